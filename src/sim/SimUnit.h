@@ -1,0 +1,176 @@
+#pragma once
+// The simulated Vornel unit: takes the host's bytes, answers its frames from a
+// 256-byte parameter memory and a simulated pointer, and can misbehave on
+// request. Plain C++; time only moves through Advance(), so tests never sleep.
+//
+// Frames it understands (bus address 0x20 unless changed):
+//   read   S<addr:2><reg:4>R<count:2>P?      reply  "A<addr>" + data hex, LF, "19", LF
+//   write  S<addr:2><reg:4><data hex>P??     reply  "A<addr>", LF, "19", LF
+//   "J0280" line initialisation: no answer unless SetAnswerInit(true).
+// Registers: 8600 status (7 bytes), 83F0 identification (4), 8F00 / 8F10 debug
+// blocks (16 each), C10E / 410E zero offset, C900 / 4900 five loop-trim values,
+// 011D current override, CFxx / 4Fxx memory page xx / 16 (writes: pages 2..15).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/DeviceImage.h"
+#include "model/CalParams.h"
+
+enum class SimFault {
+    None,       // InjectFault(None) clears queued faults and silence
+    NoReply,    // the frame is swallowed
+    BadStatus,  // second line does not start with "19"
+    Garbled,    // an extra line feed inside the reply
+    Short,      // data cut in half, status still good
+    Delay,      // reply held back for delayMs of Advance()
+    Silent,     // no replies at all until SetSilent(false) or InjectFault(None)
+    HangUp      // the line drops instead of answering
+};
+
+constexpr uint8_t SIM_BUS_ADDRESS = 0x20;
+constexpr uint8_t SIM_STATUS_DEFAULT = 82;
+constexpr uint8_t SIM_STATUS_OVERRIDE = 150;
+
+class SimUnit {
+public:
+    // A blank unit: memory all 0xFF, status 82, type 2, firmware 1.0.7, zero
+    // offset 0, nominal loop trims, pointer at raw angle 0, not sweeping.
+    SimUnit();
+
+    // Bytes from the host; complete frames are answered (reply queued).
+    void Receive(const uint8_t* data, size_t len);
+    // Reply bytes due now, at most max. Returns the count copied.
+    size_t Transmit(uint8_t* out, size_t max);
+    // Time passes: delayed replies fall due, a sweeping pointer moves.
+    void Advance(int ms);
+    long long NowMs() const { return m_nowMs; }
+
+    DeviceImage& Memory() { return m_memory; }
+    const DeviceImage& Memory() const { return m_memory; }
+    void LoadParams(const CalParams& params);
+    CalParams Params() const;
+    void LoadFactoryDefaults();  // LoadParams of the factory record
+    // Bumped on every write that changes what the unit keeps (pages, zero, trim).
+    long StateRevision() const { return m_revision; }
+
+    void SetStatus(uint8_t code) { m_status = code; }
+    uint8_t Status() const;  // what the unit reports: 150 while an override is on
+    void SetDeviceType(uint8_t type) { m_deviceType = type; }
+    void SetFirmware(uint8_t major, uint8_t minor, uint8_t patch);
+    void SetBusAddress(uint8_t address) { m_busAddress = address; }
+
+    // Sensor angle in tenths, unit frame, before the zero offset.
+    void SetRawAngle(uint16_t tenths);
+    uint16_t RawAngle() const { return m_rawAngle; }
+    // Sets the raw angle so that the tool frame shows `tenths` with the current zero offset.
+    void SetToolPosition(uint16_t tenths);
+    // Position the status reply carries (unit frame, zero offset applied), 0xFFFF without target.
+    uint16_t UnitPosition() const;
+    void SetSweep(bool on, int tenthsPerSecond = 100);
+    void SetNoTarget(bool on) { m_noTarget = on; }
+    // Output current in 1/128 mA as the unit drives it now (table, override, error value).
+    uint16_t OutputCurrent() const;
+
+    uint16_t ZeroOffset() const { return m_zeroOffset; }
+    void SetZeroOffset(uint16_t offset) { m_zeroOffset = offset; }
+    std::array<uint16_t, 5> LoopTrim() const { return m_loopTrim; }
+    void SetLoopTrim(const std::array<uint16_t, 5>& trim) { m_loopTrim = trim; }
+    uint16_t OverrideWord() const { return m_override; }
+
+    void SetStatusLineForm18(bool on) { m_form18 = on; }
+    void SetAnswerInit(bool on) { m_answerInit = on; }
+
+    // The next `count` frames that would be answered get this fault instead.
+    // Queued faults are used up in order. Silent ignores count; None clears everything.
+    void InjectFault(SimFault fault, int count = 1, int delayMs = 0);
+    void SetSilent(bool on) { m_silent = on; }
+    bool Silent() const { return m_silent; }
+    // Each answer gets a random fault with probability `share` (0..1); never Silent.
+    void SetRandomFaults(double share, uint32_t seed, bool allowHangUp);
+
+    // Hang-up drops the line: pending bytes both ways are lost and every port
+    // opened before it stays dead. Reconnect() makes the line usable for ports
+    // opened afterwards (SimPortOpener::Open reconnects by itself).
+    bool HungUp() const { return m_hungUp; }
+    void HangUp();
+    void Reconnect();
+    long Connection() const { return m_connection; }
+
+    struct Stats {
+        long frames = 0;   // complete S-frames received
+        long inits = 0;    // "J0280" received
+        long faults = 0;   // answers replaced by a fault
+        long hangups = 0;
+    };
+    const Stats& GetStats() const { return m_stats; }
+    // Complete frames received, in order, as they came over the wire.
+    const std::vector<std::string>& FrameLog() const { return m_frameLog; }
+    void ClearFrameLog() { m_frameLog.clear(); }
+
+private:
+    struct PendingFault {
+        SimFault fault;
+        int count;
+        int delayMs;
+    };
+    struct Outgoing {
+        long long dueMs;
+        std::string bytes;
+    };
+
+    void TakeByte(char c);
+    void HandleFrame(const std::string& frame);
+    void HandleInit();
+    // Answers a parsed frame: data is what a read returns (empty for a write);
+    // ok false gives the bad status line.
+    void Answer(const std::string& data, bool ok);
+    void Queue(std::string bytes, int delayMs);
+    bool Execute(const std::string& reg, bool isRead, int count,
+                 const std::vector<uint8_t>& payload, std::vector<uint8_t>& result);
+    std::vector<uint8_t> StatusBlock() const;
+    std::vector<uint8_t> DebugBlock1() const;
+    std::vector<uint8_t> DebugBlock2() const;
+    uint16_t TableCurrent(uint16_t unitPos) const;
+    uint16_t DacCode(uint16_t current) const;
+    SimFault NextFault(int* delayMs);
+    uint32_t NextRandom();
+
+    DeviceImage m_memory;
+    uint8_t m_status = SIM_STATUS_DEFAULT;
+    uint8_t m_deviceType = 2;
+    uint8_t m_firmware[3] = {1, 0, 7};
+    uint8_t m_busAddress = SIM_BUS_ADDRESS;
+    uint16_t m_rawAngle = 0;
+    bool m_sweep = false;
+    int m_sweepRate = 100;
+    long long m_sweepMilliTenths = 0;  // sub-tenth remainder of the sweep
+    bool m_noTarget = false;
+    uint16_t m_zeroOffset = 0;
+    std::array<uint16_t, 5> m_loopTrim{800, 1600, 2400, 3200, 4000};
+    uint16_t m_override = 0;
+    bool m_form18 = false;
+    bool m_answerInit = false;
+    long m_revision = 0;
+
+    std::deque<PendingFault> m_faults;
+    bool m_silent = false;
+    double m_randomShare = 0.0;
+    bool m_randomHangUp = false;
+    uint64_t m_randomState = 0;
+
+    bool m_hungUp = false;
+    long m_connection = 0;
+    long long m_nowMs = 0;
+    std::string m_inFrame;             // frame being received
+    std::deque<Outgoing> m_out;        // replies, in order
+    size_t m_outSent = 0;              // bytes of m_out.front() already transmitted
+    long m_debugCounter = 0;
+
+    Stats m_stats;
+    std::vector<std::string> m_frameLog;
+};
