@@ -1,0 +1,187 @@
+#include "model/NumericText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// from_chars reports a value out of range without giving it; decide between
+// overflow (infinity, as a C library reader gives) and underflow (zero) from the
+// decimal magnitude of the mantissa and its exponent.
+double OutOfRangeValue(std::string_view mantissa, long long exponent, bool negative) {
+    long long magnitude = 0;  // power of ten of the first significant digit, plus one
+    bool seenPoint = false;
+    long long beforePoint = 0;
+    long long leadingZerosAfterPoint = 0;
+    bool found = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (!found && c == '0') {
+            if (seenPoint) ++leadingZerosAfterPoint;
+            continue;
+        }
+        if (!found) found = true;
+        if (!seenPoint) ++beforePoint;
+    }
+    if (!found) return negative ? -0.0 : 0.0;
+    magnitude = beforePoint > 0 ? beforePoint : -leadingZerosAfterPoint;
+    const bool overflow = magnitude + exponent > 0;
+    const double value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+double ParseLeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    const std::size_t mantissaEnd = i;
+    long long exponent = 0;
+    std::size_t numberEnd = mantissaEnd;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            expNegative = text[j] == '-';
+            ++j;
+        }
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j])) {
+                if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+                ++j;
+            }
+            if (expNegative) exponent = -exponent;
+            numberEnd = j;
+        }
+    }
+    const std::string_view number = text.substr(mantissaStart, numberEnd - mantissaStart);
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        return OutOfRangeValue(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent, negative);
+    if (result.ec != std::errc()) return 0.0;
+    return negative ? -value : value;
+}
+
+std::string FormatFixed(double value, uint8_t decimals) {
+    // Large enough for the biggest double in fixed notation plus 255 decimals.
+    char buffer[340 + 256];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                      static_cast<int>(decimals));
+    if (result.ec != std::errc()) return std::string();
+    std::string text(buffer, result.ptr);
+    if (!text.empty() && text[0] == '-' &&
+        text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
+void NumericField::Setup(double minimum, double maximum, uint8_t decimals) {
+    SetRange(minimum, maximum);
+    SetDecimals(decimals);
+}
+
+void NumericField::SetRange(double minimum, double maximum) {
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void NumericField::SetDecimals(uint8_t decimals) {
+    m_decimals = decimals;
+    const double value = GetValue();
+    if (!m_empty) SetValue(value);
+}
+
+double NumericField::GetValue() {
+    m_empty = m_text.empty();
+    return ParseLeadingNumber(m_text);
+}
+
+void NumericField::SetValue(double value) { SetText(FormatFixed(value, m_decimals)); }
+
+void NumericField::ClearText(bool clear) {
+    if (clear) SetText("");
+}
+
+void NumericField::SetText(std::string_view text) {
+    m_text.assign(text);
+    m_selStart = m_selEnd = m_text.size();
+}
+
+void NumericField::SetSelection(std::size_t start, std::size_t end) {
+    if (start > end) std::swap(start, end);
+    m_selStart = std::min(start, m_text.size());
+    m_selEnd = std::min(end, m_text.size());
+}
+
+void NumericField::ReplaceSelection(std::string_view with) {
+    m_text.replace(m_selStart, m_selEnd - m_selStart, with);
+    m_selStart += with.size();
+    m_selEnd = m_selStart;
+}
+
+void NumericField::ToggleSign() {
+    const std::size_t start = m_selStart;
+    const std::size_t end = m_selEnd;
+    if (!m_text.empty() && m_text.find('-') != std::string::npos) {
+        std::erase(m_text, '-');
+        if (start == 0)
+            SetSelection(0, 0);
+        else
+            SetSelection(start - 1, end > 0 ? end - 1 : 0);
+    } else {
+        m_text.insert(0, 1, '-');
+        SetSelection(start + 1, end + 1);
+    }
+}
+
+NumericField::KeyResult NumericField::TypeChar(char ch) {
+    if (ch == '\b') return KeyResult::PassOn;
+    if (IsDigit(ch)) {
+        ReplaceSelection(std::string_view(&ch, 1));
+        return KeyResult::Edited;
+    }
+    if (ch == '.') {
+        if (m_text.find('.') != std::string::npos) return KeyResult::Discarded;
+        ReplaceSelection(".");
+        return KeyResult::Edited;
+    }
+    if (ch == '-') {
+        ToggleSign();
+        return KeyResult::Edited;
+    }
+    return KeyResult::Discarded;
+}
+
+void NumericField::FocusLost() {
+    double value = GetValue();
+    if (value > m_maximum) value = m_maximum;
+    if (value < m_minimum) value = m_minimum;
+    if (!m_empty) SetValue(value);
+}
