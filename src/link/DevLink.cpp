@@ -1,0 +1,272 @@
+#include "link/DevLink.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/HexText.h"
+#include "model/Angles.h"
+
+namespace {
+
+// Positions in the status reply count 180.0 deg away from ours; 0xFFFF stays.
+uint16_t Unshift(int raw) {
+    uint16_t v = static_cast<uint16_t>(raw);
+    return v == NO_POSITION ? v : AngleDiff(1800, v);
+}
+
+}  // namespace
+
+CDevLink::CDevLink(PortOpener& opener)
+    : m_rx{},
+      m_tx{},
+      m_bOpen(0),
+      m_nRxTimeout(DEFAULT_RX_TIMEOUT),
+      m_nTxIndex(0),
+      m_nRxTicks(0),
+      m_port(),
+      m_live{},
+      m_params{},
+      m_wZeroOffset(0),
+      m_awLoopTrim{},
+      m_nBusAddress(DEFAULT_BUS_ADDRESS),
+      m_nPending(0),
+      m_bUnsynced(0),
+      m_nWait(0),
+      m_image{},
+      m_nState(0),
+      m_opener(opener) {}
+
+int CDevLink::Open(int index) {
+    // A second Open without Close would otherwise keep the old device locked.
+    m_port.reset();
+    m_bOpen = 0;
+    m_strLastError.clear();
+    std::string error;
+    std::unique_ptr<SerialPort> port = m_opener.Open(index, &error);
+    if (!port) {
+        m_strLastError = error.empty() ? "the port could not be opened" : error;
+        return 0;
+    }
+    m_port = std::move(port);
+    m_bOpen = 1;
+    // The initialisation goes out directly; the transmit buffer starts empty.
+    m_tx[0] = '\0';
+    m_nTxIndex = 0;
+    m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING),
+                  static_cast<int>(sizeof LINK_INIT_STRING - 1));
+    return 1;
+}
+
+int CDevLink::Close() {
+    if (!m_bOpen || !m_port) return 0;
+    m_port.reset();
+    m_bOpen = 0;
+    return 1;
+}
+
+void CDevLink::DropPort() {
+    m_port.reset();
+    m_bOpen = 0;
+}
+
+int CDevLink::SendStep() {
+    if (!m_port) return SEND_CLOSED;
+    if (!m_port->IsUsable()) {
+        DropPort();
+        return SEND_CLOSED;
+    }
+    if (m_tx[0] == '\0') return SEND_IDLE;
+    char c = m_tx[m_nTxIndex];
+    if (c == '\0') {
+        m_tx[0] = '\0';
+        m_nTxIndex = 0;
+        return SEND_DONE;
+    }
+    uint8_t byte = static_cast<uint8_t>(c);
+    if (m_port->Write(&byte, 1) < 0) {
+        DropPort();
+        return SEND_CLOSED;
+    }
+    ++m_nTxIndex;
+    if (m_nTxIndex >= LINK_BUFFER_SIZE) {
+        m_nTxIndex = 0;
+        return SEND_WRAPPED;
+    }
+    return SEND_BYTE;
+}
+
+int CDevLink::ReceiveStep() {
+    ++m_nRxTicks;
+    if (!m_port) return RECV_CLOSED;
+    if (!m_port->IsUsable()) {
+        DropPort();
+        return RECV_CLOSED;
+    }
+
+    // Never past the buffer's 255 characters; what does not fit stays queued.
+    int length = static_cast<int>(strnlen(m_rx, LINK_BUFFER_SIZE - 1));
+    int taken = 0;
+    uint8_t chunk[RX_READ_LIMIT];
+    while (taken < RX_READ_LIMIT && length < LINK_BUFFER_SIZE - 1) {
+        int room = LINK_BUFFER_SIZE - 1 - length;
+        int want = RX_READ_LIMIT - taken < room ? RX_READ_LIMIT - taken : room;
+        int got = m_port->Read(chunk, want);
+        if (got < 0) {
+            DropPort();
+            return RECV_CLOSED;
+        }
+        if (got == 0) break;
+        for (int i = 0; i < got; ++i) {
+            if (chunk[i] != 0) m_rx[length++] = static_cast<char>(chunk[i]);
+        }
+        taken += got;
+        if (got < want) break;
+    }
+    m_rx[length] = '\0';
+    bool full = length >= LINK_BUFFER_SIZE - 1;
+
+    if (taken >= RX_READ_LIMIT && !full) return RECV_WAIT;
+
+    if (m_nRxTicks == m_nRxTimeout) {
+        m_nRxTicks = 0;
+        return RECV_TIMEOUT;
+    }
+
+    int feeds = 0;
+    int first = -1;
+    for (int i = 0; i < length; ++i) {
+        if (m_rx[i] == '\n') {
+            if (first < 0) first = i;
+            ++feeds;
+        }
+    }
+    if (feeds < 2) {
+        if (full) {
+            // A full buffer without a complete reply can never become one.
+            m_nRxTicks = 0;
+            return RECV_GARBLED;
+        }
+        return RECV_WAIT;
+    }
+    m_nRxTicks = 0;
+    if (feeds > 2) return RECV_GARBLED;
+
+    auto at = [&](int i, char c) { return i >= 0 && i < length && m_rx[i] == c; };
+    bool good = (at(first + 1, '1') && at(first + 2, '9')) ||
+                (at(first + 1, '1') && at(first + 2, '8') && at(first - 2, '1') &&
+                 at(first - 1, '8'));
+    return good ? RECV_GOOD : RECV_BAD;
+}
+
+int CDevLink::BuildFrame(int type, int page) {
+    const int addr = m_nBusAddress;
+    const int pageAddr = (page * PAGE_SIZE) & 0xFF;
+    std::string data;
+    switch (type) {
+        case CMD_STATUS:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X8600R07P?", addr);
+            break;
+        case CMD_IDENT:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X83F0R04P?", addr);
+            break;
+        case CMD_DEBUG_1:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X8F00R10P?", addr);
+            break;
+        case CMD_DEBUG_2:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X8F10R10P?", addr);
+            break;
+        case CMD_WRITE_ZERO:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X410E%sP??", addr, Hex16(m_wZeroOffset).c_str());
+            break;
+        case CMD_READ_ZERO:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2XC10ER02P?", addr);
+            break;
+        case CMD_READ_TRIM:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2XC900R0AP?", addr);
+            break;
+        case CMD_WRITE_TRIM:
+            for (uint16_t trim : m_awLoopTrim) data += Hex16(trim);
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X4900%sP??", addr, data.c_str());
+            break;
+        case CMD_WRITE_OVERRIDE:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X011D%sP??", addr,
+                          Hex16(m_live.override_word).c_str());
+            break;
+        case CMD_WRITE_PAGE:
+            // Pages outside the image are not the unit's; the address byte wraps anyway.
+            for (int i = 0; i < PAGE_SIZE; ++i) data += Hex8(m_image[(page & 0x0F) * PAGE_SIZE + i]);
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X4F%.2X%sP??", addr, pageAddr, data.c_str());
+            break;
+        case CMD_READ_PAGE:
+            std::snprintf(m_tx, sizeof m_tx, "S%.2XCF%.2XR10P?", addr, pageAddr);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+int CDevLink::DecodeReply(int type, int page) {
+    // A field is taken only when all its characters stand before the first line
+    // feed; a reply cut short leaves the missing fields at their not-available
+    // value instead of reading the status line or an older reply.
+    int dataEnd = 0;
+    while (dataEnd < LINK_BUFFER_SIZE - 1 && m_rx[dataEnd] != '\0' && m_rx[dataEnd] != '\n') ++dataEnd;
+    auto field = [&](int start, int len) -> int {
+        char text[LINK_BUFFER_SIZE];
+        if (start + len > dataEnd) return -1;
+        if (!Extract(m_rx, start, len, text)) return -1;
+        return ParseHex(text);
+    };
+    auto u8 = [](int v) { return static_cast<uint8_t>(v & 0xFF); };
+    auto u16 = [](int v) { return static_cast<uint16_t>(v & 0xFFFF); };
+
+    switch (type) {
+        case CMD_STATUS:
+            m_live.status = u8(field(3, 2));
+            m_live.pos_L = static_cast<int16_t>(Unshift(field(5, 4)));
+            m_live.pos_F = static_cast<int16_t>(Unshift(field(9, 4)));
+            m_live.out_C = u16(field(13, 4));
+            break;
+        case CMD_IDENT:
+            m_live.device_type = u8(field(3, 2));
+            m_live.fw_version[0] = u8(field(5, 2));
+            m_live.fw_version[1] = u8(field(7, 2));
+            m_live.fw_version[2] = u8(field(9, 2));
+            break;
+        case CMD_DEBUG_1:
+            m_live.status = u8(field(3, 2));
+            m_live.pos_L = static_cast<int16_t>(u16(field(5, 4)));
+            m_live.pos_F = static_cast<int16_t>(u16(field(9, 4)));
+            m_live.out_C = u16(field(13, 4));
+            m_live.val_n = u16(field(19, 4));
+            m_live.val_a = u16(field(23, 4));
+            m_live.val_A = u16(field(27, 4));
+            m_live.val_b = u16(field(31, 4));
+            break;
+        case CMD_DEBUG_2:
+            m_live.val_B = u16(field(3, 4));
+            m_live.val_s = static_cast<int16_t>(u16(field(7, 4)));
+            m_live.val_c = static_cast<int16_t>(u16(field(11, 4)));
+            m_live.val_M = u16(field(15, 4));
+            m_live.val_g = u8(field(23, 2));
+            m_live.val_D = u16(field(25, 4));
+            break;
+        case CMD_READ_ZERO:
+            m_wZeroOffset = u16(field(3, 4));
+            break;
+        case CMD_READ_TRIM:
+            for (int i = 0; i < 5; ++i) m_awLoopTrim[i] = u16(field(3 + 4 * i, 4));
+            break;
+        case CMD_READ_PAGE:
+            for (int i = 0; i < PAGE_SIZE; ++i) {
+                m_image[(page & 0x0F) * PAGE_SIZE + i] = u8(field(3 + 2 * i, 2));
+            }
+            break;
+        default:
+            break;
+    }
+    m_rx[0] = '\0';
+    return 1;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The one connection to the unit: the port, the transmit and receive buffers,
+// the unit's live values and the link's copies of its records. Nothing here
+// waits for the unit; every step returns at once with a small result code.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "link/DeviceImage.h"
+#include "link/LiveData.h"
+#include "link/SerialPort.h"
+#include "model/CalParams.h"
+
+// SendStep results.
+constexpr int SEND_CLOSED = 0;
+constexpr int SEND_WRAPPED = 3;
+constexpr int SEND_BYTE = 4;
+constexpr int SEND_DONE = 5;
+constexpr int SEND_IDLE = 6;
+
+// ReceiveStep results.
+constexpr int RECV_CLOSED = 0;
+constexpr int RECV_GOOD = 1;
+constexpr int RECV_BAD = 2;
+constexpr int RECV_GARBLED = 3;
+constexpr int RECV_WAIT = 4;
+constexpr int RECV_TIMEOUT = 6;
+
+// Command types; the sequencer uses the same numbers as its transmit states.
+constexpr int CMD_STATUS = 0;
+constexpr int CMD_IDENT = 2;
+constexpr int CMD_DEBUG_1 = 16;
+constexpr int CMD_DEBUG_2 = 18;
+constexpr int CMD_WRITE_ZERO = 20;
+constexpr int CMD_READ_ZERO = 22;
+constexpr int CMD_READ_TRIM = 24;
+constexpr int CMD_WRITE_TRIM = 32;
+constexpr int CMD_WRITE_OVERRIDE = 34;
+constexpr int CMD_WRITE_PAGE = 64;
+constexpr int CMD_READ_PAGE = 128;
+// Decodes nothing; DecodeReply with it only empties the receive buffer.
+constexpr int CMD_NONE = 255;
+
+constexpr int LINK_BUFFER_SIZE = 256;
+constexpr int RX_READ_LIMIT = 64;  // characters taken per receive step
+constexpr int DEFAULT_RX_TIMEOUT = 500;
+constexpr int DEFAULT_BUS_ADDRESS = 0x20;
+constexpr char LINK_INIT_STRING[] = "J0280";
+
+class CDevLink {
+public:
+    explicit CDevLink(PortOpener& opener);
+    CDevLink(const CDevLink&) = delete;
+    CDevLink& operator=(const CDevLink&) = delete;
+
+    // Opens and configures COM(index + 1) and sends the line initialisation.
+    // 1 on success; 0 with the reason in m_strLastError.
+    int Open(int index);
+    // 1 if it closed an open port, else 0. Buffers and records are kept.
+    int Close();
+    // At most one character of m_tx per call.
+    int SendStep();
+    // Takes what has arrived (at most 64 characters) and judges the reply.
+    int ReceiveStep();
+
+    // Formats the frame of `type` into m_tx; unknown types leave it alone. Returns 1.
+    int BuildFrame(int type, int page = 0);
+    // Takes the reply fields of `type` into their places, then empties m_rx. Returns 1.
+    int DecodeReply(int type, int page = 0);
+
+    // Public so the windows and the tests see the link as it is.
+    char m_rx[LINK_BUFFER_SIZE];
+    char m_tx[LINK_BUFFER_SIZE];
+    int m_bOpen;
+    int m_nRxTimeout;
+    int m_nTxIndex;
+    int m_nRxTicks;
+    std::unique_ptr<SerialPort> m_port;  // null while closed
+    LiveData m_live;
+    CalParams m_params;
+    uint16_t m_wZeroOffset;
+    uint16_t m_awLoopTrim[5];
+    int m_nBusAddress;
+    int m_nPending;
+    int m_bUnsynced;
+    int m_nWait;
+    DeviceImage m_image;
+    int m_nState;
+
+    std::string m_strLastError;  // why the last Open failed, for the caller's message
+
+private:
+    // The line went away under us: forget the port so the caller reconnects.
+    void DropPort();
+
+    PortOpener& m_opener;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Texts the link shows to the user, exactly as the unit's users know them.
+
+inline constexpr char TEXT_OFFLINE[] = "Offline";
+inline constexpr char TEXT_ONLINE[] = "Online";
+inline constexpr char TEXT_BUSY[] = "Busy";
+inline constexpr char TEXT_SERVICE[] = "Service";
+inline constexpr char TEXT_ERROR[] = "Error";
+inline constexpr char TEXT_COM_ERROR[] = "COM Error";
+inline constexpr char TEXT_WRONG_DEVICE[] = "Wrong device!";
+inline constexpr char TEXT_ERR_CAL[] = "Err Cal";
+inline constexpr char TEXT_RECEIVING[] = "Receiving";        // the unit receives: writes
+inline constexpr char TEXT_TRANSMITTING[] = "Transmitting";  // the unit transmits: reads
+
+inline constexpr char MSG_NOT_READY[] = "Vornel is not ready";
+inline constexpr char MSG_INVALID_POSITION[] = "Invalid pointer position!\nPossibly the target is missing";
+inline constexpr char MSG_NOT_COMMUNICATING[] = "Vornel is not ready or is not communicating";
+// Port lost while sending / while receiving.
+inline constexpr char MSG_SEND_PORT_ERROR[] = "COM port error";
+inline constexpr char MSG_RECV_PORT_ERROR[] = "COM Port Error";
+inline constexpr char MSG_CONNECT_FAILED[] =
+    "COM Port error!\nIt has not been possible to connect to the selected port\n"
+    "The selected COM port either does not exist or is occupied by another program\n"
+    "Please select the correct port";

@@ -1,0 +1,82 @@
+#pragma once
+// The main window's link sequencer: one step per 10 ms tick. It polls and
+// identifies the unit, shows its live values, ends a current override it
+// finds, and runs the transfers that window commands request through the
+// link's m_nPending. No toolkit here: the window implements SequencerHost.
+
+#include <cstdint>
+#include <string>
+
+#include "link/DevLink.h"
+#include "link/LiveData.h"
+#include "model/CalParams.h"
+
+// What the main window owns and shows; the window copies it into its widgets.
+struct MainLinkState {
+    std::string status;      // Status field
+    std::string fwVersion;   // FW Ver field
+    std::string pointerPos;  // Pointer pos field
+    std::string gauge;       // gauge reading field
+    std::string output;      // Output field, mA
+    int progress = 0;        // progress bar, 0..100
+    LiveData live;           // the window's copy of the live values
+    CalParams params{};      // the window's working record
+    int16_t zeroShift = 0;   // angle prepared by Zero, then the offset to write
+};
+
+class SequencerHost {
+public:
+    virtual ~SequencerHost() = default;
+    virtual void BeginUpdate() = 0;  // take typed text into the window state
+    virtual void EndUpdate() = 0;    // show the state's texts and progress
+    virtual void LoadForm() = 0;     // show state.params in the form
+    // Modal error box ("COM port error" / "COM Port Error").
+    virtual void ShowPortError(const std::string& text) = 0;
+    // The window's own Connect (which may call MainSequencer::Connect and report failure).
+    virtual void Reconnect() = 0;
+};
+
+// Sequencer states (transmit states are even; the reply state is one above).
+constexpr int STATE_IDLE = 0;
+constexpr int STATE_IDENT = 2;
+constexpr int STATE_OVERRIDE = 34;
+constexpr int STATE_WRITE_ZERO = 20;
+constexpr int STATE_READ_ZERO = 22;
+constexpr int STATE_WRITE_FIRST = 64;
+constexpr int STATE_WRITE_LAST = 91;
+constexpr int STATE_READ_FIRST = 128;
+constexpr int STATE_READ_LAST = 155;
+constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
+constexpr int WAIT_AFTER_WRITE = 10;                        // good-reply ticks after each write
+
+class MainSequencer {
+public:
+    MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host);
+
+    // One timer tick. A nested call (a tick while a message box of this step
+    // is open) does nothing.
+    void Step();
+    // Close, open COM(portIndex + 1), and on success reset to polling with
+    // status "Offline". On failure the status reads "COM Error" and the
+    // link's state, request and sync flag are kept; the caller shows the message.
+    bool Connect(int portIndex);
+    // Pointer position, gauge, output and status texts from state.live.
+    void ShowLiveData();
+
+private:
+    void TransmitStep();
+    void ReceiveStep();
+    void GoOffline();
+    void OnGoodReply();
+    // Transfers: zero offset and pages.
+    void TransferTransmit();
+    void TransferReceive();
+
+    CDevLink& m_link;
+    MainLinkState& m_state;
+    SequencerHost& m_host;
+    bool m_bInStep = false;
+};
+
+bool IsTransferTransmitState(int state);
+bool IsTransferReceiveState(int state);

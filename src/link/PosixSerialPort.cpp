@@ -1,0 +1,149 @@
+#include "link/PosixSerialPort.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(const std::string& path, const char* what, int err) {
+    return path + ": " + what + " (" + std::strerror(err) + ")";
+}
+
+}  // namespace
+
+std::string ComPortName(int index) { return "COM" + std::to_string(index + 1); }
+
+std::string ComDevicePath(int index) {
+    const std::string name = "VORNEL_" + ComPortName(index);
+    const char* mapped = std::getenv(name.c_str());
+    if (mapped != nullptr && mapped[0] != '\0') return mapped;
+    return "/dev/ttyS" + std::to_string(index);
+}
+
+PosixSerialPort::PosixSerialPort(int fd) : m_fd(fd) {}
+
+PosixSerialPort::~PosixSerialPort() {
+    if (m_fd >= 0) {
+        // Let the next opener in even if this descriptor's tty outlives us.
+        ioctl(m_fd, TIOCNXCL);
+        close(m_fd);  // also releases the flock
+    }
+}
+
+std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& path, std::string* error) {
+    auto fail = [&](const char* what, int err, int fd) -> std::unique_ptr<PosixSerialPort> {
+        if (error) *error = Reason(path, what, err);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    };
+
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail("cannot open the device", errno, -1);
+    if (!isatty(fd)) return fail("not a serial port", ENOTTY, fd);
+    // Advisory, but every opener of ours takes it, root included.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        return fail(err == EWOULDBLOCK ? "in use by another program" : "cannot lock the device", err, fd);
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) return fail("cannot get exclusive access", errno, fd);
+
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return fail("cannot read the line settings", errno, fd);
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, B57600) != 0 || cfsetospeed(&tio, B57600) != 0) {
+        return fail("cannot set 57600 baud", errno, fd);
+    }
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail("cannot apply the line settings", errno, fd);
+
+    // DTR and RTS on; a pseudo-terminal has no modem lines and says ENOTTY.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        return fail("cannot raise DTR and RTS", errno, fd);
+    }
+    return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd));
+}
+
+int PosixSerialPort::Read(uint8_t* buffer, int max) {
+    if (m_bGone || m_fd < 0) return -1;
+    if (max <= 0) return 0;
+    for (;;) {
+        ssize_t n = read(m_fd, buffer, static_cast<size_t>(max));
+        if (n > 0) return static_cast<int>(n);
+        if (n == 0) {
+            // A non-blocking terminal says EAGAIN when empty; 0 means hung up.
+            m_bGone = true;
+            return -1;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        m_bGone = true;
+        return -1;
+    }
+}
+
+int PosixSerialPort::Write(const uint8_t* data, int length) {
+    if (m_bGone || m_fd < 0) return -1;
+    if (length <= 0) return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(WRITE_TIMEOUT_BASE_MS + WRITE_TIMEOUT_PER_CHAR_MS * length);
+    int written = 0;
+    while (written < length) {
+        ssize_t n = write(m_fd, data + written, static_cast<size_t>(length - written));
+        if (n > 0) {
+            written += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_bGone = true;
+            return -1;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;  // timed out: the rest is lost, as on the original line
+        pollfd p{m_fd, POLLOUT, 0};
+        int r = poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno != EINTR) break;
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            m_bGone = true;
+            return -1;
+        }
+    }
+    return written;
+}
+
+bool PosixSerialPort::IsUsable() const {
+    if (m_bGone || m_fd < 0) return false;
+    pollfd p{m_fd, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        m_bGone = true;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SerialPort> PosixPortOpener::Open(int index, std::string* error) {
+    const std::string path = ComDevicePath(index);
+    std::string reason;
+    std::unique_ptr<PosixSerialPort> port = PosixSerialPort::OpenPath(path, &reason);
+    if (!port) {
+        if (error) *error = ComPortName(index) + " (" + reason + ")";
+        return nullptr;
+    }
+    return port;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// COM ports on a POSIX system through termios: raw 57600 8N1, no flow control,
+// reads that never wait, writes bounded in time, one holder at a time.
+
+#include <memory>
+#include <string>
+
+#include "link/SerialPort.h"
+
+constexpr int PORT_BAUD = 57600;
+constexpr int WRITE_TIMEOUT_BASE_MS = 1000;
+constexpr int WRITE_TIMEOUT_PER_CHAR_MS = 10;
+
+// "COMn" for a 0-based index (index 0 is COM1; index -1 gives COM0).
+std::string ComPortName(int index);
+// Device path of COM(index + 1): the variable VORNEL_COMn when set and not
+// empty, otherwise /dev/ttyS(n-1).
+std::string ComDevicePath(int index);
+
+class PosixSerialPort : public SerialPort {
+public:
+    // Takes over an open, configured descriptor.
+    explicit PosixSerialPort(int fd);
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    int Read(uint8_t* buffer, int max) override;
+    int Write(const uint8_t* data, int length) override;
+    bool IsUsable() const override;
+
+    // Opens and configures a device path; nullptr with the reason in `error`.
+    static std::unique_ptr<PosixSerialPort> OpenPath(const std::string& path, std::string* error);
+
+private:
+    int m_fd;
+    mutable bool m_bGone = false;
+};
+
+class PosixPortOpener : public PortOpener {
+public:
+    std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
+};
