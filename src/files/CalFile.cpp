@@ -1,0 +1,220 @@
+#include "files/CalFile.h"
+
+#include <cstdio>
+
+#include "files/FileNames.h"
+#include "files/IniFile.h"
+#include "files/ScanNumber.h"
+
+namespace {
+
+const char* const SEC_HEADER = "HEADER";
+const char* const SEC_CAL_TABLE = "CAL_TABLE";
+const char* const SEC_SWITCH = "SWITCH";
+const char* const SEC_FILTER = "FILTER";
+const char* const SEC_MISC = "MISC";
+
+const char* const FILE_INFO = "Vornel calibration file";
+const char* const FILE_VERSION = "0.2.0";
+
+std::string PointKey(int i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "POINT_%.2i", i);
+    return key;
+}
+
+// A text ends at its first line end: a value can never start a line of its own.
+std::string OneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+void FillStore(CIniFile& ini, const CalParams& p) {
+    for (const char* section : {SEC_HEADER, SEC_CAL_TABLE, SEC_SWITCH, SEC_FILTER, SEC_MISC}) ini.AddSection(section);
+
+    ini.SetValue(SEC_HEADER, "INFO", FILE_INFO);
+    ini.SetValue(SEC_HEADER, "VERSION", FILE_VERSION);
+
+    for (int i = 0; i < MAX_POINTS; ++i) {
+        char value[48];
+        std::snprintf(value, sizeof value, "%.6i %.5i %.4i", static_cast<int>(p.point_reading[i]),
+                      static_cast<int>(p.point_pos[i]), static_cast<int>(p.point_current[i]));
+        ini.SetValue(SEC_CAL_TABLE, PointKey(i), value);
+    }
+    ini.SetIntValue(SEC_CAL_TABLE, "NO_OF_POINTS", p.no_of_points);
+    ini.SetIntValue(SEC_CAL_TABLE, "OUTPUT_ERROR_VALUE", p.output_error_value);
+
+    ini.SetIntValue(SEC_FILTER, "TIME_1", p.time_1);
+    ini.SetIntValue(SEC_FILTER, "TIME_2", p.time_2);
+    ini.SetIntValue(SEC_FILTER, "SW_POS", p.sw_pos);
+    ini.SetIntValue(SEC_FILTER, "SW_HYS", p.sw_hys);
+
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_0_TYPE", p.switch_0_type);
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_0_POS", p.switch_0_pos);
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_0_HYS", p.switch_0_hys);
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_1_TYPE", p.switch_1_type);
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_1_POS", p.switch_1_pos);
+    ini.SetIntValue(SEC_SWITCH, "SWITCH_1_HYS", p.switch_1_hys);
+
+    ini.SetValue(SEC_MISC, "SERIAL_NO", OneLine(TextOf(p.serial_no)));
+    ini.SetValue(SEC_MISC, "TYPE", OneLine(TextOf(p.type)));
+    ini.SetValue(SEC_MISC, "UNITS", OneLine(TextOf(p.units)));
+}
+
+// Three decimal numbers, each after optional white space; anything after them is ignored.
+bool ScanPoint(const std::string& text, int32_t (&numbers)[3]) {
+    std::size_t pos = 0;
+    for (int32_t& n : numbers)
+        if (!ScanNumber(text, pos, NumberBase::Decimal, n)) return false;
+    return true;
+}
+
+uint8_t Read8(const CIniFile& ini, const char* section, const char* key) {
+    int32_t v;
+    return ini.GetIntValue(section, key, v) ? static_cast<uint8_t>(v & 0xFF) : NOT_SET_8;
+}
+
+uint16_t Read16(const CIniFile& ini, const char* section, const char* key) {
+    int32_t v;
+    return ini.GetIntValue(section, key, v) ? static_cast<uint16_t>(v & 0xFFFF) : NOT_SET_16;
+}
+
+bool PointOutOfRange(const CalParams& p, int i) {
+    return p.point_pos[i] > 3599 || p.point_current[i] < 512 || p.point_current[i] > 2560 ||
+           p.point_reading[i] < -10000 || p.point_reading[i] > 10000;
+}
+
+void SetDefaultTable(CalParams& p) {
+    CalParams factory{};
+    SetFactoryDefaults(factory);
+    for (int i = 0; i < MAX_POINTS; ++i) {
+        p.point_pos[i] = factory.point_pos[i];
+        p.point_current[i] = factory.point_current[i];
+        p.point_reading[i] = factory.point_reading[i];
+    }
+    p.no_of_points = factory.no_of_points;
+}
+
+bool ValidSwitchType(uint8_t type) { return type == 0 || type == 1 || type == 2 || type == 255; }
+
+}  // namespace
+
+int CheckCalParams(CalParams& p) {
+    int bits = 0;
+    if (p.no_of_points < 2 || p.no_of_points > MAX_POINTS) {
+        SetDefaultTable(p);
+        bits |= CHECK_TABLE_POINTS;
+    }
+    for (int i = 0; i < p.no_of_points; ++i) {
+        if (PointOutOfRange(p, i)) {
+            SetDefaultTable(p);
+            bits |= CHECK_TABLE_VALUES;
+            break;
+        }
+    }
+    if (p.output_error_value < 256 || p.output_error_value > 512) {
+        p.output_error_value = 384;
+        bits |= CHECK_ERROR_CURRENT;
+    }
+    if (p.time_1 == 0 || p.time_1 > 2000) {
+        p.time_1 = 10;
+        bits |= CHECK_DAMPING;
+    }
+    if (p.time_2 == 0 || p.time_2 > 2000) {
+        p.time_2 = 10;
+        bits |= CHECK_DAMPING;
+    }
+    if (p.sw_pos > 3599 || p.sw_hys > 3599) {
+        p.sw_pos = 2790;
+        p.sw_hys = 135;
+        bits |= CHECK_DAMPING;
+    }
+    if (!ValidSwitchType(p.switch_0_type)) {
+        p.switch_0_type = 2;
+        p.switch_0_pos = 2925;
+        p.switch_0_hys = 135;
+        bits |= CHECK_RELAYS;
+    }
+    if (p.switch_0_pos > 3599 || p.switch_0_hys > 3599) {
+        p.switch_0_pos = 2925;
+        p.switch_0_hys = 135;
+        bits |= CHECK_RELAYS;
+    }
+    if (!ValidSwitchType(p.switch_1_type)) {
+        p.switch_1_type = 1;
+        p.switch_1_pos = 675;
+        p.switch_1_hys = 135;
+        bits |= CHECK_RELAYS;
+    }
+    if (p.switch_1_pos > 3599 || p.switch_1_hys > 3599) {
+        p.switch_1_pos = 675;
+        p.switch_1_hys = 135;
+        bits |= CHECK_RELAYS;
+    }
+    return bits;
+}
+
+std::string DefaultCalFileName(const CalParams& params) { return DefaultFileName(params); }
+
+std::string CalFileText(const CalParams& params) {
+    CIniFile ini;
+    FillStore(ini, params);
+    return ini.FileText();  // no path is set: the store has nowhere to write on its way out
+}
+
+CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std::string* error) {
+    CIniFile ini;
+    ini.SetPath(path);
+    if (!ini.EmptyFile()) {
+        if (error) *error = ini.LastError();
+        return CalFileResult::CannotWrite;
+    }
+    FillStore(ini, params);
+    if (!ini.Flush()) {
+        if (error) *error = ini.LastError();
+        return CalFileResult::CannotWrite;
+    }
+    return CalFileResult::Ok;
+}
+
+CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error) {
+    CIniFile ini;
+    ini.SetPath(path);
+    if (!ini.Load()) {
+        if (error) *error = ini.LastError();
+        return CalFileResult::CannotOpen;
+    }
+
+    for (int i = 0; i < MAX_POINTS; ++i) {
+        int32_t numbers[3];
+        if (ScanPoint(ini.GetValue(SEC_CAL_TABLE, PointKey(i)), numbers)) {
+            out.point_reading[i] = static_cast<int16_t>(static_cast<uint16_t>(numbers[0] & 0xFFFF));
+            out.point_pos[i] = static_cast<uint16_t>(numbers[1] & 0xFFFF);
+            out.point_current[i] = static_cast<uint16_t>(numbers[2] & 0xFFFF);
+        } else {
+            out.point_reading[i] = NOT_SET_READING;
+            out.point_pos[i] = NOT_SET_16;
+            out.point_current[i] = NOT_SET_16;
+        }
+    }
+    out.no_of_points = Read8(ini, SEC_CAL_TABLE, "NO_OF_POINTS");
+    out.output_error_value = Read16(ini, SEC_CAL_TABLE, "OUTPUT_ERROR_VALUE");
+    out.time_1 = Read16(ini, SEC_FILTER, "TIME_1");
+    out.time_2 = Read16(ini, SEC_FILTER, "TIME_2");
+    out.sw_pos = Read16(ini, SEC_FILTER, "SW_POS");
+    out.sw_hys = Read16(ini, SEC_FILTER, "SW_HYS");
+    out.switch_0_type = Read8(ini, SEC_SWITCH, "SWITCH_0_TYPE");
+    out.switch_0_pos = Read16(ini, SEC_SWITCH, "SWITCH_0_POS");
+    out.switch_0_hys = Read16(ini, SEC_SWITCH, "SWITCH_0_HYS");
+    out.switch_1_type = Read8(ini, SEC_SWITCH, "SWITCH_1_TYPE");
+    out.switch_1_pos = Read16(ini, SEC_SWITCH, "SWITCH_1_POS");
+    out.switch_1_hys = Read16(ini, SEC_SWITCH, "SWITCH_1_HYS");
+    // Longer texts are cut to their fields.
+    SetText(out.serial_no, ini.GetValue(SEC_MISC, "SERIAL_NO"));
+    SetText(out.type, ini.GetValue(SEC_MISC, "TYPE"));
+    SetText(out.units, ini.GetValue(SEC_MISC, "UNITS"));
+    out.cal_day = NOT_SET_8;
+    out.cal_month = NOT_SET_8;
+    out.cal_year = NOT_SET_16;
+
+    const int bits = CheckCalParams(out);
+    if (repairBits) *repairBits = bits;
+    return CalFileResult::Ok;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The printable calibration report (*.txt): a fixed text layout of one record,
+// lines ended by CR LF.
+
+#include <string>
+
+#include "model/CalParams.h"
+
+// The exact bytes of the report. A % FS value that has no result (gauge span or
+// full-scale angle 0, or a position outside the table) is left empty, label and
+// tabs kept.
+std::string ReportText(const CalParams& params);
+
+// Same rule as the calibration file's default name.
+std::string DefaultReportName(const CalParams& params);
+
+// Replaces the file at `path` with the report, atomically; false (old file kept,
+// `error` set) on failure.
+bool WriteReport(const std::string& path, const CalParams& params, std::string* error);
