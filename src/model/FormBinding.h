@@ -1,0 +1,93 @@
+#pragma once
+// The main window's form without the toolkit: one numeric field per numeric
+// control, the radio groups, the check box, the texts, the unit label and the
+// enabled state of the two-point controls. The window copies this into its
+// widgets and back; everything it decides lives here.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/CalParams.h"
+#include "model/FormIds.h"
+#include "model/NumericText.h"
+
+// Limits and decimals of one numeric control.
+struct NumericFieldSpec {
+    int id;
+    double minimum;
+    double maximum;
+    uint8_t decimals;
+};
+
+constexpr int FORM_NUMERIC_FIELDS = 20;
+extern const std::array<NumericFieldSpec, FORM_NUMERIC_FIELDS> FORM_FIELD_SPECS;
+
+// Controls whose enabled state follows two-point or table mode.
+constexpr std::array<int, 9> MODE_CONTROL_IDS = {ID_LIN_TABLE, ID_SET0,    ID_SET100, ID_POS0,  ID_POS100,
+                                                 ID_GAUGE0,    ID_GAUGE100, ID_IOUT0, ID_IOUT100};
+
+// Text shown in the unit labels when the gauge-units text is empty.
+constexpr const char* DEFAULT_UNIT_LABEL = "units";
+
+class FormModel {
+public:
+    FormModel();
+
+    // The numeric field of a control id; an id that is no numeric control gives a
+    // spare field that belongs to no control.
+    NumericField& Field(int id);
+    const NumericField& Field(int id) const;
+    bool HasField(int id) const;
+
+    // Enabled state of the controls in MODE_CONTROL_IDS; other ids report true.
+    bool Enabled(int id) const;
+    void SetEnabled(int id, bool enabled);
+
+    int re1Type = RELAY_OFF;  // RELAY_NO, RELAY_NC, RELAY_OFF or RELAY_NONE
+    int re2Type = RELAY_OFF;
+    bool linCorrection = false;
+    std::string serialNo;
+    std::string type;
+    std::string units;
+    std::string lastCal;
+    std::string unitLabel = DEFAULT_UNIT_LABEL;  // labels 1004 to 1010
+
+private:
+    std::array<NumericField, FORM_NUMERIC_FIELDS> m_fields;
+    NumericField m_spare;
+    std::array<bool, MODE_CONTROL_IDS.size()> m_enabled{};
+};
+
+// Bounds and decimals of every numeric field.
+void SetupFormFields(FormModel& form);
+
+// save = true: form into record; false: record into form, labels, check box and
+// enabled states.
+void TransferParams(FormModel& form, CalParams& params, bool save);
+
+// Text of the unit labels: the gauge-units text, or "units" when it is empty.
+std::string UnitLabel(std::string_view units);
+void UpdateUnitLabels(FormModel& form);
+
+// Derived fields while editing (the record is not touched).
+// Gauge 0% or 100% reading changed and the two differ: full-scale gauge and the
+// three set points in gauge units.
+void UpdateGaugeDerived(FormModel& form);
+// A set point in % FS (212, 221 or 225) changed: its field in gauge units.
+void UpdateSetPointUnits(FormModel& form, int setPointId);
+// An end position changed: "Full Scale :" in degrees.
+void UpdateFullScalePos(FormModel& form);
+
+// Position value of a position field: tenths of a degree, fraction dropped.
+uint16_t PositionValue(FormModel& form, int id);
+
+// Two-point mode (Lin.correction unchecked): end-point fields and SET buttons
+// enabled, Lin.table disabled; table mode the other way round.
+void SetTwoPointMode(FormModel& form, bool twoPoint);
+// Cuts the table to its end points: point 1 takes the last point, 2 points remain.
+void EraseInnerPoints(CalParams& params);
+
+// The "Data of last cal" text: empty when the date is not set, else dd/mm/yyyy.
+std::string LastCalText(const CalParams& params);
