@@ -128,7 +128,9 @@ int CDevLink::ReceiveStep() {
 
     if (taken >= RX_READ_LIMIT && !full) return RECV_WAIT;
 
-    if (m_nRxTicks == m_nRxTimeout) {
+    // At or past the limit: a step skipped by a 64-character read must not
+    // postpone the time-out for ever.
+    if (m_nRxTicks >= m_nRxTimeout) {
         m_nRxTicks = 0;
         return RECV_TIMEOUT;
     }
