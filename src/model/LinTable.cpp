@@ -1,0 +1,275 @@
+#include "model/LinTable.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "model/Angles.h"
+
+const char* const LINTAB_QUESTION_NEW_TABLE = "Do you want to create a new Lin.Table?";
+const char* const LINTAB_QUESTION_RECALCULATE =
+    "Do you want to recalculate the output current values according to the entered gauge "
+    "reading values?\n(Output current will be linear to the gauge readings)";
+const char* const LINTAB_NO_TARGET = "Invalid pointer position!\nPossibly the target is missing";
+const char* const LINTAB_NOT_READY = "Vornel is not ready or is not communicating";
+
+namespace {
+
+constexpr uint8_t STATUS_ONLINE_CODE = 82;
+
+// Truncation toward zero into a wide integer; values beyond any count are held
+// at a bound first, so the conversion is always defined.
+long long TruncCount(double value) {
+    constexpr double LIMIT = 1e15;
+    if (!(value == value)) return 0;  // NaN
+    if (value > LIMIT) value = LIMIT;
+    if (value < -LIMIT) value = -LIMIT;
+    return static_cast<long long>(value);
+}
+
+int Index(TableColumn column) { return static_cast<int>(column); }
+
+}  // namespace
+
+FieldLimits TableFieldLimits(TableColumn column) {
+    switch (column) {
+        case TableColumn::Position:
+            return {0.0, 359.9, 1};
+        case TableColumn::Reading:
+            return {-1000.0, 1000.0, 1};
+        case TableColumn::Current:
+            break;
+    }
+    return {4.0, 20.0, 2};
+}
+
+NumericTableFields::NumericTableFields() {
+    for (auto& row : m_fields)
+        for (int c = 0; c < TABLE_COLUMNS; ++c) {
+            const FieldLimits limits = TableFieldLimits(static_cast<TableColumn>(c));
+            row[c].Setup(limits.minimum, limits.maximum, limits.decimals);
+        }
+}
+
+double NumericTableFields::GetValue(int row, TableColumn column) { return Field(row, column).GetValue(); }
+
+void NumericTableFields::SetValue(int row, TableColumn column, double value) {
+    Field(row, column).SetValue(value);
+}
+
+void NumericTableFields::ClearText(int row, TableColumn column) { Field(row, column).ClearText(true); }
+
+void NumericTableFields::EnableRow(int row, bool enabled) { m_enabled[row] = enabled; }
+
+NumericField& NumericTableFields::Field(int row, TableColumn column) { return m_fields[row][Index(column)]; }
+
+int ClampPointCount(int n) {
+    if (n < MIN_POINTS) return MIN_POINTS;
+    if (n > MAX_POINTS) return MAX_POINTS;
+    return n;
+}
+
+std::string PointsText(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2i", n);
+    return text;
+}
+
+int PointCountFromText(std::string_view text, int present) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    int value = 0;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        digits = true;
+        if (value < 1000) value = value * 10 + (text[i] - '0');
+    }
+    if (!digits) return present;
+    return ClampPointCount(value);
+}
+
+std::string TableToFields(CalParams& p, TableFields& fields) {
+    p.no_of_points = static_cast<uint8_t>(ClampPointCount(p.no_of_points));
+    const int n = p.no_of_points;
+    for (int i = 0; i < MAX_POINTS; ++i) {
+        if (i < n) {
+            fields.SetValue(i, TableColumn::Position, p.point_pos[i] * 0.1);
+            fields.SetValue(i, TableColumn::Reading, p.point_reading[i] * 0.1);
+            fields.SetValue(i, TableColumn::Current, p.point_current[i] / 128.0);
+            fields.EnableRow(i, true);
+        } else {
+            for (int c = 0; c < TABLE_COLUMNS; ++c) {
+                fields.SetValue(i, static_cast<TableColumn>(c), 0.0);
+                fields.ClearText(i, static_cast<TableColumn>(c));
+            }
+            fields.EnableRow(i, false);
+        }
+    }
+    return PointsText(n);
+}
+
+void FieldsToTable(TableFields& fields, CalParams& p) {
+    const int n = ClampPointCount(p.no_of_points);
+    for (int i = 0; i < n; ++i) {
+        p.point_pos[i] = static_cast<uint16_t>(TruncCount(fields.GetValue(i, TableColumn::Position) * 10.0));
+        p.point_reading[i] = static_cast<int16_t>(TruncCount(fields.GetValue(i, TableColumn::Reading) * 10.0));
+        p.point_current[i] =
+            static_cast<uint16_t>(TruncCount(fields.GetValue(i, TableColumn::Current) * 128.0 + 0.5));
+    }
+    ClearPointsFrom(p, n);
+}
+
+void RebuildTable(CalParams& p, int k) {
+    const int m = ClampPointCount(p.no_of_points);
+    const int n = ClampPointCount(k);
+    p.point_pos[n - 1] = p.point_pos[m - 1];
+    p.point_reading[n - 1] = p.point_reading[m - 1];
+    p.point_current[n - 1] = p.point_current[m - 1];
+    p.no_of_points = static_cast<uint8_t>(n);
+
+    const double steps = n - 1;
+    const double span = AngleDiff(p.point_pos[0], p.point_pos[n - 1]);
+    const double readingSpan = static_cast<double>(p.point_reading[n - 1]) - p.point_reading[0];
+    const double currentSpan = static_cast<double>(p.point_current[n - 1]) - p.point_current[0];
+    for (int i = 1; i <= n - 2; ++i) {
+        p.point_pos[i] = AngleSum(p.point_pos[0], static_cast<uint16_t>(TruncCount(span / steps * i + 0.5)));
+        p.point_reading[i] =
+            static_cast<int16_t>(p.point_reading[0] + TruncCount(readingSpan / steps * i + 0.5));
+        p.point_current[i] =
+            static_cast<uint16_t>(p.point_current[0] + TruncCount(currentSpan / steps * i + 0.5));
+    }
+    ClearPointsFrom(p, n);
+}
+
+int CheckTable(const CalParams& p) {
+    const int n = ClampPointCount(p.no_of_points);
+
+    int descents = 0;
+    for (int i = 1; i < n; ++i) {
+        if (p.point_pos[i] == p.point_pos[i - 1]) return TABLE_POS_EQUAL;
+        if (p.point_pos[i] < p.point_pos[i - 1] && ++descents > 1) return TABLE_POS_TWO_DESCENTS;
+        if (descents >= 1 && p.point_pos[i] >= p.point_pos[0]) return TABLE_POS_PAST_START;
+    }
+
+    if (AngleDiff(1800, p.point_pos[n - 1]) < AngleDiff(1800, p.point_pos[0])) return TABLE_FS_CROSSES_180;
+
+    bool rising = false;
+    bool falling = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const int a = p.point_reading[i];
+        const int b = p.point_reading[i + 1];
+        if (a <= b) rising = true;
+        if (a >= b) falling = true;
+    }
+    if (rising && falling) return TABLE_READING_TREND;
+
+    rising = falling = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const unsigned a = p.point_current[i];
+        const unsigned b = p.point_current[i + 1];
+        if (a <= b) rising = true;
+        if (a >= b) falling = true;
+        if (a < 4 || b < 4) return TABLE_OUTPUT_MISSING;
+    }
+    if (rising && falling) return TABLE_OUTPUT_TREND;
+    return TABLE_OK;
+}
+
+const char* CheckTableMessage(int code) {
+    switch (code) {
+        case TABLE_POS_EQUAL:
+            return "Pointer position values must have increasing trend!!\nEqual values are not allowed!";
+        case TABLE_POS_TWO_DESCENTS:
+            return "Only one pointer revolution is allowed!!\nPosition data must have increasing trend "
+                   "only!\nAnticlockwise direction only!";
+        case TABLE_POS_PAST_START:
+            return "Only one pointer revolution is allowed!!\nPlease, check the data";
+        case TABLE_FS_CROSSES_180:
+            return "FS must be within one revolution (pointer position 0% FS and 100% must be within "
+                   "180.0deg and 179.9deg)!!\nZero point cal may be wrong. Do the zero calibration!";
+        case TABLE_READING_TREND:
+            return "Gauge radings can have positive or negative trend only!!\nPlease, check the data";
+        case TABLE_OUTPUT_MISSING:
+            return "All output current values must be entered!!\nPlease, check the data";
+        case TABLE_OUTPUT_TREND:
+            return "Output current values can have positive or negative trend only!!\nPlease, check the data";
+        default:
+            return "";
+    }
+}
+
+bool RecalculateOutputs(CalParams& p) {
+    const int n = ClampPointCount(p.no_of_points);
+    if (n <= 2) return false;
+    const double r0 = p.point_reading[0];
+    const double readingSpan = static_cast<double>(p.point_reading[n - 1]) - r0;
+    // Equal end readings give no slope to follow.
+    if (readingSpan == 0.0) return false;
+    const long long o0 = p.point_current[0];
+    const long long oLast = p.point_current[n - 1];
+    const bool risingOutputs = oLast > o0;
+    for (int i = 0; i <= n - 2; ++i) {
+        long long o = TruncCount(o0 + (oLast - o0) * (p.point_reading[i] - r0) / readingSpan + 0.5);
+        // Held at the last point's output on either trend, and never below zero, so
+        // that a reading past the table's end cannot wrap to a huge count.
+        if (risingOutputs ? o > oLast : o < oLast) o = oLast;
+        if (o < 0) o = 0;
+        p.point_current[i] = static_cast<uint16_t>(o);
+    }
+    return true;
+}
+
+CaptureDecision DecideCapture(bool portOpen, int16_t posL, uint8_t status) {
+    CaptureDecision d;
+    if (!portOpen) return d;
+    if (posL < 0) {
+        d.kind = CaptureDecision::Kind::Message;
+        d.message = status == STATUS_ONLINE_CODE ? LINTAB_NO_TARGET : LINTAB_NOT_READY;
+        return d;
+    }
+    d.kind = CaptureDecision::Kind::Position;
+    d.degrees = posL * 0.1;
+    return d;
+}
+
+LinTableEditor::LinTableEditor(TableFields& fields, TableDialogs& dialogs) : m_fields(fields), m_dialogs(dialogs) {}
+
+std::string LinTableEditor::Load(const CalParams& params) {
+    m_params = params;
+    return TableToFields(m_params, m_fields);
+}
+
+std::string LinTableEditor::OnPointsFocusLost(std::string_view text) {
+    const int n = ClampPointCount(m_params.no_of_points);
+    const int k = PointCountFromText(text, n);
+    if (k != n && m_dialogs.AskYes(LINTAB_QUESTION_NEW_TABLE)) {
+        FieldsToTable(m_fields, m_params);
+        RebuildTable(m_params, k);
+        TableToFields(m_params, m_fields);
+    }
+    return PointsText(ClampPointCount(m_params.no_of_points));
+}
+
+bool LinTableEditor::OnOk() {
+    FieldsToTable(m_fields, m_params);
+    const int code = CheckTable(m_params);
+    if (code == TABLE_OK) return true;
+    m_dialogs.ShowError(CheckTableMessage(code));
+    return false;
+}
+
+void LinTableEditor::OnRecalculate() {
+    if (ClampPointCount(m_params.no_of_points) <= 2) return;
+    if (!m_dialogs.AskYes(LINTAB_QUESTION_RECALCULATE)) return;
+    FieldsToTable(m_fields, m_params);
+    RecalculateOutputs(m_params);
+    TableToFields(m_params, m_fields);
+}
+
+void LinTableEditor::OnCapture(int row, bool portOpen, int16_t posL, uint8_t status) {
+    if (row < 0 || row >= MAX_POINTS) return;
+    const CaptureDecision d = DecideCapture(portOpen, posL, status);
+    if (d.kind == CaptureDecision::Kind::Message)
+        m_dialogs.ShowError(d.message);
+    else if (d.kind == CaptureDecision::Kind::Position)
+        m_fields.SetValue(row, TableColumn::Position, d.degrees);
+}
