@@ -145,6 +145,12 @@ void SimUnit::HangUp() {
     ++m_stats.hangups;
 }
 
+void SimUnit::DropLine() {
+    m_inFrame.clear();
+    m_out.clear();
+    m_outSent = 0;
+}
+
 void SimUnit::Reconnect() {
     m_hungUp = false;
     ++m_connection;

@@ -100,6 +100,10 @@ public:
     void HangUp();
     void Reconnect();
     long Connection() const { return m_connection; }
+    // The host let go of the line: a half-received frame and unsent replies are dropped.
+    void DropLine();
+    bool ReplyPending() const { return !m_out.empty(); }
+    bool Sweeping() const { return m_sweep; }
 
     struct Stats {
         long frames = 0;   // complete S-frames received
