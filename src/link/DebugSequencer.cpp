@@ -1,0 +1,242 @@
+#include "link/DebugSequencer.h"
+
+#include <chrono>
+
+#include "link/LinkTexts.h"
+
+uint64_t MonotonicTime100ns() {
+    using Ticks = std::chrono::duration<uint64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+CDebugSequencer::CDebugSequencer(CDevLink& link, Clock100ns clock) : m_link(link), m_clock(std::move(clock)) {}
+
+void CDebugSequencer::Start() {
+    m_ftLastLine = m_clock();
+    m_link.m_nState = DEBUG_CYCLE_STATE;
+}
+
+DebugStepResult CDebugSequencer::Step() {
+    DebugStepResult result;
+    if (!m_link.m_bOpen) return result;
+
+    if (m_link.m_nState % 2 == 0) {
+        switch (m_link.SendStep()) {
+            case SEND_CLOSED:
+                m_log.PrefixPortError();
+                result.logChanged = true;
+                // Closed before the message is shown, so ticks arriving while the
+                // box is open find the link closed and do nothing.
+                m_link.Close();
+                m_link.m_bOpen = 0;
+                result.portError = MSG_SEND_PORT_ERROR;
+                return result;
+            case SEND_DONE:
+                ++m_link.m_nState;
+                break;
+            case SEND_IDLE:
+                SendIdle();
+                break;
+            default:
+                break;
+        }
+    }
+
+    if (m_link.m_nState % 2 != 0) {
+        switch (m_link.ReceiveStep()) {
+            case RECV_CLOSED:
+                m_link.Close();
+                m_link.m_bOpen = 0;
+                result.portError = MSG_RECV_PORT_ERROR;
+                break;
+            case RECV_GOOD:
+                ReceiveGood(result);
+                break;
+            case RECV_BAD:
+            case RECV_GARBLED:
+            case RECV_TIMEOUT:
+                GoOffline();
+                result.logChanged = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return result;
+}
+
+void CDebugSequencer::SendIdle() {
+    switch (m_link.m_nState) {
+        case CMD_DEBUG_1:
+            // A request's frame is built on the next tick, in its own state.
+            if (m_link.m_nPending != 0)
+                m_link.m_nState = m_link.m_nPending;
+            else
+                m_link.BuildFrame(CMD_DEBUG_1);
+            break;
+        case CMD_DEBUG_2:
+            m_link.BuildFrame(CMD_DEBUG_2);
+            break;
+        case CMD_WRITE_ZERO:
+        case CMD_WRITE_TRIM:
+            m_link.m_nWait = 0;
+            m_link.BuildFrame(m_link.m_nState);
+            break;
+        case CMD_READ_ZERO:
+        case CMD_READ_TRIM:
+        case CMD_WRITE_OVERRIDE:
+            m_link.BuildFrame(m_link.m_nState);
+            break;
+        default:
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            break;
+    }
+}
+
+void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
+    switch (m_link.m_nState) {
+        case CMD_DEBUG_1 + 1:
+            m_link.DecodeReply(CMD_DEBUG_1);
+            m_link.m_nState = CMD_DEBUG_2;
+            break;
+        case CMD_DEBUG_2 + 1:
+            m_link.DecodeReply(CMD_DEBUG_2);
+            AddLogLine();
+            result.logChanged = true;
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            break;
+        case CMD_WRITE_ZERO + 1:
+            WaitAfterWrite(CMD_WRITE_ZERO);
+            break;
+        case CMD_WRITE_TRIM + 1:
+            WaitAfterWrite(CMD_WRITE_TRIM);
+            break;
+        case CMD_READ_ZERO + 1:
+            m_link.DecodeReply(CMD_READ_ZERO);
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            m_link.m_nPending = 0;
+            result.zeroOffsetRead = true;
+            break;
+        case CMD_READ_TRIM + 1:
+            m_link.DecodeReply(CMD_READ_TRIM);
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            m_link.m_nPending = 0;
+            result.trimsRead = true;
+            break;
+        case CMD_WRITE_OVERRIDE + 1:
+            m_link.DecodeReply(CMD_WRITE_OVERRIDE);
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            m_link.m_nPending = 0;
+            break;
+        default:
+            m_link.m_nState = DEBUG_CYCLE_STATE;
+            break;
+    }
+}
+
+void CDebugSequencer::WaitAfterWrite(int type) {
+    if (++m_link.m_nWait < DEBUG_WRITE_WAIT) return;
+    m_link.DecodeReply(type);
+    m_link.m_nState = DEBUG_CYCLE_STATE;
+    m_link.m_nPending = 0;
+}
+
+void CDebugSequencer::AddLogLine() {
+    const uint64_t now = m_clock();
+    const uint64_t deltaMs = (now - m_ftLastLine) / 10000;
+    m_ftLastLine = now;
+    const LiveData& live = m_link.m_live;
+    SensorLogValues v;
+    v.status = live.status;
+    v.pos_L = live.pos_L;
+    v.pos_F = live.pos_F;
+    v.val_n = live.val_n;
+    v.val_a = live.val_a;
+    v.val_A = live.val_A;
+    v.val_b = live.val_b;
+    v.val_B = live.val_B;
+    v.val_s = live.val_s;
+    v.val_c = live.val_c;
+    v.val_M = live.val_M;
+    v.out_C = live.out_C;
+    v.val_D = live.val_D;
+    v.val_g = live.val_g;
+    m_log.AddLine(FormatLogLine(deltaMs, v));
+}
+
+void CDebugSequencer::GoOffline() {
+    m_log.AddOffline();
+    m_link.m_nState = CMD_STATUS;
+    m_link.m_bUnsynced = 1;
+    m_link.DecodeReply(CMD_NONE);
+}
+
+void CDebugSequencer::RequestReadTrim() {
+    if (m_link.m_nPending == 0) m_link.m_nPending = DEBUG_REQUEST_READ_TRIM;
+}
+
+void CDebugSequencer::RequestWriteTrim() {
+    if (m_link.m_nPending == 0) m_link.m_nPending = DEBUG_REQUEST_WRITE_TRIM;
+}
+
+void CDebugSequencer::RequestReadZero() {
+    if (m_link.m_nPending == 0) m_link.m_nPending = DEBUG_REQUEST_READ_ZERO;
+}
+
+void CDebugSequencer::RequestWriteZero(double degrees) {
+    m_link.m_wZeroOffset = ZeroOffsetCount(degrees);
+    if (m_link.m_nPending == 0) m_link.m_nPending = DEBUG_REQUEST_WRITE_ZERO;
+}
+
+void CDebugSequencer::OnTrimFocusIn(int point) {
+    if (point < 0 || point >= TRIM_POINTS) return;
+    m_link.m_live.override_word = DacOverrideWord(point);
+    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+}
+
+std::optional<std::string> CDebugSequencer::OnTrimFocusOut(int point, bool empty, double measuredMa) {
+    if (point < 0 || point >= TRIM_POINTS) return std::nullopt;
+    std::optional<std::string> text;
+    if (!empty) {
+        m_link.m_awLoopTrim[point] = TrimValue(point, measuredMa);
+        text = TrimText(point);
+    }
+    m_link.m_live.override_word = OVERRIDE_OFF;
+    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+    return text;
+}
+
+void CDebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
+    m_link.m_live.override_word = CurrentOverrideWord(empty, desiredMa);
+    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+}
+
+std::string CDebugSequencer::TrimText(int point) const {
+    if (point < 0 || point >= TRIM_POINTS) return std::string();
+    return ::TrimText(m_link.m_awLoopTrim[point]);
+}
+
+namespace {
+
+bool IsDebugOwnRequest(int request) {
+    return request == DEBUG_REQUEST_WRITE_ZERO || request == DEBUG_REQUEST_READ_ZERO ||
+           request == DEBUG_REQUEST_READ_TRIM || request == DEBUG_REQUEST_WRITE_TRIM;
+}
+
+}  // namespace
+
+void OnDebugWindowClosing(CDevLink& link) {
+    if (IsDebugOwnRequest(link.m_nPending)) link.m_nPending = 0;
+    // An override under way is the main sequence's own business: leave it running.
+    const bool overrideUnderWay =
+        link.m_nState == DEBUG_REQUEST_OVERRIDE || link.m_nState == DEBUG_REQUEST_OVERRIDE + 1;
+    if (overrideUnderWay) return;
+    // Anything else under way (a debug block, a trim or zero-offset transfer) has
+    // no state in the main sequence: start it from idle with empty buffers.
+    link.m_nState = CMD_STATUS;
+    link.m_tx[0] = '\0';
+    link.m_nTxIndex = 0;
+    link.m_rx[0] = '\0';
+    link.m_nRxTicks = 0;
+    link.m_nWait = 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The sensor debug window's own sequence over the shared link while the main
+// timer is stopped: the two debug blocks, one log line a cycle, and between
+// cycles the trim, zero-offset and override requests the window leaves in the
+// link's m_nPending. One step per 10 ms tick; no toolkit.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "link/DevLink.h"
+#include "model/TrimMath.h"
+
+// A clock in units of 100 ns; only differences matter.
+using Clock100ns = std::function<uint64_t()>;
+// A monotonic clock in 100 ns units, so a change of the wall clock cannot
+// make the log's time column jump.
+uint64_t MonotonicTime100ns();
+
+// What one step changed; the window shows it.
+struct DebugStepResult {
+    bool logChanged = false;
+    bool zeroOffsetRead = false;  // show ZeroOffsetDegrees() in the zero offset field
+    bool trimsRead = false;       // show TrimTexts(), empty the trim fields
+    const char* portError = nullptr;  // "COM port error" / "COM Port Error", or none
+};
+
+// Requests the window leaves for the sequence (the command types that serve them).
+constexpr int DEBUG_REQUEST_WRITE_ZERO = CMD_WRITE_ZERO;
+constexpr int DEBUG_REQUEST_READ_ZERO = CMD_READ_ZERO;
+constexpr int DEBUG_REQUEST_READ_TRIM = CMD_READ_TRIM;
+constexpr int DEBUG_REQUEST_WRITE_TRIM = CMD_WRITE_TRIM;
+constexpr int DEBUG_REQUEST_OVERRIDE = CMD_WRITE_OVERRIDE;
+constexpr int DEBUG_CYCLE_STATE = CMD_DEBUG_1;  // requests start only here
+constexpr int DEBUG_WRITE_WAIT = 10;            // good-reply ticks held after a write
+
+class CDebugSequencer {
+public:
+    explicit CDebugSequencer(CDevLink& link, Clock100ns clock = MonotonicTime100ns);
+
+    // The window opened: time base for the first log line, link at the cycle start.
+    void Start();
+    // One tick: a send step if the state is even, then a receive step if odd.
+    DebugStepResult Step();
+
+    const DebugLog& Log() const { return m_log; }
+    const std::string& LogText() const { return m_log.Text(); }
+
+    // Buttons: each leaves its request only when none is pending.
+    void RequestReadTrim();
+    void RequestWriteTrim();
+    void RequestReadZero();
+    // Stores the offset to write (also when another request is pending).
+    void RequestWriteZero(double degrees);
+
+    // A trim field got the focus: drive the DAC with the point's nominal code.
+    void OnTrimFocusIn(int point);
+    // A trim field lost the focus: a measured value becomes the point's trim value
+    // (its text returned); in every case the DAC override ends.
+    std::optional<std::string> OnTrimFocusOut(int point, bool empty, double measuredMa);
+    // The desired-current field lost the focus: force that current, or end the override.
+    void OnOverrideFocusOut(bool empty, double desiredMa);
+
+    double ZeroOffsetDegrees() const { return m_link.m_wZeroOffset * 0.1; }
+    std::string TrimText(int point) const;
+
+private:
+    void SendIdle();
+    void ReceiveGood(DebugStepResult& result);
+    // After a write the good reply stays in the buffer; it is decoded on the tenth tick.
+    void WaitAfterWrite(int type);
+    void AddLogLine();
+    void GoOffline();
+
+    CDevLink& m_link;
+    Clock100ns m_clock;
+    DebugLog m_log;
+    uint64_t m_ftLastLine = 0;
+};
+
+// The debug window closes: a trim or zero-offset request (20, 22, 24, 32) that is
+// pending or under way is dropped, since the main sequence has no use for it, and
+// the link is left idle for the main polling. A pending override (34) stays: the
+// main sequence carries it out.
+void OnDebugWindowClosing(CDevLink& link);

@@ -1,0 +1,41 @@
+#pragma once
+// The linearisation-table window's own polling over the shared link while the
+// main timer is stopped: status requests only, one step per 10 ms tick. It
+// keeps the two texts the window shows (Status and Pointer pos).
+
+#include <string>
+
+#include "link/DevLink.h"
+
+inline constexpr char TEXT_CALIBRATING[] = "Calibrating";
+
+// What one step changed; the window shows the texts and the port error.
+struct TablePollResult {
+    bool textsChanged = false;
+    const char* portError = nullptr;  // "COM Port Error" / "COM port error", or none
+};
+
+class CTablePoller {
+public:
+    explicit CTablePoller(CDevLink& link);
+
+    // The window opened: the link starts a fresh status request.
+    void Start();
+    // One tick: a receive step while a reply is awaited (odd state), then a
+    // send step if the state is even. After a port error the link is closed and
+    // later steps do nothing.
+    TablePollResult Step();
+
+    const std::string& Status() const { return m_strStatus; }
+    const std::string& PointerPos() const { return m_strPointerPos; }
+
+private:
+    void ShowStatusReply();
+
+    CDevLink& m_link;
+    std::string m_strStatus;
+    std::string m_strPointerPos;
+};
+
+// Status text of a status code as the table window words it.
+const char* TableStatusText(uint8_t status);
