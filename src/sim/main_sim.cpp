@@ -344,7 +344,8 @@ void Server::FlushOutput() {
 
 int Server::Run() {
     if (!OpenDevice(true)) return 1;
-    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    // Standard input stays blocking (it may be the user's terminal, shared with
+    // the shell); it is read once per readiness, which never blocks.
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!m_quit && !g_stop) {
@@ -361,7 +362,9 @@ int Server::Run() {
             fds[nfds] = {m_master, static_cast<short>(POLLIN | (m_toHost.empty() ? 0 : POLLOUT)), 0};
             masterSlot = nfds++;
         }
-        const int timeoutMs = m_hostPresent ? 10 : 100;
+        // Short waits only while a held-back reply may fall due; time itself is
+        // measured, so a sweeping pointer needs no ticks of its own.
+        const int timeoutMs = !m_hostPresent ? 100 : (m_unit.ReplyPending() ? 5 : 200);
         const int r = poll(fds, static_cast<nfds_t>(nfds), timeoutMs);
         if (r < 0 && errno != EINTR) {
             fprintf(stderr, "vornel-sim: poll: %s\n", strerror(errno));
