@@ -137,6 +137,12 @@ void CNumEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void CNumEdit::focusOutEvent(QFocusEvent* event) {
+    // A context menu (paste) only borrows the focus; the field is not left.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
+    m_lastFocusOutReason = event->reason();
     PullFromControl();
     m_field.FocusLost();
     PushTextToControl();

@@ -29,6 +29,9 @@ public:
     double Minimum() const { return m_field.Minimum(); }
     double Maximum() const { return m_field.Maximum(); }
     uint8_t Decimals() const { return m_field.Decimals(); }
+    // Why the field last lost the focus (a message box opening gives
+    // Qt::ActiveWindowFocusReason); valid inside a focusLost handler.
+    Qt::FocusReason LastFocusOutReason() const { return m_lastFocusOutReason; }
 
 signals:
     void focusLost();  // emitted after the field's own read/clamp/reformat
@@ -48,4 +51,5 @@ private:
 
     NumericField m_field;
     QString m_foreign;  // non-ASCII units of the text, in order
+    Qt::FocusReason m_lastFocusOutReason = Qt::OtherFocusReason;
 };
