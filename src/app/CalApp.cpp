@@ -1,0 +1,58 @@
+#include "app/CalApp.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+
+#include "link/LiveData.h"
+#include "link/PosixSerialPort.h"
+#include "ui/DocumentOpener.h"
+#include "ui/QtPrompter.h"
+
+struct CCalApp::OwnServices {
+    PosixPortOpener ports;
+    QtPrompter prompter;
+    DesktopOpener documents;
+};
+
+CCalApp::CCalApp()
+    : m_own(std::make_unique<OwnServices>()),
+      m_ports(m_own->ports),
+      m_prompter(m_own->prompter),
+      m_documents(m_own->documents) {}
+
+CCalApp::CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options)
+    : m_ports(ports), m_prompter(prompter), m_documents(documents), m_options(std::move(options)) {}
+
+CCalApp::~CCalApp() = default;
+
+int CCalApp::Run(const std::function<void(CMainDlg&)>& started) {
+    CMainDlg window(m_ports, m_prompter, m_documents, m_options);
+    if (started) started(window);
+    window.exec();
+    return 0;
+}
+
+int CCalApp::Screenshot(const QString& file, int timeoutMs) {
+    CMainDlg window(m_ports, m_prompter, m_documents, m_options);
+    int result = 1;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer watch;
+    int settleTicks = 0;
+    QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+        const MainLinkState& state = window.LinkState();
+        const bool online = window.Link().m_live.status == STATUS_ONLINE && !state.fwVersion.empty() &&
+                            !state.pointerPos.empty();
+        // A few more polls once online, so that every live field has been shown.
+        if (online) ++settleTicks;
+        if (settleTicks < 5 && clock.elapsed() < timeoutMs) return;
+        watch.stop();
+        result = online ? 0 : 1;
+        if (!window.grab().save(file)) result = 2;
+        window.reject();
+    });
+    watch.start(50);
+    window.exec();
+    return result;
+}

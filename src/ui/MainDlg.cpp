@@ -1,0 +1,517 @@
+#include "ui/MainDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+
+#include "files/CalFile.h"
+#include "files/FileNames.h"
+#include "files/IniFile.h"
+#include "files/Report.h"
+#include "link/LinkRequests.h"
+#include "ui/AboutDlg.h"
+#include "ui/AppIcon.h"
+#include "ui/DialogUnits.h"
+#include "ui/DocumentOpener.h"
+#include "ui/LinkMessages.h"
+#include "ui/MainLayout.h"
+#include "ui/NumEdit.h"
+#include "ui/Prompter.h"
+#include "ui/ZeroDlg.h"
+
+namespace {
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A file could not be written: say which one and why; the old file is kept.
+QString FileErrorText(const char* what, const QString& path, const std::string& reason) {
+    QString text = QString::fromLatin1(what) + QLatin1Char('\n') + path;
+    if (!reason.empty()) text += QLatin1Char('\n') + QString::fromStdString(reason);
+    return text;
+}
+
+// A caption wider than its box (fonts differ from the one the layout was drawn
+// for) grows away from the control it belongs to instead of being cut.
+void FitLabel(QLabel* label) {
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+    QRect rect = label->geometry();
+    const int extra = needed - rect.width();
+    if (extra <= 0) return;
+    const Qt::Alignment align = label->alignment();
+    if (align & Qt::AlignRight) {
+        rect.setLeft(rect.left() - extra);
+    } else if (align & Qt::AlignHCenter) {
+        rect.setLeft(rect.left() - extra / 2);
+        rect.setRight(rect.right() + (extra - extra / 2));
+    } else {
+        rect.setRight(rect.right() + extra);
+    }
+    label->setGeometry(rect);
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
+                   MainDlgOptions options, QWidget* parent)
+    : QDialog(parent),
+      m_prompter(prompter),
+      m_documents(documents),
+      m_options(std::move(options)),
+      m_link(ports),
+      m_sequencer(m_link, m_state, *this) {
+    if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
+    if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
+
+    setWindowTitle(QString::fromLatin1(MAIN_CAPTION));
+    setWindowIcon(AppIcon());
+    // Title bar with a close box; no minimise or help button, fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(MAIN_TIMER_MS);
+    connect(&m_timer, &QTimer::timeout, this, &CMainDlg::OnTimer);
+
+    CreateControls();
+    InitDialog();
+}
+
+CMainDlg::~CMainDlg() {
+    // A window destroyed without being closed still stops the link and keeps the port.
+    if (!m_bShutDown) OnDestroy();
+}
+
+void CMainDlg::CreateControls() {
+    // The layout was drawn for an 8-point dialog font; the desktop's family at that
+    // size keeps the proportions, and the dialog units follow whatever it measures.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(DIALOG_FONT_POINTS);
+    setFont(dialogFont);
+    const DialogUnits du(font());
+    // Push buttons are drawn flat: a thin frame instead of the raised bevel.
+    setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid palette(dark); background: palette(button);"
+        " padding: 0px 2px; }"
+        "QPushButton:pressed { background: palette(mid); }"
+        "QPushButton:focus { border: 1px solid palette(shadow); }"
+        "QPushButton:disabled { color: palette(mid); }"));
+
+    auto* re1 = new QButtonGroup(this);
+    auto* re2 = new QButtonGroup(this);
+    QButtonGroup* currentRadioGroup = nullptr;
+    int radioIndex = 0;
+
+    for (const ControlSpec& spec : MainDlgLayout()) {
+        const QString caption = QString::fromLatin1(spec.caption);
+        QWidget* widget = nullptr;
+        switch (spec.kind) {
+        case ControlKind::Group: {
+            auto* group = new QGroupBox(caption, this);
+            group->lower();
+            widget = group;
+            break;
+        }
+        case ControlKind::Label:
+        case ControlKind::LabelRight:
+        case ControlKind::LabelCenter: {
+            auto* label = new QLabel(caption, this);
+            Qt::Alignment align = Qt::AlignLeft;
+            if (spec.kind == ControlKind::LabelRight) align = Qt::AlignRight;
+            if (spec.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
+            label->setAlignment(align | Qt::AlignTop);
+            widget = label;
+            break;
+        }
+        case ControlKind::NumberEdit: {
+            auto* edit = new CNumEdit(this);
+            m_numEdits[spec.id] = edit;
+            const int id = spec.id;
+            connect(edit, &CNumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
+            edit->installEventFilter(this);
+            widget = edit;
+            break;
+        }
+        case ControlKind::TextEdit: {
+            auto* edit = new QLineEdit(this);
+            m_textEdits[spec.id] = edit;
+            widget = edit;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(caption, this);
+            if (spec.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
+            widget = box;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(caption, this);
+            if (spec.flags & FLAG_GROUP_START) {
+                currentRadioGroup = currentRadioGroup == nullptr ? re1 : re2;
+                radioIndex = 0;
+            }
+            if (currentRadioGroup != nullptr) currentRadioGroup->addButton(radio, radioIndex++);
+            widget = radio;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, this);
+            button->setFlat(true);
+            // Enter presses no button in this window.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            widget = button;
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            for (int i = 0; i < COM_PORT_COUNT; ++i) combo->addItem(QStringLiteral("COM%1").arg(i + 1));
+            combo->setMaxVisibleItems(COM_PORT_COUNT);
+            m_comPort = combo;
+            widget = combo;
+            break;
+        }
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            m_progress = bar;
+            widget = bar;
+            break;
+        }
+        }
+        if (spec.id != 0) {
+            widget->setObjectName(QString::number(spec.id));
+            m_controls[spec.id] = widget;
+        }
+        if (spec.kind == ControlKind::ComboBox) {
+            // The template's height includes the drop-down list; the closed box is one line.
+            const QRect rect = du.Rect(spec.x, spec.y, spec.width, 12);
+            widget->setGeometry(rect.x(), rect.y(), rect.width(), qMax(rect.height(), widget->sizeHint().height()));
+        } else {
+            du.Place(widget, spec.x, spec.y, spec.width, spec.height);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) FitLabel(label);
+        if (spec.flags & FLAG_READ_ONLY) {
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(true);
+        }
+        if (spec.flags & FLAG_DISABLED) widget->setEnabled(false);
+        // Labels and groups take no part in the tab order.
+        if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr)
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    m_re1Group = re1;
+    m_re2Group = re2;
+    m_linCorrection = qobject_cast<QCheckBox*>(Control(ID_LIN_CORRECTION));
+    m_textEdits[ID_SERIAL_NO]->setMaxLength(static_cast<int>(SERIAL_NO_LEN));
+    m_textEdits[ID_TYPE]->setMaxLength(static_cast<int>(TYPE_LEN));
+    m_textEdits[ID_UNITS]->setMaxLength(static_cast<int>(UNITS_LEN));
+    setFixedSize(du.X(MAIN_DLG_WIDTH), du.Y(MAIN_DLG_HEIGHT));
+
+    auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
+    connect(button(ID_EXIT), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(ID_READ), &QPushButton::clicked, this, &CMainDlg::OnRead);
+    connect(button(ID_WRITE), &QPushButton::clicked, this, &CMainDlg::OnWrite);
+    connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &CMainDlg::OnFactoryReset);
+    connect(button(ID_ZERO), &QPushButton::clicked, this, &CMainDlg::OnZero);
+    connect(button(ID_LOAD), &QPushButton::clicked, this, &CMainDlg::OnLoad);
+    connect(button(ID_SAVE), &QPushButton::clicked, this, &CMainDlg::OnSave);
+    connect(button(ID_REPORT), &QPushButton::clicked, this, &CMainDlg::OnReport);
+    connect(button(ID_LIN_TABLE), &QPushButton::clicked, this, &CMainDlg::OnLinTable);
+    connect(button(ID_SENSOR_DEBUG), &QPushButton::clicked, this, &CMainDlg::OnSensorDebug);
+    connect(button(ID_SET0), &QPushButton::clicked, this, [this] { OnSet(ID_SET0); });
+    connect(button(ID_SET100), &QPushButton::clicked, this, [this] { OnSet(ID_SET100); });
+    connect(m_linCorrection, &QCheckBox::clicked, this, &CMainDlg::OnLinCorrection);
+    connect(m_textEdits[ID_UNITS], &QLineEdit::textChanged, this, &CMainDlg::OnUnitsChanged);
+}
+
+QWidget* CMainDlg::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+CNumEdit* CMainDlg::NumEdit(int id) const {
+    const auto it = m_numEdits.find(id);
+    return it == m_numEdits.end() ? nullptr : it->second;
+}
+
+void CMainDlg::InitDialog() {
+    ReadSettings();
+    Connect();
+    m_comPort->setCurrentIndex(m_nComPort >= 0 && m_nComPort < COM_PORT_COUNT ? m_nComPort : -1);
+    // Connected only now, so that showing the stored port does not connect twice.
+    connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &CMainDlg::OnSelChangeComPort);
+    InitForm();
+    if (m_options.startTimer) m_timer.start();
+}
+
+void CMainDlg::InitForm() {
+    m_form.SetEnabled(ID_LIN_TABLE, false);
+    SetupFormFields(m_form);
+    for (const NumericFieldSpec& spec : FORM_FIELD_SPECS) {
+        if (CNumEdit* edit = NumEdit(spec.id)) edit->Setup(spec.minimum, spec.maximum, spec.decimals);
+    }
+    m_form.serialNo.clear();
+    m_form.type.clear();
+    m_form.units.clear();
+    SetFactoryDefaults(m_state.params);
+    TransferParams(m_form, m_state.params, false);
+    UpdateData(false);
+    Control(ID_SENSOR_DEBUG)->hide();
+}
+
+void CMainDlg::ReadSettings() {
+    CIniFile settings;
+    settings.SetPath(m_options.settingsPath);
+    settings.Load();
+    int32_t port = 0;
+    m_nComPort = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, port) ? port - 1 : 0;
+    settings.Flush();
+}
+
+void CMainDlg::SaveSettings() {
+    const QString path = QString::fromStdString(m_options.settingsPath);
+    CIniFile settings;
+    settings.SetPath(m_options.settingsPath);
+    if (!settings.EmptyFile()) {
+        Error(FileErrorText("The COM port setting could not be saved to", path, settings.LastError()));
+        return;
+    }
+    settings.AddSection(SETTINGS_SECTION);
+    settings.SetIntValue(SETTINGS_SECTION, SETTINGS_KEY, m_nComPort + 1);
+    if (!settings.Flush())
+        Error(FileErrorText("The COM port setting could not be saved to", path, settings.LastError()));
+}
+
+void CMainDlg::OnDestroy() {
+    m_bShutDown = true;
+    m_timer.stop();
+    m_options.pause(SHUTDOWN_PAUSE_MS);
+    m_link.Close();
+    UpdateData(true);
+    SaveSettings();
+}
+
+void CMainDlg::done(int result) {
+    if (!m_bShutDown) OnDestroy();
+    QDialog::done(result);
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // Neither presses a button nor closes the window.
+        event->accept();
+        return;
+    case Qt::Key_F1:
+        event->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The About entry lives in the window's own menu: this desktop has no system menu to extend.
+    QMenu menu(this);
+    menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &CMainDlg::OnAbout);
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::OnAbout() {
+    CAboutDlg about(this);
+    RunDialog(about);
+}
+
+int CMainDlg::RunDialog(QDialog& dialog) { return m_options.runDialog(dialog); }
+
+void CMainDlg::Error(const QString& text) {
+    m_prompter.Message(this, windowTitle(), text, PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok);
+}
+
+// ---- link ----
+
+void CMainDlg::OnTimer() { m_sequencer.Step(); }
+
+void CMainDlg::Connect() {
+    if (!m_sequencer.Connect(m_nComPort)) Error(ConnectFailedMessage());
+}
+
+void CMainDlg::OnSelChangeComPort(int index) {
+    m_nComPort = index;
+    Connect();
+}
+
+void CMainDlg::BeginUpdate() { UpdateData(true); }
+
+void CMainDlg::EndUpdate() {
+    UpdateData(false);
+    ShowLiveTexts();
+}
+
+void CMainDlg::LoadForm() { TransferParams(m_form, m_state.params, false); }
+
+void CMainDlg::ShowPortError(const std::string& text) { Error(Latin1(text)); }
+
+void CMainDlg::Reconnect() { Connect(); }
+
+void CMainDlg::ShowLiveTexts() {
+    auto show = [this](int id, const std::string& text) {
+        QLineEdit* edit = m_textEdits[id];
+        const QString wanted = Latin1(text);
+        if (edit->text() != wanted) edit->setText(wanted);
+    };
+    show(ID_STATUS, m_state.status);
+    show(ID_FW_VERSION, m_state.fwVersion);
+    show(ID_POINTER_POS, m_state.pointerPos);
+    show(ID_LIVE_GAUGE, m_state.gauge);
+    show(ID_OUTPUT, m_state.output);
+    if (m_progress->value() != m_state.progress) m_progress->setValue(m_state.progress);
+}
+
+// ---- unit commands ----
+
+void CMainDlg::OnRead() {
+    const RequestResult result = RequestRead(m_link);
+    if (result != RequestResult::Requested) Error(RequestMessage(result));
+}
+
+void CMainDlg::OnWrite() {
+    const QDate today = m_options.today();
+    UpdateData(true);
+    TransferParams(m_form, m_state.params, true);
+    m_state.params.cal_day = static_cast<uint8_t>(today.day());
+    m_state.params.cal_month = static_cast<uint8_t>(today.month());
+    m_state.params.cal_year = static_cast<uint16_t>(today.year());
+    const RequestResult result = RequestWrite(m_link, m_state.params);
+    if (result != RequestResult::Requested) Error(RequestMessage(result));
+}
+
+void CMainDlg::OnFactoryReset() {
+    const PromptAnswer answer =
+        m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_CONFIRM_FACTORY_RESET),
+                           PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
+    if (answer != PromptAnswer::Yes) return;
+    const RequestResult result = RequestFactoryReset(m_link);
+    if (result != RequestResult::Requested) Error(RequestMessage(result));
+}
+
+void CMainDlg::OnZero() {
+    const RequestResult possible = CheckZeroPossible(m_link);
+    if (possible != RequestResult::Requested) {
+        Error(RequestMessage(possible));
+        return;
+    }
+    CZeroDlg dialog(m_prompter, this);
+    if (RunDialog(dialog) != QDialog::Accepted) return;
+    uint16_t target = ZERO_TARGET_225;
+    if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
+    if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
+    RequestZero(m_link, m_state, target);
+}
+
+// ---- windows of later work ----
+
+void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord) {
+    if (m_link.m_nPending != 0) return;
+    if (!hook) return;
+    // The window drives the link itself while it is open; only one timer may.
+    m_timer.stop();
+    if (passRecord) {
+        UpdateData(true);
+        TransferParams(m_form, m_state.params, true);
+    }
+    hook(*this);
+    if (passRecord) {
+        TransferParams(m_form, m_state.params, false);
+        UpdateData(false);
+    }
+    if (!m_bShutDown) m_timer.start(MAIN_TIMER_MS);
+}
+
+void CMainDlg::OnLinTable() { RunHook(linTableHook, true); }
+
+void CMainDlg::OnSensorDebug() { RunHook(sensorDebugHook, false); }
+
+// ---- files ----
+
+void CMainDlg::OnSave() {
+    UpdateData(true);
+    TransferParams(m_form, m_state.params, true);
+    FileDialogRequest request;
+    request.filter = QString::fromLatin1(CAL_FILE_FILTER);
+    request.defaultSuffix = QStringLiteral("cal");
+    request.initialName = Latin1(DefaultCalFileName(m_state.params));
+    const std::optional<QString> path = m_prompter.SaveFile(this, request);
+    if (!path) return;
+    UpdateData(true);
+    const std::string file = path->toStdString();
+    if (CanOpenForReading(file)) {
+        const PromptAnswer answer =
+            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS),
+                               PromptIcon::Exclamation, PromptButtons::YesNo, PromptAnswer::Yes);
+        if (answer != PromptAnswer::Yes) return;
+    }
+    std::string reason;
+    if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok)
+        Error(FileErrorText("The calibration file could not be saved:", *path, reason));
+    UpdateData(false);
+}
+
+void CMainDlg::OnLoad() {
+    UpdateData(true);
+    FileDialogRequest request;
+    request.filter = QString::fromLatin1(CAL_FILE_FILTER);
+    const std::optional<QString> path = m_prompter.OpenFile(this, request);
+    // Cancelled: the form keeps what the user typed.
+    if (!path) return;
+    UpdateData(true);
+    int repairs = 0;
+    std::string reason;
+    if (LoadCalFile(path->toStdString(), m_state.params, &repairs, &reason) != CalFileResult::Ok) {
+        Error(MSG_CANNOT_OPEN);
+        return;
+    }
+    if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
+    TransferParams(m_form, m_state.params, false);
+    UpdateData(false);
+}
+
+void CMainDlg::OnReport() {
+    UpdateData(true);
+    TransferParams(m_form, m_state.params, true);
+    FileDialogRequest request;
+    request.filter = QString::fromLatin1(REPORT_FILE_FILTER);
+    request.defaultSuffix = QStringLiteral("txt");
+    request.initialName = Latin1(DefaultReportName(m_state.params));
+    const std::optional<QString> path = m_prompter.SaveFile(this, request);
+    if (!path) return;
+    UpdateData(true);
+    const std::string file = path->toStdString();
+    if (CanOpenForReading(file)) {
+        const PromptAnswer answer =
+            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS),
+                               PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
+        if (answer != PromptAnswer::Yes) return;
+    }
+    std::string reason;
+    if (!WriteReport(file, m_state.params, &reason)) {
+        Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
+        return;
+    }
+    UpdateData(false);
+    m_documents.Open(*path);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The main window, "Vornel Calibration": the unit's parameters as an editable
+// form, its live values, and the commands. Commands only prepare records and
+// leave requests for the link sequencer, which a 10 ms timer drives; nothing
+// here talks to the port directly.
+
+#include <QDate>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "link/DevLink.h"
+#include "link/MainSequencer.h"
+#include "model/FormBinding.h"
+#include "model/InputRules.h"
+
+class CNumEdit;
+class DocumentOpener;
+class PortOpener;
+class Prompter;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
+inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
+inline constexpr char SETTINGS_FILE[] = "vornel.ini";
+inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";
+inline constexpr char SETTINGS_KEY[] = "COM PORT";
+inline constexpr char MSG_ERASE_TABLE[] = "Do you want to erase Lin.Table?";
+inline constexpr char MSG_CONFIRM_FACTORY_RESET[] =
+    "Do you really want to do the factory reset of the unit?";
+inline constexpr char CAL_FILE_FILTER[] = "Calibration files (*.cal)|*.cal|All files (*.*)|*.*||";
+inline constexpr char REPORT_FILE_FILTER[] =
+    "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
+
+constexpr int COM_PORT_COUNT = 16;
+constexpr int MAIN_TIMER_MS = 10;
+constexpr int SHUTDOWN_PAUSE_MS = 100;
+constexpr int DIALOG_FONT_POINTS = 8;
+
+// What the window needs from its surroundings besides the port and the prompts;
+// the defaults are those of the running program.
+struct MainDlgOptions {
+    std::string settingsPath = SETTINGS_FILE;  // relative to the working folder
+    bool startTimer = true;                    // tests step the sequencer themselves
+    std::function<QDate()> today;              // default: the local date now
+    std::function<void(int ms)> pause;         // default: blocking sleep of the GUI thread
+    // Runs a modal dialog (zero offset, About); default exec().
+    std::function<int(QDialog&)> runDialog;
+};
+
+class CMainDlg : public QDialog, private SequencerHost {
+    Q_OBJECT
+public:
+    CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
+             MainDlgOptions options = {}, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // Windows built by later work plug in here. The main window refuses while a
+    // request is pending and stops its own timer while the window is open.
+    std::function<void(CMainDlg&)> linTableHook;
+    std::function<void(CMainDlg&)> sensorDebugHook;
+
+    // The control of a dialog id (its objectName), or nullptr.
+    QWidget* Control(int id) const;
+    CNumEdit* NumEdit(int id) const;
+
+    CDevLink& Link() { return m_link; }
+    MainLinkState& LinkState() { return m_state; }
+    CalParams& Params() { return m_state.params; }
+    FormModel& Form() { return m_form; }
+    int ComPort() const { return m_nComPort; }
+    QTimer& Timer() { return m_timer; }
+    bool ShutDown() const { return m_bShutDown; }
+
+    // Controls into the form model, and back (only what changed is written, so a
+    // field being typed into keeps its text).
+    void UpdateData(bool fromControls);
+
+public slots:
+    // One sequencer step: what each tick of the timer does.
+    void OnTimer();
+    void Connect();
+    void OnSelChangeComPort(int index);
+    void OnRead();
+    void OnWrite();
+    void OnFactoryReset();
+    void OnZero();
+    void OnSet(int buttonId);
+    void OnLinCorrection();
+    void OnUnitsChanged();
+    void OnLoad();
+    void OnSave();
+    void OnReport();
+    void OnLinTable();
+    void OnSensorDebug();
+    void OnAbout();
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // SequencerHost
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void LoadForm() override;
+    void ShowPortError(const std::string& text) override;
+    void Reconnect() override;
+
+    void CreateControls();
+    void InitDialog();
+    void InitForm();
+    void ReadSettings();
+    void SaveSettings();
+    // Stop the timer, let the unit finish, close the port, remember the port.
+    void OnDestroy();
+    void ShowLiveTexts();
+    void OnFocusLost(int id);
+    // Shows a refused rule's message, then hands the focus to the field it names.
+    void ShowRefusal(const std::string& message, int focusId);
+    void RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord);
+    int RunDialog(QDialog& dialog);
+
+    void Error(const QString& text);
+    void Error(const char* text) { Error(QString::fromLatin1(text)); }
+
+    Prompter& m_prompter;
+    DocumentOpener& m_documents;
+    MainDlgOptions m_options;
+
+    CDevLink m_link;
+    MainLinkState m_state;
+    MainSequencer m_sequencer;
+    FormModel m_form;
+    int m_nComPort = 0;
+    QTimer m_timer;
+    bool m_bShutDown = false;
+    // A refusal is on screen: focus losses it causes start no further checks.
+    RefusalGuard m_refusal;
+    // Why the last numeric field lost the focus: a box or another program taking
+    // the window's activation is not the user leaving the field.
+    Qt::FocusReason m_lastFocusOutReason = Qt::OtherFocusReason;
+
+    std::map<int, QWidget*> m_controls;
+    std::map<int, CNumEdit*> m_numEdits;
+    std::map<int, QLineEdit*> m_textEdits;
+    QButtonGroup* m_re1Group = nullptr;
+    QButtonGroup* m_re2Group = nullptr;
+    QCheckBox* m_linCorrection = nullptr;
+    QComboBox* m_comPort = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

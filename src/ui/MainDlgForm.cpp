@@ -1,0 +1,150 @@
+// The main window's form: exchange between the controls and the form model, the
+// checks when a field is left, SET, Lin.correction and the unit labels.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/MainDlg.h"
+#include "ui/NumEdit.h"
+#include "ui/Prompter.h"
+
+namespace {
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string FromLatin1(const QString& text) { return text.toLatin1().toStdString(); }
+
+void ShowText(QLineEdit* edit, const std::string& text) {
+    const QString wanted = Latin1(text);
+    if (edit->text() != wanted) edit->setText(wanted);
+}
+
+int CheckedIndex(const QButtonGroup* group) { return group->checkedId(); }
+
+void SetCheckedIndex(QButtonGroup* group, int index) {
+    QAbstractButton* wanted = group->button(index);
+    if (wanted != nullptr) {
+        if (!wanted->isChecked()) wanted->setChecked(true);
+        return;
+    }
+    // No button checked: an exclusive group cannot uncheck its last button itself.
+    if (group->checkedButton() == nullptr) return;
+    group->setExclusive(false);
+    group->checkedButton()->setChecked(false);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+void CMainDlg::UpdateData(bool fromControls) {
+    if (fromControls) {
+        for (const auto& [id, edit] : m_numEdits) m_form.Field(id).SetText(FromLatin1(edit->text()));
+        m_form.serialNo = FromLatin1(m_textEdits[ID_SERIAL_NO]->text());
+        m_form.type = FromLatin1(m_textEdits[ID_TYPE]->text());
+        m_form.units = FromLatin1(m_textEdits[ID_UNITS]->text());
+        m_form.lastCal = FromLatin1(m_textEdits[ID_LAST_CAL]->text());
+        m_form.re1Type = CheckedIndex(m_re1Group);
+        m_form.re2Type = CheckedIndex(m_re2Group);
+        m_form.linCorrection = m_linCorrection->isChecked();
+        return;
+    }
+    for (const auto& [id, edit] : m_numEdits) ShowText(edit, m_form.Field(id).Text());
+    ShowText(m_textEdits[ID_SERIAL_NO], CutText(m_form.serialNo, TextLimit(ID_SERIAL_NO)));
+    ShowText(m_textEdits[ID_TYPE], CutText(m_form.type, TextLimit(ID_TYPE)));
+    ShowText(m_textEdits[ID_UNITS], CutText(m_form.units, TextLimit(ID_UNITS)));
+    ShowText(m_textEdits[ID_LAST_CAL], m_form.lastCal);
+    SetCheckedIndex(m_re1Group, m_form.re1Type);
+    SetCheckedIndex(m_re2Group, m_form.re2Type);
+    if (m_linCorrection->isChecked() != m_form.linCorrection) m_linCorrection->setChecked(m_form.linCorrection);
+    for (int id : MODE_CONTROL_IDS) {
+        QWidget* control = Control(id);
+        if (control != nullptr && control->isEnabled() != m_form.Enabled(id)) control->setEnabled(m_form.Enabled(id));
+    }
+    const QString label = Latin1(m_form.unitLabel);
+    for (int id = ID_UNIT_LABEL_FIRST; id <= ID_UNIT_LABEL_LAST; ++id) {
+        auto* unitLabel = qobject_cast<QLabel*>(Control(id));
+        if (unitLabel != nullptr && unitLabel->text() != label) unitLabel->setText(label);
+    }
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) m_lastFocusOutReason = static_cast<QFocusEvent*>(event)->reason();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMainDlg::OnFocusLost(int id) {
+    // A message box or another program taking the activation is not the user
+    // leaving the field; the field is checked when the user does leave it.
+    if (m_lastFocusOutReason == Qt::ActiveWindowFocusReason || m_lastFocusOutReason == Qt::PopupFocusReason)
+        return;
+    if (m_bShutDown) return;
+    if (!m_refusal.Enter()) return;
+    UpdateData(true);
+    RuleOutcome outcome;
+    switch (id) {
+    case ID_GAUGE0:
+    case ID_GAUGE100: outcome = CheckGaugeSpan(m_form, id); break;
+    case ID_POS0:
+    case ID_POS100: outcome = CheckEndPositions(m_form, id); break;
+    case ID_TIME_SW:
+    case ID_RE1_SET:
+    case ID_RE2_SET: UpdateSetPointUnits(m_form, id); break;
+    default: break;
+    }
+    // Shown before the message: the timer keeps ticking while it is open.
+    UpdateData(false);
+    if (outcome.refused) ShowRefusal(outcome.message, outcome.focusId);
+    m_refusal.Leave();
+}
+
+void CMainDlg::ShowRefusal(const std::string& message, int focusId) {
+    m_prompter.Message(this, windowTitle(), Latin1(message), PromptIcon::Error, PromptButtons::Ok,
+                       PromptAnswer::Ok);
+    if (CNumEdit* edit = NumEdit(focusId)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        edit->home(true);  // the start of the text in view, all of it selected
+        edit->selectAll();
+    }
+}
+
+void CMainDlg::OnSet(int buttonId) {
+    UpdateData(true);
+    const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_link.m_bOpen != 0, m_link.m_live.status,
+                                                    m_state.live.pos_L);
+    UpdateData(false);
+    if (!outcome.refused) return;
+    // Nothing changed: one message, no focus moves that could start further checks.
+    if (!m_refusal.Enter()) return;
+    ShowRefusal(outcome.message, 0);
+    m_refusal.Leave();
+}
+
+void CMainDlg::OnLinCorrection() {
+    UpdateData(true);
+    if (m_form.linCorrection) {
+        LinCorrectionChecked(m_form);
+        UpdateData(false);
+        return;
+    }
+    const PromptAnswer answer =
+        m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_ERASE_TABLE), PromptIcon::Error,
+                           PromptButtons::YesNoCancel, PromptAnswer::No);
+    // The timer may have run while the question was open: take the controls again.
+    UpdateData(true);
+    m_form.linCorrection = false;
+    const ConfirmAnswer confirm = answer == PromptAnswer::Yes ? ConfirmAnswer::Yes
+                                  : answer == PromptAnswer::No ? ConfirmAnswer::No
+                                                               : ConfirmAnswer::Cancel;
+    LinCorrectionUnchecked(m_form, m_state.params, confirm);
+    UpdateData(false);
+}
+
+void CMainDlg::OnUnitsChanged() {
+    UpdateData(true);
+    UpdateUnitLabels(m_form);
+    UpdateData(false);
+}
