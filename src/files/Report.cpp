@@ -1,5 +1,6 @@
 #include "files/Report.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 
 namespace {
 
-// snprintf in the C locale (nothing here sets one), so decimals always print with ".".
+// Integers and texts only: decimals go through Fixed, which no locale can change.
 __attribute__((format(printf, 2, 3))) void Append(std::string& out, const char* format, ...) {
     char buffer[256];
     va_list args;
@@ -29,10 +30,20 @@ __attribute__((format(printf, 2, 3))) void Append(std::string& out, const char* 
     out.append(big.data(), static_cast<std::size_t>(n));
 }
 
+// "%<width>.<precision>f" with a decimal point whatever locale the program runs in
+// (a Qt application takes the user's locale, where printf might write a comma).
+std::string Fixed(double value, int width, int precision) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    std::string text = result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
 // A label line that ends in "%4.1f %%FS"; an undefined value leaves the value place empty.
 void AppendPercent(std::string& out, const char* label, bool defined, double value) {
     if (defined)
-        Append(out, "%s\t\t\t\t\t%4.1f %%FS\n\n", label, value);
+        Append(out, "%s\t\t\t\t\t%s %%FS\n\n", label, Fixed(value, 4, 1).c_str());
     else
         Append(out, "%s\t\t\t\t\t\n\n", label);
 }
@@ -87,14 +98,14 @@ std::string ReportText(const CalParams& p) {
     Append(r, "Type :                \t\t\t\t\t%s\n\n", TextOf(p.type).c_str());
     Append(r, "Gauge units :         \t\t\t\t\t%s\n\n", units.c_str());
     r += "\n\nOutput\n******\n\n";
-    Append(r, "Output @   0%% FS :    \t\t\t\t\t%5.2f mA\n\n", p.point_current[0] / 128.0);
-    Append(r, "Output @ 100%% FS :    \t\t\t\t\t%5.2f mA\n\n", p.point_current[last] / 128.0);
-    Append(r, "Output @ error    :    \t\t\t\t\t%5.2f mA\n\n", p.output_error_value / 128.0);
+    Append(r, "Output @   0%% FS :    \t\t\t\t\t%s mA\n\n", Fixed(p.point_current[0] / 128.0, 5, 2).c_str());
+    Append(r, "Output @ 100%% FS :    \t\t\t\t\t%s mA\n\n", Fixed(p.point_current[last] / 128.0, 5, 2).c_str());
+    Append(r, "Output @ error    :    \t\t\t\t\t%s mA\n\n", Fixed(p.output_error_value / 128.0, 5, 2).c_str());
     r += "\n\nDamping\n*******\n\n";
-    Append(r, "Damping time 1 :       \t\t\t\t\t%5.3f s\n\n", p.time_1 * 0.01);
+    Append(r, "Damping time 1 :       \t\t\t\t\t%s s\n\n", Fixed(p.time_1 * 0.01, 5, 3).c_str());
     percentOfSpan(r, "Damping time sw @ :    ", p.sw_pos);
     percentOfAngle(r, "Damping time sw hys :  ", p.sw_hys);
-    Append(r, "Damping time 2 :       \t\t\t\t\t%5.3f s\n\n", p.time_2 * 0.01);
+    Append(r, "Damping time 2 :       \t\t\t\t\t%s s\n\n", Fixed(p.time_2 * 0.01, 5, 3).c_str());
     r += "\n\nRelays\n******\n\n";
     Append(r, "Relay 1 contact type : \t\t\t\t\t%s\n\n", ContactType(p.switch_0_type));
     percentOfSpan(r, "Relay 1 sw @ :         ", p.switch_0_pos);
@@ -106,8 +117,8 @@ std::string ReportText(const CalParams& p) {
          "--------------------------------------------------------------\n\n";
     const char* rowUnits = units.empty() ? "units" : units.c_str();
     for (int i = 0; i < rows && p.point_pos[i] != NOT_SET_16; ++i)
-        Append(r, "%5.1f %s \t\t%5.1f deg\t\t%4.1f mA\n", p.point_reading[i] * 0.1, rowUnits,
-               p.point_pos[i] * 0.1, p.point_current[i] / 128.0);
+        Append(r, "%s %s \t\t%s deg\t\t%s mA\n", Fixed(p.point_reading[i] * 0.1, 5, 1).c_str(), rowUnits,
+               Fixed(p.point_pos[i] * 0.1, 5, 1).c_str(), Fixed(p.point_current[i] / 128.0, 4, 1).c_str());
     return WithCrLf(r);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include "TempDir.h"
 #include "files/Report.h"
 #include "model/Angles.h"
@@ -124,6 +127,54 @@ TEST(Report, TableRowsStopAtTheCountOrTheFirstEmptyPoint) {
     CalParams many = full;
     many.no_of_points = 255;  // never reads past the table
     EXPECT_EQ(Rows(ReportText(many)), 20u);
+}
+
+// Every count a table row can hold prints as the C formats print it, ties included.
+TEST(Report, TableRowsMatchTheCFormatsForEveryCount) {
+    CalParams p = Factory();
+    p.no_of_points = MAX_POINTS;
+    for (int first = 0; first < 65536; first += MAX_POINTS) {
+        for (int i = 0; i < MAX_POINTS; ++i) {
+            const int v = (first + i) & 0xFFFF;
+            p.point_current[i] = static_cast<uint16_t>(v);
+            p.point_reading[i] = static_cast<int16_t>(v - 32768);
+            p.point_pos[i] = static_cast<uint16_t>(v % 3600);
+        }
+        std::string expected;
+        for (int i = 0; i < MAX_POINTS; ++i) {
+            char row[128];
+            std::snprintf(row, sizeof row, "%5.1f %s \t\t%5.1f deg\t\t%4.1f mA\r\n", p.point_reading[i] * 0.1, "units",
+                          p.point_pos[i] * 0.1, p.point_current[i] / 128.0);
+            expected += row;
+        }
+        const std::string r = ReportText(p);
+        ASSERT_EQ(r.substr(r.size() - expected.size()), expected) << "counts from " << first;
+    }
+    for (uint16_t v : {uint16_t{0}, uint16_t{1}, uint16_t{64}, uint16_t{383}, uint16_t{0xFFFF}}) {
+        p.output_error_value = v;
+        p.time_1 = v;
+        char error[64], time[64];
+        std::snprintf(error, sizeof error, "%5.2f mA", v / 128.0);
+        std::snprintf(time, sizeof time, "%5.3f s", v * 0.01);
+        const std::string r = ReportText(p);
+        EXPECT_EQ(LineOf(r, "Output @ error"), std::string("Output @ error    :    \t\t\t\t\t") + error);
+        EXPECT_EQ(LineOf(r, "Damping time 1"), std::string("Damping time 1 :       \t\t\t\t\t") + time);
+    }
+}
+
+// A decimal comma in the user's locale must not reach the report.
+TEST(Report, DecimalPointInAnyLocale) {
+    const std::string reference = ReportText(FactoryG100());
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            chosen = name;
+            break;
+        }
+    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const std::string inLocale = ReportText(FactoryG100());
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(inLocale, reference) << chosen;
 }
 
 TEST(Report, PercentValuesWithoutResultStayEmpty) {
