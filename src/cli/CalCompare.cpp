@@ -1,0 +1,54 @@
+#include "cli/CalCompare.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+class Comparer {
+public:
+    explicit Comparer(std::vector<FieldDifference>& out) : m_out(out) {}
+
+    void Number(const std::string& field, long fileValue, long unitValue) {
+        if (fileValue != unitValue) m_out.push_back({field, std::to_string(fileValue), std::to_string(unitValue)});
+    }
+    void Text(const std::string& field, const std::string& fileValue, const std::string& unitValue) {
+        if (fileValue != unitValue) m_out.push_back({field, Quoted(fileValue), Quoted(unitValue)});
+    }
+
+private:
+    std::vector<FieldDifference>& m_out;
+};
+
+std::string Indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+
+}  // namespace
+
+std::vector<FieldDifference> CompareCalParams(const CalParams& file, const CalParams& unit) {
+    std::vector<FieldDifference> out;
+    Comparer c(out);
+    for (int i = 0; i < MAX_POINTS; ++i) {
+        c.Number(Indexed("point_reading", i), file.point_reading[i], unit.point_reading[i]);
+        c.Number(Indexed("point_pos", i), file.point_pos[i], unit.point_pos[i]);
+        c.Number(Indexed("point_current", i), file.point_current[i], unit.point_current[i]);
+    }
+    c.Number("no_of_points", file.no_of_points, unit.no_of_points);
+    c.Number("output_error_value", file.output_error_value, unit.output_error_value);
+    c.Number("time_1", file.time_1, unit.time_1);
+    c.Number("time_2", file.time_2, unit.time_2);
+    c.Number("sw_pos", file.sw_pos, unit.sw_pos);
+    c.Number("sw_hys", file.sw_hys, unit.sw_hys);
+    c.Number("switch_0_type", file.switch_0_type, unit.switch_0_type);
+    c.Number("switch_0_pos", file.switch_0_pos, unit.switch_0_pos);
+    c.Number("switch_0_hys", file.switch_0_hys, unit.switch_0_hys);
+    c.Number("switch_1_type", file.switch_1_type, unit.switch_1_type);
+    c.Number("switch_1_pos", file.switch_1_pos, unit.switch_1_pos);
+    c.Number("switch_1_hys", file.switch_1_hys, unit.switch_1_hys);
+    c.Text("serial_no", TextOf(file.serial_no), TextOf(unit.serial_no));
+    c.Text("type", TextOf(file.type), TextOf(unit.type));
+    c.Text("units", TextOf(file.units), TextOf(unit.units));
+    return out;
+}
+
+std::string FormatDifference(const FieldDifference& d) {
+    return d.field + ": file " + d.fileValue + ", unit " + d.unitValue;
+}

@@ -1,0 +1,253 @@
+#include "cli/CliArgs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double MAX_TIMEOUT_SECONDS = 86400.0;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool CommandOf(const std::string& word, CliCommand* command) {
+    struct Entry {
+        const char* word;
+        CliCommand command;
+    };
+    static const Entry entries[] = {
+        {"status", CliCommand::Status}, {"read", CliCommand::Read},   {"write", CliCommand::Write},
+        {"verify", CliCommand::Verify}, {"report", CliCommand::Report}, {"zero", CliCommand::Zero},
+        {"factory-reset", CliCommand::FactoryReset},
+    };
+    for (const Entry& e : entries) {
+        if (word == e.word) {
+            *command = e.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+int FileArgumentCount(CliCommand command) {
+    switch (command) {
+        case CliCommand::Read:
+        case CliCommand::Write:
+        case CliCommand::Verify:
+            return 1;
+        case CliCommand::Report:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+const char* CommandWord(CliCommand command) {
+    switch (command) {
+        case CliCommand::Status: return "status";
+        case CliCommand::Read: return "read";
+        case CliCommand::Write: return "write";
+        case CliCommand::Verify: return "verify";
+        case CliCommand::Report: return "report";
+        case CliCommand::Zero: return "zero";
+        case CliCommand::FactoryReset: return "factory-reset";
+        case CliCommand::None: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool ParsePortSpec(const std::string& text, int* index, std::string* path) {
+    if (text.find('/') != std::string::npos) {
+        *index = -1;
+        *path = text;
+        return true;
+    }
+    const std::string lower = Lower(text);
+    if (lower.size() < 4 || lower.size() > 5 || lower.compare(0, 3, "com") != 0) return false;
+    int n = 0;
+    for (size_t i = 3; i < lower.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return false;
+        n = n * 10 + (lower[i] - '0');
+    }
+    if (lower[3] == '0' || n < 1 || n > 16) return false;
+    *index = n - 1;
+    path->clear();
+    return true;
+}
+
+bool ParseAngleTenths(const std::string& text, uint16_t* tenths) {
+    size_t i = 0;
+    long whole = 0;
+    int digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        whole = whole * 10 + (text[i] - '0');
+        if (whole > 3600) return false;
+        ++i;
+        ++digits;
+    }
+    int tenth = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        int decimals = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            if (decimals == 0) tenth = text[i] - '0';
+            ++decimals;
+            ++i;
+        }
+        digits += decimals;
+    }
+    if (i != text.size() || digits == 0) return false;
+    const long value = whole * 10 + tenth;
+    if (value > 3599) return false;
+    *tenths = static_cast<uint16_t>(value);
+    return true;
+}
+
+ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
+    *o = CliOptions{};
+    std::vector<std::string> positional;
+    bool fileGiven = false;
+
+    auto fail = [&](const std::string& text) {
+        *error = text;
+        return ParseOutcome::Error;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+            positional.push_back(arg);
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        const size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--watch" || arg == "--yes") {
+            if (hasValue) return fail(arg + " takes no value");
+            (arg == "--watch" ? o->watch : o->yes) = true;
+        } else if (arg == "--port") {
+            if (!takeValue()) return fail("--port needs COM1..COM16 or a device path");
+            if (!ParsePortSpec(value, &o->portIndex, &o->portPath))
+                return fail("--port needs COM1..COM16 or a device path, not '" + value + "'");
+            o->portGiven = true;
+        } else if (arg == "--timeout") {
+            if (!takeValue()) return fail("--timeout needs a number of seconds");
+            char* end = nullptr;
+            errno = 0;
+            const double s = std::strtod(value.c_str(), &end);
+            if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(s) || s <= 0.0 ||
+                s > MAX_TIMEOUT_SECONDS)
+                return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
+            o->timeoutSeconds = s;
+        } else if (arg == "--to") {
+            if (!takeValue()) return fail("--to needs 0fs or an angle in degrees");
+            if (Lower(value) == "0fs") {
+                o->zeroKind = ZeroTargetKind::ZeroFs;
+            } else if (ParseAngleTenths(value, &o->zeroAngle)) {
+                o->zeroKind = ZeroTargetKind::Angle;
+            } else {
+                return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'");
+            }
+            o->zeroGiven = true;
+        } else if (arg == "--file") {
+            if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
+            o->zeroFile = value;
+            fileGiven = true;
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+
+    if (positional.empty()) return fail("no command given");
+    if (!CommandOf(positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
+    const std::string word = CommandWord(o->command);
+    const size_t files = static_cast<size_t>(FileArgumentCount(o->command));
+    if (positional.size() - 1 < files) return fail(word + " needs " + (files == 2 ? "two file names" : "a file name"));
+    if (positional.size() - 1 > files) return fail("unexpected argument '" + positional[files + 1] + "'");
+    if (files >= 1) o->calFile = positional[1];
+    if (files >= 2) o->reportFile = positional[2];
+    if ((files >= 1 && o->calFile.empty()) || (files >= 2 && o->reportFile.empty())) return fail("empty file name");
+
+    if (o->watch && o->command != CliCommand::Status) return fail("--watch belongs to status");
+    if (o->yes && o->command != CliCommand::FactoryReset) return fail("--yes belongs to factory-reset");
+    if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
+    // A script may pass the same --port to every command; report just needs no unit.
+    if (o->command == CliCommand::Report) return ParseOutcome::Run;
+    if (o->command == CliCommand::Zero) {
+        if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
+        if (fileGiven && o->zeroKind != ZeroTargetKind::ZeroFs) return fail("--file is only used with --to 0fs");
+    }
+    if (o->command == CliCommand::FactoryReset && !o->yes)
+        return fail("factory-reset replaces all of the unit's parameters with the factory values; add --yes to do it");
+    if (!o->portGiven) return fail(word + " needs --port COMn or --port DEVICE");
+    return ParseOutcome::Run;
+}
+
+int TimeoutTicks(const CliOptions& options) {
+    const double ticks = std::ceil(options.timeoutSeconds * 100.0 - 1e-9);
+    return ticks < 1.0 ? 1 : static_cast<int>(ticks);
+}
+
+std::string CliUsage() {
+    return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
+           "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
+           "\n"
+           "commands:\n"
+           "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
+           "                            and output current once the unit has answered; with\n"
+           "                            --watch after every poll until SIGINT or SIGTERM (exit 0)\n"
+           "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
+           "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
+           "                            check would repair is refused, with the reasons\n"
+           "  verify FILE.cal           read the unit and compare it with FILE.cal field by field\n"
+           "                            (the date is not in the file and is not compared)\n"
+           "  report FILE.cal OUT.txt   write the calibration report of FILE.cal (no unit needed)\n"
+           "  zero --to TARGET          shift the zero offset so that the present pointer position\n"
+           "                            reads TARGET: 225.0 or any angle DEG (0 to 359.9), or 0fs,\n"
+           "                            the table's first position; 0fs reads the unit's table\n"
+           "                            first, or takes it from --file FILE.cal when given\n"
+           "  factory-reset --yes       write the factory parameters to the unit\n"
+           "\n"
+           "options:\n"
+           "  --port PORT       COM1 to COM16 (device from VORNEL_COMn, else /dev/ttyS<n-1>, as\n"
+           "                    the window) or a device path such as /dev/ttyUSB0; required for\n"
+           "                    every command but report (which accepts and ignores it)\n"
+           "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
+           "                    (default 10)\n"
+           "  --help            this text\n"
+           "\n"
+           "Files are replaced whole (written to a temporary file, then renamed); an existing\n"
+           "file of the same name is overwritten without a question. Transfers show a progress\n"
+           "bar on a terminal and lines \"progress N\" otherwise. Errors go to standard error.\n"
+           "\n"
+           "exit statuses:\n"
+           "  0   done (verify: the unit equals the file)\n"
+           "  1   usage: bad arguments, or factory-reset without --yes\n"
+           "  2   the port cannot be opened\n"
+           "  3   the unit is not ready (its status is not Online or Service)\n"
+           "  4   the unit is not answering (no good reply within --timeout)\n"
+           "  5   the line was lost (port error: cable or adapter pulled)\n"
+           "  6   file error: a file cannot be read or written\n"
+           "  7   the calibration file fails the load check (it would be repaired)\n"
+           "  8   verify found differences\n"
+           "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
+           "  10  interrupted by SIGINT or SIGTERM before the command finished\n";
+}

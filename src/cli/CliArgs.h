@@ -1,0 +1,45 @@
+#pragma once
+// The command line of vornel-cli: one command, its file arguments and options.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset };
+
+// Where `zero` moves the present pointer position.
+enum class ZeroTargetKind { Angle, ZeroFs };
+
+struct CliOptions {
+    CliCommand command = CliCommand::None;
+    std::string calFile;     // read, write, verify, report
+    std::string reportFile;  // report: the text file to write
+    // --port: a COM number (portIndex 0 is COM1) or a device path.
+    bool portGiven = false;
+    int portIndex = -1;      // >= 0 for COMn
+    std::string portPath;    // set for a device path
+    double timeoutSeconds = 10.0;
+    bool watch = false;      // status --watch
+    bool yes = false;        // factory-reset --yes
+    ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
+    uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
+    bool zeroGiven = false;
+    std::string zeroFile;    // zero --file: 0fs from this file instead of the unit
+};
+
+enum class ParseOutcome { Run, Help, Error };
+
+// `args` without the program name. On Error `error` says what is wrong.
+ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* options, std::string* error);
+
+// "COM1".."COM16" (any case) gives the index; anything with a '/' is a path.
+bool ParsePortSpec(const std::string& text, int* index, std::string* path);
+// "225.0", "12.3", "0" ... as tenths of a degree, 0..3599; digits past the first
+// decimal are cut off, as the window's field does. False for anything else.
+bool ParseAngleTenths(const std::string& text, uint16_t* tenths);
+
+// The --help text, exit statuses included.
+std::string CliUsage();
+
+// The whole ticks in the time-out (10 ms each), at least one.
+int TimeoutTicks(const CliOptions& options);

@@ -1,0 +1,373 @@
+#include "cli/CliSession.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "cli/CalCompare.h"
+#include "cli/CheckReasons.h"
+#include "cli/CliExit.h"
+#include "cli/PathPortOpener.h"
+#include "files/AtomicFile.h"
+#include "files/CalFile.h"
+#include "link/LinkRequests.h"
+#include "link/LinkTexts.h"
+
+namespace {
+
+std::string Tenths(unsigned value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u", value / 10u, value % 10u);
+    return text;
+}
+
+std::string DateText(const CalDate& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2d/%.2d/%.4d", d.day, d.month, d.year);
+    return text;
+}
+
+std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+
+}  // namespace
+
+CalDate LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return CalDate{static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_mon + 1),
+                   static_cast<uint16_t>(local.tm_year + 1900)};
+}
+
+CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today)
+    : m_options(options),
+      m_console(console),
+      m_today(today),
+      m_link(opener),
+      m_seq(m_link, m_state, *this),
+      m_progress(console.out, console.terminal),
+      m_nTimeoutTicks(TimeoutTicks(options)) {
+    SetFactoryDefaults(m_record);
+}
+
+int CliSession::LoadFile(const std::string& path, CalParams& record) {
+    int bits = 0;
+    std::string error;
+    if (LoadCalFile(path, record, &bits, &error) != CalFileResult::Ok) {
+        Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+        return m_exit;
+    }
+    if (bits != 0) {
+        // The window would repair these groups with factory values; a script must not
+        // send or trust a record that is not what the file says.
+        Finish(EXIT_FILE_REFUSED, path + ": refused, the load check would reset: " + CheckReasonText(bits));
+        return m_exit;
+    }
+    return EXIT_OK;
+}
+
+int CliSession::Start() {
+    switch (m_options.command) {
+        case CliCommand::Read: {
+            std::string error;
+            // Find out before the transfer that the result could not be kept.
+            if (!CanReplaceFile(m_options.calFile, &error)) {
+                Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
+                return m_exit;
+            }
+            break;
+        }
+        case CliCommand::Write:
+            if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
+            m_record.cal_day = m_today.day;
+            m_record.cal_month = m_today.month;
+            m_record.cal_year = m_today.year;
+            break;
+        case CliCommand::Verify:
+            if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
+            break;
+        case CliCommand::Zero:
+            if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
+                if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;
+            }
+            break;
+        default:
+            break;
+    }
+    if (!m_seq.Connect(PortIndexFor(m_options))) {
+        Finish(EXIT_PORT, "cannot open the port: " + m_link.m_strLastError);
+        return m_exit;
+    }
+    m_phase = CliPhase::WaitAnswer;
+    return EXIT_OK;
+}
+
+bool CliSession::Idle() const {
+    return m_link.m_nState == STATE_IDLE && m_link.m_tx[0] == '\0' && m_link.m_nPending == 0;
+}
+
+bool CliSession::Tick() {
+    if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
+    const int prevState = m_link.m_nState;
+    const int prevWait = m_link.m_nWait;
+    m_seq.Step();
+    if (m_bLineLost) {
+        Finish(EXIT_LINE_LOST, "the line to the unit was lost (" + m_portError + ")" + UnfinishedWriteNote());
+        return false;
+    }
+    Observe(prevState, prevWait);
+    if (m_phase != CliPhase::Finished) Decide();
+    return m_phase != CliPhase::Finished;
+}
+
+// A reply was judged when a receive state moved on (or counted one more waiting
+// tick). Going offline is the one such move that leaves "Offline" in state 0;
+// every good reply leaves another text (a live status or a transfer text).
+void CliSession::Observe(int prevState, int prevWait) {
+    ++m_nTicksWithoutGood;
+    const bool judged = prevState % 2 == 1 && (m_link.m_nState != prevState || m_link.m_nWait != prevWait);
+    if (judged) {
+        if (m_link.m_nState == STATE_IDLE && m_state.status == TEXT_OFFLINE) {
+            OnOffline(prevState);
+        } else {
+            m_nTicksWithoutGood = 0;
+            if (prevState == CMD_STATUS + 1) {
+                ++m_nStatusPolls;
+                m_bCycleOpen = true;
+            }
+            if (m_run == CliRun::Zero && prevState == STATE_WRITE_ZERO + 1 && m_link.m_nState == STATE_IDLE)
+                m_bRunDone = true;
+        }
+    }
+    if (m_phase != CliPhase::Finished && m_nTicksWithoutGood > m_nTimeoutTicks) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
+        Finish(EXIT_NO_ANSWER,
+               std::string("the unit is not answering (no good reply for ") + seconds + " s)" + UnfinishedWriteNote());
+    }
+}
+
+void CliSession::OnOffline(int prevState) {
+    if (m_phase == CliPhase::Watching) {
+        m_console.out << StatusLine() << "\n" << std::flush;
+        return;
+    }
+    if (m_phase != CliPhase::Transfer) return;
+    m_progress.Break();
+    if (m_run == CliRun::Zero && prevState == STATE_WRITE_ZERO + 1 && m_link.m_nPending == 0) {
+        // The run cleared its request before writing, so the window would drop a
+        // failed write. The sum is already made: writing it again is harmless,
+        // reading and shifting again would shift twice.
+        m_link.m_nPending = STATE_WRITE_ZERO;
+    }
+    m_console.err << "vornel-cli: no good reply from the unit (Offline); the transfer starts again\n" << std::flush;
+}
+
+void CliSession::Decide() {
+    switch (m_phase) {
+        case CliPhase::WaitAnswer:
+            if (m_nStatusPolls == 0) return;
+            if (m_options.command == CliCommand::Status) {
+                if (!Idle()) return;
+                m_console.out << StatusLine() << "\n" << std::flush;
+                m_bCycleOpen = false;
+                if (!m_options.watch) {
+                    Finish(EXIT_OK);
+                } else {
+                    m_phase = CliPhase::Watching;
+                }
+                return;
+            }
+            if (!UnitReady(m_link)) {
+                Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
+                                           std::to_string(m_link.m_live.status) + ")");
+                return;
+            }
+            // A request is left only when the sequencer is idle: one left during the
+            // override write that follows a Service status would be dropped by it.
+            if (Idle()) StartRun();
+            return;
+        case CliPhase::Watching:
+            if (m_bCycleOpen && Idle()) {
+                m_console.out << StatusLine() << "\n" << std::flush;
+                m_bCycleOpen = false;
+            }
+            return;
+        case CliPhase::Transfer:
+            if (m_bRunDone) OnRunDone();
+            return;
+        case CliPhase::WaitFreshPoll:
+            if (m_nStatusPolls <= m_nPollsAtReadEnd || !Idle()) return;
+            if (!UnitReady(m_link)) {
+                Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
+                                           std::to_string(m_link.m_live.status) + ")");
+                return;
+            }
+            StartZero(m_record.point_pos[0]);
+            return;
+        default:
+            return;
+    }
+}
+
+void CliSession::StartRun() {
+    RequestResult result = RequestResult::Requested;
+    m_bRunDone = false;
+    switch (m_options.command) {
+        case CliCommand::Read:
+        case CliCommand::Verify:
+            result = RequestRead(m_link);
+            m_run = CliRun::Read;
+            break;
+        case CliCommand::Write:
+            result = RequestWrite(m_link, m_record);
+            m_run = CliRun::Write;
+            break;
+        case CliCommand::FactoryReset:
+            result = RequestFactoryReset(m_link);
+            m_run = CliRun::Write;
+            break;
+        case CliCommand::Zero:
+            if (m_options.zeroKind == ZeroTargetKind::Angle) {
+                StartZero(m_options.zeroAngle);
+                return;
+            }
+            if (!m_options.zeroFile.empty()) {
+                StartZero(m_record.point_pos[0]);
+                return;
+            }
+            // 0 % FS of the unit's own table: read it first.
+            result = RequestRead(m_link);
+            m_run = CliRun::Read;
+            break;
+        default:
+            return;
+    }
+    if (result != RequestResult::Requested) {
+        Finish(EXIT_NOT_READY, RequestMessage(result));
+        return;
+    }
+    m_phase = CliPhase::Transfer;
+}
+
+void CliSession::StartZero(uint16_t target) {
+    const RequestResult possible = CheckZeroPossible(m_link);
+    if (possible != RequestResult::Requested) {
+        std::string text = RequestMessage(possible);
+        for (char& c : text)
+            if (c == '\n') c = ' ';
+        Finish(EXIT_ZERO_REFUSED, text);
+        return;
+    }
+    if (target > 3599) {
+        Finish(EXIT_ZERO_REFUSED, "the table has no 0% FS position (point 0 is not set)");
+        return;
+    }
+    m_zeroTarget = target;
+    m_zeroFrom = m_state.live.pos_L;
+    m_bRunDone = false;
+    RequestZero(m_link, m_state, target);
+    m_run = CliRun::Zero;
+    m_phase = CliPhase::Transfer;
+}
+
+void CliSession::OnRunDone() {
+    m_bRunDone = false;
+    if (m_run == CliRun::Read || m_run == CliRun::Write) m_progress.Finish("done");
+    if (m_run == CliRun::Write) {
+        if (m_options.command == CliCommand::FactoryReset)
+            Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters");
+        else
+            Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today));
+        return;
+    }
+    if (m_run == CliRun::Zero) {
+        Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
+                            Tenths(m_zeroTarget) + " deg (zero offset " +
+                            Tenths(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
+        return;
+    }
+    // A completed read.
+    const CalParams& unit = m_state.params;
+    if (m_options.command == CliCommand::Read) {
+        std::string error;
+        if (SaveCalFile(m_options.calFile, unit, &error) != CalFileResult::Ok) {
+            Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
+            return;
+        }
+        CalParams checked = unit;
+        const int bits = CheckCalParams(checked);
+        if (bits != 0)
+            m_console.err << "vornel-cli: note: loading this file would reset: " << CheckReasonText(bits) << "\n";
+        Finish(EXIT_OK, "read: saved " + m_options.calFile);
+        return;
+    }
+    if (m_options.command == CliCommand::Verify) {
+        const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
+        for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
+        if (differences.empty())
+            Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
+        else
+            Finish(EXIT_DIFFERENT, "verify: " + std::to_string(differences.size()) + " field(s) differ from " +
+                                       m_options.calFile);
+        return;
+    }
+    // zero --to 0fs: the unit's table is in; the shift waits for a fresh position.
+    m_record = unit;
+    m_nPollsAtReadEnd = m_nStatusPolls;
+    m_run = CliRun::None;
+    m_phase = CliPhase::WaitFreshPoll;
+}
+
+void CliSession::Finish(int exitStatus, const std::string& message) {
+    m_progress.Break();
+    if (!message.empty()) {
+        if (exitStatus == EXIT_OK || exitStatus == EXIT_DIFFERENT)
+            m_console.out << message << "\n";
+        else
+            m_console.err << "vornel-cli: " << message << "\n";
+    }
+    m_console.out << std::flush;
+    m_console.err << std::flush;
+    m_exit = exitStatus;
+    m_phase = CliPhase::Finished;
+    m_link.Close();
+}
+
+int CliSession::Interrupt() {
+    if (m_phase == CliPhase::Finished) return m_exit;
+    if (m_options.watch && m_phase != CliPhase::NotStarted) {
+        Finish(EXIT_OK);
+    } else {
+        Finish(EXIT_INTERRUPTED, "interrupted" + UnfinishedWriteNote());
+    }
+    return m_exit;
+}
+
+std::string CliSession::UnfinishedWriteNote() const {
+    if (m_phase != CliPhase::Transfer) return "";
+    if (m_run == CliRun::Write) return "; the write did not complete, the unit may hold a partial parameter set";
+    if (m_run == CliRun::Zero) return "; the zero offset may not have been changed";
+    return "";
+}
+
+std::string CliSession::StatusLine() const {
+    return "Status: " + OrDash(m_state.status) + "  FW Ver: " + OrDash(m_state.fwVersion) +
+           "  Pointer pos: " + OrDash(m_state.pointerPos) + "  Gauge: " + OrDash(m_state.gauge) +
+           "  Output: " + OrDash(m_state.output);
+}
+
+void CliSession::EndUpdate() {
+    if (m_phase != CliPhase::Transfer || m_bRunDone) return;
+    if (m_run != CliRun::Read && m_run != CliRun::Write) return;
+    m_progress.Show(m_state.progress, m_state.status);
+}
+
+void CliSession::LoadForm() {
+    // The end of a page read or write: the window would show its record now.
+    if (m_run == CliRun::Read || m_run == CliRun::Write) m_bRunDone = true;
+}
+
+void CliSession::ShowPortError(const std::string& text) { m_portError = text; }
+
+// The window reconnects for ever; a script is better told at once.
+void CliSession::Reconnect() { m_bLineLost = true; }

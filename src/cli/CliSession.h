@@ -1,0 +1,111 @@
+#pragma once
+// One vornel-cli command against the unit, on the window's own sequencer and
+// transfers: the session is the sequencer's host, is ticked every 10 ms by its
+// caller, leaves the same requests the window's buttons leave and ends with
+// an exit status (cli/CliExit.h) instead of message boxes and reconnects.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "cli/CliArgs.h"
+#include "cli/ProgressView.h"
+#include "link/DevLink.h"
+#include "link/MainSequencer.h"
+#include "model/CalParams.h"
+
+struct CalDate {
+    uint8_t day;    // 1..31
+    uint8_t month;  // 1..12
+    uint16_t year;  // four digits
+};
+
+// Today's local date, as the window stamps a write.
+CalDate LocalToday();
+
+// Where the session speaks: results on `out`, errors on `err`; `terminal`
+// chooses the redrawn progress bar over "progress N" lines.
+struct CliConsole {
+    std::ostream& out;
+    std::ostream& err;
+    bool terminal;
+};
+
+enum class CliPhase {
+    NotStarted,
+    WaitAnswer,     // polling until the unit has answered and the poll cycle ended
+    Watching,       // status --watch: a line after every poll
+    Transfer,       // a requested run (read, write, zero) is going on
+    WaitFreshPoll,  // zero to 0fs: the table is read; a new poll gives the position
+    Finished,
+};
+
+enum class CliRun { None, Read, Write, Zero };
+
+class CliSession : public SequencerHost {
+public:
+    CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today);
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Loads the file the command needs and opens the port. EXIT_OK when ticks
+    // are to follow; anything else ends the command (the message is shown).
+    int Start();
+    // One 10 ms tick: one sequencer step, then the command's decisions.
+    // False once the command has finished.
+    bool Tick();
+    // The ticks were stopped by a signal: ends the command, returns its status.
+    int Interrupt();
+
+    CliPhase Phase() const { return m_phase; }
+    CliRun Run() const { return m_run; }
+    int ExitStatus() const { return m_exit; }
+    const CDevLink& Link() const { return m_link; }
+    const MainLinkState& State() const { return m_state; }
+    // The record written (write: the file, dated) or compared against (verify).
+    const CalParams& FileRecord() const { return m_record; }
+    int TicksWithoutGoodReply() const { return m_nTicksWithoutGood; }
+
+    // SequencerHost
+    void BeginUpdate() override {}
+    void EndUpdate() override;
+    void LoadForm() override;
+    void ShowPortError(const std::string& text) override;
+    void Reconnect() override;
+
+private:
+    int LoadFile(const std::string& path, CalParams& record);
+    void Observe(int prevState, int prevWait);
+    void OnOffline(int prevState);
+    void Decide();
+    void StartRun();
+    void StartZero(uint16_t target);
+    void OnRunDone();
+    void Finish(int exitStatus, const std::string& message = std::string());
+    bool Idle() const;
+    std::string StatusLine() const;
+    std::string UnfinishedWriteNote() const;
+
+    CliOptions m_options;
+    CliConsole m_console;
+    CalDate m_today;
+    CDevLink m_link;
+    MainLinkState m_state;
+    MainSequencer m_seq;
+    ProgressView m_progress;
+
+    CliPhase m_phase = CliPhase::NotStarted;
+    CliRun m_run = CliRun::None;
+    int m_exit = -1;
+    int m_nTimeoutTicks;
+    int m_nTicksWithoutGood = 0;
+    long m_nStatusPolls = 0;       // good status replies
+    long m_nPollsAtReadEnd = 0;
+    bool m_bCycleOpen = false;     // a status poll whose idle cycle has not ended yet
+    bool m_bRunDone = false;       // the requested run completed
+    bool m_bLineLost = false;
+    std::string m_portError;
+    CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file
+    uint16_t m_zeroTarget = 0;
+    int16_t m_zeroFrom = 0;        // live position when the shift was prepared
+};

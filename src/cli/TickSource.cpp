@@ -1,0 +1,22 @@
+#include "cli/TickSource.h"
+
+#include <thread>
+
+SteadyTicks::SteadyTicks(const volatile std::sig_atomic_t* stop) : m_stop(stop) {}
+
+bool SteadyTicks::NextTick() {
+    const auto period = std::chrono::milliseconds(TICK_MS);
+    const auto now = Clock::now();
+    if (!m_bStarted) {
+        m_bStarted = true;
+        m_next = now;
+    }
+    m_next += period;
+    if (m_next + period < now) m_next = now;
+    // A signal is noticed at the latest on the next tick.
+    while (Clock::now() < m_next) {
+        if (m_stop != nullptr && *m_stop) return false;
+        std::this_thread::sleep_until(m_next);
+    }
+    return m_stop == nullptr || !*m_stop;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What drives vornel-cli's sequencer: a tick every 10 ms, as the window's timer.
+// Tests put in their own source that lets simulated time pass instead.
+
+#include <chrono>
+#include <csignal>
+
+constexpr int TICK_MS = 10;
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    // Returns when the next tick is due; false when the run is to stop.
+    virtual bool NextTick() = 0;
+};
+
+// Real time: sleeps to the next 10 ms deadline of the steady clock. A run that
+// fell behind (a stalled machine) starts afresh from now instead of firing a
+// burst of ticks, like a timer. `stop` (set by a signal handler) ends the run.
+class SteadyTicks : public TickSource {
+public:
+    explicit SteadyTicks(const volatile std::sig_atomic_t* stop);
+    bool NextTick() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    const volatile std::sig_atomic_t* m_stop;
+    Clock::time_point m_next{};
+    bool m_bStarted = false;
+};
