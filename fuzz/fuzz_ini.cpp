@@ -1,0 +1,54 @@
+// The profile store reading an arbitrary file, then answering queries on it.
+
+#include <strings.h>
+
+#include "FuzzSupport.h"
+#include "files/IniFile.h"
+
+namespace {
+
+bool NoLineBreak(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ScratchFile file(".ini");
+    file.Write(data, size);
+
+    CIniFile ini;
+    ini.SetPath(file.Path());
+    FUZZ_CHECK(ini.Load(), "an existing file loads");
+    FUZZ_CHECK(!ini.IsModified(), "loading changes nothing to write back");
+
+    const auto& sections = ini.Sections();
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const IniSection& sec = sections[s];
+        FUZZ_CHECK(sec.m_aKeys.size() == sec.m_aValues.size(), "one value per key");
+        FUZZ_CHECK(NoLineBreak(sec.m_strName), "a section name stays on its line");
+        for (size_t k = 0; k < sec.m_aKeys.size(); ++k) {
+            FUZZ_CHECK(NoLineBreak(sec.m_aKeys[k]) && NoLineBreak(sec.m_aValues[k]), "an entry stays on its line");
+            const std::string value = ini.GetValue(sec.m_strName, sec.m_aKeys[k]);
+            int32_t number = 0;
+            ini.GetIntValue(sec.m_strName, sec.m_aKeys[k], number);
+            // The first section of a name and the first key in it win.
+            bool firstSection = true;
+            for (size_t e = 0; e < s; ++e) {
+                if (strcasecmp(sections[e].m_strName.c_str(), sec.m_strName.c_str()) == 0) firstSection = false;
+            }
+            bool firstKey = true;
+            for (size_t e = 0; e < k; ++e) {
+                if (strcasecmp(sec.m_aKeys[e].c_str(), sec.m_aKeys[k].c_str()) == 0) firstKey = false;
+            }
+            if (firstSection && firstKey && sec.m_strName.find('\0') == std::string::npos &&
+                sec.m_aKeys[k].find('\0') == std::string::npos) {
+                FUZZ_CHECK(value == sec.m_aValues[k], "the first match is the one returned");
+            }
+        }
+    }
+    // What the program itself asks for.
+    int32_t port = 0;
+    ini.GetIntValue("COM SETTINGS", "COM PORT", port);
+    ini.GetValue("MISC", "SERIAL_NO");
+    ini.GetValue("", "");
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The whole main sequencer fed by a port that plays the unit from the input:
+// polling, identification, override, transfers, time-outs, hang-ups and
+// reconnects, with the form loaded after every completed transfer.
+//
+// Input: [request] [request tick] [time-out] then a tick stream (FuzzSupport.h).
+
+#include <cstring>
+
+#include "FuzzSupport.h"
+#include "link/DevLink.h"
+#include "link/MainSequencer.h"
+#include "model/FormBinding.h"
+
+namespace {
+
+constexpr int MAX_TICKS = 20000;
+constexpr int MAX_RECONNECTS = 4;
+
+bool KnownState(int s) {
+    return (s >= 0 && s <= 3) || s == 20 || s == 21 || s == 22 || s == 23 || s == 34 || s == 35 ||
+           (s >= STATE_WRITE_FIRST && s <= STATE_WRITE_LAST) || (s >= STATE_READ_FIRST && s <= STATE_READ_LAST);
+}
+
+void CheckShown(const MainLinkState& state) {
+    FUZZ_CHECK(!HasInfOrNan(state.pointerPos), "pointer position text");
+    FUZZ_CHECK(!HasInfOrNan(state.gauge), "gauge text");
+    FUZZ_CHECK(!HasInfOrNan(state.output), "output text");
+    FUZZ_CHECK(state.progress >= 0 && state.progress <= 100, "progress 0..100");
+}
+
+// Frames go out as printable ASCII of the frame alphabet only.
+void CheckWritten(const std::string& sent) {
+    for (char c : sent) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'S' || c == 'R' || c == 'P' ||
+                        c == '?' || c == 'J';
+        FUZZ_CHECK(ok, "only frame characters go out");
+    }
+}
+
+class FuzzHost : public SequencerHost {
+public:
+    FuzzHost(MainLinkState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
+    void Attach(MainSequencer* seq) { m_seq = seq; }
+    void BeginUpdate() override {}
+    void EndUpdate() override { CheckShown(m_state); }
+    void LoadForm() override {
+        FormModel form;
+        SetupFormFields(form);
+        TransferParams(form, m_state.params, false);
+        for (const NumericFieldSpec& spec : FORM_FIELD_SPECS) {
+            FUZZ_CHECK(!HasInfOrNan(form.Field(spec.id).Text()), "form field text");
+        }
+        ++loads;
+    }
+    void ShowPortError(const std::string&) override { ++portErrors; }
+    void Reconnect() override {
+        if (m_opener.Opens() > MAX_RECONNECTS) {
+            gaveUp = true;
+            return;
+        }
+        m_seq->Connect(0);
+    }
+
+    int loads = 0;
+    int portErrors = 0;
+    bool gaveUp = false;
+
+private:
+    MainLinkState& m_state;
+    StreamOpener& m_opener;
+    MainSequencer* m_seq = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    static const int REQUESTS[] = {0, STATE_READ_FIRST, STATE_WRITE_FIRST, STATE_READ_ZERO};
+    const int request = REQUESTS[data[0] % 4];
+    const int requestTick = data[1] * 4;
+    const int timeout = 1 + data[2] % 64;  // short, so time-outs are reached
+    TickStream stream(data + 3, size - 3);
+    StreamOpener opener(stream);
+    CDevLink link(opener);
+    link.m_nRxTimeout = timeout;
+    MainLinkState state;
+    SetFactoryDefaults(state.params);
+    FuzzHost host(state, opener);
+    MainSequencer seq(link, state, host);
+    host.Attach(&seq);
+    if (!seq.Connect(0)) return 0;
+    if (request == STATE_WRITE_FIRST) link.m_params = state.params;
+    if (request == STATE_READ_ZERO) state.zeroShift = static_cast<int16_t>(data[1] * 14 % 3600);
+
+    int idleAfterEnd = 0;
+    for (int tick = 0; tick < MAX_TICKS && !host.gaveUp; ++tick) {
+        if (tick == requestTick && request != 0) link.m_nPending = request;
+        if (opener.Current()) opener.Current()->Tick();
+        seq.Step();
+        FUZZ_CHECK(Terminated(link.m_rx, sizeof link.m_rx), "m_rx terminated within 256");
+        FUZZ_CHECK(Terminated(link.m_tx, sizeof link.m_tx), "m_tx terminated within 256");
+        FUZZ_CHECK(link.m_nTxIndex >= 0 && link.m_nTxIndex < LINK_BUFFER_SIZE, "transmit index in the buffer");
+        FUZZ_CHECK(KnownState(link.m_nState), "sequencer state is one of its states");
+        FUZZ_CHECK(link.m_nPending == 0 || link.m_nPending == request, "only the request made is pending");
+        CheckShown(state);
+        // After the input ends, one more time-out's worth of ticks lets the
+        // last reply be judged; then stop.
+        if (stream.AtEnd() && tick >= requestTick && ++idleAfterEnd > timeout + 60) break;
+    }
+    if (opener.Current()) CheckWritten(opener.Current()->Written());
+    return 0;
+}

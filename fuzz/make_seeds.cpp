@@ -1,0 +1,255 @@
+// Writes the seed corpora from the real thing: frames built by the link,
+// answered by the simulated unit, whole sessions of the sequencer against it,
+// and calibration files, profiles and images of real records.
+// Usage: vornel-fuzz-seeds DIR   (creates DIR/<target>/...)
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/CalFile.h"
+#include "link/DevLink.h"
+#include "link/MainSequencer.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+namespace {
+
+std::string g_root;
+
+void Save(const std::string& target, const std::string& name, const std::string& bytes) {
+    const std::string dir = g_root + "/" + target;
+    mkdir(g_root.c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    if (!f) {
+        std::perror(name.c_str());
+        return;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// One tick's piece in the tick stream (FuzzSupport.h); long pieces are split.
+void AppendTick(std::string& stream, const std::string& piece) {
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(254, piece.size() - at);
+        stream += static_cast<char>(n);
+        stream.append(piece, at, n);
+        at += n;
+    } while (at < piece.size());
+}
+
+class NoOpener : public PortOpener {
+public:
+    std::unique_ptr<SerialPort> Open(int, std::string*) override { return nullptr; }
+};
+
+CalParams Factory() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    return p;
+}
+
+// The three-point record of the calibration file's worked example.
+CalParams ThreePoints() {
+    CalParams p = Factory();
+    p.no_of_points = 3;
+    p.point_pos[0] = 2250; p.point_reading[0] = 0;    p.point_current[0] = 512;
+    p.point_pos[1] = 0;    p.point_reading[1] = 500;  p.point_current[1] = 1536;
+    p.point_pos[2] = 1350; p.point_reading[2] = 1000; p.point_current[2] = 2560;
+    p.time_2 = 50;
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    SetText(p.units, "bar");
+    return p;
+}
+
+std::string Answer(SimUnit& unit, const std::string& frame) {
+    unit.Receive(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    unit.Advance(1000);
+    std::string reply;
+    uint8_t buf[512];
+    size_t n;
+    while ((n = unit.Transmit(buf, sizeof buf)) > 0) reply.append(reinterpret_cast<char*>(buf), n);
+    return reply;
+}
+
+void ReplySeeds() {
+    const int types[] = {CMD_STATUS, CMD_IDENT, CMD_DEBUG_1, CMD_DEBUG_2, CMD_READ_ZERO, CMD_READ_TRIM, CMD_READ_PAGE};
+    NoOpener none;
+    CDevLink link(none);
+    SimUnit unit;
+    unit.LoadParams(ThreePoints());
+    unit.SetToolPosition(900);
+    for (int sel = 0; sel < 7; ++sel) {
+        const bool paged = types[sel] == CMD_READ_PAGE;
+        for (int page = paged ? FIRST_PAGE : 0; page <= (paged ? LAST_PAGE : 0); ++page) {
+            link.BuildFrame(types[sel], page);
+            const std::string reply = Answer(unit, link.m_tx);
+            const std::string head = {static_cast<char>(sel), static_cast<char>(page), static_cast<char>(249)};
+            const std::string name = "t" + std::to_string(types[sel]) + "_p" + std::to_string(page);
+            std::string whole = head;
+            AppendTick(whole, reply);
+            Save("reply", name, whole);
+            if (page > FIRST_PAGE) continue;
+            // The same reply dribbling in, three characters a tick, with quiet ticks between.
+            std::string pieces = head;
+            for (size_t i = 0; i < reply.size(); i += 3) {
+                AppendTick(pieces, reply.substr(i, 3));
+                AppendTick(pieces, "");
+            }
+            Save("reply", name + "_pieces", pieces);
+        }
+    }
+    // Spoiled replies as the unit produces them, and the "18" status form.
+    const std::pair<SimFault, const char*> faults[] = {
+        {SimFault::BadStatus, "bad"}, {SimFault::Garbled, "garbled"}, {SimFault::Short, "short"}};
+    for (const auto& [fault, name] : faults) {
+        link.BuildFrame(CMD_READ_PAGE, 5);
+        unit.InjectFault(fault);
+        std::string s = {6, 5, static_cast<char>(249)};
+        AppendTick(s, Answer(unit, link.m_tx));
+        Save("reply", std::string("page5_") + name, s);
+    }
+    unit.SetStatusLineForm18(true);
+    link.BuildFrame(CMD_STATUS);
+    std::string s = {0, 0, static_cast<char>(249)};
+    AppendTick(s, Answer(unit, link.m_tx));
+    Save("reply", "status_form18", s);
+    // Two replies back to back, and a hang-up mid-reply.
+    unit.SetStatusLineForm18(false);
+    link.BuildFrame(CMD_STATUS);
+    s = {0, 0, static_cast<char>(249)};
+    const std::string status = Answer(unit, link.m_tx);
+    AppendTick(s, status + status);
+    Save("reply", "status_twice", s);
+    s = {0, 0, static_cast<char>(249)};
+    AppendTick(s, status.substr(0, 7));
+    s += static_cast<char>(0xFF);
+    Save("reply", "status_hangup", s);
+}
+
+// The sequencer against the simulated unit, recorded tick by tick as the
+// fuzz target's port replays it.
+class RecordingPort : public SerialPort {
+public:
+    RecordingPort(SimUnit& unit, std::string& arrived) : m_unit(unit), m_arrived(arrived) {}
+    int Read(uint8_t* buffer, int max) override {
+        const int n = std::min<int>(max, static_cast<int>(m_arrived.size()));
+        std::copy(m_arrived.begin(), m_arrived.begin() + n, buffer);
+        m_arrived.erase(0, static_cast<size_t>(n));
+        return n;
+    }
+    int Write(const uint8_t* data, int length) override {
+        m_unit.Receive(data, static_cast<size_t>(length));
+        return length;
+    }
+    bool IsUsable() const override { return true; }
+
+private:
+    SimUnit& m_unit;
+    std::string& m_arrived;
+};
+
+class RecordingOpener : public PortOpener {
+public:
+    RecordingOpener(SimUnit& unit, std::string& arrived) : m_unit(unit), m_arrived(arrived) {}
+    std::unique_ptr<SerialPort> Open(int, std::string*) override {
+        return std::make_unique<RecordingPort>(m_unit, m_arrived);
+    }
+
+private:
+    SimUnit& m_unit;
+    std::string& m_arrived;
+};
+
+class QuietHost : public SequencerHost {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void LoadForm() override {}
+    void ShowPortError(const std::string&) override {}
+    void Reconnect() override {}
+};
+
+void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFault fault, int faultAfter) {
+    static const int REQUESTS[] = {0, STATE_READ_FIRST, STATE_WRITE_FIRST, STATE_READ_ZERO};
+    const uint8_t requestAt = 20;  // tick 80: after the first poll and identification
+    SimUnit unit;
+    unit.LoadParams(ThreePoints());
+    unit.SetStatus(status);
+    unit.SetToolPosition(450);
+    std::string arrived;
+    RecordingOpener opener(unit, arrived);
+    CDevLink link(opener);
+    link.m_nRxTimeout = 64;
+    MainLinkState state;
+    SetFactoryDefaults(state.params);
+    QuietHost host;
+    MainSequencer seq(link, state, host);
+    seq.Connect(0);
+    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.m_params = state.params;
+    std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
+    bool started = false;
+    for (int tick = 0; tick < 3000; ++tick) {
+        if (tick == requestAt * 4 && requestSel != 0) link.m_nPending = REQUESTS[requestSel];
+        if (tick == faultAfter) unit.InjectFault(fault);
+        unit.Advance(10);
+        std::string piece;
+        uint8_t buf[512];
+        size_t n;
+        while ((n = unit.Transmit(buf, sizeof buf)) > 0) piece.append(reinterpret_cast<char*>(buf), n);
+        arrived += piece;
+        AppendTick(stream, piece);
+        seq.Step();
+        if (link.m_nPending != 0) started = true;
+        if ((requestSel == 0 && tick > 300) || (started && link.m_nPending == 0 && link.m_nState == 0)) break;
+    }
+    Save("sequencer", name, stream);
+}
+
+void FileSeeds() {
+    const std::string three = CalFileText(ThreePoints());
+    const std::string factory = CalFileText(Factory());
+    Save("calfile", "worked_example.cal", three);
+    Save("calfile", "factory.cal", factory);
+    std::string lf = three;
+    for (char& c : lf)
+        if (c == '\r') c = '\n';
+    Save("calfile", "worked_example_lf.cal", lf);
+    Save("ini", "worked_example.cal", three);
+    Save("ini", "vornel.ini", "[COM SETTINGS]\r\nCOM PORT=1\r\n");
+    Save("ini", "mixed.ini", "[A]\nk=1\r\n\r[a]\rK=2\n[B]\r\nx=-7\ny=0x1F\n");
+
+    DeviceImage image;
+    PackImage(ThreePoints(), image);
+    Save("image", "worked_example.bin", std::string(image.begin(), image.end()));
+    PackImage(Factory(), image);
+    Save("image", "factory.bin", std::string(image.begin(), image.end()));
+    FillImage(image);
+    Save("image", "blank.bin", std::string(image.begin(), image.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vornel-fuzz-seeds DIR\n");
+        return 2;
+    }
+    g_root = argv[1];
+    ReplySeeds();
+    SequencerSeed("poll_online", 0, 82, SimFault::None, -1);
+    SequencerSeed("poll_service", 0, 150, SimFault::None, -1);
+    SequencerSeed("read", 1, 82, SimFault::None, -1);
+    SequencerSeed("read_bad_page", 1, 82, SimFault::BadStatus, 200);
+    SequencerSeed("write", 2, 82, SimFault::None, -1);
+    SequencerSeed("write_garbled_ack", 2, 82, SimFault::Garbled, 300);
+    SequencerSeed("zero", 3, 82, SimFault::None, -1);
+    FileSeeds();
+    return 0;
+}
