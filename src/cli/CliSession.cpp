@@ -168,12 +168,12 @@ void CliSession::Decide() {
             if (m_nStatusPolls == 0) return;
             if (m_options.command == CliCommand::Status) {
                 if (!Idle()) return;
-                m_console.out << StatusLine() << "\n" << std::flush;
-                m_bCycleOpen = false;
-                if (!m_options.watch) {
-                    Finish(EXIT_OK);
+                // The gauge reading comes from the unit's own table, as in the window
+                // after a Read; a unit that cannot be read is shown without it.
+                if (UnitReady(m_link)) {
+                    StartRun();
                 } else {
-                    m_phase = CliPhase::Watching;
+                    ShowStatusLine();
                 }
                 return;
             }
@@ -187,16 +187,17 @@ void CliSession::Decide() {
             if (Idle()) StartRun();
             return;
         case CliPhase::Watching:
-            if (m_bCycleOpen && Idle()) {
-                m_console.out << StatusLine() << "\n" << std::flush;
-                m_bCycleOpen = false;
-            }
+            if (m_bCycleOpen && Idle()) ShowStatusLine();
             return;
         case CliPhase::Transfer:
             if (m_bRunDone) OnRunDone();
             return;
         case CliPhase::WaitFreshPoll:
             if (m_nStatusPolls <= m_nPollsAtReadEnd || !Idle()) return;
+            if (m_options.command == CliCommand::Status) {
+                ShowStatusLine();
+                return;
+            }
             if (!UnitReady(m_link)) {
                 Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
                                            std::to_string(m_link.m_live.status) + ")");
@@ -213,6 +214,7 @@ void CliSession::StartRun() {
     RequestResult result = RequestResult::Requested;
     m_bRunDone = false;
     switch (m_options.command) {
+        case CliCommand::Status:
         case CliCommand::Read:
         case CliCommand::Verify:
             result = RequestRead(m_link);
@@ -272,7 +274,7 @@ void CliSession::StartZero(uint16_t target) {
 
 void CliSession::OnRunDone() {
     m_bRunDone = false;
-    if (m_run == CliRun::Read || m_run == CliRun::Write) m_progress.Finish("done");
+    if (ShowsProgress()) m_progress.Finish("done");
     if (m_run == CliRun::Write) {
         if (m_options.command == CliCommand::FactoryReset)
             Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters");
@@ -311,7 +313,8 @@ void CliSession::OnRunDone() {
                                        m_options.calFile);
         return;
     }
-    // zero --to 0fs: the unit's table is in; the shift waits for a fresh position.
+    // status, zero --to 0fs: the unit's table is in; the live values of a fresh
+    // poll follow (zero: the shift is taken from where the pointer is now).
     m_record = unit;
     m_nPollsAtReadEnd = m_nStatusPolls;
     m_run = CliRun::None;
@@ -350,6 +353,20 @@ std::string CliSession::UnfinishedWriteNote() const {
     return "";
 }
 
+bool CliSession::ShowsProgress() const {
+    return (m_run == CliRun::Read || m_run == CliRun::Write) && m_options.command != CliCommand::Status;
+}
+
+void CliSession::ShowStatusLine() {
+    m_console.out << StatusLine() << "\n" << std::flush;
+    m_bCycleOpen = false;
+    if (m_options.watch) {
+        m_phase = CliPhase::Watching;
+    } else {
+        Finish(EXIT_OK);
+    }
+}
+
 std::string CliSession::StatusLine() const {
     return "Status: " + OrDash(m_state.status) + "  FW Ver: " + OrDash(m_state.fwVersion) +
            "  Pointer pos: " + OrDash(m_state.pointerPos) + "  Gauge: " + OrDash(m_state.gauge) +
@@ -357,8 +374,7 @@ std::string CliSession::StatusLine() const {
 }
 
 void CliSession::EndUpdate() {
-    if (m_phase != CliPhase::Transfer || m_bRunDone) return;
-    if (m_run != CliRun::Read && m_run != CliRun::Write) return;
+    if (m_phase != CliPhase::Transfer || m_bRunDone || !ShowsProgress()) return;
     m_progress.Show(m_state.progress, m_state.status);
 }
 

@@ -36,7 +36,7 @@ enum class CliPhase {
     WaitAnswer,     // polling until the unit has answered and the poll cycle ended
     Watching,       // status --watch: a line after every poll
     Transfer,       // a requested run (read, write, zero) is going on
-    WaitFreshPoll,  // zero to 0fs: the table is read; a new poll gives the position
+    WaitFreshPoll,  // status, zero to 0fs: the table is read; a new poll gives the position
     Finished,
 };
 
@@ -84,6 +84,9 @@ private:
     void Finish(int exitStatus, const std::string& message = std::string());
     bool Idle() const;
     std::string StatusLine() const;
+    // Prints the live values; status without --watch then ends.
+    void ShowStatusLine();
+    bool ShowsProgress() const;
     std::string UnfinishedWriteNote() const;
 
     CliOptions m_options;

@@ -1,0 +1,124 @@
+#pragma once
+// vornel-cli's session stepped tick by tick against the simulated unit in one
+// process: each tick lets 10 ms pass on the unit, then runs one session tick.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/CliArgs.h"
+#include "cli/CliExit.h"
+#include "cli/CliSession.h"
+#include "cli/TickSource.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+// A private folder for the files of one test, removed with everything in it.
+class CliTempDir {
+public:
+    CliTempDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vornel-cli-test.XXXXXX";
+        if (mkdtemp(tmpl.data()) != nullptr) m_path = tmpl;
+    }
+    ~CliTempDir() {
+        if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
+    }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Simulated time: every tick lets 10 ms pass on the unit; stops after `limit` ticks.
+class SimTicks : public TickSource {
+public:
+    SimTicks(SimUnit& unit, long limit) : m_unit(unit), m_limit(limit) {}
+    bool NextTick() override {
+        if (count >= m_limit) return false;
+        m_unit.Advance(TICK_MS);
+        ++count;
+        if (onTick) onTick(count);
+        return true;
+    }
+    long count = 0;
+    std::function<void(long)> onTick;
+
+private:
+    SimUnit& m_unit;
+    long m_limit;
+};
+
+inline CalParams SampleRecord() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    p.no_of_points = 3;
+    p.point_pos[0] = 2250;
+    p.point_current[0] = 512;
+    p.point_reading[0] = 0;
+    p.point_pos[1] = 0;
+    p.point_current[1] = 1536;
+    p.point_reading[1] = 500;
+    p.point_pos[2] = 1350;
+    p.point_current[2] = 2560;
+    p.point_reading[2] = 1000;
+    p.output_error_value = 384;
+    p.time_2 = 50;
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    SetText(p.units, "bar");
+    return p;
+}
+
+class CliSessionTest : public testing::Test {
+protected:
+    // Options as the command line would give them; the port is the simulated one.
+    CliOptions Options(const std::vector<std::string>& args) {
+        std::vector<std::string> all = args;
+        all.push_back("--port");
+        all.push_back("COM1");
+        CliOptions o;
+        std::string error;
+        EXPECT_EQ(ParseCliArgs(all, &o, &error), ParseOutcome::Run) << error;
+        return o;
+    }
+
+    // Starts the command and ticks it to its end (at most `limit` ticks);
+    // `hook` runs before every tick with the session as it stands.
+    int Run(const std::vector<std::string>& args, const std::function<void(CliSession&)>& hook = {},
+            long limit = 20000) {
+        session.reset();
+        out.str("");
+        err.str("");
+        ticks = 0;
+        session = std::make_unique<CliSession>(Options(args), opener, CliConsole{out, err, false}, today);
+        const int started = session->Start();
+        if (started != EXIT_OK) return started;
+        while (ticks < limit) {
+            if (hook) hook(*session);
+            sim.Advance(TICK_MS);
+            ++ticks;
+            if (!session->Tick()) return session->ExitStatus();
+        }
+        return -1;  // never finished
+    }
+
+    int CountFrames(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    CalDate today{5, 3, 2007};
+    std::ostringstream out, err;
+    std::unique_ptr<CliSession> session;
+    long ticks = 0;
+    CliTempDir dir;
+};

@@ -1,0 +1,203 @@
+// vornel-cli's command line: what it accepts, what it refuses, and its help.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/CalCompare.h"
+#include "cli/CheckReasons.h"
+#include "cli/CliArgs.h"
+#include "cli/CliExit.h"
+#include "cli/CliMain.h"
+#include "cli/ProgressView.h"
+#include "files/CalFile.h"
+
+namespace {
+
+CliOptions Parsed(const std::vector<std::string>& args) {
+    CliOptions o;
+    std::string error;
+    EXPECT_EQ(ParseCliArgs(args, &o, &error), ParseOutcome::Run) << error;
+    return o;
+}
+
+}  // namespace
+
+TEST(CliArgs, CommandsFilesAndOptions) {
+    CliOptions o = Parsed({"read", "a.cal", "--port", "COM3"});
+    EXPECT_EQ(o.command, CliCommand::Read);
+    EXPECT_EQ(o.calFile, "a.cal");
+    EXPECT_EQ(o.portIndex, 2);
+    EXPECT_EQ(o.portPath, "");
+    EXPECT_EQ(TimeoutTicks(o), 1000);
+
+    o = Parsed({"--port=/dev/ttyUSB0", "--timeout", "0.25", "report", "a.cal", "b.txt"});
+    EXPECT_EQ(o.command, CliCommand::Report);
+    EXPECT_EQ(o.reportFile, "b.txt");
+    EXPECT_EQ(o.portIndex, -1);
+    EXPECT_EQ(o.portPath, "/dev/ttyUSB0");
+    EXPECT_EQ(TimeoutTicks(o), 25);
+
+    o = Parsed({"report", "a.cal", "b.txt"});  // no unit, so no port needed
+    EXPECT_FALSE(o.portGiven);
+
+    o = Parsed({"status", "--watch", "--port", "com16"});
+    EXPECT_TRUE(o.watch);
+    EXPECT_EQ(o.portIndex, 15);
+
+    o = Parsed({"zero", "--to", "0FS", "--file", "x.cal", "--port", "COM1"});
+    EXPECT_EQ(o.zeroKind, ZeroTargetKind::ZeroFs);
+    EXPECT_EQ(o.zeroFile, "x.cal");
+    o = Parsed({"zero", "--to=225.0", "--port", "COM1"});
+    EXPECT_EQ(o.zeroKind, ZeroTargetKind::Angle);
+    EXPECT_EQ(o.zeroAngle, 2250);
+
+    o = Parsed({"factory-reset", "--yes", "--port", "./dev"});
+    EXPECT_TRUE(o.yes);
+    EXPECT_EQ(o.portPath, "./dev");
+}
+
+TEST(CliArgs, RefusalsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{"--port", "COM1"}, "no command"},
+        {{"erase", "--port", "COM1"}, "unknown command 'erase'"},
+        {{"read", "--port", "COM1"}, "read needs a file name"},
+        {{"report", "a.cal"}, "report needs two file names"},
+        {{"read", "a.cal", "b.cal", "--port", "COM1"}, "unexpected argument 'b.cal'"},
+        {{"read", "", "--port", "COM1"}, "empty file name"},
+        {{"read", "a.cal"}, "read needs --port"},
+        {{"status", "--port"}, "--port needs"},
+        {{"status", "--port", "COM0"}, "not 'COM0'"},
+        {{"status", "--port", "COM17"}, "not 'COM17'"},
+        {{"status", "--port", "COM01"}, "not 'COM01'"},
+        {{"status", "--port", "ttyS0"}, "not 'ttyS0'"},
+        {{"status", "--port", "COM1", "--timeout", "0"}, "--timeout needs seconds above 0"},
+        {{"status", "--port", "COM1", "--timeout", "-1"}, "--timeout needs seconds above 0"},
+        {{"status", "--port", "COM1", "--timeout", "5s"}, "not '5s'"},
+        {{"status", "--port", "COM1", "--timeout", "nan"}, "--timeout needs seconds above 0"},
+        {{"status", "--port", "COM1", "--verbose"}, "unknown option --verbose"},
+        {{"status", "--port", "COM1", "--watch=1"}, "--watch takes no value"},
+        {{"read", "a.cal", "--watch", "--port", "COM1"}, "--watch belongs to status"},
+        {{"status", "--yes", "--port", "COM1"}, "--yes belongs to factory-reset"},
+        {{"factory-reset", "--port", "COM1"}, "add --yes"},
+        {{"zero", "--port", "COM1"}, "zero needs --to"},
+        {{"zero", "--to", "360", "--port", "COM1"}, "not '360'"},
+        {{"zero", "--to", "-5", "--port", "COM1"}, "not '-5'"},
+        {{"zero", "--to", "1e2", "--port", "COM1"}, "not '1e2'"},
+        {{"zero", "--to", ".", "--port", "COM1"}, "not '.'"},
+        {{"zero", "--to", "10", "--file", "a.cal", "--port", "COM1"}, "--file is only used with --to 0fs"},
+        {{"read", "a.cal", "--to", "0fs", "--port", "COM1"}, "--to and --file belong to zero"},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_EQ(ParseCliArgs(c.args, &o, &error), ParseOutcome::Error) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
+    }
+}
+
+TEST(CliArgs, PortsAndAngles) {
+    int index = 0;
+    std::string path;
+    EXPECT_TRUE(ParsePortSpec("COM1", &index, &path));
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(ParsePortSpec("Com12", &index, &path));
+    EXPECT_EQ(index, 11);
+    EXPECT_TRUE(ParsePortSpec("/dev/pts/4", &index, &path));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(path, "/dev/pts/4");
+    EXPECT_FALSE(ParsePortSpec("COM", &index, &path));
+    EXPECT_FALSE(ParsePortSpec("COM1x", &index, &path));
+
+    const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
+                                                  {"10.", 100},  {".5", 5},       {"359.9", 3599}};
+    for (const auto& [text, tenths] : angles) {
+        uint16_t value = 0;
+        EXPECT_TRUE(ParseAngleTenths(text, &value)) << text;
+        EXPECT_EQ(value, tenths) << text;
+    }
+    for (const char* text : {"", "360", "360.0", "99999999999", "+5", " 5", "5 ", "1,5", "0fs"}) {
+        uint16_t value = 0;
+        EXPECT_FALSE(ParseAngleTenths(text, &value)) << text;
+    }
+}
+
+TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
+    std::ostringstream out, err;
+    EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
+    const std::string help = out.str();
+    for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
+                             "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
+                             "  7   the calibration file fails the load check", "  8   verify found differences",
+                             "  9   zero refused", "  10  interrupted"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    EXPECT_EQ(err.str(), "");
+
+    out.str("");
+    EXPECT_EQ(CliMain({"factory-reset", "--port", "COM1"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
+    EXPECT_NE(err.str().find("vornel-cli: factory-reset replaces"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("(try --help)"), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(CalCompare, DifferencesInRecordOrderTheDateLeftOut) {
+    CalParams file{};
+    SetFactoryDefaults(file);
+    CalParams unit = file;
+    EXPECT_TRUE(CompareCalParams(file, unit).empty());
+
+    unit.cal_day = 5;
+    unit.cal_month = 3;
+    unit.cal_year = 2007;
+    EXPECT_TRUE(CompareCalParams(file, unit).empty());
+
+    unit.point_reading[19] = 7;
+    unit.point_current[0] = 513;
+    unit.no_of_points = 3;
+    unit.switch_1_hys = 0;
+    SetText(unit.units, "mbar");
+    const std::vector<FieldDifference> d = CompareCalParams(file, unit);
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_EQ(FormatDifference(d[0]), "point_current[0]: file 512, unit 513");
+    EXPECT_EQ(FormatDifference(d[1]), "point_reading[19]: file -1, unit 7");
+    EXPECT_EQ(FormatDifference(d[2]), "no_of_points: file 2, unit 3");
+    EXPECT_EQ(FormatDifference(d[3]), "switch_1_hys: file 135, unit 0");
+    EXPECT_EQ(FormatDifference(d[4]), "units: file \"\", unit \"mbar\"");
+}
+
+TEST(CheckReasons, NamesEveryGroupInOrder) {
+    EXPECT_EQ(CheckReasonText(0), "");
+    EXPECT_EQ(CheckReasonText(CHECK_ERROR_CURRENT), "error current");
+    EXPECT_EQ(CheckReasonText(CHECK_RELAYS | CHECK_TABLE_POINTS | CHECK_DAMPING),
+              "table points (number of points outside 2 to 20), damping, relays");
+    EXPECT_NE(CheckReasonText(CHECK_TABLE_VALUES).find("table values"), std::string::npos);
+}
+
+TEST(ProgressView, BarOnATerminalLinesOtherwise) {
+    EXPECT_EQ(ProgressBarLine(0, "Receiving 00"), "[                    ]   0% Receiving 00");
+    EXPECT_EQ(ProgressBarLine(46, "Receiving 06"), "[#########           ]  46% Receiving 06");
+    EXPECT_EQ(ProgressBarLine(150, ""), "[####################] 100%");
+
+    std::ostringstream plain;
+    ProgressView lines(plain, false);
+    lines.Show(0, "Receiving 00");
+    lines.Show(0, "Offline");  // the same percentage: no new line
+    lines.Show(7, "Receiving 01");
+    lines.Finish("done");
+    EXPECT_EQ(plain.str(), "progress 0\nprogress 7\nprogress 100\n");
+
+    std::ostringstream tty;
+    ProgressView bar(tty, true);
+    bar.Show(7, "Receiving 01");
+    bar.Show(7, "Receiving 01");
+    bar.Show(7, "Offline");
+    bar.Break();
+    bar.Break();
+    EXPECT_EQ(tty.str(),
+              "\r[#                   ]   7% Receiving 01\x1b[K\r[#                   ]   7% Offline\x1b[K\n");
+}

@@ -1,0 +1,451 @@
+// vornel-cli's commands against the in-process simulated unit, tick by tick.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "CliFixture.h"
+#include "cli/CliMain.h"
+#include "files/CalFile.h"
+#include "files/Report.h"
+#include "link/LinkTexts.h"
+#include "model/Angles.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CalParams WithoutDate(CalParams p) {
+    p.cal_day = NOT_SET_8;
+    p.cal_month = NOT_SET_8;
+    p.cal_year = NOT_SET_16;
+    return p;
+}
+
+// Replaces the value of `key` in a calibration file written by SaveCalFile.
+void EditKey(const std::string& path, const std::string& key, const std::string& value) {
+    std::string text = Slurp(path);
+    const size_t at = text.find(key + "=");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find_first_of("\r\n", at);
+    text.replace(at, end - at, key + "=" + value);
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST_F(CliSessionTest, ReadSavesTheUnitsRecordWithItsDate) {
+    CalParams unit = SampleRecord();
+    unit.cal_day = 31;
+    unit.cal_month = 12;
+    unit.cal_year = 2007;
+    sim.LoadParams(unit);
+    const std::string file = dir.File("unit.cal");
+
+    ASSERT_EQ(Run({"read", file}), EXIT_OK) << err.str();
+    EXPECT_TRUE(SameParams(session->State().params, unit));
+    EXPECT_EQ(Slurp(file), CalFileText(unit));
+    EXPECT_EQ(out.str(),
+              "progress 0\nprogress 7\nprogress 14\nprogress 21\nprogress 28\nprogress 35\nprogress 42\n"
+              "progress 50\nprogress 57\nprogress 64\nprogress 71\nprogress 78\nprogress 85\nprogress 92\n"
+              "progress 100\nread: saved " + file + "\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(CountFrames("S20CF"), 14);
+    EXPECT_EQ(session->Link().m_bOpen, 0);  // the port is let go at the end
+}
+
+TEST_F(CliSessionTest, ReadOfABlankUnitIsSavedWithANote) {
+    const std::string file = dir.File("blank.cal");
+    ASSERT_EQ(Run({"read", file}), EXIT_OK);
+    EXPECT_TRUE(Exists(file));
+    EXPECT_NE(err.str().find("note: loading this file would reset: table points"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, ReadIntoAFolderThatDoesNotExistFailsBeforeTheUnitIsAsked) {
+    EXPECT_EQ(Run({"read", dir.File("missing/unit.cal")}), EXIT_FILE);
+    EXPECT_EQ(opener.OpenCount(), 0);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+}
+
+TEST_F(CliSessionTest, UnitNotReadyRefusesEveryTransferAndSendsNoPage) {
+    const std::string file = dir.File("unit.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", dir.File("other.cal")}, {"write", file}, {"verify", file}, {"factory-reset", "--yes"},
+        {"zero", "--to", "225.0"}};
+    for (int status : {113, 7}) {
+        sim.SetStatus(static_cast<uint8_t>(status));
+        for (const auto& args : commands) {
+            sim.ClearFrameLog();
+            EXPECT_EQ(Run(args), EXIT_NOT_READY) << args[0] << " " << status;
+            EXPECT_NE(err.str().find("Vornel is not ready"), std::string::npos) << err.str();
+            EXPECT_EQ(CountFrames("S20CF") + CountFrames("S204F") + CountFrames("S20C10E"), 0) << args[0];
+            EXPECT_LT(ticks, 100) << "refused at the first answer";
+        }
+    }
+    EXPECT_FALSE(Exists(dir.File("other.cal")));
+}
+
+TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrideWrite) {
+    sim.LoadParams(SampleRecord());
+    sim.SetStatus(150);
+    ASSERT_EQ(Run({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
+    EXPECT_GE(CountFrames("S20011D"), 1);  // the override write came first
+    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+}
+
+TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    CalParams expected = SampleRecord();
+    expected.cal_day = 5;
+    expected.cal_month = 3;
+    expected.cal_year = 2007;
+    EXPECT_TRUE(SameParams(sim.Params(), expected));
+    EXPECT_NE(out.str().find("progress 100\nwrite: " + file + " written to the unit, dated 05/03/2007\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(CountFrames("S204F"), 14);
+}
+
+TEST_F(CliSessionTest, WriteRefusesAFileTheLoadCheckWouldRepairAndNamesTheGroups) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NO_OF_POINTS", "21", "table points"},
+        {"POINT_02", "001000 01350 2561", "table values"},
+        {"OUTPUT_ERROR_VALUE", "513", "error current"},
+        {"TIME_1", "0", "damping"},
+        {"SWITCH_1_TYPE", "3", "relays"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.File("bad.cal");
+        ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+        EditKey(file, c.key, c.value);
+        sim.ClearFrameLog();
+        EXPECT_EQ(Run({"write", file}), EXIT_FILE_REFUSED) << c.key;
+        EXPECT_NE(err.str().find(std::string("would reset: ") + c.reason), std::string::npos) << err.str();
+        EXPECT_EQ(opener.OpenCount(), 0) << "the unit is not even asked";
+    }
+    // Two groups at once are both named.
+    const std::string file = dir.File("two.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EditKey(file, "TIME_2", "2001");
+    EditKey(file, "SWITCH_0_POS", "3600");
+    EXPECT_EQ(Run({"write", file}), EXIT_FILE_REFUSED);
+    EXPECT_NE(err.str().find("damping, relays"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, WriteOfAMissingFileIsAFileError) {
+    EXPECT_EQ(Run({"write", dir.File("none.cal")}), EXIT_FILE);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+    EXPECT_EQ(opener.OpenCount(), 0);
+}
+
+TEST_F(CliSessionTest, VerifyEqualIgnoresTheDate) {
+    CalParams unit = SampleRecord();
+    unit.cal_day = 1;
+    unit.cal_month = 2;
+    unit.cal_year = 2003;
+    sim.LoadParams(unit);
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EXPECT_EQ(Run({"verify", file}), EXIT_OK) << out.str() << err.str();
+    EXPECT_NE(out.str().find("verify: the unit equals " + file), std::string::npos);
+}
+
+TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
+    CalParams unit = SampleRecord();
+    unit.point_pos[1] = 10;
+    unit.time_2 = 60;
+    SetText(unit.serial_no, "SN18");
+    sim.LoadParams(unit);
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EXPECT_EQ(Run({"verify", file}), EXIT_DIFFERENT);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("progress 100\n"
+                        "point_pos[1]: file 0, unit 10\n"
+                        "time_2: file 50, unit 60\n"
+                        "serial_no: file \"SN17\", unit \"SN18\"\n"
+                        "verify: 3 field(s) differ from " + file + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliSessionTest, VerifyRefusesAFileTheCheckWouldRepair) {
+    sim.LoadParams(SampleRecord());
+    const std::string file = dir.File("bad.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EditKey(file, "OUTPUT_ERROR_VALUE", "255");
+    EXPECT_EQ(Run({"verify", file}), EXIT_FILE_REFUSED);
+}
+
+TEST_F(CliSessionTest, FactoryResetWritesTheFactoryRecord) {
+    sim.LoadParams(SampleRecord());
+    ASSERT_EQ(Run({"factory-reset", "--yes"}), EXIT_OK) << err.str();
+    CalParams factory{};
+    SetFactoryDefaults(factory);
+    EXPECT_TRUE(SameParams(sim.Params(), factory));
+    EXPECT_NE(out.str().find("factory-reset: the unit holds the factory parameters"), std::string::npos);
+}
+
+TEST_F(CliSessionTest, ZeroShiftsThePresentPositionToTheTarget) {
+    struct Case {
+        std::vector<std::string> args;
+        uint16_t live;     // tool position before
+        uint16_t offset;   // unit's zero offset before
+        uint16_t written;  // zero offset after
+    };
+    const Case cases[] = {
+        {{"zero", "--to", "225.0"}, 1000, 0, 1250},
+        {{"zero", "--to", "225"}, 2300, 100, 50},        // a shift of 3550 added to 100
+        {{"zero", "--to", "10.09"}, 3500, 0, 200},       // digits past the first decimal are cut
+        {{"zero", "--to", "359.9"}, 0, 0, 3599},
+    };
+    for (const Case& c : cases) {
+        sim.SetZeroOffset(c.offset);
+        sim.SetToolPosition(c.live);
+        ASSERT_EQ(Run(c.args), EXIT_OK) << c.args[2] << err.str();
+        EXPECT_EQ(sim.ZeroOffset(), c.written) << c.args[2];
+        EXPECT_EQ(CountFrames("S20CF"), 0) << "a fixed angle needs no table";
+        sim.ClearFrameLog();
+    }
+}
+
+TEST_F(CliSessionTest, ZeroToZeroFsReadsTheUnitsTableThenUsesAFreshPosition) {
+    CalParams unit = SampleRecord();
+    unit.point_pos[0] = 2000;
+    sim.LoadParams(unit);
+    sim.SetToolPosition(500);
+    ASSERT_EQ(Run({"zero", "--to", "0fs"}, [&](CliSession& s) {
+                  // The pointer moves while the table is read: the shift must use where it is now.
+                  if (s.Phase() == CliPhase::WaitFreshPoll && sim.ZeroOffset() == 0) sim.SetToolPosition(700);
+              }),
+              EXIT_OK)
+        << err.str();
+    EXPECT_EQ(CountFrames("S20CF"), 14);
+    EXPECT_EQ(sim.ZeroOffset(), AngleDiff(700, 2000));
+    EXPECT_NE(out.str().find("zero: the position 70.0 deg now reads 200.0 deg"), std::string::npos) << out.str();
+}
+
+TEST_F(CliSessionTest, ZeroToZeroFsOfAFileReadsNoTable) {
+    CalParams fromFile = SampleRecord();
+    fromFile.point_pos[0] = 3000;
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, fromFile, nullptr), CalFileResult::Ok);
+    sim.LoadParams(SampleRecord());  // point_pos[0] 2250 in the unit: not used
+    sim.SetToolPosition(1000);
+    ASSERT_EQ(Run({"zero", "--to", "0fs", "--file", file}), EXIT_OK) << err.str();
+    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_EQ(sim.ZeroOffset(), 2000);
+}
+
+TEST_F(CliSessionTest, ZeroRefusals) {
+    // No target in sight while online.
+    sim.SetNoTarget(true);
+    EXPECT_EQ(Run({"zero", "--to", "225.0"}), EXIT_ZERO_REFUSED);
+    EXPECT_NE(err.str().find("Invalid pointer position! Possibly the target is missing"), std::string::npos)
+        << err.str();
+    sim.SetNoTarget(false);
+    // A blank unit has no 0 % FS position.
+    EXPECT_EQ(Run({"zero", "--to", "0fs"}), EXIT_ZERO_REFUSED);
+    EXPECT_NE(err.str().find("no 0% FS position"), std::string::npos) << err.str();
+    EXPECT_EQ(CountFrames("S20410E"), 0);
+    EXPECT_EQ(sim.ZeroOffset(), 0);
+}
+
+TEST_F(CliSessionTest, AFailedZeroWriteIsRepeatedWithTheSameOffsetNotShiftedTwice) {
+    sim.SetToolPosition(1000);
+    bool injected = false;
+    ASSERT_EQ(Run({"zero", "--to", "225.0"},
+                  [&](CliSession& s) {
+                      if (!injected && s.Link().m_nState == STATE_WRITE_ZERO) {
+                          sim.InjectFault(SimFault::NoReply);
+                          injected = true;
+                      }
+                  }),
+              EXIT_OK)
+        << err.str();
+    EXPECT_EQ(CountFrames("S20410E"), 2);
+    EXPECT_EQ(CountFrames("S20C10E"), 1);
+    EXPECT_EQ(sim.ZeroOffset(), 1250);
+    EXPECT_NE(err.str().find("Offline"), std::string::npos);
+}
+
+TEST_F(CliSessionTest, ABadReplyInTheMiddleOfAReadStartsItAgainAndItCompletes) {
+    sim.LoadParams(SampleRecord());
+    bool injected = false;
+    ASSERT_EQ(Run({"read", dir.File("unit.cal")},
+                  [&](CliSession& s) {
+                      if (!injected && s.Link().m_nState == STATE_READ_FIRST + 14) {
+                          sim.InjectFault(SimFault::BadStatus);
+                          injected = true;
+                      }
+                  }),
+              EXIT_OK);
+    EXPECT_EQ(CountFrames("S20CF20"), 2);  // page 2 asked twice
+    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+    EXPECT_NE(err.str().find("the transfer starts again"), std::string::npos);
+}
+
+TEST_F(CliSessionTest, ASilentUnitEndsWithTheTimeOut) {
+    sim.SetSilent(true);
+    EXPECT_EQ(Run({"status", "--timeout", "1"}), EXIT_NO_ANSWER);
+    EXPECT_EQ(ticks, 101);  // more than 100 ticks without a good reply
+    EXPECT_NE(err.str().find("the unit is not answering (no good reply for 1 s)"), std::string::npos) << err.str();
+
+    // Longer than the link's own 500-step time-out: it goes offline and polls again meanwhile.
+    EXPECT_EQ(Run({"read", dir.File("unit.cal"), "--timeout", "7.5"}), EXIT_NO_ANSWER);
+    EXPECT_EQ(ticks, 751);
+    EXPECT_FALSE(Exists(dir.File("unit.cal")));
+}
+
+TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIncomplete) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EXPECT_EQ(Run({"write", file, "--timeout", "2"},
+                  [&](CliSession& s) {
+                      if (s.State().progress >= 30) sim.SetSilent(true);
+                  }),
+              EXIT_NO_ANSWER);
+    EXPECT_NE(err.str().find("the write did not complete"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    long pulledAt = -1;
+    EXPECT_EQ(Run({"write", file},
+                  [&](CliSession& s) {
+                      if (pulledAt < 0 && s.State().progress >= 30) {
+                          sim.HangUp();
+                          pulledAt = ticks;
+                      }
+                  }),
+              EXIT_LINE_LOST);
+    EXPECT_LE(ticks - pulledAt, 2);
+    EXPECT_EQ(opener.OpenCount(), 1) << "no reconnect";
+    EXPECT_NE(err.str().find("the line to the unit was lost"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the write did not complete"), std::string::npos);
+}
+
+TEST_F(CliSessionTest, APortThatCannotBeOpenedIsReported) {
+    opener.SetAvailable(false);
+    EXPECT_EQ(Run({"status"}), EXIT_PORT);
+    EXPECT_NE(err.str().find("cannot open the port"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, StatusPrintsTheLiveValuesWithTheGaugeFromTheUnitsTable) {
+    sim.LoadParams(SampleRecord());
+    sim.SetToolPosition(1000);
+    ASSERT_EQ(Run({"status"}), EXIT_OK) << err.str();
+    EXPECT_EQ(CountFrames("S2083F0"), 1);
+    EXPECT_EQ(CountFrames("S20CF"), 14);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 100.0  Gauge: %.1f  Output: %.2f\n",
+                  PosToReading(SampleRecord(), 1000) * 0.1, sim.OutputCurrent() * 0.0078125);
+    EXPECT_EQ(out.str(), expected);  // no progress lines for status
+
+    // Whatever the unit's state, status reports it and succeeds; a unit that
+    // cannot be read is shown without the gauge reading.
+    sim.ClearFrameLog();
+    sim.SetStatus(113);
+    sim.SetNoTarget(true);
+    ASSERT_EQ(Run({"status"}), EXIT_OK);
+    EXPECT_EQ(out.str().rfind("Status: Busy  FW Ver: Vornel 1.0.7  Pointer pos: Error  Gauge: -  Output: ", 0), 0u)
+        << out.str();
+    EXPECT_EQ(CountFrames("S20CF"), 0);
+    // Service: no identification follows the poll, so no firmware is shown.
+    sim.SetStatus(150);
+    sim.SetNoTarget(false);
+    ASSERT_EQ(Run({"status"}), EXIT_OK);
+    EXPECT_EQ(out.str().rfind("Status: Service  FW Ver: -  Pointer pos: 100.0  Gauge: ", 0), 0u) << out.str();
+}
+
+TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
+    SimTicks source(sim, 800);  // the table read, then polls
+    int polls = 0;
+    source.onTick = [&](long) { polls = CountFrames("S208600"); };
+    const int status =
+        RunUnitCommand(Options({"status", "--watch"}), opener, source, CliConsole{out, err, false}, today);
+    EXPECT_EQ(status, EXIT_OK);
+    const std::string text = out.str();
+    const long lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_GE(lines, 5);
+    EXPECT_GE(lines, polls - 2);  // one line per completed poll after the table read
+    EXPECT_LE(lines, polls);
+
+    // The unit falls silent while watched: an Offline line, then the time-out.
+    out.str("");
+    SimTicks later(sim, 5000);
+    later.onTick = [&](long n) {
+        if (n == 500) sim.SetSilent(true);
+    };
+    EXPECT_EQ(RunUnitCommand(Options({"status", "--watch", "--timeout", "6"}), opener, later,
+                             CliConsole{out, err, false}, today),
+              EXIT_NO_ANSWER);
+    EXPECT_NE(out.str().find("Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    SimTicks source(sim, 400);  // stopped mid-write
+    EXPECT_EQ(RunUnitCommand(Options({"write", file}), opener, source, CliConsole{out, err, false}, today),
+              EXIT_INTERRUPTED);
+    EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, ProgressBarOnATerminal) {
+    sim.LoadParams(SampleRecord());
+    session = std::make_unique<CliSession>(Options({"read", dir.File("unit.cal")}), opener,
+                                           CliConsole{out, err, true}, today);
+    ASSERT_EQ(session->Start(), EXIT_OK);
+    while (session->Tick()) sim.Advance(TICK_MS);
+    ASSERT_EQ(session->ExitStatus(), EXIT_OK);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("\r[########            ]  42% Transmitting 06\x1b[K"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r[####################] 100% done\x1b[K\nread: saved"), std::string::npos) << text;
+    EXPECT_EQ(text.find("progress"), std::string::npos);
+}
+
+TEST(CliReport, WritesTheReportOfAFileAndRefusesWhatTheCheckWouldRepair) {
+    CliTempDir dir;
+    std::ostringstream out, err;
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    CliOptions o;
+    std::string error;
+    ASSERT_EQ(ParseCliArgs({"report", file, dir.File("g100.txt")}, &o, &error), ParseOutcome::Run) << error;
+    ASSERT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_OK) << err.str();
+    EXPECT_EQ(Slurp(dir.File("g100.txt")), ReportText(WithoutDate(SampleRecord())));
+
+    ASSERT_EQ(ParseCliArgs({"report", dir.File("none.cal"), dir.File("x.txt")}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE);
+    ASSERT_EQ(ParseCliArgs({"report", file, dir.File("no/such/dir.txt")}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE);
+
+    EditKey(file, "NO_OF_POINTS", "1");
+    ASSERT_EQ(ParseCliArgs({"report", file, dir.File("bad.txt")}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE_REFUSED);
+    EXPECT_FALSE(Exists(dir.File("bad.txt")));
+}
