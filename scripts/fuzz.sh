@@ -28,7 +28,7 @@ fi
 
 build=build-fuzz
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_TESTS=OFF -DVORNEL_BUILD_FUZZERS=ON \
+  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_TESTS=OFF -DVORNEL_BUILD_BENCH=OFF -DVORNEL_BUILD_FUZZERS=ON \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"

@@ -1,0 +1,68 @@
+#pragma once
+// The device link as the main window drives it, without a window: CDevLink,
+// MainSequencer and a host that records what a window would show, on a real
+// device path, stepped by a 10 ms clock that does not drift.
+
+#include <time.h>
+
+#include <memory>
+#include <string>
+
+#include "link/DevLink.h"
+#include "link/MainSequencer.h"
+#include "link/PosixSerialPort.h"
+
+// Opens whatever path it is told, for every COM index.
+class PathOpener : public PortOpener {
+public:
+    void SetPath(const std::string& path) { m_path = path; }
+    std::unique_ptr<SerialPort> Open(int, std::string* error) override {
+        return PosixSerialPort::OpenPath(m_path, error);
+    }
+
+private:
+    std::string m_path;
+};
+
+class RigHost : public SequencerHost {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void LoadForm() override { ++formLoads; }
+    void ShowPortError(const std::string&) override { ++portErrors; }
+    // The rig reconnects between ticks, after restarting the unit if need be.
+    void Reconnect() override { reconnectWanted = true; }
+
+    long formLoads = 0;
+    long portErrors = 0;
+    bool reconnectWanted = false;
+};
+
+struct LinkRig {
+    PathOpener opener;
+    CDevLink link{opener};
+    MainLinkState state;
+    RigHost host;
+    MainSequencer seq{link, state, host};
+};
+
+// Absolute 10 ms ticks, like a precise window timer: a late tick does not
+// push the later ones back.
+class TickClock {
+public:
+    explicit TickClock(long periodNs = 10'000'000) : m_period(periodNs) { Restart(); }
+    void Restart() { clock_gettime(CLOCK_MONOTONIC, &m_next); }
+    void Wait() {
+        m_next.tv_nsec += m_period;
+        while (m_next.tv_nsec >= 1'000'000'000) {
+            m_next.tv_nsec -= 1'000'000'000;
+            ++m_next.tv_sec;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &m_next, nullptr) != 0) {
+        }
+    }
+
+private:
+    long m_period;
+    timespec m_next{};
+};
