@@ -84,9 +84,9 @@ int PosixSerialPort::Read(uint8_t* buffer, int max) {
         ssize_t n = read(m_fd, buffer, static_cast<size_t>(max));
         if (n > 0) return static_cast<int>(n);
         if (n == 0) {
-            // A non-blocking terminal says EAGAIN when empty; 0 means hung up.
-            m_bGone = true;
-            return -1;
+            // Raw reads without a minimum return 0 both when nothing has come
+            // and after a hang-up; only poll tells them apart.
+            return IsUsable() ? 0 : -1;
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
