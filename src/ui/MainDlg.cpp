@@ -138,7 +138,6 @@ void CMainDlg::CreateControls() {
             m_numEdits[spec.id] = edit;
             const int id = spec.id;
             connect(edit, &CNumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
-            edit->installEventFilter(this);
             widget = edit;
             break;
         }
@@ -233,7 +232,8 @@ void CMainDlg::CreateControls() {
     connect(button(ID_SET0), &QPushButton::clicked, this, [this] { OnSet(ID_SET0); });
     connect(button(ID_SET100), &QPushButton::clicked, this, [this] { OnSet(ID_SET100); });
     connect(m_linCorrection, &QCheckBox::clicked, this, &CMainDlg::OnLinCorrection);
-    connect(m_textEdits[ID_UNITS], &QLineEdit::textChanged, this, &CMainDlg::OnUnitsChanged);
+    // Typed changes only: the form shows a loaded units text and its labels together.
+    connect(m_textEdits[ID_UNITS], &QLineEdit::textEdited, this, &CMainDlg::OnUnitsChanged);
 }
 
 QWidget* CMainDlg::Control(int id) const {

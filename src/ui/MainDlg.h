@@ -105,7 +105,6 @@ public slots:
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -147,9 +146,6 @@ private:
     bool m_bShutDown = false;
     // A refusal is on screen: focus losses it causes start no further checks.
     RefusalGuard m_refusal;
-    // Why the last numeric field lost the focus: a box or another program taking
-    // the window's activation is not the user leaving the field.
-    Qt::FocusReason m_lastFocusOutReason = Qt::OtherFocusReason;
 
     std::map<int, QWidget*> m_controls;
     std::map<int, CNumEdit*> m_numEdits;

@@ -3,7 +3,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -70,16 +69,11 @@ void CMainDlg::UpdateData(bool fromControls) {
     }
 }
 
-bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) m_lastFocusOutReason = static_cast<QFocusEvent*>(event)->reason();
-    return QDialog::eventFilter(watched, event);
-}
-
 void CMainDlg::OnFocusLost(int id) {
     // A message box or another program taking the activation is not the user
     // leaving the field; the field is checked when the user does leave it.
-    if (m_lastFocusOutReason == Qt::ActiveWindowFocusReason || m_lastFocusOutReason == Qt::PopupFocusReason)
-        return;
+    const Qt::FocusReason reason = NumEdit(id)->LastFocusOutReason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
     if (m_bShutDown) return;
     if (!m_refusal.Enter()) return;
     UpdateData(true);

@@ -1,0 +1,121 @@
+#pragma once
+// The main window against the in-process simulated unit, in a temporary working
+// folder, with scripted message boxes. The timer is not started: tests step the
+// sequencer themselves, ten simulated milliseconds per tick.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+#include "support/RecordingOpener.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/MainDlg.h"
+#include "ui/NumEdit.h"
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SimUnit unit;
+    SimPortOpener ports{unit};
+    ScriptedPrompter prompter;
+    RecordingOpener documents;
+    MainDlgOptions options;
+    std::unique_ptr<CMainDlg> window;
+    QDate today{2007, 3, 5};
+    std::vector<std::string> shutdownLog;
+
+    MainWindowFixture() {
+        options.settingsPath = Path("vornel.ini").toStdString();
+        options.startTimer = false;
+        options.today = [this] { return today; };
+        options.pause = [this](int ms) { shutdownLog.push_back("pause " + std::to_string(ms)); };
+    }
+
+    ~MainWindowFixture() override {
+        // Destroying the window stops the link; keep it from outliving the unit.
+        window.reset();
+    }
+
+    QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    void Open() { window = std::make_unique<CMainDlg>(ports, prompter, documents, options); }
+
+    // Opens the window and polls until the unit shows as Online with its firmware.
+    void OpenOnline() {
+        Open();
+        ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online" && Text(ID_FW_VERSION) != ""; }))
+            << Text(ID_STATUS).toStdString();
+    }
+
+    void Tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            window->OnTimer();
+            unit.Advance(10);
+        }
+    }
+
+    bool TickUntil(const std::function<bool()>& done, int maxTicks = 20000) {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+
+    // Runs requested transfers to their end and one more status poll after it.
+    bool TickUntilIdle() {
+        const bool idle = TickUntil([this] { return window->Link().m_nPending == 0 && window->Link().m_nState == 0; });
+        return idle && TickUntil([this] { return Text(ID_STATUS) == "Online" || Text(ID_STATUS) == "Service"; });
+    }
+
+    QString Text(int id) const {
+        auto* edit = qobject_cast<QLineEdit*>(window->Control(id));
+        return edit != nullptr ? edit->text() : QString();
+    }
+
+    void SetField(int id, const QString& text) {
+        auto* edit = qobject_cast<QLineEdit*>(window->Control(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setText(text);
+    }
+
+    // Makes the window active so that focus changes deliver their events.
+    void ShowActive() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Puts the focus into a field, types over its text and leaves it for another.
+    void TypeAndLeave(int id, const QString& text, int nextId) {
+        QWidget* field = window->Control(id);
+        field->setFocus(Qt::TabFocusReason);
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        window->Control(nextId)->setFocus(Qt::TabFocusReason);
+    }
+
+    QByteArray ReadFile(const QString& path) const {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+
+    bool WriteFile(const QString& path, const QByteArray& bytes) const {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        return file.write(bytes) == bytes.size();
+    }
+};

@@ -1,0 +1,403 @@
+// The main window with the simulated unit: connect, live values, Read, Write,
+// Factory reset, Zero and SET.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "files/CalFile.h"
+#include "model/InputRules.h"
+#include "support/MainWindowFixture.h"
+#include "ui/ZeroDlg.h"
+
+namespace {
+
+// A two-point record that differs from the factory one in every group.
+CalParams UnitRecord() {
+    CalParams p;
+    SetFactoryDefaults(p);
+    p.point_pos[0] = 2000;
+    p.point_reading[0] = -200;
+    p.point_current[0] = 640;
+    p.point_pos[1] = 1500;
+    p.point_reading[1] = 1200;
+    p.point_current[1] = 2432;
+    p.output_error_value = 300;
+    p.time_1 = 29;
+    p.time_2 = 150;
+    p.switch_0_type = 1;
+    p.switch_1_type = 255;
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    SetText(p.units, "bar");
+    p.cal_day = 1;
+    p.cal_month = 2;
+    p.cal_year = 2006;
+    return p;
+}
+
+class MainWindowLink : public MainWindowFixture {
+protected:
+    void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
+};
+
+TEST_F(MainWindowLink, ComesOnlineWithTheFirmwareAndLiveValues) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    Open();
+    EXPECT_EQ(Text(ID_STATUS), "Offline");
+    EXPECT_EQ(ports.LastIndex(), 0);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_FW_VERSION) == "Vornel 1.0.7"; }));
+    EXPECT_EQ(Text(ID_STATUS), "Online");
+    EXPECT_EQ(Text(ID_POINTER_POS), "100.0");
+    EXPECT_FALSE(Text(ID_OUTPUT).isEmpty());
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowLink, PortThatCannotBeOpenedShowsComErrorAndRecoversOnAnotherChoice) {
+    ports.SetAvailable(false);
+    Open();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const RecordedMessage& m = prompter.messages[0];
+    EXPECT_EQ(m.caption, "Vornel Calibration");
+    EXPECT_EQ(m.text,
+              "COM Port error!\nIt has not been possible to connect to the selected port\n"
+              "The selected COM port either does not exist or is occupied by another program\n"
+              "Please select the correct port");
+    EXPECT_EQ(m.icon, PromptIcon::Error);
+    EXPECT_EQ(m.buttons, PromptButtons::Ok);
+    EXPECT_EQ(Text(ID_STATUS), "COM Error");
+    Tick(50);  // the timer runs but does nothing
+    EXPECT_TRUE(unit.FrameLog().empty());
+    EXPECT_EQ(Text(ID_STATUS), "COM Error");
+
+    ports.SetAvailable(true);
+    auto* combo = qobject_cast<QComboBox*>(window->Control(ID_COM_PORT));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(window->ComPort(), 2);
+    EXPECT_EQ(ports.LastIndex(), 2);
+    EXPECT_EQ(Text(ID_STATUS), "Offline");
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+TEST_F(MainWindowLink, ChoosingTheOpenPortAgainReconnects) {
+    OpenOnline();
+    const int opens = ports.OpenCount();
+    const long inits = unit.GetStats().inits;
+    auto* combo = qobject_cast<QComboBox*>(window->Control(ID_COM_PORT));
+    emit combo->activated(0);
+    EXPECT_EQ(ports.OpenCount(), opens + 1);
+    EXPECT_EQ(unit.GetStats().inits, inits + 1);
+    EXPECT_EQ(Text(ID_STATUS), "Offline");
+    EXPECT_EQ(Text(ID_FW_VERSION), "");
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+}
+
+TEST_F(MainWindowLink, ReadFillsTheFormWithTheUnitsRecord) {
+    const CalParams record = UnitRecord();
+    unit.LoadParams(record);
+    OpenOnline();
+    Click(ID_READ);
+    EXPECT_EQ(window->Link().m_nPending, 128);
+    bool sawProgress = false;
+    ASSERT_TRUE(TickUntil([&] {
+        sawProgress |= qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value() > 50;
+        return window->Link().m_nPending == 0;
+    }));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value(), 0);
+    EXPECT_EQ(Text(1000), "200.0");
+    EXPECT_EQ(Text(204), "150.0");
+    EXPECT_EQ(Text(203), "-20.0");
+    EXPECT_EQ(Text(205), "120.0");
+    EXPECT_EQ(Text(217), "5.00");
+    EXPECT_EQ(Text(218), "19.00");
+    EXPECT_EQ(Text(211), "0.29");
+    EXPECT_EQ(Text(215), "1.50");
+    EXPECT_EQ(Text(236), "SN17");
+    EXPECT_EQ(Text(237), "G100");
+    EXPECT_EQ(Text(244), "bar");
+    EXPECT_EQ(Text(245), "01/02/2006");
+    EXPECT_EQ(qobject_cast<QLabel*>(window->Control(1004))->text(), "bar");
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(window->Control(229))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(window->Control(234))->isChecked());
+    EXPECT_TRUE(SameParams(window->Params(), record));
+}
+
+TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    SetField(236, "SN99");
+    SetField(237, "T-1");
+    SetField(211, "0.50");
+    SetField(219, "2.50");
+    qobject_cast<QRadioButton*>(window->Control(231))->setChecked(true);
+    today = QDate(2007, 12, 31);
+    Click(ID_WRITE);
+    EXPECT_EQ(window->Link().m_nPending, 64);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(prompter.messages.empty());
+
+    CalParams expected;
+    SetFactoryDefaults(expected);
+    SetText(expected.serial_no, "SN99");
+    SetText(expected.type, "T-1");
+    expected.time_1 = 50;
+    expected.output_error_value = 320;
+    expected.switch_0_type = 255;
+    expected.cal_day = 31;
+    expected.cal_month = 12;
+    expected.cal_year = 2007;
+    EXPECT_TRUE(SameParams(unit.Params(), expected));
+    EXPECT_TRUE(SameParams(window->Params(), expected));
+    EXPECT_EQ(Text(245), "31/12/2007");
+}
+
+TEST_F(MainWindowLink, CommandsAreRefusedWhileTheUnitIsNotReady) {
+    unit.LoadFactoryDefaults();
+    unit.SetStatus(113);
+    Open();
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
+    SetField(236, "X");
+    prompter.answers = {PromptAnswer::Yes};  // the factory reset question
+    Click(ID_WRITE);
+    Click(ID_READ);
+    Click(ID_FACTORY_RESET);
+    EXPECT_EQ(prompter.Texts(),
+              QStringList({"Vornel is not ready", "Vornel is not ready",
+                           "Do you really want to do the factory reset of the unit?", "Vornel is not ready"}));
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(window->Link().m_nPending, 0);
+    // Write had already taken the form and stamped the date.
+    EXPECT_EQ(TextOf(window->Params().serial_no), "X");
+    EXPECT_EQ(window->Params().cal_year, 2007);
+    EXPECT_EQ(window->Params().cal_month, 3);
+    EXPECT_EQ(window->Params().cal_day, 5);
+}
+
+TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {
+    const CalParams record = UnitRecord();
+    unit.LoadParams(record);
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+
+    prompter.answers = {PromptAnswer::No};
+    Click(ID_FACTORY_RESET);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(window->Link().m_nPending, 0);
+
+    prompter.answers = {PromptAnswer::Yes};
+    Click(ID_FACTORY_RESET);
+    EXPECT_EQ(window->Link().m_nPending, 64);
+    ASSERT_TRUE(TickUntilIdle());
+    CalParams factory;
+    SetFactoryDefaults(factory);
+    EXPECT_TRUE(SameParams(unit.Params(), factory));
+    EXPECT_EQ(Text(236), "SN17");  // the form still shows what it showed
+    EXPECT_TRUE(SameParams(window->Params(), record));
+
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(Text(236), "");
+    EXPECT_EQ(Text(245), "");
+    EXPECT_EQ(Text(1000), "225.0");
+}
+
+// Zero: the dialog is answered by `choose`, then the run reads, shifts and writes
+// the unit's zero offset.
+class MainWindowZero : public MainWindowLink {
+protected:
+    std::function<void(CZeroDlg&)> choose;
+    int dialogs = 0;
+
+    void SetUp() override {
+        options.runDialog = [this](QDialog& dialog) {
+            ++dialogs;
+            auto* zero = qobject_cast<CZeroDlg*>(&dialog);
+            if (zero == nullptr) return int(QDialog::Rejected);
+            if (choose) choose(*zero);
+            return dialog.result();
+        };
+    }
+
+    void Choose(int radioId, const QString& custom = QString()) {
+        choose = [radioId, custom](CZeroDlg& dialog) {
+            dialog.findChild<QRadioButton*>(QString::number(radioId))->setChecked(true);
+            if (!custom.isNull()) dialog.CustomEdit().setText(custom);
+            dialog.accept();
+        };
+    }
+
+    QString PositionAfterZero() {
+        EXPECT_EQ(window->Link().m_nPending, 22);
+        EXPECT_TRUE(TickUntilIdle());
+        // A few polls so that the shown position comes from the new offset.
+        Tick(200);
+        return Text(ID_POINTER_POS);
+    }
+};
+
+TEST_F(MainWindowZero, ShiftsThePresentPositionTo225) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    OpenOnline();
+    Choose(1032);
+    Click(ID_ZERO);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(window->LinkState().zeroShift, 1250);
+    EXPECT_EQ(PositionAfterZero(), "225.0");
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowZero, ShiftsToTheZeroPercentPositionOfTheWorkingRecord) {
+    unit.LoadParams(UnitRecord());  // 0 % FS at 200.0 deg
+    unit.SetToolPosition(3000);
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    SetField(1000, "210.0");  // being edited: not the record's value
+    Choose(1033);
+    Click(ID_ZERO);
+    EXPECT_EQ(PositionAfterZero(), "200.0");
+}
+
+TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(3500);
+    unit.SetZeroOffset(100);
+    unit.SetToolPosition(3500);
+    OpenOnline();
+    choose = [](CZeroDlg& dialog) { dialog.reject(); };
+    Click(ID_ZERO);
+    EXPECT_EQ(window->Link().m_nPending, 0);
+
+    Choose(1034, "10.0");
+    Click(ID_ZERO);
+    EXPECT_EQ(window->LinkState().zeroShift, 200);
+    EXPECT_EQ(PositionAfterZero(), "10.0");
+    EXPECT_EQ(unit.ZeroOffset(), 300);
+}
+
+TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
+    unit.LoadFactoryDefaults();
+    unit.SetNoTarget(true);
+    OpenOnline();
+    Click(ID_ZERO);
+    unit.SetStatus(113);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
+    Click(ID_ZERO);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(prompter.Texts(), QStringList({"Invalid pointer position!\nPossibly the target is missing",
+                                             "Vornel is not ready or is not communicating"}));
+    EXPECT_EQ(window->Link().m_nPending, 0);
+}
+
+TEST(ZeroDialog, OkChoosesTheCheckedTargetAndRefusesAnEmptyCustomValue) {
+    ScriptedPrompter prompter;
+    CZeroDlg dialog(prompter);
+    EXPECT_EQ(dialog.windowTitle(), "Zero offset");
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>("1032")->isChecked());
+    EXPECT_EQ(dialog.CustomEdit().Maximum(), 359.9);
+    EXPECT_EQ(dialog.CustomEdit().Decimals(), 1);
+
+    dialog.findChild<QRadioButton*>("1034")->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected) << "stays open";
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "If custom zero offset is selected the offset value must be entered!");
+    EXPECT_EQ(prompter.messages[0].caption, "Zero offset");
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+
+    dialog.CustomEdit().setText("12.3");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.ShiftTo(), ZERO_SHIFT_CUSTOM);
+    EXPECT_EQ(dialog.CustomTenths(), 123);
+}
+
+TEST(ZeroDialog, CustomValueIsKeptOnTheCircleAndOtherChoicesNeedNone) {
+    ScriptedPrompter prompter;
+    CZeroDlg dialog(prompter);
+    // Typed and confirmed with Enter before the field could clamp itself.
+    dialog.CustomEdit().setText("400");
+    EXPECT_EQ(dialog.CustomTenths(), 3599);
+    dialog.CustomEdit().setText("");
+    dialog.findChild<QRadioButton*>("1033")->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.ShiftTo(), ZERO_SHIFT_FS0);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowLink, SetCapturesTheLivePosition) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    OpenOnline();
+    Click(ID_SET0);
+    EXPECT_EQ(Text(1000), "100.0");
+    EXPECT_EQ(Text(206), "35.0");
+    unit.SetToolPosition(3);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_POINTER_POS) == "0.3"; }));
+    Click(ID_SET100);
+    EXPECT_EQ(Text(204), "0.3");
+    EXPECT_EQ(Text(206), "260.3");
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // The other end's position: refused, for any position.
+    Click(ID_SET0);
+    EXPECT_EQ(prompter.Texts(), QStringList({"Pointer position at 0% and 100%FS cannot be the same!!"}));
+    EXPECT_EQ(Text(1000), "100.0");
+}
+
+TEST_F(MainWindowLink, SetIsRefusedWithoutAPositionAndSilentWithoutAPort) {
+    unit.LoadFactoryDefaults();
+    unit.SetNoTarget(true);
+    OpenOnline();
+    Click(ID_SET0);
+    EXPECT_EQ(prompter.Texts(), QStringList({"Invalid pointer position!\nPossibly the target is missing"}));
+    EXPECT_EQ(Text(1000), "225.0");
+
+    prompter.Clear();
+    ports.SetAvailable(false);
+    emit qobject_cast<QComboBox*>(window->Control(ID_COM_PORT))->activated(1);
+    prompter.Clear();
+    Click(ID_SET0);
+    Click(ID_SET100);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(Text(1000), "225.0");
+}
+
+TEST_F(MainWindowLink, TypedTextSurvivesTicks) {
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    ShowActive();
+    auto* serial = qobject_cast<QLineEdit*>(window->Control(236));
+    serial->setFocus();
+    QTest::keyClicks(serial, "AB");
+    auto* time0 = window->NumEdit(211);
+    time0->setFocus();
+    time0->selectAll();
+    QTest::keyClicks(time0, "1.5");
+    unit.SetToolPosition(500);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_POINTER_POS) == "50.0"; }));
+    Tick(100);
+    EXPECT_EQ(serial->text(), "AB");
+    EXPECT_EQ(time0->text(), "1.5");
+    EXPECT_TRUE(time0->hasFocus());
+
+    // A completed Read replaces the form: the step changed the content.
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(serial->text(), "");
+    EXPECT_EQ(time0->text(), "0.10");
+}
+
+}  // namespace
