@@ -1,0 +1,225 @@
+// vornel-bench-app: figures of the running vornel-cal program (offscreen Qt).
+//   - time from start to the first status frame on the wire: the benchmark
+//     holds the pty master itself and watches for "S208600R07P?";
+//   - processor use while it polls an idle unit (vornel-sim on COM1) for a
+//     while: utime + stime from /proc/<pid>/stat;
+//   - peak resident memory (VmHWM) at the end of that.
+// Prints one line per figure: name, value, goal, met (tab-separated).
+// Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--starts N]
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+
+namespace {
+
+const char STATUS_FRAME[] = "S208600R07P?";
+
+void Row(const std::string& name, const std::string& value, const std::string& goal, bool met) {
+    std::printf("%s\t%s\t%s\t%s\n", name.c_str(), value.c_str(), goal.c_str(), met ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+// vornel-cal in its own scratch folder (it keeps vornel.ini there), COM1 mapped to `device`.
+pid_t StartCal(const std::string& program, const std::string& device, const std::string& folder) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("VORNEL_COM1", device.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+    }
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+void StopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        usleep(10'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool Exited(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
+// utime + stime in clock ticks; -1 when unreadable.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    // Fields after the name start at 3 (state); utime is 14, stime 15.
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::atol(f.c_str());
+        if (i == 15) stime = std::atol(f.c_str());
+    }
+    return utime + stime;
+}
+
+// A line of /proc/<pid>/status in kB; -1 when missing.
+long StatusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
+    }
+    return -1;
+}
+
+// Master side of a raw pseudo-terminal; the slave's path in `path`.
+int OpenMaster(std::string* path) {
+    const int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char name[128];
+    termios tio{};
+    if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname_r(fd, name, sizeof name) != 0 || tcgetattr(fd, &tio) != 0) {
+        close(fd);
+        return -1;
+    }
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    *path = name;
+    return fd;
+}
+
+// Milliseconds from the start of vornel-cal to the last character of its first
+// status frame arriving on the line; -1 on time-out.
+double TimeToFirstFrame(const std::string& cal, const std::string& folder, double timeoutMs) {
+    std::string device;
+    const int master = OpenMaster(&device);
+    if (master < 0) return -1;
+    const double start = NowMs();
+    const pid_t pid = StartCal(cal, device, folder);
+    std::string seen;
+    double at = -1;
+    while (NowMs() - start < timeoutMs) {
+        pollfd p{master, POLLIN, 0};
+        const int r = poll(&p, 1, 5);
+        if (r > 0 && (p.revents & POLLIN)) {
+            char buf[256];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) seen.append(buf, static_cast<size_t>(n));
+            if (seen.find(STATUS_FRAME) != std::string::npos) {
+                at = NowMs() - start;
+                break;
+            }
+        } else if (r > 0 && (p.revents & POLLHUP)) {
+            usleep(2000);  // nobody holds the device yet
+        }
+        if (Exited(pid)) break;
+    }
+    StopChild(pid);
+    close(master);
+    return at;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string cal = VORNEL_CAL_PATH;
+    std::string sim = VORNEL_SIM_PATH;
+    double seconds = 10;
+    int starts = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--cal") cal = argv[i + 1];
+        else if (a == "--sim") sim = argv[i + 1];
+        else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+        else if (a == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (access(cal.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "no vornel-cal at %s\n", cal.c_str());
+        return 2;
+    }
+    char folder[] = "/tmp/vornel-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    int rc = 0;
+
+    // Start to first status frame: the worst of a few starts (the first may
+    // pay for cold caches; all are shown).
+    std::vector<double> times;
+    for (int i = 0; i < starts; ++i) {
+        const double t = TimeToFirstFrame(cal, folder, 10000);
+        if (t < 0) {
+            std::fprintf(stderr, "vornel-cal sent no status frame within 10 s\n");
+            rc = 1;
+            break;
+        }
+        times.push_back(t);
+    }
+    if (!times.empty()) {
+        std::string all;
+        for (double t : times) all += (all.empty() ? "" : " ") + std::to_string(static_cast<int>(t + 0.5));
+        const double worst = *std::max_element(times.begin(), times.end());
+        char value[200];
+        std::snprintf(value, sizeof value, "%.3f s (worst of %zu starts; ms: %s)", worst / 1000.0, times.size(),
+                      all.c_str());
+        Row("start to first status frame", value, "<= 0.5 s", worst <= 500.0);
+    }
+
+    // Polling an idle unit.
+    SimProcess unit(sim);
+    if (!unit.Start({"--factory"})) {
+        std::fprintf(stderr, "vornel-sim did not start\n");
+        return 2;
+    }
+    const pid_t pid = StartCal(cal, unit.DevicePath(), folder);
+    usleep(2'000'000);  // past start-up: the window is up and polling
+    SimDump before, after;
+    const bool dumped = unit.Dump(&before);
+    const long ticks0 = CpuTicks(pid);
+    const double t0 = NowMs();
+    usleep(static_cast<useconds_t>(seconds * 1e6));
+    const long ticks1 = CpuTicks(pid);
+    const double t1 = NowMs();
+    const bool dumped2 = unit.Dump(&after);
+    const long hwmKb = StatusKb(pid, "VmHWM:");
+    const bool alive = !Exited(pid);
+    StopChild(pid);
+    unit.Stop();
+    const std::string settings = std::string(folder) + "/vornel.ini";
+    unlink(settings.c_str());
+    unlink((settings + ".tmp").c_str());
+    rmdir(folder);
+
+    if (!alive || ticks0 < 0 || ticks1 < 0) {
+        std::fprintf(stderr, "vornel-cal ended while being measured\n");
+        return 1;
+    }
+    const long frames = dumped && dumped2 ? after.frames - before.frames : -1;
+    const double cpuPercent = (ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / ((t1 - t0) / 1000.0) * 100.0;
+    char value[200];
+    std::snprintf(value, sizeof value, "%.2f %% (%.1f s, %ld frames answered)", cpuPercent, (t1 - t0) / 1000.0, frames);
+    // The figure only means something while the program really polls.
+    const bool polling = frames >= static_cast<long>(seconds * 4);
+    if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", frames);
+    Row("CPU while polling an idle unit", value, "<= 1 % of one core", polling && cpuPercent <= 1.0);
+    std::snprintf(value, sizeof value, "%.1f MB", hwmKb / 1024.0);
+    Row("peak resident memory (VmHWM)", value, "<= 60 MB", hwmKb > 0 && hwmKb <= 60 * 1024);
+    return rc != 0 ? rc : (polling ? 0 : 1);
+}

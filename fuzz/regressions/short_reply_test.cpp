@@ -1,0 +1,99 @@
+// Found by vornel-soak: a read reply that is cut short but still carries a good
+// status line is taken as complete. The missing bytes become 0xFF, so a page
+// read finishes with a record the unit does not hold, and a zero run adds its
+// shift to "no offset" and writes a wrong zero offset into the unit. A short
+// read reply must count as a failed reply: the run starts again and ends with
+// what the unit really holds.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "link/DevLink.h"
+#include "link/LinkRequests.h"
+#include "link/MainSequencer.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+namespace {
+
+class QuietHost : public SequencerHost {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void LoadForm() override { ++loads; }
+    void ShowPortError(const std::string&) override {}
+    void Reconnect() override {}
+    int loads = 0;
+};
+
+class ShortReply : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CalParams record{};
+        SetFactoryDefaults(record);
+        record.no_of_points = 3;
+        record.point_pos[2] = 1350;
+        record.point_reading[2] = 1000;
+        record.point_current[2] = 2560;
+        record.switch_0_type = 2;
+        SetText(record.serial_no, "SN17");
+        unit.LoadParams(record);
+        ASSERT_TRUE(seq.Connect(0));
+        StepUntil([&] { return link.m_nState == STATE_IDLE && UnitReady(link) && !link.m_bUnsynced; }, 2000, true);
+    }
+
+    void Step() {
+        seq.Step();
+        unit.Advance(10);
+    }
+    // `read` first: an idle link polls on; a read syncs it.
+    void StepUntil(const std::function<bool()>& done, int limit, bool readFirst = false) {
+        if (readFirst) {
+            for (int i = 0; i < limit && !(link.m_nState == STATE_IDLE && UnitReady(link)); ++i) Step();
+            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            const int loads = host.loads;
+            for (int i = 0; i < limit && host.loads == loads; ++i) Step();
+        }
+        for (int i = 0; i < limit && !done(); ++i) Step();
+        ASSERT_TRUE(done());
+    }
+
+    SimUnit unit;
+    SimPortOpener opener{unit};
+    CDevLink link{opener};
+    MainLinkState state;
+    QuietHost host;
+    MainSequencer seq{link, state, host};
+};
+
+TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    // The unit cuts its answer to page 12 (bytes 192..207) in half.
+    StepUntil([&] { return link.m_nState == STATE_READ_FIRST + 2 * (12 - FIRST_PAGE); }, 2000);
+    unit.InjectFault(SimFault::Short);
+    const int loads = host.loads;
+    StepUntil([&] { return host.loads > loads && link.m_nState == STATE_IDLE; }, 20000);
+
+    EXPECT_TRUE(SameParams(link.m_params, unit.Params()));
+    EXPECT_TRUE(SameParams(state.params, unit.Params()));
+    EXPECT_TRUE(std::equal(link.m_image.begin() + 32, link.m_image.end(), unit.Memory().begin() + 32));
+}
+
+TEST_F(ShortReply, ZeroOffsetReadCutShortDoesNotWriteAWrongOffset) {
+    unit.SetZeroOffset(100);
+    state.zeroShift = 50;
+    link.m_nPending = STATE_READ_ZERO;
+    StepUntil([&] { return link.m_nState == STATE_READ_ZERO; }, 2000);
+    unit.InjectFault(SimFault::Short);  // the answer to the offset read
+    bool wrote = false;
+    StepUntil(
+        [&] {
+            wrote = wrote || link.m_nState == STATE_WRITE_ZERO + 1;
+            return wrote && link.m_nState == STATE_IDLE;
+        },
+        20000);
+    EXPECT_EQ(unit.ZeroOffset(), 150);
+}
+
+}  // namespace

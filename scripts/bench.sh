@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Benchmarks that print figures (not timed tests): transfer times over a
+# pseudo-terminal at real 10 ms ticks against their tick budget, and the
+# running vornel-cal's processor use, peak memory and time to its first
+# status frame. Prints a table: figure, value, goal, met.
+# Usage: scripts/bench.sh [--build-dir DIR]   (default build/, RelWithDebInfo)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+[ "${1:-}" = "--build-dir" ] && build="$2"
+[ -f "$build/build.ninja" ] || scripts/setup.sh --build-dir "$build"
+targets=(vornel-sim vornel-bench-transfer)
+have_app=0
+if cmake --build "$build" --target help 2>/dev/null | grep -q "vornel-bench-app"; then
+  targets+=(vornel-cal vornel-bench-app)
+  have_app=1
+fi
+cmake --build "$build" --target "${targets[@]}" >/dev/null
+
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+status=0
+"$build/bench/vornel-bench-transfer" --repeat 3 >>"$rows" || status=1
+if [ $have_app -eq 1 ]; then
+  "$build/bench/vornel-bench-app" --seconds 10 --starts 5 >>"$rows" || status=1
+else
+  echo "vornel-cal is not built here (VORNEL_BUILD_UI=OFF?): its figures are left out" >&2
+fi
+
+{
+  printf 'figure\tvalue\tgoal\tmet\n'
+  printf -- '------\t-----\t----\t---\n'
+  cat "$rows"
+} | column -t -s $'\t'
+if grep -q $'\tno$' "$rows"; then
+  echo "some goals were missed (see the met column)"
+fi
+exit $status
