@@ -147,6 +147,7 @@ void CliSession::Observe(int prevState, int prevWait) {
 }
 
 void CliSession::OnOffline(int prevState) {
+    m_bCycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
         m_console.out << StatusLine() << "\n" << std::flush;
         return;
@@ -178,8 +179,7 @@ void CliSession::Decide() {
                 return;
             }
             if (!UnitReady(m_link)) {
-                Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
-                                           std::to_string(m_link.m_live.status) + ")");
+                FinishNotReady();
                 return;
             }
             // A request is left only when the sequencer is idle: one left during the
@@ -199,8 +199,7 @@ void CliSession::Decide() {
                 return;
             }
             if (!UnitReady(m_link)) {
-                Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
-                                           std::to_string(m_link.m_live.status) + ")");
+                FinishNotReady();
                 return;
             }
             StartZero(m_record.point_pos[0]);
@@ -334,6 +333,11 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
     m_exit = exitStatus;
     m_phase = CliPhase::Finished;
     m_link.Close();
+}
+
+void CliSession::FinishNotReady() {
+    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
+                               std::to_string(m_link.m_live.status) + ")");
 }
 
 int CliSession::Interrupt() {

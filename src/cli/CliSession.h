@@ -82,6 +82,7 @@ private:
     void StartZero(uint16_t target);
     void OnRunDone();
     void Finish(int exitStatus, const std::string& message = std::string());
+    void FinishNotReady();
     bool Idle() const;
     std::string StatusLine() const;
     // Prints the live values; status without --watch then ends.
