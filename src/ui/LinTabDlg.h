@@ -1,0 +1,101 @@
+#pragma once
+// "Linearization table": the editor of the table's 2 to 20 points. It works on
+// a copy of the record and hands it back only through OK after the checks pass.
+// While open it polls the unit's status and live position over the main
+// window's link (whose own timer is stopped meanwhile) with a 10 ms timer.
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "link/TablePoller.h"
+#include "model/CalParams.h"
+#include "model/LinTable.h"
+
+class CDevLink;
+class CNumEdit;
+class Prompter;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+inline constexpr char LINTAB_CAPTION[] = "Linearization table";
+constexpr int LINTAB_TIMER_MS = 10;
+
+// Control ids (the objectName of each control).
+constexpr int ID_LINTAB_OK = 1;
+constexpr int ID_LINTAB_CANCEL = 2;
+constexpr int ID_LINTAB_RECALCULATE = 3;
+constexpr int ID_LINTAB_POINTS = 202;
+constexpr int ID_LINTAB_POINTER_POS = 241;
+constexpr int ID_LINTAB_STATUS = 1046;
+constexpr int ID_LINTAB_POS_FIRST = 500;
+constexpr int ID_LINTAB_READING_FIRST = 600;
+constexpr int ID_LINTAB_CURRENT_FIRST = 700;
+constexpr int ID_LINTAB_CAPTURE_FIRST = 800;
+constexpr int ID_LINTAB_UNITS_FIRST = 1004;
+
+class CLinTabDlg : public QDialog, private TableFields, private TableDialogs {
+    Q_OBJECT
+public:
+    // The link is not owned and may be null (then nothing is polled or captured).
+    // The timer starts at once; the link is set to a fresh status request.
+    CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
+    ~CLinTabDlg() override;
+
+    // The window's copy of the record; after OK it holds the checked table.
+    const CalParams& Params() const { return m_editor.Params(); }
+
+    QWidget* Control(int id) const;
+    CNumEdit* Field(int row, TableColumn column) const;
+    QTimer& Timer() { return m_timer; }
+
+public slots:
+    // One polling step: what each tick of the timer does.
+    void OnTimer();
+    void OnOk();
+    void OnRecalculate();
+    void OnCapture(int row);
+    void OnPointsFocusLost();
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // TableFields
+    double GetValue(int row, TableColumn column) override;
+    void SetValue(int row, TableColumn column, double value) override;
+    void ClearText(int row, TableColumn column) override;
+    void EnableRow(int row, bool enabled) override;
+    // TableDialogs
+    bool AskYes(const char* question) override;
+    void ShowError(const char* message) override;
+
+    void CreateControls();
+    void Register(QWidget* widget, int id);
+
+    CDevLink* m_pLink;
+    Prompter& m_prompter;
+    LinTableEditor m_editor;
+    std::unique_ptr<CTablePoller> m_poller;  // none without a link
+    QTimer m_timer;
+    bool m_bInPointsHandler = false;
+
+    std::map<int, QWidget*> m_controls;
+    CNumEdit* m_edits[MAX_POINTS][TABLE_COLUMNS] = {};
+    QPushButton* m_capture[MAX_POINTS] = {};
+    QLabel* m_units[MAX_POINTS] = {};
+    QLineEdit* m_editPoints = nullptr;
+    QLineEdit* m_editStatus = nullptr;
+    QLineEdit* m_editPointerPos = nullptr;
+};
+
+// Runs the window modally on the link and the record, as "Lin.table" does
+// (the caller stops and restarts its own timer and saves/loads its form).
+// Does nothing while a request is pending. Returns true when OK was pressed;
+// the record then holds the window's table. `runModal` replaces exec() (tests).
+bool RunLinTableWindow(QWidget* parent, CDevLink& link, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal = {});

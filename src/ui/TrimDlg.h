@@ -1,0 +1,86 @@
+#pragma once
+// "Debug": the service window for the unit's sensor and current loop. It logs
+// the raw sensor values, trims the loop (DAC override while a trim field has the
+// focus), forces a loop current, and reads and writes the zero offset, all over
+// the main window's link (whose own timer is stopped meanwhile) with a 10 ms timer.
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "link/DebugSequencer.h"
+
+class CDevLink;
+class CNumEdit;
+class Prompter;
+class QLineEdit;
+class QPlainTextEdit;
+
+inline constexpr char TRIM_CAPTION[] = "Debug";
+constexpr int TRIM_TIMER_MS = 10;
+
+// Control ids (the objectName of each control).
+constexpr int ID_TRIM_OK = 1;
+constexpr int ID_TRIM_WRITE = 3;
+constexpr int ID_TRIM_READ = 4;
+constexpr int ID_ZERO_READ = 5;
+constexpr int ID_ZERO_WRITE = 6;
+constexpr int ID_TRIM_LOG = 1025;
+constexpr int ID_TRIM_FIELD_FIRST = 1026;
+constexpr int ID_TRIM_VALUE_FIRST = 1031;
+constexpr int ID_TRIM_OVERRIDE = 1036;
+constexpr int ID_TRIM_ZERO = 1037;
+
+class CTrimDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The link is not owned. The timer starts at once and the link is set to
+    // the start of a debug cycle. `clock` gives the log's time base (tests).
+    CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent = nullptr,
+             Clock100ns clock = MonotonicTime100ns);
+    ~CTrimDlg() override;
+
+    QWidget* Control(int id) const;
+    CNumEdit* NumEdit(int id) const;
+    QTimer& Timer() { return m_timer; }
+    // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
+    const std::string& LogText() const;
+
+public slots:
+    // One step of the window's sequence: what each tick of the timer does.
+    void OnTimer();
+    void done(int result) override;
+
+private:
+    void CreateControls();
+    void Register(QWidget* widget, int id);
+    void ShowLog();
+    void OnTrimFocusIn(int point);
+    void OnTrimFocusOut(int point);
+    void OnOverrideFocusOut();
+    void OnWriteZero();
+
+    CDevLink* m_pLink;
+    Prompter& m_prompter;
+    std::unique_ptr<CDebugSequencer> m_sequencer;  // none without a link
+    QTimer m_timer;
+    bool m_bClosed = false;
+
+    std::map<int, QWidget*> m_controls;
+    QPlainTextEdit* m_log = nullptr;
+    CNumEdit* m_editTrim[TRIM_POINTS] = {};
+    QLineEdit* m_trimText[TRIM_POINTS] = {};
+    CNumEdit* m_editOverride = nullptr;
+    CNumEdit* m_editZero = nullptr;
+};
+
+// Runs the window modally on the link, as "Sensor Debug" does (the caller stops
+// and restarts its own timer). Does nothing while a request is pending. When it
+// closes, a trim or zero-offset request of its own still outstanding is dropped
+// (OnDebugWindowClosing); a pending override stays for the main sequence.
+// `runModal` replaces exec() (tests).
+void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
+                    const std::function<int(QDialog&)>& runModal = {});

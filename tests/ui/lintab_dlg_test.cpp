@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "link/DevLink.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+#include "support/ScriptedPrompter.h"
+#include "ui/LinTabDlg.h"
+#include "ui/NumEdit.h"
+
+namespace {
+
+CalParams Factory() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    return p;
+}
+
+class LinTabDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
+
+    void Open(const CalParams& params = Factory()) {
+        dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);
+        dlg->Timer().stop();  // the test steps the window's timer itself
+    }
+    bool Activate() {
+        dlg->show();
+        dlg->activateWindow();
+        return QTest::qWaitForWindowActive(dlg.get());
+    }
+    QString Text(int id) const { return qobject_cast<QLineEdit*>(dlg->Control(id))->text(); }
+    QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
+    void Tick() {
+        sim.Advance(10);
+        dlg->OnTimer();
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    void FocusAndLeave(QWidget* field, QWidget* next) {
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    CDevLink link{opener};
+    ScriptedPrompter prompter;
+    std::unique_ptr<CLinTabDlg> dlg;
+};
+
+TEST_F(LinTabDlgTest, FormShowsTheRecord) {
+    CalParams p = Factory();
+    SetText(p.units, "bar");
+    link.m_nState = 3;
+    Open(p);
+    EXPECT_EQ(dlg->windowTitle(), "Linearization table");
+    EXPECT_EQ(link.m_nState, 0);
+    for (int row = 0; row < MAX_POINTS; ++row) {
+        for (int base : {500, 600, 700}) {
+            auto* edit = qobject_cast<CNumEdit*>(dlg->Control(base + row));
+            ASSERT_NE(edit, nullptr) << base + row;
+            EXPECT_EQ(edit->isEnabled(), row < 2) << base + row;
+        }
+        ASSERT_NE(Button(800 + row), nullptr);
+        EXPECT_EQ(Button(800 + row)->text(), QString::number(row + 1));
+        EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1004 + row))->text(), "bar");
+    }
+    EXPECT_EQ(Text(500), "225.0");
+    EXPECT_EQ(Text(601), "100.0");
+    EXPECT_EQ(Text(701), "20.00");
+    EXPECT_EQ(Text(502), "");
+    EXPECT_EQ(Text(202), "02");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg->Control(202))->maxLength(), 2);
+    EXPECT_EQ(Text(1046), "");
+    EXPECT_EQ(Text(241), "");
+    EXPECT_EQ(Button(1)->text(), "OK");
+    EXPECT_EQ(Button(2)->text(), "Cancel");
+    EXPECT_EQ(Button(3)->text(), "Recalculate\nOutput");
+
+    Open(Factory());  // no units: the labels say "units"
+    EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
+}
+
+TEST_F(LinTabDlgTest, TimerPollsStatusAndPosition) {
+    Open();
+    sim.SetStatus(150);
+    sim.SetToolPosition(1234);
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Calibrating"; }));
+    EXPECT_EQ(Text(241), "123.4");
+    sim.SetStatus(82);
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }));
+
+    // A captured position lands in the row's field.
+    Button(801)->click();
+    EXPECT_EQ(Text(501), "123.4");
+    EXPECT_TRUE(prompter.messages.empty());
+
+    sim.SetNoTarget(true);
+    ASSERT_TRUE(TickUntil([&] { return Text(241) == "Error"; }));
+    Button(800)->click();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "Invalid pointer position!\nPossibly the target is missing");
+    EXPECT_EQ(prompter.messages[0].caption, "Linearization table");
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(Text(500), "225.0");
+}
+
+TEST_F(LinTabDlgTest, PortLostShowsTheErrorOnceAndStops) {
+    Open();
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }));
+    sim.HangUp();
+    for (int i = 0; i < 50; ++i) Tick();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text == "COM port error" || prompter.messages[0].text == "COM Port Error");
+    EXPECT_EQ(prompter.messages[0].caption, "Linearization table");
+    EXPECT_EQ(link.m_bOpen, 0);
+    // The editor still works; capture does nothing with the port closed.
+    Button(800)->click();
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+TEST_F(LinTabDlgTest, NewNumberOfPointsAsksThenRebuilds) {
+    Open();
+    ASSERT_TRUE(Activate());
+    auto* points = qobject_cast<QLineEdit*>(dlg->Control(202));
+    points->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    points->selectAll();
+    QTest::keyClicks(points, "5x");
+    EXPECT_EQ(points->text(), "5");
+    prompter.answers = {PromptAnswer::Yes};
+    dlg->Control(500)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const RecordedMessage& m = prompter.messages[0];
+    EXPECT_EQ(m.text, "Do you want to create a new Lin.Table?");
+    EXPECT_EQ(m.caption, "Linearization table");
+    EXPECT_EQ(m.icon, PromptIcon::Error);
+    EXPECT_EQ(m.buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(m.defaultButton, PromptAnswer::No);
+    EXPECT_EQ(points->text(), "05");
+    const char* pos[] = {"225.0", "292.5", "0.0", "67.5", "135.0"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Text(500 + i), pos[i]);
+        EXPECT_TRUE(dlg->Control(700 + i)->isEnabled());
+    }
+    EXPECT_FALSE(dlg->Control(705)->isEnabled());
+
+    // Cancel (the box's default would be No) keeps the table and shows the old number.
+    points->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    points->selectAll();
+    QTest::keyClicks(points, "9");
+    prompter.answers = {PromptAnswer::Cancel};
+    dlg->Control(500)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(points->text(), "05");
+    EXPECT_FALSE(dlg->Control(505)->isEnabled());
+}
+
+TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
+    CalParams record = Factory();
+    const bool taken = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+        auto& w = static_cast<CLinTabDlg&>(d);
+        w.Timer().stop();
+        // Equal positions are refused; the window stays open.
+        w.Field(1, TableColumn::Position)->SetValue(225.0);
+        qobject_cast<QPushButton*>(w.Control(1))->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        w.Field(1, TableColumn::Position)->SetValue(100.0);
+        w.Field(1, TableColumn::Reading)->SetValue(50.0);
+        qobject_cast<QPushButton*>(w.Control(1))->click();
+        return w.result();
+    });
+    EXPECT_TRUE(taken);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text,
+              "Pointer position values must have increasing trend!!\nEqual values are not allowed!");
+    EXPECT_EQ(prompter.messages[0].caption, "Linearization table");
+    EXPECT_EQ(record.point_pos[1], 1000);
+    EXPECT_EQ(record.point_reading[1], 500);
+
+    // Cancel hands nothing back.
+    const CalParams before = record;
+    const bool cancelled = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+        auto& w = static_cast<CLinTabDlg&>(d);
+        w.Field(0, TableColumn::Position)->SetValue(10.0);
+        qobject_cast<QPushButton*>(w.Control(2))->click();
+        return w.result();
+    });
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(SameParams(record, before));
+
+    // Refused while a request is pending.
+    link.m_nPending = 128;
+    bool ran = false;
+    EXPECT_FALSE(RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+        ran = true;
+        return d.result();
+    }));
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(LinTabDlgTest, RecalculateFromTheButton) {
+    CalParams p = Factory();
+    p.no_of_points = 4;
+    const uint16_t pos[] = {100, 200, 300, 400};
+    const int16_t reading[] = {100, 200, 600, 1100};
+    const uint16_t current[] = {512, 1024, 1536, 2560};
+    for (int i = 0; i < 4; ++i) {
+        p.point_pos[i] = pos[i];
+        p.point_reading[i] = reading[i];
+        p.point_current[i] = current[i];
+    }
+    Open(p);
+    prompter.answers = {PromptAnswer::Yes};
+    Button(3)->click();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(Text(700), "4.00");
+    EXPECT_EQ(Text(701), "5.60");
+    EXPECT_EQ(Text(702), "12.00");
+    EXPECT_EQ(Text(703), "20.00");
+}
+
+TEST_F(LinTabDlgTest, EnterAndEscapeDoNothing) {
+    Open();
+    ASSERT_TRUE(Activate());
+    dlg->Control(500)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(dlg->Control(500), Qt::Key_Escape);
+    QTest::keyClick(dlg->Control(500), Qt::Key_Return);
+    Button(800)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Button(800), Qt::Key_Enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), 0);
+    EXPECT_TRUE(prompter.messages.empty());  // not even the capture button was pressed
+}
+
+}  // namespace
