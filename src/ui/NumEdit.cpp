@@ -101,12 +101,13 @@ void CNumEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    // Keys that type no text (caret movement, Delete), the dialog's own keys and
+    // Keys that type no text (caret movement), Delete, the dialog's own keys and
     // the clipboard shortcuts belong to the edit control and the window.
     const QString typed = event->text();
+    // Delete carries the text "\x7f" here, but it is an editing key, not a typed character.
     const bool dialogKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                            event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab ||
-                           event->key() == Qt::Key_Backtab;
+                           event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Delete;
     const bool clipboardKey = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
                               event->matches(QKeySequence::Paste) ||
                               event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Undo) ||

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,6 +67,15 @@ TEST_F(NumEditTest, TypedKeysAreFiltered) {
     EXPECT_EQ(edit->cursorPosition(), 4);
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), "12.");
+    edit->setCursorPosition(0);
+    // A real keyboard's Delete also carries the text "\x7f".
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QCoreApplication::sendEvent(edit, &del);
+    EXPECT_EQ(edit->text(), "2.");
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);  // select all, not a typed "a"
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(edit->text(), "7");
 }
 
 TEST_F(NumEditTest, MinusMovesTheSelectionWithTheDigits) {
