@@ -73,6 +73,7 @@ public:
     CNumEdit* NumEdit(int id) const;
 
     CDevLink& Link() { return m_link; }
+    Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
     FormModel& Form() { return m_form; }
