@@ -69,9 +69,10 @@ void CDebugSequencer::SendIdle() {
     switch (m_link.m_nState) {
         case CMD_DEBUG_1:
             // A request's frame is built on the next tick, in its own state.
-            if (m_link.m_nPending != 0)
+            if (m_link.m_nPending != 0) {
                 m_link.m_nState = m_link.m_nPending;
-            else
+                m_bOverrideRenewed = false;
+            } else
                 m_link.BuildFrame(CMD_DEBUG_1);
             break;
         case CMD_DEBUG_2:
@@ -114,19 +115,19 @@ void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
         case CMD_READ_ZERO + 1:
             m_link.DecodeReply(CMD_READ_ZERO);
             m_link.m_nState = DEBUG_CYCLE_STATE;
-            m_link.m_nPending = 0;
+            FinishRequest();
             result.zeroOffsetRead = true;
             break;
         case CMD_READ_TRIM + 1:
             m_link.DecodeReply(CMD_READ_TRIM);
             m_link.m_nState = DEBUG_CYCLE_STATE;
-            m_link.m_nPending = 0;
+            FinishRequest();
             result.trimsRead = true;
             break;
         case CMD_WRITE_OVERRIDE + 1:
             m_link.DecodeReply(CMD_WRITE_OVERRIDE);
             m_link.m_nState = DEBUG_CYCLE_STATE;
-            m_link.m_nPending = 0;
+            FinishRequest();
             break;
         default:
             m_link.m_nState = DEBUG_CYCLE_STATE;
@@ -138,7 +139,19 @@ void CDebugSequencer::WaitAfterWrite(int type) {
     if (++m_link.m_nWait < DEBUG_WRITE_WAIT) return;
     m_link.DecodeReply(type);
     m_link.m_nState = DEBUG_CYCLE_STATE;
-    m_link.m_nPending = 0;
+    FinishRequest();
+}
+
+void CDebugSequencer::FinishRequest() {
+    if (!m_bOverrideRenewed) m_link.m_nPending = 0;
+    m_bOverrideRenewed = false;
+}
+
+void CDebugSequencer::RequestOverride() {
+    const int state = m_link.m_nState;
+    const bool underWay = state >= CMD_WRITE_ZERO && state <= CMD_WRITE_OVERRIDE + 1 && m_link.m_nPending != 0;
+    if (underWay) m_bOverrideRenewed = true;
+    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
 }
 
 void CDebugSequencer::AddLogLine() {
@@ -191,7 +204,7 @@ void CDebugSequencer::RequestWriteZero(double degrees) {
 void CDebugSequencer::OnTrimFocusIn(int point) {
     if (point < 0 || point >= TRIM_POINTS) return;
     m_link.m_live.override_word = DacOverrideWord(point);
-    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+    RequestOverride();
 }
 
 std::optional<std::string> CDebugSequencer::OnTrimFocusOut(int point, bool empty, double measuredMa) {
@@ -202,13 +215,13 @@ std::optional<std::string> CDebugSequencer::OnTrimFocusOut(int point, bool empty
         text = TrimText(point);
     }
     m_link.m_live.override_word = OVERRIDE_OFF;
-    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+    RequestOverride();
     return text;
 }
 
 void CDebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
     m_link.m_live.override_word = CurrentOverrideWord(empty, desiredMa);
-    m_link.m_nPending = DEBUG_REQUEST_OVERRIDE;
+    RequestOverride();
 }
 
 std::string CDebugSequencer::TrimText(int point) const {

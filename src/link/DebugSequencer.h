@@ -72,11 +72,18 @@ private:
     void WaitAfterWrite(int type);
     void AddLogLine();
     void GoOffline();
+    // The override request replaces whatever is pending.
+    void RequestOverride();
+    // A request was served: the slot is freed unless an override was asked for
+    // while it was under way.
+    void FinishRequest();
 
     CDevLink& m_link;
     Clock100ns m_clock;
     DebugLog m_log;
     uint64_t m_ftLastLine = 0;
+    // An override was requested while another request was under way.
+    bool m_bOverrideRenewed = false;
 };
 
 // The debug window closes: a trim or zero-offset request (20, 22, 24, 32) that is

@@ -191,6 +191,26 @@ TEST_F(DebugSequencerTest, ButtonsWaitForAFreeSlotButTheOverrideDoesNot) {
     EXPECT_EQ(sim.OverrideWord(), 0xAFA0);
 }
 
+TEST_F(DebugSequencerTest, OverrideAskedWhileARequestIsUnderWayIsNotLost) {
+    sim.SetZeroOffset(1800);
+    sim.InjectFault(SimFault::Delay, 1, 100);
+    seq.RequestReadZero();
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 23; }));
+    seq.OnTrimFocusIn(2);  // the DAC must really be forced before the user measures
+    ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
+    EXPECT_EQ(link.m_nPending, 34);
+    ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
+    EXPECT_EQ(sim.OverrideWord(), 0xA960);
+
+    // Same for a write that is holding the link after its reply.
+    seq.RequestWriteZero(12.3);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 21 && link.m_nWait >= 2; }));
+    seq.OnTrimFocusOut(2, true, 0.0);
+    ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
+    EXPECT_EQ(sim.ZeroOffset(), 123);
+    EXPECT_EQ(sim.OverrideWord(), 0);
+}
+
 TEST_F(DebugSequencerTest, LogIsCutBackTo1110Characters) {
     size_t longest = 0;
     ASSERT_TRUE(RunUntil(
