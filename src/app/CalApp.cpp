@@ -34,7 +34,9 @@ int CCalApp::Run(const std::function<void(CMainDlg&)>& started) {
 }
 
 int CCalApp::Screenshot(const QString& file, int timeoutMs) {
-    CMainDlg window(m_ports, m_prompter, m_documents, m_options);
+    MainDlgOptions options = m_options;
+    options.startTimer = true;  // the picture shows the unit as the running program sees it
+    CMainDlg window(m_ports, m_prompter, m_documents, options);
     int result = 1;
     QElapsedTimer clock;
     clock.start();
