@@ -1,11 +1,11 @@
 // vornel-bench-app: figures of the running vornel-cal program (offscreen Qt).
 //   - time from start to the first status frame on the wire: the benchmark
 //     holds the pty master itself and watches for "S208600R07P?";
-//   - processor use while it polls an idle unit (vornel-sim on COM1) for a
-//     while: utime + stime from /proc/<pid>/stat;
+//   - processor use while it polls an idle unit (vornel-sim on COM1), over
+//     a few windows of 10 s: utime + stime from /proc/<pid>/stat;
 //   - peak resident memory (VmHWM) at the end of that.
 // Prints one line per figure: name, value, goal, met (tab-separated).
-// Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--starts N]
+// Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--windows N] [--starts N]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -45,6 +45,7 @@ pid_t StartCal(const std::string& program, const std::string& device, const std:
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
     }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -145,12 +146,14 @@ int main(int argc, char** argv) {
     std::string sim = VORNEL_SIM_PATH;
     double seconds = 10;
     int starts = 5;
+    int windows = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--cal") cal = argv[i + 1];
         else if (a == "--sim") sim = argv[i + 1];
         else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
         else if (a == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--windows") windows = std::max(1, std::atoi(argv[i + 1]));
     }
     if (access(cal.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no vornel-cal at %s\n", cal.c_str());
@@ -190,13 +193,21 @@ int main(int argc, char** argv) {
     }
     const pid_t pid = StartCal(cal, unit.DevicePath(), folder);
     usleep(2'000'000);  // past start-up: the window is up and polling
+    // Several windows of `seconds` each; the median is the figure, all are shown.
     SimDump before, after;
     const bool dumped = unit.Dump(&before);
-    const long ticks0 = CpuTicks(pid);
-    const double t0 = NowMs();
-    usleep(static_cast<useconds_t>(seconds * 1e6));
-    const long ticks1 = CpuTicks(pid);
-    const double t1 = NowMs();
+    std::vector<double> percents;
+    bool measured = true;
+    for (int w = 0; w < windows && measured; ++w) {
+        const long ticks0 = CpuTicks(pid);
+        const double t0 = NowMs();
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+        const long ticks1 = CpuTicks(pid);
+        const double t1 = NowMs();
+        measured = ticks0 >= 0 && ticks1 >= 0;
+        percents.push_back((ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / ((t1 - t0) / 1000.0) *
+                           100.0);
+    }
     const bool dumped2 = unit.Dump(&after);
     const long hwmKb = StatusKb(pid, "VmHWM:");
     const bool alive = !Exited(pid);
@@ -207,16 +218,25 @@ int main(int argc, char** argv) {
     unlink((settings + ".tmp").c_str());
     rmdir(folder);
 
-    if (!alive || ticks0 < 0 || ticks1 < 0) {
+    if (!alive || !measured) {
         std::fprintf(stderr, "vornel-cal ended while being measured\n");
         return 1;
     }
     const long frames = dumped && dumped2 ? after.frames - before.frames : -1;
-    const double cpuPercent = (ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / ((t1 - t0) / 1000.0) * 100.0;
-    char value[200];
-    std::snprintf(value, sizeof value, "%.2f %% (%.1f s, %ld frames answered)", cpuPercent, (t1 - t0) / 1000.0, frames);
+    std::vector<double> sorted = percents;
+    std::sort(sorted.begin(), sorted.end());
+    const double cpuPercent = sorted[sorted.size() / 2];
+    std::string all;
+    for (double p : percents) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%s%.2f", all.empty() ? "" : " ", p);
+        all += one;
+    }
+    char value[240];
+    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent,
+                  windows, seconds, all.c_str(), frames);
     // The figure only means something while the program really polls.
-    const bool polling = frames >= static_cast<long>(seconds * 4);
+    const bool polling = frames >= static_cast<long>(seconds * windows * 4);
     if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", frames);
     Row("CPU while polling an idle unit", value, "<= 1 % of one core", polling && cpuPercent <= 1.0);
     std::snprintf(value, sizeof value, "%.1f MB", hwmKb / 1024.0);

@@ -22,7 +22,7 @@ trap 'rm -f "$rows"' EXIT
 status=0
 "$build/bench/vornel-bench-transfer" --repeat 3 >>"$rows" || status=1
 if [ $have_app -eq 1 ]; then
-  "$build/bench/vornel-bench-app" --seconds 10 --starts 5 >>"$rows" || status=1
+  "$build/bench/vornel-bench-app" --seconds 10 --windows 3 --starts 5 >>"$rows" || status=1
 else
   echo "vornel-cal is not built here (VORNEL_BUILD_UI=OFF?): its figures are left out" >&2
 fi
