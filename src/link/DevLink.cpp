@@ -209,6 +209,23 @@ int CDevLink::BuildFrame(int type, int page) {
     return 1;
 }
 
+bool CDevLink::ReplyComplete(int type) const {
+    int bytes = 0;
+    switch (type) {
+        case CMD_STATUS: bytes = 7; break;
+        case CMD_IDENT: bytes = 4; break;
+        case CMD_DEBUG_1:
+        case CMD_DEBUG_2:
+        case CMD_READ_PAGE: bytes = 16; break;
+        case CMD_READ_ZERO: bytes = 2; break;
+        case CMD_READ_TRIM: bytes = 10; break;
+        default: return true;
+    }
+    int dataEnd = 0;
+    while (dataEnd < LINK_BUFFER_SIZE - 1 && m_rx[dataEnd] != '\0' && m_rx[dataEnd] != '\n') ++dataEnd;
+    return dataEnd >= 3 + 2 * bytes;
+}
+
 int CDevLink::DecodeReply(int type, int page) {
     // A field is taken only when all its characters stand before the first line
     // feed; a reply cut short leaves the missing fields at their not-available

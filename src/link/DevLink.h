@@ -68,6 +68,10 @@ public:
     int BuildFrame(int type, int page = 0);
     // Takes the reply fields of `type` into their places, then empties m_rx. Returns 1.
     int DecodeReply(int type, int page = 0);
+    // True when the reply in m_rx holds every data field of `type` before its
+    // first line feed (types without reply data always are). A transfer must not
+    // take a reply cut short as the unit's data.
+    bool ReplyComplete(int type) const;
 
     // Public so the windows and the tests see the link as it is.
     char m_rx[LINK_BUFFER_SIZE];

@@ -80,16 +80,23 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& pa
 int PosixSerialPort::Read(uint8_t* buffer, int max) {
     if (m_bGone || m_fd < 0) return -1;
     if (max <= 0) return 0;
+    // Raw reads without a minimum return 0 both when nothing has come and after
+    // a hang-up; poll tells them apart. The link asks IsUsable just before each
+    // read, so its poll answer is reused: an idle tick costs one system call.
+    short events = 0;
+    if (m_bPollFresh) {
+        events = m_nPollEvents;
+        m_bPollFresh = false;
+    } else if (!PollNow(&events)) {
+        return -1;
+    }
+    if (!(events & POLLIN)) return 0;
     for (;;) {
         ssize_t n = read(m_fd, buffer, static_cast<size_t>(max));
         if (n > 0) return static_cast<int>(n);
-        if (n == 0) {
-            // Raw reads without a minimum return 0 both when nothing has come
-            // and after a hang-up; only poll tells them apart.
-            return IsUsable() ? 0 : -1;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        // Readable yet nothing to read, or an error: the line is gone.
         m_bGone = true;
         return -1;
     }
@@ -126,14 +133,26 @@ int PosixSerialPort::Write(const uint8_t* data, int length) {
     return written;
 }
 
-bool PosixSerialPort::IsUsable() const {
-    if (m_bGone || m_fd < 0) return false;
+bool PosixSerialPort::PollNow(short* events) const {
     pollfd p{m_fd, POLLIN, 0};
-    int r = poll(&p, 1, 0);
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    int r;
+    do {
+        r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    *events = r > 0 ? p.revents : 0;
+    if (r < 0 || (*events & (POLLERR | POLLNVAL)) || ((*events & POLLHUP) && !(*events & POLLIN))) {
         m_bGone = true;
         return false;
     }
+    return true;
+}
+
+bool PosixSerialPort::IsUsable() const {
+    if (m_bGone || m_fd < 0) return false;
+    short events = 0;
+    if (!PollNow(&events)) return false;
+    m_nPollEvents = events;
+    m_bPollFresh = true;
     return true;
 }
 

@@ -35,6 +35,10 @@ public:
 private:
     int m_fd;
     mutable bool m_bGone = false;
+    // The answer of IsUsable's poll, kept for the read that follows it.
+    mutable bool m_bPollFresh = false;
+    mutable short m_nPollEvents = 0;
+    bool PollNow(short* events) const;  // false (and gone) on hang-up or error
 };
 
 class PosixPortOpener : public PortOpener {

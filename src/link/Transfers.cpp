@@ -70,6 +70,11 @@ void MainSequencer::TransferReceive() {
             m_link.m_nState = STATE_IDLE;
         }
     } else if (state == STATE_READ_ZERO + 1) {
+        // A cut-short offset would read as "none" and the shift would be written alone.
+        if (!m_link.ReplyComplete(CMD_READ_ZERO)) {
+            GoOffline();
+            return;
+        }
         m_link.DecodeReply(CMD_READ_ZERO);
         // A unit that never had an offset reports none: start from zero.
         if (m_link.m_wZeroOffset == 0xFFFF) m_link.m_wZeroOffset = 0;
@@ -95,6 +100,9 @@ void MainSequencer::TransferReceive() {
             m_link.m_nState = STATE_IDLE;
             m_host.EndUpdate();
         }
+    } else if (!m_link.ReplyComplete(CMD_READ_PAGE)) {
+        // A page cut short is not the unit's memory: the read starts again.
+        GoOffline();
     } else if (state < STATE_READ_LAST) {
         m_link.DecodeReply(CMD_READ_PAGE, (state - (STATE_READ_FIRST + 1)) / 2 + FIRST_PAGE);
         m_link.m_nState = state + 1;
