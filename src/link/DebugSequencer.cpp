@@ -95,7 +95,16 @@ void CDebugSequencer::SendIdle() {
 }
 
 void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
-    switch (m_link.m_nState) {
+    // Offsets and trims cut short would show (and could be written back) as 0xFFFF:
+    // such a reply fails like a bad one and the request is tried again.
+    const int state = m_link.m_nState;
+    if ((state == CMD_READ_ZERO + 1 && !m_link.ReplyComplete(CMD_READ_ZERO)) ||
+        (state == CMD_READ_TRIM + 1 && !m_link.ReplyComplete(CMD_READ_TRIM))) {
+        GoOffline();
+        result.logChanged = true;
+        return;
+    }
+    switch (state) {
         case CMD_DEBUG_1 + 1:
             m_link.DecodeReply(CMD_DEBUG_1);
             m_link.m_nState = CMD_DEBUG_2;

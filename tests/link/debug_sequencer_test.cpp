@@ -169,6 +169,28 @@ TEST_F(DebugSequencerTest, TrimValuesReadAndWrite) {
     EXPECT_EQ(sim.LoopTrim(), (std::array<uint16_t, 5>{798, 1610, 2400, 3190, 4010}));
 }
 
+TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
+    sim.SetZeroOffset(1800);
+    sim.SetLoopTrim({790, 1610, 2400, 3190, 4020});
+    struct Case { int state; std::function<void()> request; };
+    const Case cases[] = {{CMD_READ_ZERO, [&] { seq.RequestReadZero(); }},
+                          {CMD_READ_TRIM, [&] { seq.RequestReadTrim(); }}};
+    for (const Case& c : cases) {
+        c.request();
+        ASSERT_TRUE(RunUntil([&] { return link.m_nState == c.state; }));
+        sim.InjectFault(SimFault::Short);  // the answer to this very request
+        ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
+    }
+    EXPECT_EQ(zeroReads, 1);
+    EXPECT_EQ(trimReads, 1);
+    EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 180.0);
+    EXPECT_EQ(link.m_awLoopTrim[0], 790);
+    EXPECT_EQ(link.m_awLoopTrim[4], 4020);
+    int offline = 0;
+    for (const std::string& line : Lines()) offline += line == "Offline" ? 1 : 0;
+    EXPECT_EQ(offline, 2);
+}
+
 TEST_F(DebugSequencerTest, ButtonsWaitForAFreeSlotButTheOverrideDoesNot) {
     seq.RequestWriteZero(10.0);
     EXPECT_EQ(link.m_nPending, 20);
