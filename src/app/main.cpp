@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/CalApp.h"
+#include "ui/AppIcon.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vornel-cal"));
     QApplication::setApplicationVersion(QStringLiteral("0.2.0"));
+    QApplication::setWindowIcon(AppIcon());
 
     const QStringList args = QApplication::arguments();
     CCalApp app;

@@ -159,4 +159,21 @@ TEST_F(MainWindowLayout, ExitButtonEndsTheWindow) {
     EXPECT_TRUE(window->ShutDown());
 }
 
+TEST_F(MainWindowLayout, AboutBoxShowsTitleAndVersion) {
+    QString caption;
+    QStringList texts;
+    options.runDialog = [&](QDialog& dialog) {
+        caption = dialog.windowTitle();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->text().isEmpty()) texts << label->text();
+        EXPECT_NE(dialog.findChild<QPushButton*>("1"), nullptr);
+        EXPECT_FALSE(dialog.windowIcon().isNull());
+        return int(QDialog::Accepted);
+    };
+    Open();
+    window->OnAbout();
+    EXPECT_EQ(caption, "About Vornel Calibration SW");
+    EXPECT_EQ(texts, QStringList({"Vornel Calibration Software", "Version 0.2.0"}));
+}
+
 }  // namespace

@@ -98,6 +98,21 @@ TEST_F(MainWindowLink, ChoosingTheOpenPortAgainReconnects) {
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
 }
 
+TEST_F(MainWindowLink, ALostLineIsReportedOnceAndReconnected) {
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    const int opens = ports.OpenCount();
+    unit.HangUp();
+    ASSERT_TRUE(TickUntil([this] { return !prompter.messages.empty(); }, 2000));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text == "COM Port Error" || prompter.messages[0].text == "COM port error")
+        << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(ports.OpenCount(), opens + 1);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
 TEST_F(MainWindowLink, ReadFillsTheFormWithTheUnitsRecord) {
     const CalParams record = UnitRecord();
     unit.LoadParams(record);

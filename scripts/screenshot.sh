@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes docs/main-window.png: the main window connected to the simulated unit,
+# drawn without a display (Qt's offscreen platform). Rerun after layout changes.
+# Usage: scripts/screenshot.sh [OUTPUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+output="${1:-$repo/docs/main-window.png}"
+case "$output" in /*) ;; *) output="$repo/$output" ;; esac
+
+build_dir="${VORNEL_BUILD_DIR:-$repo/build}"
+scripts/setup.sh --build-dir "$build_dir"
+
+work="$(mktemp -d)"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build_dir/src/sim/vornel-sim" --factory --angle 100 </dev/null >"$work/out" 2>"$work/err" &
+sim_pid=$!
+device=""
+for _ in $(seq 1 100); do
+  if [ -s "$work/out" ]; then
+    device="$(head -n 1 "$work/out")"
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$device" ]; then
+  echo "The simulated unit did not start:" >&2
+  cat "$work/err" >&2
+  exit 1
+fi
+
+mkdir -p "$(dirname "$output")"
+# Its settings file goes to the scratch folder, not into the repository.
+(cd "$work" && QT_QPA_PLATFORM=offscreen VORNEL_COM1="$device" "$build_dir/src/app/vornel-cal" --screenshot "$output")
+echo "Wrote $output"
