@@ -90,6 +90,9 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
 CMainDlg::~CMainDlg() {
     // A window destroyed without being closed still stops the link and keeps the port.
     if (!m_bShutDown) OnDestroy();
+    // The dialog base hides a visible window after this class is gone; the focus
+    // leaving a field then must not reach this window's handlers any more.
+    for (const auto& [id, edit] : m_numEdits) disconnect(edit, nullptr, this, nullptr);
 }
 
 void CMainDlg::CreateControls() {
