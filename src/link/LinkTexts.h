@@ -1,6 +1,8 @@
 #pragma once
 // Texts the link shows to the user, exactly as the unit's users know them.
 
+#include "model/UnitMessages.h"
+
 inline constexpr char TEXT_OFFLINE[] = "Offline";
 inline constexpr char TEXT_ONLINE[] = "Online";
 inline constexpr char TEXT_BUSY[] = "Busy";
@@ -12,9 +14,6 @@ inline constexpr char TEXT_ERR_CAL[] = "Err Cal";
 inline constexpr char TEXT_RECEIVING[] = "Receiving";        // the unit receives: writes
 inline constexpr char TEXT_TRANSMITTING[] = "Transmitting";  // the unit transmits: reads
 
-inline constexpr char MSG_NOT_READY[] = "Vornel is not ready";
-inline constexpr char MSG_INVALID_POSITION[] = "Invalid pointer position!\nPossibly the target is missing";
-inline constexpr char MSG_NOT_COMMUNICATING[] = "Vornel is not ready or is not communicating";
 // Port lost while sending / while receiving.
 inline constexpr char MSG_SEND_PORT_ERROR[] = "COM port error";
 inline constexpr char MSG_RECV_PORT_ERROR[] = "COM Port Error";

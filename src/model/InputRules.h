@@ -10,6 +10,7 @@
 
 #include "model/CalParams.h"
 #include "model/FormBinding.h"
+#include "model/UnitMessages.h"
 
 inline constexpr const char* MSG_SPAN_ZERO = "Span cannot be 0!!";
 inline constexpr const char* MSG_REVOLUTION_0 =
@@ -17,9 +18,6 @@ inline constexpr const char* MSG_REVOLUTION_0 =
 inline constexpr const char* MSG_REVOLUTION_100 =
     "FS must be within one revolution (pointer position between 0% FS and 179.9deg)!!\nDo the zero offset first";
 inline constexpr const char* MSG_SAME_POSITIONS = "Pointer position at 0% and 100%FS cannot be the same!!";
-inline constexpr const char* MSG_INVALID_POSITION = "Invalid pointer position!\nPossibly the target is missing";
-inline constexpr const char* MSG_NOT_COMMUNICATING = "Vornel is not ready or is not communicating";
-inline constexpr const char* MSG_NOT_READY = "Vornel is not ready";
 inline constexpr const char* ASK_ERASE_TABLE = "Do you want to erase Lin.Table?";
 inline constexpr const char* ASK_FACTORY_RESET = "Do you really want to do the factory reset of the unit?";
 

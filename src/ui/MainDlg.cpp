@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QThread>
 
 #include "files/CalFile.h"
@@ -24,7 +25,9 @@
 #include "ui/AppIcon.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
-#include "ui/LinkMessages.h"
+#include "ui/LinTabDlg.h"
+#include "ui/TrimDlg.h"
+#include "link/LinkTexts.h"
 #include "ui/MainLayout.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
@@ -237,6 +240,16 @@ void CMainDlg::CreateControls() {
     connect(m_linCorrection, &QCheckBox::clicked, this, &CMainDlg::OnLinCorrection);
     // Typed changes only: the form shows a loaded units text and its labels together.
     connect(m_textEdits[ID_UNITS], &QLineEdit::textEdited, this, &CMainDlg::OnUnitsChanged);
+
+    // The service windows. "Sensor Debug" stays hidden in normal operation; a
+    // service technician shows it with Ctrl+Shift+D.
+    linTableHook = [this](CMainDlg&) {
+        RunLinTableWindow(this, m_link, m_state.params, m_prompter, m_options.runDialog);
+    };
+    sensorDebugHook = [this](CMainDlg&) { RunDebugWindow(this, m_link, m_prompter, m_options.runDialog); };
+    auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
+    serviceKey->setContext(Qt::WindowShortcut);
+    connect(serviceKey, &QShortcut::activated, this, [this] { Control(ID_SENSOR_DEBUG)->show(); });
 }
 
 QWidget* CMainDlg::Control(int id) const {
@@ -350,7 +363,7 @@ void CMainDlg::Error(const QString& text) {
 void CMainDlg::OnTimer() { m_sequencer.Step(); }
 
 void CMainDlg::Connect() {
-    if (!m_sequencer.Connect(m_nComPort)) Error(ConnectFailedMessage());
+    if (!m_sequencer.Connect(m_nComPort)) Error(QString::fromLatin1(MSG_CONNECT_FAILED));
 }
 
 void CMainDlg::OnSelChangeComPort(int index) {
@@ -426,12 +439,13 @@ void CMainDlg::OnZero() {
     RequestZero(m_link, m_state, target);
 }
 
-// ---- windows of later work ----
+// ---- the table and service windows ----
 
 void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord) {
     if (m_link.m_nPending != 0) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
+    const bool timerWasRunning = m_timer.isActive();
     m_timer.stop();
     if (passRecord) {
         UpdateData(true);
@@ -442,7 +456,7 @@ void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passReco
         TransferParams(m_form, m_state.params, false);
         UpdateData(false);
     }
-    if (!m_bShutDown) m_timer.start(MAIN_TIMER_MS);
+    if (timerWasRunning && !m_bShutDown) m_timer.start(MAIN_TIMER_MS);
 }
 
 void CMainDlg::OnLinTable() { RunHook(linTableHook, true); }

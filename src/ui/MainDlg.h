@@ -52,7 +52,7 @@ struct MainDlgOptions {
     bool startTimer = true;                    // tests step the sequencer themselves
     std::function<QDate()> today;              // default: the local date now
     std::function<void(int ms)> pause;         // default: blocking sleep of the GUI thread
-    // Runs a modal dialog (zero offset, About); default exec().
+    // Runs a modal dialog (zero offset, About, table and debug windows); default exec().
     std::function<int(QDialog&)> runDialog;
 };
 
@@ -63,8 +63,9 @@ public:
              MainDlgOptions options = {}, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
-    // Windows built by later work plug in here. The main window refuses while a
-    // request is pending and stops its own timer while the window is open.
+    // What "Lin.table" and "Sensor Debug" open (the real windows by default;
+    // tests may put their own). The main window refuses while a request is
+    // pending and stops its own timer while the window is open.
     std::function<void(CMainDlg&)> linTableHook;
     std::function<void(CMainDlg&)> sensorDebugHook;
 

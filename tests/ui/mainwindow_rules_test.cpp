@@ -236,7 +236,14 @@ TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(timerWhileOpen);
     EXPECT_TRUE(window->Timer().isActive());
-    window->OnSensorDebug();  // nothing plugged in yet: nothing happens
+    int debugOpened = 0;
+    window->sensorDebugHook = [&](CMainDlg&) { ++debugOpened; };
+    window->Link().m_nPending = 22;
+    window->OnSensorDebug();
+    EXPECT_EQ(debugOpened, 0);
+    window->Link().m_nPending = 0;
+    window->OnSensorDebug();
+    EXPECT_EQ(debugOpened, 1);
     EXPECT_TRUE(prompter.messages.empty());
 }
 

@@ -1,0 +1,82 @@
+// The table and debug windows opened from the main window: the record goes in
+// and (on OK) comes back, the main timer rests while they drive the link, and
+// the hidden service button appears only on its key combination.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include "link/DebugSequencer.h"
+#include "support/MainWindowFixture.h"
+#include "ui/LinTabDlg.h"
+#include "ui/TrimDlg.h"
+
+namespace {
+
+class MainWindowWindows : public MainWindowFixture {};
+
+TEST_F(MainWindowWindows, SensorDebugButtonAppearsOnlyOnCtrlShiftD) {
+    Open();
+    ShowActive();
+    QWidget* button = window->Control(ID_SENSOR_DEBUG);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isHidden());
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(button->isHidden());
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(button->isHidden());
+}
+
+TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
+    bool timerWhileOpen = true;
+    bool accept = false;
+    options.runDialog = [&](QDialog& dialog) {
+        auto* table = qobject_cast<CLinTabDlg*>(&dialog);
+        if (table == nullptr) return static_cast<int>(QDialog::Rejected);
+        timerWhileOpen = window->Timer().isActive();
+        // The window starts from the form as typed: Gauge 100 % reading 80.0.
+        EXPECT_EQ(table->Field(1, TableColumn::Reading)->text(), "80.0");
+        table->Field(0, TableColumn::Position)->setText("230.0");
+        if (!accept) return static_cast<int>(QDialog::Rejected);
+        table->OnOk();
+        return dialog.result();
+    };
+    OpenOnline();
+    window->Timer().start();
+    SetField(ID_GAUGE100, "80.0");
+    qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
+
+    window->OnLinTable();  // Cancel: the record keeps its table
+    EXPECT_FALSE(timerWhileOpen);
+    EXPECT_TRUE(window->Timer().isActive());
+    EXPECT_EQ(window->Params().point_pos[0], 2250);
+    EXPECT_EQ(window->Params().point_reading[1], 800);
+
+    accept = true;
+    window->OnLinTable();
+    EXPECT_EQ(window->Params().point_pos[0], 2300);
+    EXPECT_EQ(Text(ID_POS0), "230.0");
+    EXPECT_EQ(Text(ID_FS_POS), "265.0");
+    EXPECT_TRUE(prompter.messages.empty());
+    window->Timer().stop();
+}
+
+TEST_F(MainWindowWindows, SensorDebugDrivesTheLinkAndLeavesItToThePolling) {
+    int seenState = -1;
+    options.runDialog = [&](QDialog& dialog) {
+        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
+        seenState = window->Link().m_nState;
+        window->Link().m_nPending = 24;  // a trim read still waiting when the window closes
+        return static_cast<int>(QDialog::Accepted);
+    };
+    OpenOnline();
+    window->OnSensorDebug();
+    EXPECT_EQ(seenState, 16);
+    EXPECT_EQ(window->Link().m_nPending, 0);
+    // The main polling carries on.
+    unit.SetStatus(113);
+    EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
+}
+
+}  // namespace
