@@ -15,6 +15,9 @@
 #include "ui/AppIcon.h"
 
 int main(int argc, char** argv) {
+    // The window wakes every 10 ms for the link; Qt's own event loop costs less
+    // per wake-up than the GLib one. An explicit setting from the user wins.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     QApplication application(argc, argv);
     // Qt takes the locale from the environment; the core formats and reads numbers
     // with the C library and always means a decimal point.
