@@ -4,27 +4,17 @@
 #include <cstdio>
 
 #include "model/Angles.h"
+#include "model/Counts.h"
+#include "model/UnitMessages.h"
 
 const char* const LINTAB_QUESTION_NEW_TABLE = "Do you want to create a new Lin.Table?";
 const char* const LINTAB_QUESTION_RECALCULATE =
     "Do you want to recalculate the output current values according to the entered gauge "
     "reading values?\n(Output current will be linear to the gauge readings)";
-const char* const LINTAB_NO_TARGET = "Invalid pointer position!\nPossibly the target is missing";
-const char* const LINTAB_NOT_READY = "Vornel is not ready or is not communicating";
 
 namespace {
 
 constexpr uint8_t STATUS_ONLINE_CODE = 82;
-
-// Truncation toward zero into a wide integer; values beyond any count are held
-// at a bound first, so the conversion is always defined.
-long long TruncCount(double value) {
-    constexpr double LIMIT = 1e15;
-    if (!(value == value)) return 0;  // NaN
-    if (value > LIMIT) value = LIMIT;
-    if (value < -LIMIT) value = -LIMIT;
-    return static_cast<long long>(value);
-}
 
 int Index(TableColumn column) { return static_cast<int>(column); }
 
@@ -223,7 +213,7 @@ CaptureDecision DecideCapture(bool portOpen, int16_t posL, uint8_t status) {
     if (!portOpen) return d;
     if (posL < 0) {
         d.kind = CaptureDecision::Kind::Message;
-        d.message = status == STATUS_ONLINE_CODE ? LINTAB_NO_TARGET : LINTAB_NOT_READY;
+        d.message = status == STATUS_ONLINE_CODE ? MSG_INVALID_POSITION : MSG_NOT_COMMUNICATING;
         return d;
     }
     d.kind = CaptureDecision::Kind::Position;

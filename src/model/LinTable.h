@@ -106,8 +106,6 @@ CaptureDecision DecideCapture(bool portOpen, int16_t posL, uint8_t status);
 
 extern const char* const LINTAB_QUESTION_NEW_TABLE;
 extern const char* const LINTAB_QUESTION_RECALCULATE;
-extern const char* const LINTAB_NO_TARGET;
-extern const char* const LINTAB_NOT_READY;
 
 // The questions and refusals of the table window, answered by its message boxes.
 class TableDialogs {

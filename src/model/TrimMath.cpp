@@ -2,18 +2,13 @@
 
 #include <cstdio>
 
+#include "model/Counts.h"
+
 namespace {
 
 constexpr int DAC_CODES_PER_POINT = 800;
 constexpr double DAC_CODES_PER_MA = 200.0;
 
-long long TruncCount(double value) {
-    constexpr double LIMIT = 1e15;
-    if (!(value == value)) return 0;  // NaN
-    if (value > LIMIT) value = LIMIT;
-    if (value < -LIMIT) value = -LIMIT;
-    return static_cast<long long>(value);
-}
 
 }  // namespace
 

@@ -465,6 +465,13 @@ void CMainDlg::OnSensorDebug() { RunHook(sensorDebugHook, false); }
 
 // ---- files ----
 
+// Our own question: the file dialogs ask none about existing files.
+bool CMainDlg::MayOverwrite(const std::string& file, PromptIcon icon) {
+    if (!CanOpenForReading(file)) return true;
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), icon,
+                              PromptButtons::YesNo, PromptAnswer::Yes) == PromptAnswer::Yes;
+}
+
 void CMainDlg::OnSave() {
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
@@ -476,12 +483,7 @@ void CMainDlg::OnSave() {
     if (!path) return;
     UpdateData(true);
     const std::string file = path->toStdString();
-    if (CanOpenForReading(file)) {
-        const PromptAnswer answer =
-            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS),
-                               PromptIcon::Exclamation, PromptButtons::YesNo, PromptAnswer::Yes);
-        if (answer != PromptAnswer::Yes) return;
-    }
+    if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
     if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok)
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
@@ -518,12 +520,7 @@ void CMainDlg::OnReport() {
     if (!path) return;
     UpdateData(true);
     const std::string file = path->toStdString();
-    if (CanOpenForReading(file)) {
-        const PromptAnswer answer =
-            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS),
-                               PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
-        if (answer != PromptAnswer::Yes) return;
-    }
+    if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
     if (!WriteReport(file, m_state.params, &reason)) {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));

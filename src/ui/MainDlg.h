@@ -15,11 +15,11 @@
 #include "link/MainSequencer.h"
 #include "model/FormBinding.h"
 #include "model/InputRules.h"
+#include "ui/Prompter.h"
 
 class CNumEdit;
 class DocumentOpener;
 class PortOpener;
-class Prompter;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -130,6 +130,7 @@ private:
     // Shows a refused rule's message, then hands the focus to the field it names.
     void ShowRefusal(const std::string& message, int focusId);
     void RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord);
+    bool MayOverwrite(const std::string& file, PromptIcon icon);
     int RunDialog(QDialog& dialog);
 
     void Error(const QString& text);
