@@ -67,6 +67,12 @@ if [ "$hardware" = no ]; then
 fi
 
 cd "$start_dir"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  # A console or ssh session: Qt would abort with a cryptic message.
+  echo "No display: vornel-cal is a desktop program; start it from a desktop session." >&2
+  echo "(scripts/screenshot.sh shows the window as a picture without one; vornel-cli works anywhere.)" >&2
+  exit 1
+fi
 set +e
 "$build_dir/src/app/vornel-cal"
 status=$?
