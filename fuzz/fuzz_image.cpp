@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FormModel form;
     SetupFormFields(form);
     TransferParams(form, params, false);
-    for (const NumericFieldSpec& spec : FORM_FIELD_SPECS) {
-        FUZZ_CHECK(!HasInfOrNan(form.Field(spec.id).Text()), "form field text");
+    for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+        FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
     }
     CalParams saved = params;
     TransferParams(form, saved, true);

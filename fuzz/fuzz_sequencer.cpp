@@ -47,8 +47,8 @@ public:
         FormModel form;
         SetupFormFields(form);
         TransferParams(form, m_state.params, false);
-        for (const NumericFieldSpec& spec : FORM_FIELD_SPECS) {
-            FUZZ_CHECK(!HasInfOrNan(form.Field(spec.id).Text()), "form field text");
+        for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+            FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
         }
         ++loads;
     }

@@ -234,8 +234,8 @@ void FormModel::SetEnabled(int id, bool enabled) {
 }
 
 void SetupFormFields(FormModel& form) {
-    for (const NumericFieldSpec& spec : FORM_FIELD_SPECS)
-        form.Field(spec.id).Setup(spec.minimum, spec.maximum, spec.decimals);
+    for (const NumericFieldSpec& def : FORM_FIELD_SPECS)
+        form.Field(def.id).Setup(def.minimum, def.maximum, def.decimals);
 }
 
 void TransferParams(FormModel& form, CalParams& params, bool save) {

@@ -118,10 +118,10 @@ void CMainDlg::CreateControls() {
     QButtonGroup* currentRadioGroup = nullptr;
     int radioIndex = 0;
 
-    for (const ControlSpec& spec : MainDlgLayout()) {
-        const QString caption = QString::fromLatin1(spec.caption);
+    for (const ControlSpec& def : MainDlgLayout()) {
+        const QString caption = QString::fromLatin1(def.caption);
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (def.kind) {
         case ControlKind::Group: {
             auto* group = new QGroupBox(caption, this);
             group->lower();
@@ -133,35 +133,35 @@ void CMainDlg::CreateControls() {
         case ControlKind::LabelCenter: {
             auto* label = new QLabel(caption, this);
             Qt::Alignment align = Qt::AlignLeft;
-            if (spec.kind == ControlKind::LabelRight) align = Qt::AlignRight;
-            if (spec.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
+            if (def.kind == ControlKind::LabelRight) align = Qt::AlignRight;
+            if (def.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
             label->setAlignment(align | Qt::AlignTop);
             widget = label;
             break;
         }
         case ControlKind::NumberEdit: {
             auto* edit = new CNumEdit(this);
-            m_numEdits[spec.id] = edit;
-            const int id = spec.id;
+            m_numEdits[def.id] = edit;
+            const int id = def.id;
             connect(edit, &CNumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
             widget = edit;
             break;
         }
         case ControlKind::TextEdit: {
             auto* edit = new QLineEdit(this);
-            m_textEdits[spec.id] = edit;
+            m_textEdits[def.id] = edit;
             widget = edit;
             break;
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(caption, this);
-            if (spec.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
+            if (def.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
             widget = box;
             break;
         }
         case ControlKind::Radio: {
             auto* radio = new QRadioButton(caption, this);
-            if (spec.flags & FLAG_GROUP_START) {
+            if (def.flags & FLAG_GROUP_START) {
                 currentRadioGroup = currentRadioGroup == nullptr ? re1 : re2;
                 radioIndex = 0;
             }
@@ -196,22 +196,22 @@ void CMainDlg::CreateControls() {
             break;
         }
         }
-        if (spec.id != 0) {
-            widget->setObjectName(QString::number(spec.id));
-            m_controls[spec.id] = widget;
+        if (def.id != 0) {
+            widget->setObjectName(QString::number(def.id));
+            m_controls[def.id] = widget;
         }
-        if (spec.kind == ControlKind::ComboBox) {
+        if (def.kind == ControlKind::ComboBox) {
             // The template's height includes the drop-down list; the closed box is one line.
-            const QRect rect = du.Rect(spec.x, spec.y, spec.width, 12);
+            const QRect rect = du.Rect(def.x, def.y, def.width, 12);
             widget->setGeometry(rect.x(), rect.y(), rect.width(), qMax(rect.height(), widget->sizeHint().height()));
         } else {
-            du.Place(widget, spec.x, spec.y, spec.width, spec.height);
+            du.Place(widget, def.x, def.y, def.width, def.height);
         }
         if (auto* label = qobject_cast<QLabel*>(widget)) FitLabel(label);
-        if (spec.flags & FLAG_READ_ONLY) {
+        if (def.flags & FLAG_READ_ONLY) {
             if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(true);
         }
-        if (spec.flags & FLAG_DISABLED) widget->setEnabled(false);
+        if (def.flags & FLAG_DISABLED) widget->setEnabled(false);
         // Labels and groups take no part in the tab order.
         if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr)
             widget->setFocusPolicy(Qt::NoFocus);
@@ -275,8 +275,8 @@ void CMainDlg::InitDialog() {
 void CMainDlg::InitForm() {
     m_form.SetEnabled(ID_LIN_TABLE, false);
     SetupFormFields(m_form);
-    for (const NumericFieldSpec& spec : FORM_FIELD_SPECS) {
-        if (CNumEdit* edit = NumEdit(spec.id)) edit->Setup(spec.minimum, spec.maximum, spec.decimals);
+    for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+        if (CNumEdit* edit = NumEdit(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
     }
     m_form.serialNo.clear();
     m_form.type.clear();

@@ -96,17 +96,17 @@ TEST_F(MainWindowLayout, ControlsStandWhereTheirDialogUnitsSay) {
     Open();
     const DialogUnits du(window->font());
     EXPECT_EQ(window->size(), QSize(du.X(438), du.Y(351)));
-    for (const ControlSpec& spec : MainDlgLayout()) {
-        if (spec.id == 0 || spec.kind == ControlKind::ComboBox) continue;
-        QWidget* widget = window->Control(spec.id);
-        ASSERT_NE(widget, nullptr) << spec.id;
-        const QRect expected = du.Rect(spec.x, spec.y, spec.width, spec.height);
-        if (spec.kind == ControlKind::Label) {
+    for (const ControlSpec& def : MainDlgLayout()) {
+        if (def.id == 0 || def.kind == ControlKind::ComboBox) continue;
+        QWidget* widget = window->Control(def.id);
+        ASSERT_NE(widget, nullptr) << def.id;
+        const QRect expected = du.Rect(def.x, def.y, def.width, def.height);
+        if (def.kind == ControlKind::Label) {
             // Captions wider than their box grow away from their control.
-            EXPECT_EQ(widget->geometry().topLeft(), expected.topLeft()) << spec.id;
-            EXPECT_GE(widget->width(), expected.width()) << spec.id;
+            EXPECT_EQ(widget->geometry().topLeft(), expected.topLeft()) << def.id;
+            EXPECT_GE(widget->width(), expected.width()) << def.id;
         } else {
-            EXPECT_EQ(widget->geometry(), expected) << spec.id;
+            EXPECT_EQ(widget->geometry(), expected) << def.id;
         }
     }
     // Tab order follows the form: within the Input group, positions before readings.
