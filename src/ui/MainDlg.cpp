@@ -418,7 +418,7 @@ void CMainDlg::OnWrite() {
 
 void CMainDlg::OnFactoryReset() {
     const PromptAnswer answer =
-        m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_CONFIRM_FACTORY_RESET),
+        m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
                            PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
     if (answer != PromptAnswer::Yes) return;
     const RequestResult result = RequestFactoryReset(m_link);

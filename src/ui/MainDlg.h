@@ -33,9 +33,6 @@ inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
 inline constexpr char SETTINGS_FILE[] = "vornel.ini";
 inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";
 inline constexpr char SETTINGS_KEY[] = "COM PORT";
-inline constexpr char MSG_ERASE_TABLE[] = "Do you want to erase Lin.Table?";
-inline constexpr char MSG_CONFIRM_FACTORY_RESET[] =
-    "Do you really want to do the factory reset of the unit?";
 inline constexpr char CAL_FILE_FILTER[] = "Calibration files (*.cal)|*.cal|All files (*.*)|*.*||";
 inline constexpr char REPORT_FILE_FILTER[] =
     "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
