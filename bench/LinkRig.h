@@ -10,14 +10,14 @@
 
 #include "link/DevLink.h"
 #include "link/MainSequencer.h"
-#include "link/PosixSerialPort.h"
+#include "link/ports/SystemPorts.h"
 
 // Opens whatever path it is told, for every COM index.
 class PathOpener : public PortOpener {
 public:
     void SetPath(const std::string& path) { m_path = path; }
     std::unique_ptr<SerialPort> Open(int, std::string* error) override {
-        return PosixSerialPort::OpenPath(m_path, error);
+        return OpenSystemPort(m_path, error);
     }
 
 private:

@@ -5,19 +5,19 @@
 #include <QTimer>
 
 #include "link/LiveData.h"
-#include "link/PosixSerialPort.h"
+#include "link/ports/SystemPorts.h"
 #include "ui/DocumentOpener.h"
 #include "ui/QtPrompter.h"
 
 struct CCalApp::OwnServices {
-    PosixPortOpener ports;
+    std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     QtPrompter prompter;
     DesktopOpener documents;
 };
 
 CCalApp::CCalApp()
     : m_own(std::make_unique<OwnServices>()),
-      m_ports(m_own->ports),
+      m_ports(*m_own->ports),
       m_prompter(m_own->prompter),
       m_documents(m_own->documents) {}
 

@@ -14,7 +14,7 @@ class Prompter;
 
 class CCalApp {
 public:
-    // The program's own services: POSIX COM ports, Qt message boxes, the desktop opener.
+    // The program's own services: the system's COM ports, Qt message boxes, the desktop opener.
     CCalApp();
     // Services handed in (tests, the screenshot mode).
     CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options = {});

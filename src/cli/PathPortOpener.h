@@ -18,7 +18,7 @@ private:
     std::string m_path;
 };
 
-// The opener for the --port of `options` (a PosixPortOpener for COMn).
+// The opener for the --port of `options` (the system's opener for COMn).
 std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options);
 // Index to hand to CDevLink::Open for the --port of `options`.
 int PortIndexFor(const CliOptions& options);

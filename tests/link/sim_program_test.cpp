@@ -17,7 +17,7 @@
 
 #include "SequencerFixture.h"
 #include "link/LinkRequests.h"
-#include "link/PosixSerialPort.h"
+#include "link/ports/SystemPortOpener.h"
 
 #ifdef VORNEL_SIM_PATH
 
@@ -131,7 +131,7 @@ protected:
     void TearDown() override { unsetenv("VORNEL_COM1"); }
     bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
 
-    PosixPortOpener opener;
+    SystemPortOpener opener;
     CDevLink link{opener};
     MainLinkState state;
     RecordingHost host;

@@ -1,8 +1,7 @@
-#include "link/PosixSerialPort.h"
+#include "link/ports/posix/PosixSerialPort.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -19,15 +18,6 @@ std::string Reason(const std::string& path, const char* what, int err) {
 }
 
 }  // namespace
-
-std::string ComPortName(int index) { return "COM" + std::to_string(index + 1); }
-
-std::string ComDevicePath(int index) {
-    const std::string name = "VORNEL_" + ComPortName(index);
-    const char* mapped = std::getenv(name.c_str());
-    if (mapped != nullptr && mapped[0] != '\0') return mapped;
-    return "/dev/ttyS" + std::to_string(index);
-}
 
 PosixSerialPort::PosixSerialPort(int fd) : m_fd(fd) {}
 
@@ -154,15 +144,4 @@ bool PosixSerialPort::IsUsable() const {
     m_nPollEvents = events;
     m_bPollFresh = true;
     return true;
-}
-
-std::unique_ptr<SerialPort> PosixPortOpener::Open(int index, std::string* error) {
-    const std::string path = ComDevicePath(index);
-    std::string reason;
-    std::unique_ptr<PosixSerialPort> port = PosixSerialPort::OpenPath(path, &reason);
-    if (!port) {
-        if (error) *error = ComPortName(index) + " (" + reason + ")";
-        return nullptr;
-    }
-    return port;
 }

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "link/DevLink.h"
-#include "link/PosixSerialPort.h"
+#include "link/ports/ComPorts.h"
+#include "link/ports/SystemPorts.h"
 
 namespace {
 
@@ -100,12 +101,13 @@ TEST(ComPortNames, EnvironmentMapsAPortElseTheSerialDevice) {
     }
 }
 
-TEST(PosixPortOpener, RefusesWhatIsNotASerialPort) {
+TEST(SystemPortOpener, RefusesWhatIsNotASerialPort) {
     char file[] = "/tmp/vornel-link-notatty-XXXXXX";
     int fd = mkstemp(file);
     ASSERT_GE(fd, 0);
     close(fd);
-    PosixPortOpener opener;
+    const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
+    PortOpener& opener = *ports;
     for (const std::string& path : {std::string("/dev/null"), std::string(file), std::string("/nonexistent/tty")}) {
         ScopedEnv map("VORNEL_COM1", path);
         std::string error;
@@ -119,11 +121,12 @@ TEST(PosixPortOpener, RefusesWhatIsNotASerialPort) {
     EXPECT_EQ(opener.Open(-1, &error), nullptr);
 }
 
-TEST(PosixPortOpener, OneHolderAtATimeAndRawLineSettings) {
+TEST(SystemPortOpener, OneHolderAtATimeAndRawLineSettings) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     ScopedEnv map("VORNEL_COM2", pty.Path());
-    PosixPortOpener opener;
+    const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
+    PortOpener& opener = *ports;
     std::string error;
     std::unique_ptr<SerialPort> first = opener.Open(1, &error);
     ASSERT_NE(first, nullptr) << error;
@@ -155,11 +158,12 @@ TEST(PosixPortOpener, OneHolderAtATimeAndRawLineSettings) {
     EXPECT_NE(again, nullptr) << error;
 }
 
-TEST(PosixPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
+TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     ScopedEnv map("VORNEL_COM1", pty.Path());
-    PosixPortOpener opener;
+    const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
+    PortOpener& opener = *ports;
     CDevLink link(opener);
     ASSERT_EQ(link.Open(0), 1) << link.m_strLastError;
     EXPECT_EQ(pty.Take(), "J0280");
@@ -183,11 +187,12 @@ TEST(PosixPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     EXPECT_EQ(link.SendStep(), SEND_CLOSED);
 }
 
-TEST(PosixPortOpener, HungUpPortIsNoLongerUsable) {
+TEST(SystemPortOpener, HungUpPortIsNoLongerUsable) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     ScopedEnv map("VORNEL_COM1", pty.Path());
-    PosixPortOpener opener;
+    const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
+    PortOpener& opener = *ports;
     std::string error;
     std::unique_ptr<SerialPort> port = opener.Open(0, &error);
     ASSERT_NE(port, nullptr) << error;

@@ -6,16 +6,7 @@
 #include <string>
 
 #include "link/SerialPort.h"
-
-constexpr int PORT_BAUD = 57600;
-constexpr int WRITE_TIMEOUT_BASE_MS = 1000;
-constexpr int WRITE_TIMEOUT_PER_CHAR_MS = 10;
-
-// "COMn" for a 0-based index (index 0 is COM1; index -1 gives COM0).
-std::string ComPortName(int index);
-// Device path of COM(index + 1): the variable VORNEL_COMn when set and not
-// empty, otherwise /dev/ttyS(n-1).
-std::string ComDevicePath(int index);
+#include "link/ports/PortSettings.h"
 
 class PosixSerialPort : public SerialPort {
 public:
@@ -39,9 +30,4 @@ private:
     mutable bool m_bPollFresh = false;
     mutable short m_nPollEvents = 0;
     bool PollNow(short* events) const;  // false (and gone) on hang-up or error
-};
-
-class PosixPortOpener : public PortOpener {
-public:
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
 };

@@ -1,0 +1,9 @@
+#include "link/ports/SystemPorts.h"
+
+#include "link/ports/posix/PosixSerialPort.h"
+
+std::unique_ptr<SerialPort> OpenSystemPort(const std::string& device, std::string* error) {
+    return PosixSerialPort::OpenPath(device, error);
+}
+
+std::string SystemComDevice(int index) { return "/dev/ttyS" + std::to_string(index); }
