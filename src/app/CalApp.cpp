@@ -4,8 +4,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "link/LiveData.h"
 #include "link/ports/SystemPorts.h"
+#include "model/LiveData.h"
 #include "ui/DocumentOpener.h"
 #include "ui/QtPrompter.h"
 

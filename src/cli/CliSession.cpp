@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cli/CalCompare.h"
+#include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
 #include "cli/PathPortOpener.h"

@@ -81,9 +81,13 @@ bool PointOutOfRange(const CalParams& p, int i) {
            p.point_reading[i] < -10000 || p.point_reading[i] > 10000;
 }
 
-void SetDefaultTable(CalParams& p) {
+CalParams FactoryRecord() {
     CalParams factory{};
     SetFactoryDefaults(factory);
+    return factory;
+}
+
+void SetDefaultTable(CalParams& p, const CalParams& factory) {
     for (int i = 0; i < MAX_POINTS; ++i) {
         p.point_pos[i] = factory.point_pos[i];
         p.point_current[i] = factory.point_current[i];
@@ -96,56 +100,58 @@ bool ValidSwitchType(uint8_t type) { return type == 0 || type == 1 || type == 2 
 
 }  // namespace
 
+// A group that fails its check is put back to the factory record's values.
 int CheckCalParams(CalParams& p) {
+    const CalParams factory = FactoryRecord();
     int bits = 0;
     if (p.no_of_points < 2 || p.no_of_points > MAX_POINTS) {
-        SetDefaultTable(p);
+        SetDefaultTable(p, factory);
         bits |= CHECK_TABLE_POINTS;
     }
     for (int i = 0; i < p.no_of_points; ++i) {
         if (PointOutOfRange(p, i)) {
-            SetDefaultTable(p);
+            SetDefaultTable(p, factory);
             bits |= CHECK_TABLE_VALUES;
             break;
         }
     }
     if (p.output_error_value < 256 || p.output_error_value > 512) {
-        p.output_error_value = 384;
+        p.output_error_value = factory.output_error_value;
         bits |= CHECK_ERROR_CURRENT;
     }
     if (p.time_1 == 0 || p.time_1 > 2000) {
-        p.time_1 = 10;
+        p.time_1 = factory.time_1;
         bits |= CHECK_DAMPING;
     }
     if (p.time_2 == 0 || p.time_2 > 2000) {
-        p.time_2 = 10;
+        p.time_2 = factory.time_2;
         bits |= CHECK_DAMPING;
     }
     if (p.sw_pos > 3599 || p.sw_hys > 3599) {
-        p.sw_pos = 2790;
-        p.sw_hys = 135;
+        p.sw_pos = factory.sw_pos;
+        p.sw_hys = factory.sw_hys;
         bits |= CHECK_DAMPING;
     }
     if (!ValidSwitchType(p.switch_0_type)) {
-        p.switch_0_type = 2;
-        p.switch_0_pos = 2925;
-        p.switch_0_hys = 135;
+        p.switch_0_type = factory.switch_0_type;
+        p.switch_0_pos = factory.switch_0_pos;
+        p.switch_0_hys = factory.switch_0_hys;
         bits |= CHECK_RELAYS;
     }
     if (p.switch_0_pos > 3599 || p.switch_0_hys > 3599) {
-        p.switch_0_pos = 2925;
-        p.switch_0_hys = 135;
+        p.switch_0_pos = factory.switch_0_pos;
+        p.switch_0_hys = factory.switch_0_hys;
         bits |= CHECK_RELAYS;
     }
     if (!ValidSwitchType(p.switch_1_type)) {
-        p.switch_1_type = 1;
-        p.switch_1_pos = 675;
-        p.switch_1_hys = 135;
+        p.switch_1_type = factory.switch_1_type;
+        p.switch_1_pos = factory.switch_1_pos;
+        p.switch_1_hys = factory.switch_1_hys;
         bits |= CHECK_RELAYS;
     }
     if (p.switch_1_pos > 3599 || p.switch_1_hys > 3599) {
-        p.switch_1_pos = 675;
-        p.switch_1_hys = 135;
+        p.switch_1_pos = factory.switch_1_pos;
+        p.switch_1_hys = factory.switch_1_hys;
         bits |= CHECK_RELAYS;
     }
     return bits;

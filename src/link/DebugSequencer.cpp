@@ -167,23 +167,7 @@ void CDebugSequencer::AddLogLine() {
     const uint64_t now = m_clock();
     const uint64_t deltaMs = (now - m_ftLastLine) / 10000;
     m_ftLastLine = now;
-    const LiveData& live = m_link.m_live;
-    SensorLogValues v;
-    v.status = live.status;
-    v.pos_L = live.pos_L;
-    v.pos_F = live.pos_F;
-    v.val_n = live.val_n;
-    v.val_a = live.val_a;
-    v.val_A = live.val_A;
-    v.val_b = live.val_b;
-    v.val_B = live.val_B;
-    v.val_s = live.val_s;
-    v.val_c = live.val_c;
-    v.val_M = live.val_M;
-    v.out_C = live.out_C;
-    v.val_D = live.val_D;
-    v.val_g = live.val_g;
-    m_log.AddLine(FormatLogLine(deltaMs, v));
+    m_log.AddLine(FormatLogLine(deltaMs, m_link.m_live));
 }
 
 void CDebugSequencer::GoOffline() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/DeviceImage.h"
-#include "link/LiveData.h"
+#include "model/LiveData.h"
 #include "link/SerialPort.h"
 #include "model/CalParams.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "link/DevLink.h"
-#include "link/LiveData.h"
+#include "model/LiveData.h"
 #include "model/CalParams.h"
 
 // What the main window owns and shows; the window copies it into its widgets.
@@ -36,15 +36,16 @@ public:
     virtual void Reconnect() = 0;
 };
 
-// Sequencer states (transmit states are even; the reply state is one above).
-constexpr int STATE_IDLE = 0;
-constexpr int STATE_IDENT = 2;
-constexpr int STATE_OVERRIDE = 34;
-constexpr int STATE_WRITE_ZERO = 20;
-constexpr int STATE_READ_ZERO = 22;
-constexpr int STATE_WRITE_FIRST = 64;
+// Sequencer states (transmit states are even; the reply state is one above). A
+// transmit state is the number of the command it sends.
+constexpr int STATE_IDLE = CMD_STATUS;
+constexpr int STATE_IDENT = CMD_IDENT;
+constexpr int STATE_OVERRIDE = CMD_WRITE_OVERRIDE;
+constexpr int STATE_WRITE_ZERO = CMD_WRITE_ZERO;
+constexpr int STATE_READ_ZERO = CMD_READ_ZERO;
+constexpr int STATE_WRITE_FIRST = CMD_WRITE_PAGE;
 constexpr int STATE_WRITE_LAST = 91;
-constexpr int STATE_READ_FIRST = 128;
+constexpr int STATE_READ_FIRST = CMD_READ_PAGE;
 constexpr int STATE_READ_LAST = 155;
 constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
 constexpr int WAIT_AFTER_WRITE = 10;                        // good-reply ticks after each write

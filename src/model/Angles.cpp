@@ -43,6 +43,28 @@ int16_t PosToReading(CalParams p, uint16_t pos) {
     return NO_READING;
 }
 
+uint16_t PosToCurrent(const CalParams& p, uint16_t pos) {
+    const int n = p.no_of_points;
+    if (n < 2 || n > MAX_POINTS) return NO_CURRENT;
+    for (int k = 0; k < n; ++k) {
+        if (p.point_pos[k] > 3599 || p.point_current[k] == NOT_SET_16) return NO_CURRENT;
+        if (k > 0 && p.point_pos[k] == p.point_pos[k - 1]) return NO_CURRENT;
+    }
+    if (pos > 3599) return p.output_error_value;
+    for (int i = 0; i <= n - 2; ++i) {
+        const uint16_t a = p.point_pos[i];
+        const uint16_t b = p.point_pos[i + 1];
+        bool inside = a < b ? (pos >= a && pos < b) : (pos >= a || pos < b);
+        if (i == n - 2 && pos == b) inside = true;
+        if (!inside) continue;
+        const double e = AngleDiff(a, pos);
+        const double g = AngleDiff(a, b);
+        const double dc = static_cast<double>(p.point_current[i + 1]) - p.point_current[i];
+        return static_cast<uint16_t>(std::floor(p.point_current[i] + e * dc / g + 0.5));
+    }
+    return p.output_error_value;  // pointer beyond the calibrated span
+}
+
 uint16_t ReadingToPos(CalParams p, int16_t x) {
     const int n = p.no_of_points;
     if (n < 2 || n > MAX_POINTS) return NO_POSITION;

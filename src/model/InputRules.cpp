@@ -21,7 +21,7 @@ void SetField(FormModel& form, RuleOutcome& out, int id, double value) {
 
 // Which refusal a missing live position gets depends on whether the unit answers.
 RuleOutcome NoLivePosition(uint8_t status) {
-    return Refusal(status == STATUS_CODE_READY ? MSG_INVALID_POSITION : MSG_NOT_COMMUNICATING);
+    return Refusal(status == STATUS_ONLINE ? MSG_INVALID_POSITION : MSG_NOT_COMMUNICATING);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ RuleOutcome CheckZeroAllowed(uint8_t status, int16_t livePos) {
     return out;
 }
 
-bool UnitReady(uint8_t status) { return status == STATUS_CODE_READY || status == STATUS_CODE_SERVICE; }
+bool UnitReady(uint8_t status) { return status == STATUS_ONLINE || status == STATUS_SERVICE; }
 
 RuleOutcome CheckUnitReady(uint8_t status) {
     if (!UnitReady(status)) return Refusal(MSG_NOT_READY);

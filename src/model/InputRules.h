@@ -11,6 +11,7 @@
 #include "model/CalParams.h"
 #include "model/FormBinding.h"
 #include "model/UnitMessages.h"
+#include "model/UnitStatus.h"
 
 inline constexpr const char* MSG_SPAN_ZERO = "Span cannot be 0!!";
 inline constexpr const char* MSG_REVOLUTION_0 =
@@ -24,10 +25,6 @@ inline constexpr const char* ASK_FACTORY_RESET = "Do you really want to do the f
 // Factory end positions a refused one-revolution check puts back.
 constexpr double FACTORY_POS0 = 225.0;
 constexpr double FACTORY_POS100 = 135.0;
-
-// Status codes with which the unit accepts a transfer.
-constexpr uint8_t STATUS_CODE_READY = 82;
-constexpr uint8_t STATUS_CODE_SERVICE = 150;
 
 struct RuleOutcome {
     bool refused = false;   // `message` is shown with an error icon

@@ -6,6 +6,7 @@
 #include "model/Angles.h"
 #include "model/Counts.h"
 #include "model/UnitMessages.h"
+#include "model/UnitStatus.h"
 
 const char* const LINTAB_QUESTION_NEW_TABLE = "Do you want to create a new Lin.Table?";
 const char* const LINTAB_QUESTION_RECALCULATE =
@@ -13,8 +14,6 @@ const char* const LINTAB_QUESTION_RECALCULATE =
     "reading values?\n(Output current will be linear to the gauge readings)";
 
 namespace {
-
-constexpr uint8_t STATUS_ONLINE_CODE = 82;
 
 int Index(TableColumn column) { return static_cast<int>(column); }
 
@@ -213,7 +212,7 @@ CaptureDecision DecideCapture(bool portOpen, int16_t posL, uint8_t status) {
     if (!portOpen) return d;
     if (posL < 0) {
         d.kind = CaptureDecision::Kind::Message;
-        d.message = status == STATUS_ONLINE_CODE ? MSG_INVALID_POSITION : MSG_NOT_COMMUNICATING;
+        d.message = status == STATUS_ONLINE ? MSG_INVALID_POSITION : MSG_NOT_COMMUNICATING;
         return d;
     }
     d.kind = CaptureDecision::Kind::Position;

@@ -42,7 +42,7 @@ const std::string& LogHeader() {
     return header;
 }
 
-std::string FormatLogLine(uint64_t deltaMs, const SensorLogValues& v) {
+std::string FormatLogLine(uint64_t deltaMs, const LiveData& v) {
     char line[256];
     const int td = static_cast<int32_t>(static_cast<uint32_t>(deltaMs & 0xFFFFFFFFu));
     std::snprintf(line, sizeof line,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/LiveData.h"
+
 constexpr int TRIM_POINTS = 5;  // 4, 8, 12, 16 and 20 mA
 
 constexpr uint16_t OVERRIDE_OFF = 0;
@@ -27,24 +29,6 @@ uint16_t ZeroOffsetCount(double degrees);
 // A trim value as the window shows it ("%.4i").
 std::string TrimText(uint16_t trim);
 
-// The sensor values of one log line, as decoded from the two debug blocks.
-struct SensorLogValues {
-    uint8_t status = 0;
-    int16_t pos_L = 0;
-    int16_t pos_F = 0;
-    uint16_t val_n = 0;
-    uint16_t val_a = 0;
-    uint16_t val_A = 0;
-    uint16_t val_b = 0;
-    uint16_t val_B = 0;
-    int16_t val_s = 0;
-    int16_t val_c = 0;
-    uint16_t val_M = 0;
-    uint16_t out_C = 0;
-    uint16_t val_D = 0;
-    uint8_t val_g = 0;
-};
-
 constexpr std::size_t LOG_HEADER_LENGTH = 223;
 constexpr std::size_t LOG_LIMIT = 30000;
 constexpr const char* LOG_OFFLINE_LINE = "Offline\r\n";
@@ -52,9 +36,9 @@ constexpr const char* LOG_PORT_ERROR_PREFIX = "COM Port ERROR...close this windo
 
 // The two header lines, 223 characters.
 const std::string& LogHeader();
-// One log line; deltaMs is the time since the previous line (its low 32 bits
-// are shown, as a signed number).
-std::string FormatLogLine(uint64_t deltaMs, const SensorLogValues& values);
+// One log line of the sensor values decoded from the two debug blocks; deltaMs is
+// the time since the previous line (its low 32 bits are shown, as a signed number).
+std::string FormatLogLine(uint64_t deltaMs, const LiveData& values);
 
 // The log text, newest line on top directly below the header.
 class DebugLog {

@@ -75,7 +75,7 @@ void SimUnit::LoadFactoryDefaults() {
     LoadParams(p);
 }
 
-uint8_t SimUnit::Status() const { return m_override != 0 ? SIM_STATUS_OVERRIDE : m_status; }
+uint8_t SimUnit::Status() const { return m_override != 0 ? STATUS_SERVICE : m_status; }
 
 void SimUnit::SetFirmware(uint8_t major, uint8_t minor, uint8_t patch) {
     m_firmware[0] = major;
@@ -382,31 +382,17 @@ SimFault SimUnit::NextFault(int* delayMs) {
 
 // ---- what the unit measures and drives ----
 
+// The table as the unit keeps it, positions in its own frame: the unit reads its
+// memory as it stands, without the tool's rotation or repairs.
 uint16_t SimUnit::TableCurrent(uint16_t unitPos) const {
-    const int n = m_memory[OFFSET_POINT_COUNT];
-    if (n < 2 || n > MAX_POINTS) return 0xFFFF;
-    uint16_t pos[MAX_POINTS];
-    uint16_t cur[MAX_POINTS];
-    for (int k = 0; k < n; ++k) {
-        pos[k] = Get16(m_memory, OFFSET_TABLE + 4 * k);
-        cur[k] = Get16(m_memory, OFFSET_TABLE + 4 * k + 2);
-        if (pos[k] > 3599 || cur[k] == 0xFFFF) return 0xFFFF;
-        if (k > 0 && pos[k] == pos[k - 1]) return 0xFFFF;
+    CalParams table{};
+    table.no_of_points = m_memory[OFFSET_POINT_COUNT];
+    table.output_error_value = Get16(m_memory, OFFSET_ERROR_VALUE);
+    for (int k = 0; k < MAX_POINTS; ++k) {
+        table.point_pos[k] = Get16(m_memory, OFFSET_TABLE + 4 * k);
+        table.point_current[k] = Get16(m_memory, OFFSET_TABLE + 4 * k + 2);
     }
-    const uint16_t errorValue = Get16(m_memory, OFFSET_ERROR_VALUE);
-    if (unitPos > 3599) return errorValue;
-    for (int i = 0; i <= n - 2; ++i) {
-        const uint16_t a = pos[i];
-        const uint16_t b = pos[i + 1];
-        bool inside = a < b ? (unitPos >= a && unitPos < b) : (unitPos >= a || unitPos < b);
-        if (i == n - 2 && unitPos == b) inside = true;
-        if (!inside) continue;
-        const double e = AngleDiff(a, unitPos);
-        const double g = AngleDiff(a, b);
-        const double v = cur[i] + e * (static_cast<double>(cur[i + 1]) - cur[i]) / g;
-        return static_cast<uint16_t>(std::floor(v + 0.5));
-    }
-    return errorValue;  // pointer beyond the calibrated span
+    return PosToCurrent(table, unitPos);
 }
 
 uint16_t SimUnit::OutputCurrent() const {

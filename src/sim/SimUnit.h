@@ -20,6 +20,7 @@
 
 #include "link/DeviceImage.h"
 #include "model/CalParams.h"
+#include "model/UnitStatus.h"
 
 enum class SimFault {
     None,       // InjectFault(None) clears queued faults and silence
@@ -33,8 +34,6 @@ enum class SimFault {
 };
 
 constexpr uint8_t SIM_BUS_ADDRESS = 0x20;
-constexpr uint8_t SIM_STATUS_DEFAULT = 82;
-constexpr uint8_t SIM_STATUS_OVERRIDE = 150;
 
 class SimUnit {
 public:
@@ -145,8 +144,8 @@ private:
     uint32_t NextRandom();
 
     DeviceImage m_memory;
-    uint8_t m_status = SIM_STATUS_DEFAULT;
-    uint8_t m_deviceType = 2;
+    uint8_t m_status = STATUS_ONLINE;
+    uint8_t m_deviceType = DEVICE_TYPE_VORNEL;
     uint8_t m_firmware[3] = {1, 0, 7};
     uint8_t m_busAddress = SIM_BUS_ADDRESS;
     uint16_t m_rawAngle = 0;

@@ -61,7 +61,7 @@ struct Options {
     std::string linkPath;
     std::string memoryPath;
     bool factory = false;
-    int status = SIM_STATUS_DEFAULT;
+    int status = STATUS_ONLINE;
     int deviceType = 2;
     int firmware[3] = {1, 0, 7};
     double angle = 0.0;

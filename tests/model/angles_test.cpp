@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "model/Angles.h"
 
 namespace {
@@ -66,6 +68,63 @@ TEST(Linearisation, EqualAdjacentPositionsNeverDivideByZero) {
     EXPECT_EQ(PosToReading(p, 0), 750);
     EXPECT_EQ(ReadingToPos(p, 250), 2250);
     EXPECT_EQ(ReadingToPos(p, 750), 0);
+}
+
+// The factory table runs from 2250 through the seam at 0 to 1350: 4 mA to 20 mA.
+TEST(OutputCurrent, FactoryTableAcrossTheSeam) {
+    const CalParams p = Factory();
+    struct { uint16_t pos; uint16_t current; } cases[] = {
+        {2250, 512}, {2790, 922}, {3599, 1535}, {0, 1536}, {1349, 2559}, {1350, 2560},
+        // beyond the span and off the circle: the error current
+        {1351, 384}, {1800, 384}, {2249, 384}, {3600, 384}, {NO_POSITION, 384}};
+    for (auto c : cases) EXPECT_EQ(PosToCurrent(p, c.pos), c.current) << c.pos;
+}
+
+TEST(OutputCurrent, RisingFallingAndHalfwayRounding) {
+    CalParams p = Factory();
+    p.no_of_points = 3;
+    p.point_pos[0] = 100; p.point_current[0] = 512;
+    p.point_pos[1] = 200; p.point_current[1] = 1024;
+    p.point_pos[2] = 400; p.point_current[2] = 2560;
+    struct { uint16_t pos; uint16_t current; } rising[] = {
+        {100, 512}, {150, 768}, {200, 1024}, {300, 1792}, {399, 2552}, {400, 2560}, {99, 384}, {401, 384}};
+    for (auto c : rising) EXPECT_EQ(PosToCurrent(p, c.pos), c.current) << c.pos;
+
+    CalParams falling = p;
+    falling.point_current[0] = 2560;
+    falling.point_current[2] = 512;
+    EXPECT_EQ(PosToCurrent(falling, 150), 1792);
+    EXPECT_EQ(PosToCurrent(falling, 300), 768);
+
+    // Halfway between two counts rounds up, whichever way the table runs.
+    CalParams half = Factory();
+    half.point_pos[0] = 0; half.point_current[0] = 512;
+    half.point_pos[1] = 2; half.point_current[1] = 513;
+    EXPECT_EQ(PosToCurrent(half, 1), 513);
+    std::swap(half.point_current[0], half.point_current[1]);
+    EXPECT_EQ(PosToCurrent(half, 1), 513);
+}
+
+TEST(OutputCurrent, TablesThatCannotDriveAnOutput) {
+    for (uint8_t n : {uint8_t{0}, uint8_t{1}, uint8_t{21}, uint8_t{255}}) {
+        CalParams p = Factory();
+        p.no_of_points = n;
+        EXPECT_EQ(PosToCurrent(p, 2250), NO_CURRENT) << int{n};
+    }
+    CalParams offCircle = Factory();
+    offCircle.point_pos[1] = 3600;
+    CalParams noCurrent = Factory();
+    noCurrent.point_current[0] = NOT_SET_16;
+    CalParams samePlace = Factory();
+    samePlace.point_pos[1] = samePlace.point_pos[0];
+    for (const CalParams& p : {offCircle, noCurrent, samePlace}) {
+        EXPECT_EQ(PosToCurrent(p, 2250), NO_CURRENT);
+        EXPECT_EQ(PosToCurrent(p, NO_POSITION), NO_CURRENT);
+    }
+    // Points past the count are not looked at.
+    CalParams unusedPoints = Factory();
+    unusedPoints.point_pos[5] = 3600;
+    EXPECT_EQ(PosToCurrent(unusedPoints, 2250), 512);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(RulesTest, CaptureLivePosition) {
         bool proceed;
     };
     const Case cases[] = {
-        {"port closed", ID_SET0, false, STATUS_CODE_READY, 1000, "", false},
+        {"port closed", ID_SET0, false, STATUS_ONLINE, 1000, "", false},
         {"no position, unit ready", ID_SET0, true, 82, -1, MSG_INVALID_POSITION, false},
         {"no position, unit busy", ID_SET100, true, 113, -1, MSG_NOT_COMMUNICATING, false},
         {"no position, offline", ID_SET100, true, 0, -32768, MSG_NOT_COMMUNICATING, false},

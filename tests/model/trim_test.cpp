@@ -48,7 +48,7 @@ TEST(DebugLogText, HeaderIs223Characters) {
 }
 
 TEST(DebugLogText, LineFormatAndSignedness) {
-    SensorLogValues v;
+    LiveData v;
     v.status = 0x52;
     v.pos_L = 1800;
     v.pos_F = -1;
@@ -67,7 +67,7 @@ TEST(DebugLogText, LineFormatAndSignedness) {
               "0070>  00042 52 a+40000 A+0007  b+65535 B+0012  s-0300 c+0250   L+1800   F-0001   "
               "M+0900  C+0512   D+2400  g+200 \r\n");
     // The time column shows the low 32 bits as a signed number.
-    SensorLogValues zero;
+    LiveData zero;
     EXPECT_EQ(FormatLogLine(0x1FFFFFFFFull, zero).substr(0, 7), "-0001> ");
     EXPECT_EQ(FormatLogLine(5, zero),
               "0005>  00000 00 a+0000 A+0000  b+0000 B+0000  s+0000 c+0000   L+0000   F+0000   M+0000  "
@@ -81,7 +81,7 @@ TEST(DebugLogText, NewestLineOnTopAndCutTo1110) {
     log.AddOffline();
     EXPECT_EQ(log.Text(), LogHeader() + "Offline\r\nfirst\r\n");
 
-    SensorLogValues v;
+    LiveData v;
     const std::string line = FormatLogLine(10, v);
     std::size_t lines = 2;
     while (log.Text().size() + line.size() <= LOG_LIMIT) {

@@ -1,7 +1,10 @@
 #pragma once
-// The unit's live values as last decoded; a plain record copied whole.
+// The unit's live values as last decoded from its status, identification and
+// debug replies; a plain record copied whole.
 
 #include <cstdint>
+
+#include "model/UnitStatus.h"
 
 struct LiveData {
     uint8_t status = 0;
@@ -22,8 +25,3 @@ struct LiveData {
     uint8_t device_type = 0;
     uint8_t fw_version[3] = {0, 0, 0};
 };
-
-constexpr uint8_t STATUS_ONLINE = 82;
-constexpr uint8_t STATUS_BUSY = 113;
-constexpr uint8_t STATUS_SERVICE = 150;
-constexpr uint8_t DEVICE_TYPE_VORNEL = 2;

@@ -1,5 +1,6 @@
 #pragma once
-// Field-by-field comparison of a calibration file's record with the unit's.
+// Field-by-field comparison of two parameter records, as a calibration file and
+// the unit hold them.
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "cli/CalCompare.h"
+#include "model/CalCompare.h"
 
 namespace {
 
