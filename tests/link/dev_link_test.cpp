@@ -201,7 +201,7 @@ TEST_F(LinkTest, OtherRepliesLandInTheirFields) {
 }
 
 TEST_F(LinkTest, DecodeWithoutFieldsOnlyEmptiesTheBuffer) {
-    link.m_live.status = 82;
+    link.m_live.status = STATUS_ONLINE;
     link.m_live.pos_L = 123;
     link.m_wZeroOffset = 9;
     for (int type : {CMD_NONE, CMD_WRITE_PAGE, CMD_WRITE_ZERO, CMD_WRITE_OVERRIDE, 99}) {

@@ -496,7 +496,7 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     SimPortOpener ports(unit);
     CDevLink link(ports);
     link.m_live.pos_L = -1;
-    link.m_live.status = 82;
+    link.m_live.status = STATUS_ONLINE;
     EXPECT_EQ(CheckZeroPossible(link), RequestResult::NoPosition);
     EXPECT_STREQ(RequestMessage(RequestResult::NoPosition), "Invalid pointer position!\nPossibly the target is missing");
     link.m_live.status = 113;
