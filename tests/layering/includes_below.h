@@ -1,0 +1,8 @@
+// Fixture of the layer include check: headers of its own layer, of one below,
+// a same-folder header and the standard library.
+#pragma once
+#include <string>
+
+#include "includes_qt.h"
+#include "model/CalParams.h"
+#include "ui/MainDlg.h"

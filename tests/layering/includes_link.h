@@ -1,0 +1,3 @@
+// Fixture of the layer include check: names the link layer's header.
+#pragma once
+#include "link/DevLink.h"

@@ -1,0 +1,3 @@
+// Fixture of the layer include check: a Qt header.
+#pragma once
+#include <QString>
