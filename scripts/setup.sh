@@ -15,12 +15,13 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev xvfb xauth fonts-dejavu-core)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev xvfb xauth fonts-dejavu-core locales)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
 fi
 scripts/install-missing.sh "${packages[@]}"
+scripts/install-locale.sh de_DE.UTF-8
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNEL_SANITIZE="$sanitize"
 cmake --build "$build_dir" -j "$(nproc)"
