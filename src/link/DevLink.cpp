@@ -197,7 +197,7 @@ int CDevLink::BuildFrame(int type, int page) {
             break;
         case CMD_WRITE_PAGE:
             // Pages outside the image are not the unit's; the address byte wraps anyway.
-            for (int i = 0; i < PAGE_SIZE; ++i) data += Hex8(m_image[(page & 0x0F) * PAGE_SIZE + i]);
+            for (int i = 0; i < PAGE_SIZE; ++i) data += Hex8(m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)]);
             std::snprintf(m_tx, sizeof m_tx, "S%.2X4F%.2X%sP??", addr, pageAddr, data.c_str());
             break;
         case CMD_READ_PAGE:
@@ -280,7 +280,7 @@ int CDevLink::DecodeReply(int type, int page) {
             break;
         case CMD_READ_PAGE:
             for (int i = 0; i < PAGE_SIZE; ++i) {
-                m_image[(page & 0x0F) * PAGE_SIZE + i] = u8(field(3 + 2 * i, 2));
+                m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)] = u8(field(3 + 2 * i, 2));
             }
             break;
         default:

@@ -27,13 +27,16 @@ constexpr int AT_CAL_YEAR = 238;
 
 constexpr uint16_t HALF_TURN = 1800;
 
+// Offsets are the layout's own constants, always inside the image.
+std::size_t Offset(int at) { return static_cast<std::size_t>(at); }
+
 void Put16(DeviceImage& image, int at, uint16_t value) {
-    image[at] = static_cast<uint8_t>(value >> 8);
-    image[at + 1] = static_cast<uint8_t>(value & 0xFF);
+    image[Offset(at)] = static_cast<uint8_t>(value >> 8);
+    image[Offset(at) + 1] = static_cast<uint8_t>(value & 0xFF);
 }
 
 uint16_t Get16(const DeviceImage& image, int at) {
-    return static_cast<uint16_t>((image[at] << 8) | image[at + 1]);
+    return static_cast<uint16_t>((image[Offset(at)] << 8) | image[Offset(at) + 1]);
 }
 
 // The unit counts absolute positions from the opposite side of the dial.
@@ -42,15 +45,15 @@ uint16_t FromUnitFrame(uint16_t pos) { return pos == NOT_SET_16 ? pos : AngleDif
 
 template <std::size_t N>
 void PutText(DeviceImage& image, int at, const char (&field)[N]) {
-    for (std::size_t i = 0; i < N - 1 && field[i] != '\0'; ++i) image[at + i] = static_cast<uint8_t>(field[i]);
+    for (std::size_t i = 0; i < N - 1 && field[i] != '\0'; ++i) image[Offset(at) + i] = static_cast<uint8_t>(field[i]);
 }
 
 // The field ends at the first 0xFF; a zero byte inside it is kept like any other.
 template <std::size_t N>
 void GetText(const DeviceImage& image, int at, char (&field)[N]) {
     std::size_t len = 0;
-    while (len < N - 1 && image[at + len] != 0xFF) {
-        field[len] = static_cast<char>(image[at + len]);
+    while (len < N - 1 && image[Offset(at) + len] != 0xFF) {
+        field[len] = static_cast<char>(image[Offset(at) + len]);
         ++len;
     }
     field[len] = '\0';

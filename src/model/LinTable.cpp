@@ -197,7 +197,8 @@ bool RecalculateOutputs(CalParams& p) {
     const long long oLast = p.point_current[n - 1];
     const bool risingOutputs = oLast > o0;
     for (int i = 0; i <= n - 2; ++i) {
-        long long o = TruncCount(o0 + (oLast - o0) * (p.point_reading[i] - r0) / readingSpan + 0.5);
+        const double rise = static_cast<double>(oLast - o0) * (p.point_reading[i] - r0) / readingSpan;
+        long long o = TruncCount(static_cast<double>(o0) + rise + 0.5);
         // Held at the last point's output on either trend, and never below zero, so
         // that a reading past the table's end cannot wrap to a huge count.
         if (risingOutputs ? o > oLast : o < oLast) o = oLast;

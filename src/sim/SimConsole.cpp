@@ -116,7 +116,7 @@ std::string DumpUnit(const SimUnit& unit) {
         int n = snprintf(line, sizeof line, "page %2d ", page);
         for (int k = 0; k < PAGE_SIZE; ++k)
             n += snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X",
-                          unit.Memory()[page * PAGE_SIZE + k]);
+                          unit.Memory()[static_cast<std::size_t>(page * PAGE_SIZE + k)]);
         out << line << "\n";
     }
     return out.str();

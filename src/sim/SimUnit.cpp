@@ -47,7 +47,8 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
 }
 
 uint16_t Get16(const DeviceImage& m, int at) {
-    return static_cast<uint16_t>((m[at] << 8) | m[at + 1]);
+    const auto i = static_cast<size_t>(at);
+    return static_cast<uint16_t>((m[i] << 8) | m[i + 1]);
 }
 
 uint16_t Get16(const std::vector<uint8_t>& v, size_t at) {
@@ -277,7 +278,7 @@ bool SimUnit::Execute(const std::string& reg, bool isRead, int count,
     } else if (reg.compare(0, 2, "4F") == 0 && count == PAGE_SIZE && page(reg) % PAGE_SIZE == 0 &&
                page(reg) / PAGE_SIZE >= FIRST_PAGE) {
         const int start = page(reg);
-        for (int k = 0; k < PAGE_SIZE; ++k) m_memory[start + k] = payload[k];
+        for (size_t k = 0; k < PAGE_SIZE; ++k) m_memory[static_cast<size_t>(start) + k] = payload[k];
         ++m_revision;
     } else {
         return false;
@@ -420,7 +421,8 @@ uint16_t SimUnit::DacCode(uint16_t current) const {
     if (k < 0) k = 0;
     if (k > 3) k = 3;
     const double n0 = (k + 1) * 800.0;
-    const double code = m_loopTrim[k] + (nominal - n0) * (m_loopTrim[k + 1] - m_loopTrim[k]) / 800.0;
+    const auto low = static_cast<size_t>(k);
+    const double code = m_loopTrim[low] + (nominal - n0) * (m_loopTrim[low + 1] - m_loopTrim[low]) / 800.0;
     if (code < 0) return 0;
     if (code > 4095) return 4095;
     return static_cast<uint16_t>(std::floor(code + 0.5));

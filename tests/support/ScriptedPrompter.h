@@ -6,6 +6,7 @@
 #include <functional>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ui/Prompter.h"
@@ -71,8 +72,12 @@ public:
 private:
     std::optional<QString> NextFile() {
         if (files.empty()) return std::nullopt;
-        std::optional<QString> path = files.front();
+        // The text is taken out on its own: GCC 12 warns that a local
+        // optional<QString> may be used uninitialised.
+        const bool given = files.front().has_value();
+        QString path = given ? std::move(*files.front()) : QString();
         files.pop_front();
+        if (!given) return std::nullopt;
         return path;
     }
 };
