@@ -12,7 +12,7 @@
 
 #include "link/TablePoller.h"
 #include "model/CalParams.h"
-#include "model/LinTable.h"
+#include "model/LinTableEditor.h"
 
 class CDevLink;
 class CNumEdit;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/LinTable.h"
+#include "model/LinTableEditor.h"
 
 namespace {
 
