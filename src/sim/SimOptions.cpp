@@ -1,0 +1,135 @@
+#include "sim/SimOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "sim/SimUnit.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: vornel-sim [options]\n"
+    "Serves a simulated Vornel unit on a pseudo-terminal. The first line written to\n"
+    "standard output is the device path (e.g. /dev/pts/5); open it as the unit's port.\n"
+    "\n"
+    "options:\n"
+    "  --link PATH       also make PATH a symbolic link to the device (an existing\n"
+    "                    symbolic link is replaced, any other file is left alone);\n"
+    "                    removed again at exit\n"
+    "  --memory FILE     keep the unit's memory, zero offset and trims in FILE: loaded\n"
+    "                    at start when it exists (it then wins over --factory), saved\n"
+    "                    after every write and at exit (written whole, then renamed)\n"
+    "  --factory         start with the factory parameters (default: a blank unit, all FF)\n"
+    "  --status N        status code to report (default 82)\n"
+    "  --firmware A.B.C  firmware version (default 1.0.7)\n"
+    "  --device-type N   identification byte 0 (default 2)\n"
+    "  --angle DEG       initial pointer position as the tool shows it (default 0)\n"
+    "  --sweep DEG/S     let the pointer turn from the start\n"
+    "  --form18          answer with the \"18 ... 18\" status form\n"
+    "  --answer-init     answer the \"J0280\" line initialisation\n"
+    "  --rehang          after a hang-up open a new pseudo-terminal, print its path on\n"
+    "                    standard output (\"device PATH\") and go on; without it the\n"
+    "                    program ends after a hang-up\n"
+    "  --exit-on-eof     end when standard input closes (default: keep serving, so the\n"
+    "                    program can run in the background)\n"
+    "  --help            this text\n"
+    "\n"
+    "A hang-up (the command \"hangup\" or the fault \"hangup\") closes the device: the\n"
+    "tool's side then sees the line gone. SIGTERM and SIGINT end the program cleanly.\n"
+    "\n";
+
+bool ParseInt(const std::string& text, int min, int max, int* value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || v < min || v > max) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+bool ParseReal(const std::string& text, double* value) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+    *value = v;
+    return true;
+}
+
+bool ParseFirmware(const std::string& text, int (&firmware)[3]) {
+    unsigned x, y, z;
+    char tail;
+    if (std::sscanf(text.c_str(), "%u.%u.%u%c", &x, &y, &z, &tail) != 3 || x > 255 || y > 255 || z > 255)
+        return false;
+    firmware[0] = static_cast<int>(x);
+    firmware[1] = static_cast<int>(y);
+    firmware[2] = static_cast<int>(z);
+    return true;
+}
+
+}  // namespace
+
+const char* SimUsage() { return USAGE; }
+
+SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptions* o, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        *error = message;
+        return SimOptionsOutcome::Error;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool takesValue = a == "--link" || a == "--memory" || a == "--status" || a == "--device-type" ||
+                                a == "--firmware" || a == "--angle" || a == "--sweep";
+        std::string v;
+        if (takesValue) {
+            if (i + 1 >= args.size()) return fail(a + " needs a value");
+            v = args[++i];
+        }
+        if (a == "--help" || a == "-h") {
+            return SimOptionsOutcome::Help;
+        } else if (a == "--link") {
+            o->linkPath = v;
+        } else if (a == "--memory") {
+            o->memoryPath = v;
+        } else if (a == "--factory") {
+            o->factory = true;
+        } else if (a == "--status") {
+            if (!ParseInt(v, 0, 255, &o->status)) return fail("--status needs 0 to 255");
+        } else if (a == "--device-type") {
+            if (!ParseInt(v, 0, 255, &o->deviceType)) return fail("--device-type needs 0 to 255");
+        } else if (a == "--firmware") {
+            if (!ParseFirmware(v, o->firmware)) return fail("--firmware needs A.B.C, each 0 to 255");
+        } else if (a == "--angle") {
+            // Written as what is accepted, so that "nan" is refused too.
+            if (!ParseReal(v, &o->angle) || !(o->angle >= 0.0 && o->angle < 360.0))
+                return fail("--angle needs 0 to 359.9");
+        } else if (a == "--sweep") {
+            if (!ParseReal(v, &o->sweepRate) || !(o->sweepRate >= -3600.0 && o->sweepRate <= 3600.0))
+                return fail("--sweep needs deg/s, at most 3600");
+            o->sweep = true;
+        } else if (a == "--form18") {
+            o->form18 = true;
+        } else if (a == "--answer-init") {
+            o->answerInit = true;
+        } else if (a == "--rehang") {
+            o->rehang = true;
+        } else if (a == "--exit-on-eof") {
+            o->exitOnEof = true;
+        } else {
+            return fail("unknown option " + a + " (try --help)");
+        }
+    }
+    return SimOptionsOutcome::Run;
+}
+
+void ConfigureSimUnit(const SimOptions& o, SimUnit& unit) {
+    unit.SetStatus(static_cast<uint8_t>(o.status));
+    unit.SetDeviceType(static_cast<uint8_t>(o.deviceType));
+    unit.SetFirmware(static_cast<uint8_t>(o.firmware[0]), static_cast<uint8_t>(o.firmware[1]),
+                     static_cast<uint8_t>(o.firmware[2]));
+    unit.SetToolPosition(static_cast<uint16_t>(static_cast<long>(o.angle * 10.0 + 0.5) % 3600));
+    if (o.sweep) unit.SetSweep(true, static_cast<int>(o.sweepRate * 10.0));
+    unit.SetStatusLineForm18(o.form18);
+    unit.SetAnswerInit(o.answerInit);
+}
