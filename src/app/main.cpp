@@ -3,18 +3,32 @@
 //   vornel-cal                        run the tool
 //   vornel-cal --screenshot FILE      show the window until the unit is online,
 //                                     save a picture of it and end (documentation)
+//   vornel-cal --version              print the version and end (no display needed)
+//   vornel-cal --menu ...             started from the desktop menu: work in the
+//                                     user's documents folder "Vornel" (WorkFolder.h)
 //
 // COMn is the device in the variable VORNEL_COMn when set, else /dev/ttyS(n-1).
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/CalApp.h"
+#include "app/CalArgs.h"
+#include "app/WorkFolder.h"
 #include "ui/AppIcon.h"
+#include "version/Version.h"
 
 int main(int argc, char** argv) {
+    if (ParseCalArgs(std::vector<std::string>(argv + 1, argv + argc)).mode == CalMode::Version) {
+        std::printf("vornel-cal %s\n", VORNEL_VERSION);
+        return 0;
+    }
     // The window wakes every 10 ms for the link; Qt's own event loop costs less
     // per wake-up than the GLib one. An explicit setting from the user wins.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
@@ -23,24 +37,30 @@ int main(int argc, char** argv) {
     // with the C library and always means a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vornel-cal"));
-    QApplication::setApplicationVersion(QStringLiteral("0.2.0"));
+    QApplication::setApplicationVersion(QString::fromLatin1(VORNEL_VERSION));
     QApplication::setWindowIcon(AppIcon());
 
-    const QStringList args = QApplication::arguments();
-    CCalApp app;
-    if (args.size() >= 2 && args[1] == QLatin1String("--screenshot")) {
-        if (args.size() < 3) {
-            std::fprintf(stderr, "usage: vornel-cal --screenshot FILE\n");
-            return 2;
-        }
-        const int result = app.Screenshot(args[2], 15000);
-        if (result == 1) std::fprintf(stderr, "vornel-cal: the unit did not come online; picture saved as it was\n");
-        if (result == 2) std::fprintf(stderr, "vornel-cal: cannot save %s\n", qPrintable(args[2]));
-        return result;
-    }
-    if (args.size() >= 2) {
-        std::fprintf(stderr, "usage: vornel-cal [--screenshot FILE]\n");
+    // Qt has taken its own options (-platform ...) out of the list by now.
+    std::vector<std::string> words;
+    for (const QString& word : QApplication::arguments().mid(1)) words.push_back(word.toStdString());
+    const CalArgs args = ParseCalArgs(words);
+    if (args.mode == CalMode::Usage) {
+        std::fprintf(stderr, "vornel-cal: %s\n%s", args.error.c_str(), CalUsage().c_str());
         return 2;
+    }
+    // A picture named relative to where the program was started stays there.
+    const QString file = QFileInfo(QString::fromStdString(args.screenshotFile)).absoluteFilePath();
+    if (args.menuStart) {
+        QString error;
+        if (!EnterWorkFolder(MenuWorkFolder(), &error))
+            std::fprintf(stderr, "vornel-cal: %s; working in %s\n", qPrintable(error), qPrintable(QDir::currentPath()));
+    }
+    CCalApp app;
+    if (args.mode == CalMode::Screenshot) {
+        const int result = app.Screenshot(file, 15000);
+        if (result == 1) std::fprintf(stderr, "vornel-cal: the unit did not come online; picture saved as it was\n");
+        if (result == 2) std::fprintf(stderr, "vornel-cal: cannot save %s\n", qPrintable(file));
+        return result;
     }
     return app.Run();
 }

@@ -122,6 +122,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        if (arg == "--version") return ParseOutcome::Version;
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
             positional.push_back(arg);
             continue;
@@ -234,6 +235,7 @@ std::string CliUsage() {
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10)\n"
            "  --help            this text\n"
+           "  --version         the program's version\n"
            "\n"
            "Files are replaced whole (written to a temporary file, then renamed); an existing\n"
            "file of the same name is overwritten without a question. Transfers show a progress\n"

@@ -27,7 +27,7 @@ struct CliOptions {
     std::string zeroFile;    // zero --file: 0fs from this file instead of the unit
 };
 
-enum class ParseOutcome { Run, Help, Error };
+enum class ParseOutcome { Run, Help, Version, Error };
 
 // `args` without the program name. On Error `error` says what is wrong.
 ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* options, std::string* error);

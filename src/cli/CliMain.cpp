@@ -5,6 +5,7 @@
 #include "cli/PathPortOpener.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
+#include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
                    CalDate today) {
@@ -44,6 +45,9 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     switch (ParseCliArgs(args, &options, &error)) {
         case ParseOutcome::Help:
             console.out << CliUsage();
+            return EXIT_OK;
+        case ParseOutcome::Version:
+            console.out << "vornel-cli " << VORNEL_VERSION << "\n";
             return EXIT_OK;
         case ParseOutcome::Error:
             console.err << "vornel-cli: " << error << " (try --help)\n";

@@ -15,6 +15,7 @@ const char* const SEC_FILTER = "FILTER";
 const char* const SEC_MISC = "MISC";
 
 const char* const FILE_INFO = "Vornel calibration file";
+// The file format's own version: it changes with the format, not with the program.
 const char* const FILE_VERSION = "0.2.0";
 
 std::string PointKey(int i) {

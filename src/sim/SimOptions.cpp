@@ -34,6 +34,7 @@ const char* const USAGE =
     "  --exit-on-eof     end when standard input closes (default: keep serving, so the\n"
     "                    program can run in the background)\n"
     "  --help            this text\n"
+    "  --version         the program's version\n"
     "\n"
     "A hang-up (the command \"hangup\" or the fault \"hangup\") closes the device: the\n"
     "tool's side then sees the line gone. SIGTERM and SIGINT end the program cleanly.\n"
@@ -88,6 +89,8 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
         }
         if (a == "--help" || a == "-h") {
             return SimOptionsOutcome::Help;
+        } else if (a == "--version") {
+            return SimOptionsOutcome::Version;
         } else if (a == "--link") {
             o->linkPath = v;
         } else if (a == "--memory") {

@@ -27,7 +27,8 @@ struct SimOptions {
 
 enum class SimOptionsOutcome {
     Run,   // options taken
-    Help,  // --help: show SimUsage() and end
+    Help,     // --help: show SimUsage() and end
+    Version,  // --version: show the program's version and end
     Error  // `error` says what is wrong
 };
 

@@ -14,6 +14,7 @@
 #include "sim/posix/SimServer.h"
 #include "sim/SimStateFile.h"
 #include "sim/SimUnit.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     case SimOptionsOutcome::Help:
         fputs(SimUsage(), stdout);
         fputs(ConsoleHelp().c_str(), stdout);
+        return 0;
+    case SimOptionsOutcome::Version:
+        printf("vornel-sim %s\n", VORNEL_VERSION);
         return 0;
     case SimOptionsOutcome::Error:
         fprintf(stderr, "vornel-sim: %s\n", error.c_str());

@@ -5,6 +5,9 @@
 
 #include "ui/AppIcon.h"
 #include "ui/DialogUnits.h"
+#include "version/Version.h"
+
+QString AboutVersionText() { return QStringLiteral("Version ") + QString::fromLatin1(VORNEL_VERSION); }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(ABOUT_CAPTION));
@@ -20,7 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* title = new QLabel(QString::fromLatin1(ABOUT_TITLE), this);
     du.Place(title, 40, 10, 119, 8);
-    auto* version = new QLabel(QString::fromLatin1(ABOUT_VERSION), this);
+    auto* version = new QLabel(AboutVersionText(), this);
     du.Place(version, 40, 25, 119, 8);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -2,10 +2,13 @@
 // The About box: the program's icon, title and version, and an OK button.
 
 #include <QDialog>
+#include <QString>
 
 inline constexpr char ABOUT_CAPTION[] = "About Vornel Calibration SW";
 inline constexpr char ABOUT_TITLE[] = "Vornel Calibration Software";
-inline constexpr char ABOUT_VERSION[] = "Version 0.2.0";
+
+// "Version " and the program's version.
+QString AboutVersionText();
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

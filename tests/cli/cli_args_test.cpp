@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "cli/CheckReasons.h"
@@ -10,6 +11,7 @@
 #include "cli/CliMain.h"
 #include "cli/ProgressView.h"
 #include "files/CalFile.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -142,6 +144,20 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     EXPECT_NE(err.str().find("vornel-cli: factory-reset replaces"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("(try --help)"), std::string::npos);
     EXPECT_EQ(out.str(), "");
+}
+
+TEST(CliMainProgram, VersionIsTheProjectVersionWhereverItStands) {
+    EXPECT_TRUE(std::regex_match(VORNEL_VERSION, std::regex(R"(\d+\.\d+\.\d+)"))) << VORNEL_VERSION;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, std::vector<std::string>{"read", "unit.cal", "--version"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(CliMain(args, CliConsole{out, err, false}, nullptr), EXIT_OK);
+        EXPECT_EQ(out.str(), std::string("vornel-cli ") + VORNEL_VERSION + "\n");
+        EXPECT_EQ(err.str(), "");
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
+    EXPECT_NE(out.str().find("--version"), std::string::npos);
 }
 
 TEST(CheckReasons, NamesEveryGroupInOrder) {

@@ -102,6 +102,14 @@ TEST(SimOptions, HelpStopsParsingAndNamesEveryOption) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
+TEST(SimOptions, VersionStopsParsing) {
+    SimOptions o;
+    std::string error;
+    EXPECT_EQ(ParseSimOptions({"--factory", "--version", "--bogus"}, &o, &error), SimOptionsOutcome::Version);
+    EXPECT_EQ(error, "");
+    EXPECT_NE(std::string(SimUsage()).find("--version"), std::string::npos);
+}
+
 TEST(SimOptions, ConfigureSetsTheUnitUp) {
     SimUnit unit;
     unit.SetZeroOffset(0);

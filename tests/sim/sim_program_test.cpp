@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "version/Version.h"
+
 #ifndef VORNEL_SIM_PATH
 #error "VORNEL_SIM_PATH must name the vornel-sim program"
 #endif
@@ -266,4 +268,10 @@ TEST(SimProgram, RefusesBadOptions) {
     SimProcess help({"--help"});
     EXPECT_EQ(help.Line(), "usage: vornel-sim [options]");
     EXPECT_EQ(help.WaitExit(), 0);
+}
+
+TEST(SimProgram, VersionIsPrintedWithoutServingAUnit) {
+    SimProcess version({"--version"});
+    EXPECT_EQ(version.Line(), std::string("vornel-sim ") + VORNEL_VERSION);
+    EXPECT_EQ(version.WaitExit(), 0);
 }

@@ -12,6 +12,7 @@
 #include "support/MainWindowFixture.h"
 #include "ui/DialogUnits.h"
 #include "ui/MainLayout.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(MainWindowLayout, AboutBoxShowsTitleAndVersion) {
     Open();
     window->OnAbout();
     EXPECT_EQ(caption, "About Vornel Calibration SW");
-    EXPECT_EQ(texts, QStringList({"Vornel Calibration Software", "Version 0.2.0"}));
+    EXPECT_EQ(texts, QStringList({"Vornel Calibration Software", "Version " + QString::fromLatin1(VORNEL_VERSION)}));
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "app/CalArgs.h"
+
+#include <algorithm>
+
+namespace {
+
+CalArgs Refused(const std::string& error) {
+    CalArgs result;
+    result.mode = CalMode::Usage;
+    result.error = error;
+    return result;
+}
+
+}  // namespace
+
+CalArgs ParseCalArgs(const std::vector<std::string>& args) {
+    CalArgs result;
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        result.mode = CalMode::Version;
+        return result;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--menu" && !result.menuStart) {
+            result.menuStart = true;
+        } else if (args[i] == "--screenshot" && result.mode == CalMode::Window) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Refused("--screenshot needs a file name");
+            result.mode = CalMode::Screenshot;
+            result.screenshotFile = args[++i];
+        } else {
+            return Refused("unexpected argument " + args[i]);
+        }
+    }
+    return result;
+}
+
+std::string CalUsage() {
+    return "usage: vornel-cal [--menu] [--screenshot FILE]\n"
+           "       vornel-cal --version\n";
+}

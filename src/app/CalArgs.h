@@ -1,0 +1,21 @@
+#pragma once
+// The command line of vornel-cal. Plain C++: parsed before Qt starts, so that
+// --version works without a display.
+
+#include <string>
+#include <vector>
+
+enum class CalMode { Window, Screenshot, Version, Usage };
+
+struct CalArgs {
+    CalMode mode = CalMode::Window;
+    std::string screenshotFile;  // CalMode::Screenshot
+    bool menuStart = false;      // --menu: started from the desktop menu (see WorkFolder.h)
+    std::string error;           // CalMode::Usage: what is wrong
+};
+
+// `args` without the program name. --version wins wherever it stands.
+CalArgs ParseCalArgs(const std::vector<std::string>& args);
+
+// The usage lines, ending in a line feed.
+std::string CalUsage();
