@@ -15,7 +15,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev xvfb xauth fonts-dejavu-core locales)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
