@@ -15,7 +15,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales)
+# desktop-file-utils, appstream and man-db check the installed files (tests/install).
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales
+          desktop-file-utils appstream man-db)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")

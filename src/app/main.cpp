@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("vornel-cal"));
     QApplication::setApplicationVersion(QString::fromLatin1(VORNEL_VERSION));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vornel.calibration"));
     QApplication::setWindowIcon(AppIcon());
 
     // Qt has taken its own options (-platform ...) out of the list by now.

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Installs the Debian package on this machine (dpkg -i), runs the installed
+# programs as root and as a second user without write access anywhere outside
+# their home, and removes the package again, also when a check fails. Needs
+# root (CI runs as root); elsewhere it says so and does nothing.
+# Usage: scripts/package-test.sh [PACKAGE.deb]   (default: built by scripts/package.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test skipped: installing a package needs root (CI runs as root)"
+  exit 0
+fi
+
+scripts/install-missing.sh desktop-file-utils appstream man-db
+
+deb="${1:-}"
+[ -n "$deb" ] || deb="$(scripts/package.sh | tail -n 1)"
+name="$(dpkg-deb --field "$deb" Package)"
+version="$(dpkg-deb --field "$deb" Version)"
+
+# One package test at a time on a shared machine.
+exec 9>/run/lock/vornel-package-test.lock
+flock 9
+if dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -qv '^not-installed$'; then
+  echo "package test refused: $name is on this machine already; removing it afterwards would not leave the machine as it was" >&2
+  exit 1
+fi
+
+work="$(mktemp -d)"
+chmod 755 "$work"
+installed=no
+cleanup() {
+  status=$?
+  if [ "$installed" = yes ]; then
+    dpkg --purge "$name" >/dev/null || { echo "FAIL: dpkg --purge $name" >&2; status=1; }
+  fi
+  rm -rf "$work"
+  exit $status
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+echo "Installing $deb"
+installed=yes
+dpkg -i "$deb"
+
+for program in vornel-cal vornel-cli vornel-sim; do
+  [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
+  [ "$(man -w "$program" 2>/dev/null)" = "/usr/share/man/man1/$program.1.gz" ] || fail "man $program is not found"
+done
+man vornel-cli 2>/dev/null | grep -q "EXIT STATUS" || fail "man vornel-cli shows no exit statuses"
+desktop-file-validate /usr/share/applications/com.vornel.calibration.desktop || fail "desktop entry"
+appstreamcli validate --no-net /usr/share/metainfo/com.vornel.calibration.metainfo.xml >/dev/null ||
+  fail "appstreamcli validate"
+
+# Two users on the same machine, each with their own home: root, then nobody,
+# who may write nowhere but its home (not in /usr, not in the start folder /).
+"$repo/tests/install/run_installed.sh" /usr/bin "$version" "$work/first-user" || fail "run as root"
+"$repo/tests/install/run_installed.sh" /usr/bin "$version" "$work/second-user" nobody || fail "run as nobody"
+
+echo "Removing $name"
+dpkg --purge "$name"
+installed=no
+for path in /usr/bin/vornel-cal /usr/bin/vornel-cli /usr/bin/vornel-sim \
+            /usr/share/applications/com.vornel.calibration.desktop /usr/share/doc/"$name"; do
+  [ ! -e "$path" ] || fail "$path is still there after removal"
+done
+dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -qv '^not-installed$' &&
+  fail "$name is still known to dpkg after --purge"
+
+if [ "$failures" -ne 0 ]; then
+  echo "package test: $failures failure(s)" >&2
+  exit 1
+fi
+echo "package test: $name $version installed, ran as two users, removed"
