@@ -3,6 +3,16 @@
 #include <chrono>
 
 #include "link/LinkTexts.h"
+#include "link/MainSequencer.h"
+
+namespace {
+
+bool IsDebugOwnRequest(int request) {
+    return request == DEBUG_REQUEST_WRITE_ZERO || request == DEBUG_REQUEST_READ_ZERO ||
+           request == DEBUG_REQUEST_READ_TRIM || request == DEBUG_REQUEST_WRITE_TRIM;
+}
+
+}  // namespace
 
 uint64_t MonotonicTime100ns() {
     using Ticks = std::chrono::duration<uint64_t, std::ratio<1, 10000000>>;
@@ -13,23 +23,34 @@ CDebugSequencer::CDebugSequencer(CDevLink& link, Clock100ns clock) : m_link(link
 
 void CDebugSequencer::Start() {
     m_ftLastLine = m_clock();
-    m_link.m_nState = DEBUG_CYCLE_STATE;
+    m_bReleased = false;
+    m_link.m_handover.Begin(DEBUG_CYCLE_STATE);
+}
+
+void CDebugSequencer::Release() {
+    if (m_bReleased) return;
+    m_bReleased = true;
+    if (IsDebugOwnRequest(m_link.m_nPending)) m_link.m_nPending = 0;
+    // An override frame on its way carries the pending override unless a newer
+    // one was asked for meanwhile; then the newer one stays for the main sequence.
+    const bool overrideOnItsWay =
+        m_link.m_nState == CMD_WRITE_OVERRIDE || m_link.m_nState == CMD_WRITE_OVERRIDE + 1;
+    m_link.m_handover.Begin(STATE_IDLE,
+                            overrideOnItsWay && !m_bOverrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
 }
 
 DebugStepResult CDebugSequencer::Step() {
     DebugStepResult result;
-    if (!m_link.m_bOpen) return result;
+    if (m_bReleased || !m_link.m_bOpen) return result;
+    if (m_link.m_handover.Active()) {
+        StepHandover(result);
+        return result;
+    }
 
     if (m_link.m_nState % 2 == 0) {
         switch (m_link.SendStep()) {
             case SEND_CLOSED:
-                m_log.PrefixPortError();
-                result.logChanged = true;
-                // Closed before the message is shown, so ticks arriving while the
-                // box is open find the link closed and do nothing.
-                m_link.Close();
-                m_link.m_bOpen = 0;
-                result.portError = MSG_SEND_PORT_ERROR;
+                PortLostOnSend(result);
                 return result;
             case SEND_DONE:
                 ++m_link.m_nState;
@@ -45,9 +66,7 @@ DebugStepResult CDebugSequencer::Step() {
     if (m_link.m_nState % 2 != 0) {
         switch (m_link.ReceiveStep()) {
             case RECV_CLOSED:
-                m_link.Close();
-                m_link.m_bOpen = 0;
-                result.portError = MSG_RECV_PORT_ERROR;
+                PortLostOnReceive(result);
                 break;
             case RECV_GOOD:
                 ReceiveGood(result);
@@ -63,6 +82,36 @@ DebugStepResult CDebugSequencer::Step() {
         }
     }
     return result;
+}
+
+void CDebugSequencer::StepHandover(DebugStepResult& result) {
+    // The main polling's frame is finished first; its reply is not ours to log.
+    switch (m_link.m_handover.Step()) {
+        case HandoverStep::SendClosed:
+            PortLostOnSend(result);
+            break;
+        case HandoverStep::ReceiveClosed:
+            PortLostOnReceive(result);
+            break;
+        default:
+            break;
+    }
+}
+
+void CDebugSequencer::PortLostOnSend(DebugStepResult& result) {
+    m_log.PrefixPortError();
+    result.logChanged = true;
+    // Closed before the message is shown, so ticks arriving while the box is
+    // open find the link closed and do nothing.
+    m_link.Close();
+    m_link.m_bOpen = 0;
+    result.portError = MSG_SEND_PORT_ERROR;
+}
+
+void CDebugSequencer::PortLostOnReceive(DebugStepResult& result) {
+    m_link.Close();
+    m_link.m_bOpen = 0;
+    result.portError = MSG_RECV_PORT_ERROR;
 }
 
 void CDebugSequencer::SendIdle() {
@@ -220,29 +269,4 @@ void CDebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
 std::string CDebugSequencer::TrimText(int point) const {
     if (point < 0 || point >= TRIM_POINTS) return std::string();
     return ::TrimText(m_link.m_awLoopTrim[point]);
-}
-
-namespace {
-
-bool IsDebugOwnRequest(int request) {
-    return request == DEBUG_REQUEST_WRITE_ZERO || request == DEBUG_REQUEST_READ_ZERO ||
-           request == DEBUG_REQUEST_READ_TRIM || request == DEBUG_REQUEST_WRITE_TRIM;
-}
-
-}  // namespace
-
-void OnDebugWindowClosing(CDevLink& link) {
-    if (IsDebugOwnRequest(link.m_nPending)) link.m_nPending = 0;
-    // An override under way is the main sequence's own business: leave it running.
-    const bool overrideUnderWay =
-        link.m_nState == DEBUG_REQUEST_OVERRIDE || link.m_nState == DEBUG_REQUEST_OVERRIDE + 1;
-    if (overrideUnderWay) return;
-    // Anything else under way (a debug block, a trim or zero-offset transfer) has
-    // no state in the main sequence: start it from idle with empty buffers.
-    link.m_nState = CMD_STATUS;
-    link.m_tx[0] = '\0';
-    link.m_nTxIndex = 0;
-    link.m_rx[0] = '\0';
-    link.m_nRxTicks = 0;
-    link.m_nWait = 0;
 }

@@ -39,10 +39,23 @@ class CDebugSequencer {
 public:
     explicit CDebugSequencer(CDevLink& link, Clock100ns clock = MonotonicTime100ns);
 
-    // The window opened: time base for the first log line, link at the cycle start.
+    // The window opened: time base for the first log line. The link is taken
+    // over at the next frame boundary (a frame of the main polling still on its
+    // way is finished and its reply thrown away); the cycle then starts with
+    // debug block 1.
     void Start();
-    // One tick: a send step if the state is even, then a receive step if odd.
+    // One tick: a handover step while the link is changing hands; otherwise a
+    // send step if the state is even, then a receive step if odd. Nothing once
+    // released.
     DebugStepResult Step();
+    // The window closes: a trim or zero-offset request (20, 22, 24, 32) that is
+    // pending or under way is dropped, since the main sequence has no use for
+    // it; a pending override (34) stays for the main sequence. The link goes
+    // back to the main polling at the next frame boundary: a frame on its way
+    // is finished and its reply thrown away (not logged, not decoded), which
+    // whoever steps the link next does through its handover. Later steps do
+    // nothing.
+    void Release();
 
     const DebugLog& Log() const { return m_log; }
     const std::string& LogText() const { return m_log.Text(); }
@@ -72,6 +85,10 @@ private:
     void WaitAfterWrite(int type);
     void AddLogLine();
     void GoOffline();
+    void StepHandover(DebugStepResult& result);
+    // The port went away: closed for the rest of the window's life.
+    void PortLostOnSend(DebugStepResult& result);
+    void PortLostOnReceive(DebugStepResult& result);
     // The override request replaces whatever is pending.
     void RequestOverride();
     // A request was served: the slot is freed unless an override was asked for
@@ -84,10 +101,5 @@ private:
     uint64_t m_ftLastLine = 0;
     // An override was requested while another request was under way.
     bool m_bOverrideRenewed = false;
+    bool m_bReleased = false;
 };
-
-// The debug window closes: a trim or zero-offset request (20, 22, 24, 32) that is
-// pending or under way is dropped, since the main sequence has no use for it, and
-// the link is left idle for the main polling. A pending override (34) stays: the
-// main sequence carries it out.
-void OnDebugWindowClosing(CDevLink& link);

@@ -41,6 +41,7 @@ int CDevLink::Open(int index) {
     // A second Open without Close would otherwise keep the old device locked.
     m_port.reset();
     m_bOpen = 0;
+    m_handover.Cancel();
     m_strLastError.clear();
     std::string error;
     std::unique_ptr<SerialPort> port = m_opener.Open(index, &error);

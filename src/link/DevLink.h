@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/DeviceImage.h"
+#include "link/LinkHandover.h"
 #include "model/LiveData.h"
 #include "link/SerialPort.h"
 #include "model/CalParams.h"
@@ -93,6 +94,9 @@ public:
     int m_nState;
 
     std::string m_strLastError;  // why the last Open failed, for the caller's message
+    // Set while the link changes hands between two sequences: whoever steps the
+    // link next finishes the frame in flight through it before its own steps.
+    LinkHandover m_handover{*this};
 
 private:
     // The line went away under us: forget the port so the caller reconnects.

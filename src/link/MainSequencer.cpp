@@ -36,6 +36,10 @@ void MainSequencer::Step() {
     StepGuard guard(m_bInStep);
     if (!guard.Owner()) return;
     if (!m_link.m_bOpen) return;
+    if (m_link.m_handover.Active()) {
+        StepHandover();
+        return;
+    }
     if (m_link.m_nState % 2 == 0) {
         TransmitStep();
     } else {
@@ -61,6 +65,21 @@ bool MainSequencer::Connect(int portIndex) {
     m_state.output.clear();
     m_host.EndUpdate();
     return ok;
+}
+
+void MainSequencer::StepHandover() {
+    switch (m_link.m_handover.Step()) {
+        case HandoverStep::SendClosed:
+            m_host.ShowPortError(MSG_SEND_PORT_ERROR);
+            m_host.Reconnect();
+            return;
+        case HandoverStep::ReceiveClosed:
+            m_host.ShowPortError(MSG_RECV_PORT_ERROR);
+            m_host.Reconnect();
+            return;
+        default:
+            return;
+    }
 }
 
 void MainSequencer::TransmitStep() {

@@ -55,7 +55,8 @@ public:
     MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host);
 
     // One timer tick. A nested call (a tick while a message box of this step
-    // is open) does nothing.
+    // is open) does nothing. While the link is being handed back by a window,
+    // the tick finishes that window's frame instead (LinkHandover).
     void Step();
     // Close, open COM(portIndex + 1), and on success reset to polling with
     // status "Offline". On failure the status reads "COM Error" and the
@@ -66,6 +67,7 @@ public:
 
 private:
     void TransmitStep();
+    void StepHandover();
     void ReceiveStep();
     void GoOffline();
     void OnGoodReply();

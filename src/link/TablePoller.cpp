@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/LinkTexts.h"
+#include "link/MainSequencer.h"
 
 const char* TableStatusText(uint8_t status) {
     switch (status) {
@@ -19,20 +20,40 @@ const char* TableStatusText(uint8_t status) {
 
 CTablePoller::CTablePoller(CDevLink& link) : m_link(link) {}
 
-void CTablePoller::Start() { m_link.m_nState = CMD_STATUS; }
+void CTablePoller::Start() {
+    m_bReleased = false;
+    m_link.m_handover.Begin(CMD_STATUS);
+}
+
+void CTablePoller::Release() {
+    if (m_bReleased) return;
+    m_bReleased = true;
+    m_link.m_handover.Begin(STATE_IDLE);
+}
+
+void CTablePoller::PortLost(const char* message, TablePollResult& result) {
+    // Closed before the message is shown, so ticks arriving while the box is
+    // open find the link closed and do nothing.
+    m_link.Close();
+    m_link.m_bOpen = 0;
+    result.portError = message;
+}
 
 TablePollResult CTablePoller::Step() {
     TablePollResult result;
-    if (!m_link.m_bOpen) return result;
+    if (m_bReleased || !m_link.m_bOpen) return result;
+    if (m_link.m_handover.Active()) {
+        // The main polling's frame is finished first; its reply is not shown here.
+        const HandoverStep step = m_link.m_handover.Step();
+        if (step == HandoverStep::SendClosed) PortLost(MSG_SEND_PORT_ERROR, result);
+        if (step == HandoverStep::ReceiveClosed) PortLost(MSG_RECV_PORT_ERROR, result);
+        return result;
+    }
 
     if (m_link.m_nState % 2 != 0) {
         switch (m_link.ReceiveStep()) {
             case RECV_CLOSED:
-                // Closed before the message is shown, so ticks arriving while the
-                // box is open find the link closed and do nothing.
-                m_link.Close();
-                m_link.m_bOpen = 0;
-                result.portError = MSG_RECV_PORT_ERROR;
+                PortLost(MSG_RECV_PORT_ERROR, result);
                 return result;
             case RECV_GOOD:
                 if (m_link.m_nState == CMD_STATUS + 1) {
@@ -59,9 +80,7 @@ TablePollResult CTablePoller::Step() {
     if (m_link.m_nState % 2 == 0) {
         switch (m_link.SendStep()) {
             case SEND_CLOSED:
-                m_link.Close();
-                m_link.m_bOpen = 0;
-                result.portError = MSG_SEND_PORT_ERROR;
+                PortLost(MSG_SEND_PORT_ERROR, result);
                 break;
             case SEND_DONE:
                 ++m_link.m_nState;

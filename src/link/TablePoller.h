@@ -19,22 +19,31 @@ class CTablePoller {
 public:
     explicit CTablePoller(CDevLink& link);
 
-    // The window opened: the link starts a fresh status request.
+    // The window opened: the link is taken over at the next frame boundary (a
+    // frame of the main polling still on its way is finished and its reply
+    // thrown away), then a fresh status request starts.
     void Start();
-    // One tick: a receive step while a reply is awaited (odd state), then a
-    // send step if the state is even. After a port error the link is closed and
-    // later steps do nothing.
+    // One tick: a handover step while the link is changing hands; otherwise a
+    // receive step while a reply is awaited (odd state), then a send step if the
+    // state is even. After a port error the link is closed and later steps do
+    // nothing; nothing either once released.
     TablePollResult Step();
+    // The window closes: the link goes back to the main polling at the next
+    // frame boundary; a status request on its way is finished and its reply
+    // thrown away by whoever steps the link next.
+    void Release();
 
     const std::string& Status() const { return m_strStatus; }
     const std::string& PointerPos() const { return m_strPointerPos; }
 
 private:
     void ShowStatusReply();
+    void PortLost(const char* message, TablePollResult& result);
 
     CDevLink& m_link;
     std::string m_strStatus;
     std::string m_strPointerPos;
+    bool m_bReleased = false;
 };
 
 // Status text of a status code as the table window words it.

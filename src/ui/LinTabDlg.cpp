@@ -61,7 +61,10 @@ CLinTabDlg::CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompt
     }
 }
 
-CLinTabDlg::~CLinTabDlg() { m_timer.stop(); }
+CLinTabDlg::~CLinTabDlg() {
+    m_timer.stop();
+    if (m_poller) m_poller->Release();
+}
 
 void CLinTabDlg::Register(QWidget* widget, int id) {
     widget->setObjectName(QString::number(id));
@@ -208,6 +211,8 @@ void CLinTabDlg::OnCapture(int row) {
 
 void CLinTabDlg::done(int result) {
     m_timer.stop();
+    // The link goes back to the main polling at the next frame boundary.
+    if (m_poller) m_poller->Release();
     QDialog::done(result);
 }
 

@@ -41,7 +41,8 @@ class CLinTabDlg : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
     // The link is not owned and may be null (then nothing is polled or captured).
-    // The timer starts at once; the link is set to a fresh status request.
+    // The timer starts at once; the link is taken over at the next frame
+    // boundary and starts a fresh status request.
     CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
     ~CLinTabDlg() override;
 

@@ -42,6 +42,7 @@ CTrimDlg::~CTrimDlg() {
     m_timer.stop();
     // Focus changes while the children go away must not reach the link any more.
     m_bClosed = true;
+    if (m_sequencer) m_sequencer->Release();
 }
 
 void CTrimDlg::Register(QWidget* widget, int id) {
@@ -195,18 +196,17 @@ void CTrimDlg::done(int result) {
     // the window is destroyed: a trim field thereby ends its DAC override.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     m_bClosed = true;
+    // The link goes back to the main polling at the next frame boundary.
+    if (m_sequencer) m_sequencer->Release();
     QDialog::done(result);
 }
 
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal) {
     if (link.m_nPending != 0) return;
-    {
-        CTrimDlg dialog(&link, prompter, parent);
-        if (runModal)
-            runModal(dialog);
-        else
-            dialog.exec();
-    }
-    OnDebugWindowClosing(link);
+    CTrimDlg dialog(&link, prompter, parent);
+    if (runModal)
+        runModal(dialog);
+    else
+        dialog.exec();
 }

@@ -37,8 +37,9 @@ constexpr int ID_TRIM_ZERO = 1037;
 class CTrimDlg : public QDialog {
     Q_OBJECT
 public:
-    // The link is not owned. The timer starts at once and the link is set to
-    // the start of a debug cycle. `clock` gives the log's time base (tests).
+    // The link is not owned. The timer starts at once; the link is taken over
+    // at the next frame boundary and starts a debug cycle. `clock` gives the
+    // log's time base (tests).
     CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent = nullptr,
              Clock100ns clock = MonotonicTime100ns);
     ~CTrimDlg() override;
@@ -80,7 +81,8 @@ private:
 // Runs the window modally on the link, as "Sensor Debug" does (the caller stops
 // and restarts its own timer). Does nothing while a request is pending. When it
 // closes, a trim or zero-offset request of its own still outstanding is dropped
-// (OnDebugWindowClosing); a pending override stays for the main sequence.
+// and the link goes back to the main polling at the next frame boundary
+// (CDebugSequencer::Release); a pending override stays for the main sequence.
 // `runModal` replaces exec() (tests).
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {});

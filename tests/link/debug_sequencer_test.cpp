@@ -289,7 +289,7 @@ TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
 }
 
 // Closing the window with one of its own requests outstanding, then the main
-// sequence taking the link over.
+// sequence taking the link back.
 class DebugCloseTest : public SequencerTest {
 protected:
     uint64_t now = 0;
@@ -341,13 +341,18 @@ TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
                 ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == request + 1 && link.m_nWait >= 3; }));
                 ASSERT_NE(link.m_rx[0], '\0');
             }
-            const size_t framesBefore = sim.FrameLog().size();
-            OnDebugWindowClosing(link);
+            debug.Release();
             EXPECT_EQ(link.m_nPending, 0);
+            // A frame on its way is finished by the main sequence's ticks; nothing
+            // else of it stays behind for the main polling.
+            EXPECT_EQ(link.m_handover.Active(), phase != 0);
+            ASSERT_TRUE(RunUntil([&] { return !link.m_handover.Active(); }, 2000));
+            const size_t framesBefore = sim.FrameLog().size();
             EXPECT_EQ(link.m_nState, 0);
             EXPECT_EQ(link.m_tx[0], '\0');
             EXPECT_EQ(link.m_nTxIndex, 0);
             EXPECT_EQ(link.m_rx[0], '\0');
+            EXPECT_EQ(link.m_nWait, 0);
 
             // The main sequence polls on without touching the zero offset or the trims.
             state.status.clear();
@@ -370,7 +375,7 @@ TEST_F(DebugCloseTest, PendingOverrideIsCarriedOutByTheMainSequence) {
     ASSERT_EQ(sim.OverrideWord(), 0xA640);
     // The trim field loses the focus as the window closes.
     debug.OnTrimFocusOut(1, true, 0.0);
-    OnDebugWindowClosing(link);
+    debug.Release();
     EXPECT_EQ(link.m_nPending, 34);
     EXPECT_EQ(link.m_nState, 0);
     ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0; }, 2000));
@@ -382,12 +387,26 @@ TEST_F(DebugCloseTest, OverrideUnderWayIsLeftToFinish) {
     OpenDebugWindow();
     debug.OnOverrideFocusOut(false, 12.0);
     ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == 34 && link.m_nTxIndex > 4; }));
-    OnDebugWindowClosing(link);
+    debug.Release();
     EXPECT_EQ(link.m_nPending, 34);
     EXPECT_EQ(link.m_nState, 34);
     ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && link.m_nState == 0; }, 2000));
     EXPECT_EQ(sim.OverrideWord(), 0xB600);
     EXPECT_EQ(CountFrames("S20011DB600P??"), 1);
+}
+
+TEST_F(DebugCloseTest, OverrideRenewedWhileOneIsUnderWayIsWrittenAfterIt) {
+    OpenDebugWindow();
+    debug.OnTrimFocusIn(3);
+    ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == 34 && link.m_nTxIndex > 4; }));
+    // The trim field loses the focus as the window closes, its DAC frame half sent.
+    debug.OnTrimFocusOut(3, true, 0.0);
+    debug.Release();
+    EXPECT_EQ(link.m_nPending, 34);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && link.m_nState == 0; }, 2000));
+    EXPECT_EQ(CountFrames("S20011DAC80P??"), 1);
+    EXPECT_EQ(CountFrames("S20011D0000P??"), 1);
+    EXPECT_EQ(sim.OverrideWord(), 0);
 }
 
 }  // namespace

@@ -74,9 +74,13 @@ TEST_F(TablePollerTest, ShowsStatusAndPointerPosition) {
 TEST_F(TablePollerTest, StartsFromWhateverStateTheMainSequenceLeft) {
     link.m_nState = 3;  // the main sequence was waiting for an identification
     poller.Start();
-    EXPECT_EQ(link.m_nState, 0);
+    // That reply is the main sequence's: it is awaited (here in vain) and not shown.
+    EXPECT_TRUE(link.m_handover.Active());
+    EXPECT_EQ(link.m_nState, 3);
     sim.SetStatus(150);
     EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Calibrating"; }));
+    EXPECT_GE(ticks, DEFAULT_RX_TIMEOUT);
+    EXPECT_EQ(link.m_bUnsynced, 1);
 }
 
 TEST_F(TablePollerTest, SilentUnitShowsOfflineThenRecovers) {

@@ -65,7 +65,6 @@ protected:
 TEST_F(LinTabDlgTest, FormShowsTheRecord) {
     CalParams p = Factory();
     SetText(p.units, "bar");
-    link.m_nState = 3;
     Open(p);
     EXPECT_EQ(dlg->windowTitle(), "Linearization table");
     EXPECT_EQ(link.m_nState, 0);
@@ -93,6 +92,39 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
 
     Open(Factory());  // no units: the labels say "units"
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
+}
+
+TEST_F(LinTabDlgTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
+    // The main polling was waiting for an identification reply: that reply is
+    // awaited and thrown away before the window's first status request.
+    link.BuildFrame(CMD_IDENT);
+    while (link.SendStep() != SEND_DONE) {
+    }
+    link.m_nState = 3;
+    Open();
+    EXPECT_TRUE(link.m_handover.Active());
+    EXPECT_EQ(link.m_nState, 3);
+    const size_t frames = sim.FrameLog().size();
+    ASSERT_TRUE(TickUntil([&] { return !link.m_handover.Active(); }));
+    EXPECT_EQ(sim.FrameLog().size(), frames);
+    ASSERT_TRUE(TickUntil([&] { return !Text(1046).isEmpty(); }));
+    EXPECT_EQ(Text(1046), "Online");
+    EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
+
+    // Closed with its status request half sent: the request goes out whole,
+    // stepped by whoever drives the link next.
+    ASSERT_TRUE(TickUntil([&] { return link.m_nTxIndex == 5; }));
+    dlg->reject();
+    ASSERT_TRUE(link.m_handover.Active());
+    Tick();  // the closed window's timer no longer drives the link
+    EXPECT_EQ(link.m_nTxIndex, 5);
+    for (int i = 0; i < 100 && link.m_handover.Active(); ++i) {
+        sim.Advance(10);
+        link.m_handover.Step();
+    }
+    EXPECT_EQ(link.m_handover.Last(), HandoverStep::ReplyDropped);
+    EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
+    EXPECT_EQ(link.m_nState, 0);
 }
 
 TEST_F(LinTabDlgTest, TimerPollsStatusAndPosition) {

@@ -79,4 +79,43 @@ TEST_F(MainWindowWindows, SensorDebugDrivesTheLinkAndLeavesItToThePolling) {
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
 }
 
+TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) {
+    std::string firstLine;
+    size_t framesAtClose = 0;
+    options.runDialog = [&](QDialog& dialog) {
+        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
+        debug->Timer().stop();  // stepped here, tick by tick
+        CDevLink& link = window->Link();
+        auto tick = [&] {
+            unit.Advance(10);
+            debug->OnTimer();
+        };
+        for (int i = 0; i < 500 && debug->LogText().size() <= LOG_HEADER_LENGTH; ++i) tick();
+        firstLine = debug->LogText().substr(LOG_HEADER_LENGTH, 16);
+        // Closed with debug block 1 half sent.
+        for (int i = 0; i < 500 && !(link.m_nState == CMD_DEBUG_1 && link.m_nTxIndex == 6); ++i) tick();
+        framesAtClose = unit.FrameLog().size();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    OpenOnline();
+    // Opened while the main window's status request is half sent.
+    ASSERT_TRUE(TickUntil([this] { return window->Link().m_nState == 0 && window->Link().m_nTxIndex == 4; }));
+    const size_t framesAtOpen = unit.FrameLog().size();
+    window->OnSensorDebug();
+    ASSERT_GT(framesAtClose, framesAtOpen);
+    // The status request went out whole, and its reply was not logged.
+    EXPECT_EQ(unit.FrameLog()[framesAtOpen], "S208600R07P?");
+    EXPECT_EQ(unit.FrameLog()[framesAtOpen + 1], "S208F00R10P?");
+    EXPECT_EQ(firstLine.substr(4), ">  00001 52 ");
+
+    // The main window's ticks finish the half-sent block, then poll.
+    EXPECT_TRUE(window->Link().m_handover.Active());
+    unit.SetStatus(113);
+    EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
+    ASSERT_GE(unit.FrameLog().size(), framesAtClose + 2);
+    EXPECT_EQ(unit.FrameLog()[framesAtClose], "S208F00R10P?");
+    EXPECT_EQ(unit.FrameLog()[framesAtClose + 1], "S208600R07P?");
+}
+
 }  // namespace

@@ -208,8 +208,15 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
             }
         });
         EXPECT_EQ(link.m_nPending, 0) << id;
+        // A frame on its way is finished by whoever drives the link next.
+        for (int i = 0; i < 100 && link.m_handover.Active(); ++i) {
+            sim.Advance(10);
+            link.m_handover.Step();
+        }
+        EXPECT_FALSE(link.m_handover.Active()) << id;
         EXPECT_EQ(link.m_nState, 0) << id;
         EXPECT_EQ(link.m_tx[0], '\0') << id;
+        EXPECT_EQ(link.m_rx[0], '\0') << id;
     }
 
     // A trim field holding the focus loses it as the window closes: its DAC
