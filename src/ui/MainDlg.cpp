@@ -31,6 +31,7 @@
 #include "ui/MainLayout.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
+#include "ui/TextFit.h"
 #include "ui/ZeroDlg.h"
 
 namespace {
@@ -44,23 +45,16 @@ QString FileErrorText(const char* what, const QString& path, const std::string& 
     return text;
 }
 
-// A caption wider than its box (fonts differ from the one the layout was drawn
-// for) grows away from the control it belongs to instead of being cut.
-void FitLabel(QLabel* label) {
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
-    QRect rect = label->geometry();
-    const int extra = needed - rect.width();
-    if (extra <= 0) return;
-    const Qt::Alignment align = label->alignment();
-    if (align & Qt::AlignRight) {
-        rect.setLeft(rect.left() - extra);
-    } else if (align & Qt::AlignHCenter) {
-        rect.setLeft(rect.left() - extra / 2);
-        rect.setRight(rect.right() + (extra - extra / 2));
-    } else {
-        rect.setRight(rect.right() + extra);
-    }
-    label->setGeometry(rect);
+// Everything the Status field is given: the link's words and the numbered
+// steps of a read or write.
+QStringList StatusTexts() {
+    QStringList texts;
+    for (const char* word : {TEXT_OFFLINE, TEXT_ONLINE, TEXT_BUSY, TEXT_SERVICE, TEXT_ERROR, TEXT_COM_ERROR})
+        texts << QString::fromLatin1(word);
+    for (const char* word : {TEXT_TRANSMITTING, TEXT_RECEIVING})
+        for (int page = 0; page < TRANSFER_PAGES; ++page)
+            texts << QStringLiteral("%1 %2").arg(QLatin1String(word)).arg(page, 2, 10, QLatin1Char('0'));
+    return texts;
 }
 
 }  // namespace
@@ -207,7 +201,7 @@ void CMainDlg::CreateControls() {
         } else {
             du.Place(widget, def.x, def.y, def.width, def.height);
         }
-        if (auto* label = qobject_cast<QLabel*>(widget)) FitLabel(label);
+        if (auto* label = qobject_cast<QLabel*>(widget)) GrowLabelToFit(*label);
         if (def.flags & FLAG_READ_ONLY) {
             if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(true);
         }
@@ -222,6 +216,9 @@ void CMainDlg::CreateControls() {
     m_textEdits[ID_SERIAL_NO]->setMaxLength(static_cast<int>(SERIAL_NO_LEN));
     m_textEdits[ID_TYPE]->setMaxLength(static_cast<int>(TYPE_LEN));
     m_textEdits[ID_UNITS]->setMaxLength(static_cast<int>(UNITS_LEN));
+    // Status is wider than the template's 48 units where the font needs it, so
+    // "Transmitting 13" shows from its first letter.
+    WidenToFit(*m_textEdits[ID_STATUS], StatusTexts());
     setFixedSize(du.X(MAIN_DLG_WIDTH), du.Y(MAIN_DLG_HEIGHT));
 
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };

@@ -9,6 +9,7 @@
 #include "ui/MainDlg.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
+#include "ui/TextFit.h"
 
 namespace {
 
@@ -65,7 +66,11 @@ void CMainDlg::UpdateData(bool fromControls) {
     const QString label = Latin1(m_form.unitLabel);
     for (int id = ID_UNIT_LABEL_FIRST; id <= ID_UNIT_LABEL_LAST; ++id) {
         auto* unitLabel = qobject_cast<QLabel*>(Control(id));
-        if (unitLabel != nullptr && unitLabel->text() != label) unitLabel->setText(label);
+        if (unitLabel != nullptr && unitLabel->text() != label) {
+            unitLabel->setText(label);
+            // A unit of six wide letters ("kgf/cm") is wider than the label's box.
+            GrowLabelToFit(*unitLabel);
+        }
     }
 }
 

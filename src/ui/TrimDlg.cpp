@@ -6,11 +6,34 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <cstdint>
 
 #include "link/DevLink.h"
 #include "ui/DialogUnits.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
+#include "ui/TextFit.h"
+#include "model/TrimMath.h"
+#include "ui/TextPatch.h"
+
+namespace {
+
+// The widest line the log holds while lines come less than 10 s apart: the
+// header's column line, or the unit's values each at its widest.
+QString WidestLogLine() {
+    LiveData widest;
+    widest.status = 0xFF;
+    widest.pos_L = widest.pos_F = widest.val_s = widest.val_c = INT16_MIN;
+    widest.val_n = widest.val_a = widest.val_A = widest.val_b = widest.val_B = 0xFFFF;
+    widest.val_M = widest.out_C = widest.val_D = 0xFFFF;
+    widest.val_g = 0xFF;
+    const QString values = LongestLine(FormatLogLine(9999, widest));
+    const QString header = LongestLine(LogHeader());
+    return values.size() > header.size() ? values : header;
+}
+
+}  // namespace
 
 CTrimDlg::CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent, Clock100ns clock)
     : QDialog(parent), m_pLink(link), m_prompter(prompter) {
@@ -18,11 +41,8 @@ CTrimDlg::CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent, Clock100
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    // Initialisation: fixed-pitch log, field bounds, empty trim values, header,
-    // time base, own timer, link at the start of a debug cycle.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(10);
-    m_log->setFont(fixed);
+    // Initialisation: field bounds, empty trim values, header, time base, own
+    // timer, link taken over for a debug cycle.
     for (CNumEdit* edit : m_editTrim) edit->Setup(0.0, 22.0, 4);
     m_editOverride->Setup(0.0, 22.0, 2);
     m_editZero->Setup(0.0, 359.9, 1);
@@ -57,7 +77,14 @@ void CTrimDlg::CreateControls() {
     Register(m_log, ID_TRIM_LOG);
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    m_log->setFont(fixed);
     du.Place(m_log, 7, 7, 420, 150);
+    // A whole log line is in view, the CURRENT, DAC and GAIN columns included,
+    // also with the vertical scroll bar showing.
+    const int logWidth = qMax(m_log->width(), PlainTextWidthFor(*m_log, WidestLogLine()));
+    m_log->resize(logWidth, m_log->height());
 
     auto* trimGroup = new QGroupBox(QStringLiteral("Current Loop Trim (dac override)"), this);
     du.Place(trimGroup, 7, 162, 200, 92);
@@ -119,7 +146,7 @@ void CTrimDlg::CreateControls() {
     Register(ok, ID_TRIM_OK);
     ok->setDefault(true);
     du.Place(ok, 377, 246, 50, 14);
-    setFixedSize(du.X(434), du.Y(266));
+    setFixedSize(qMax(du.X(434), m_log->geometry().right() + 1 + du.X(7)), du.Y(266));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(readTrim, &QPushButton::clicked, this, [this] {
@@ -147,10 +174,19 @@ const std::string& CTrimDlg::LogText() const {
 }
 
 void CTrimDlg::ShowLog() {
-    // The whole text is shown again, so the newest line, on top, stays in view.
     QString text = QString::fromLatin1(LogText().c_str());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_log->setPlainText(text);
+    // Only what changed is replaced, so the reader's scroll position stays and a
+    // selection in text that did not change stays selected; a reader at the top
+    // sees the newest line, which is inserted there.
+    QScrollBar* vertical = m_log->verticalScrollBar();
+    QScrollBar* horizontal = m_log->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    ReplaceChangedText(*m_log->document(), m_shownLog, text);
+    m_shownLog = text;
+    vertical->setValue(top);
+    horizontal->setValue(left);
 }
 
 void CTrimDlg::OnTimer() {

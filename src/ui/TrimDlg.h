@@ -76,6 +76,7 @@ private:
     QLineEdit* m_trimText[TRIM_POINTS] = {};
     CNumEdit* m_editOverride = nullptr;
     CNumEdit* m_editZero = nullptr;
+    QString m_shownLog;  // what the log field holds, lines ending in line feeds
 };
 
 // Runs the window modally on the link, as "Sensor Debug" does (the caller stops
