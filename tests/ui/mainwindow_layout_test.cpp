@@ -102,8 +102,9 @@ TEST_F(MainWindowLayout, ControlsStandWhereTheirDialogUnitsSay) {
         QWidget* widget = window->Control(def.id);
         ASSERT_NE(widget, nullptr) << def.id;
         const QRect expected = du.Rect(def.x, def.y, def.width, def.height);
-        if (def.kind == ControlKind::Label) {
-            // Captions wider than their box grow away from their control.
+        if (def.kind == ControlKind::Label || def.id == ID_STATUS) {
+            // Captions wider than their box grow away from their control; Status
+            // grows to the right to show "Transmitting 13" whole.
             EXPECT_EQ(widget->geometry().topLeft(), expected.topLeft()) << def.id;
             EXPECT_GE(widget->width(), expected.width()) << def.id;
         } else {
