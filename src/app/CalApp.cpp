@@ -3,22 +3,26 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
+#include <iostream>
 
 #include "link/ports/SystemPorts.h"
 #include "model/LiveData.h"
 #include "ui/DocumentOpener.h"
 #include "ui/QtPrompter.h"
+#include "ui/UnattendedPrompter.h"
 
 struct CCalApp::OwnServices {
     std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     QtPrompter prompter;
+    UnattendedPrompter unattended{std::cerr, "vornel-cal"};
     DesktopOpener documents;
 };
 
-CCalApp::CCalApp()
+CCalApp::CCalApp(Attendance attendance)
     : m_own(std::make_unique<OwnServices>()),
       m_ports(*m_own->ports),
-      m_prompter(m_own->prompter),
+      m_prompter(attendance == Attendance::Nobody ? static_cast<Prompter&>(m_own->unattended)
+                                                  : static_cast<Prompter&>(m_own->prompter)),
       m_documents(m_own->documents) {}
 
 CCalApp::CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options)
@@ -37,24 +41,27 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs) {
     MainDlgOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     CMainDlg window(m_ports, m_prompter, m_documents, options);
-    int result = 1;
+    bool online = false;
+    bool pictureSaved = false;
     QElapsedTimer clock;
     clock.start();
     QTimer watch;
     int settleTicks = 0;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         const MainLinkState& state = window.LinkState();
-        const bool online = window.Link().m_live.status == STATUS_ONLINE && !state.fwVersion.empty() &&
-                            !state.pointerPos.empty();
+        online = window.Link().m_live.status == STATUS_ONLINE && !state.fwVersion.empty() &&
+                 !state.pointerPos.empty();
         // A few more polls once online, so that every live field has been shown.
         if (online) ++settleTicks;
         if (settleTicks < 5 && clock.elapsed() < timeoutMs) return;
         watch.stop();
-        result = online ? 0 : 1;
-        if (!window.grab().save(file)) result = 2;
+        pictureSaved = window.grab().save(file);
         window.reject();
     });
     watch.start(50);
     window.exec();
-    return result;
+    if (!pictureSaved) return SCREENSHOT_NOT_SAVED;
+    if (!online) return SCREENSHOT_NOT_ONLINE;
+    if (!window.SettingsSaved()) return SCREENSHOT_NO_SETTINGS;
+    return SCREENSHOT_OK;
 }

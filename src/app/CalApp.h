@@ -12,10 +12,23 @@ class DocumentOpener;
 class PortOpener;
 class Prompter;
 
+// Whether someone is at the screen to answer message boxes.
+enum class Attendance {
+    User,    // Qt message boxes
+    Nobody,  // messages go to standard error (the screenshot mode)
+};
+
+// Results of Screenshot; the first that applies.
+constexpr int SCREENSHOT_OK = 0;
+constexpr int SCREENSHOT_NOT_ONLINE = 1;    // timed out; the picture shows the window as it was
+constexpr int SCREENSHOT_NOT_SAVED = 2;     // the picture could not be saved
+constexpr int SCREENSHOT_NO_SETTINGS = 3;   // the COM port setting could not be saved at exit
+
 class CCalApp {
 public:
-    // The program's own services: the system's COM ports, Qt message boxes, the desktop opener.
-    CCalApp();
+    // The program's own services: the system's COM ports, message boxes as
+    // `attendance` says, the desktop opener.
+    explicit CCalApp(Attendance attendance = Attendance::User);
     // Services handed in (tests, the screenshot mode).
     CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options = {});
     ~CCalApp();
@@ -28,7 +41,6 @@ public:
 
     // Shows the main window, waits until it shows the unit Online with its firmware
     // (at most `timeoutMs`), saves a picture of it to `file` and closes it.
-    // 0 when the picture shows the unit online, 1 when it timed out, 2 when it could not be saved.
     int Screenshot(const QString& file, int timeoutMs);
 
 private:

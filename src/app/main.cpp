@@ -2,7 +2,9 @@
 //
 //   vornel-cal                        run the tool
 //   vornel-cal --screenshot FILE      show the window until the unit is online,
-//                                     save a picture of it and end (documentation)
+//                                     save a picture of it and end (documentation);
+//                                     messages go to standard error, and a status
+//                                     other than 0 says what went wrong
 //   vornel-cal --version              print the version and end (no display needed)
 //   vornel-cal --menu ...             started from the desktop menu: work in the
 //                                     user's documents folder "Vornel" (WorkFolder.h)
@@ -57,12 +59,16 @@ int main(int argc, char** argv) {
         if (!EnterWorkFolder(MenuWorkFolder(), &error))
             std::fprintf(stderr, "vornel-cal: %s; working in %s\n", qPrintable(error), qPrintable(QDir::currentPath()));
     }
-    CCalApp app;
     if (args.mode == CalMode::Screenshot) {
+        // No one is there to close a message box: messages go to standard error.
+        CCalApp app(Attendance::Nobody);
         const int result = app.Screenshot(file, 15000);
-        if (result == 1) std::fprintf(stderr, "vornel-cal: the unit did not come online; picture saved as it was\n");
-        if (result == 2) std::fprintf(stderr, "vornel-cal: cannot save %s\n", qPrintable(file));
+        if (result == SCREENSHOT_NOT_ONLINE)
+            std::fprintf(stderr, "vornel-cal: the unit did not come online; picture saved as it was\n");
+        if (result == SCREENSHOT_NOT_SAVED) std::fprintf(stderr, "vornel-cal: cannot save %s\n", qPrintable(file));
+        if (result == SCREENSHOT_NO_SETTINGS) std::fprintf(stderr, "vornel-cal: the COM port setting was not saved\n");
         return result;
     }
+    CCalApp app;
     return app.Run();
 }

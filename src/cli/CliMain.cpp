@@ -2,6 +2,7 @@
 
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
+#include "cli/CliOutput.h"
 #include "cli/PathPortOpener.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
@@ -10,6 +11,7 @@
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
                    CalDate today) {
     CliSession session(options, opener, console, today);
+    session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
     if (session.Start() != EXIT_OK) return session.ExitStatus();
     for (;;) {
         if (!ticks.NextTick()) return session.Interrupt();
@@ -17,7 +19,11 @@ int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ti
     }
 }
 
-int RunReportCommand(const CliOptions& options, CliConsole console) {
+int RunReportCommand(const CliOptions& options, CliConsole console, const volatile std::sig_atomic_t* stop) {
+    auto stopped = [stop] { return stop != nullptr && *stop != 0; };
+    const bool toStandardOutput = IsStandardOutputName(options.reportFile);
+    // With the report on standard output, what the command says goes to standard error.
+    std::ostream& said = toStandardOutput ? console.err : console.out;
     CalParams record{};
     int bits = 0;
     std::string error;
@@ -25,17 +31,36 @@ int RunReportCommand(const CliOptions& options, CliConsole console) {
         console.err << "vornel-cli: cannot read " << options.calFile << (error.empty() ? "" : ": " + error) << "\n";
         return EXIT_FILE;
     }
-    if (bits != 0) {
-        console.err << "vornel-cli: " << options.calFile
-                    << ": refused, the load check would reset: " << CheckReasonText(bits) << "\n";
-        return EXIT_FILE_REFUSED;
+    // As the window's Load and Report: the repaired record is reported, and the
+    // groups that were reset are named.
+    if (bits != 0)
+        console.err << "vornel-cli: " << options.calFile << ": the load check reset " << CheckReasonText(bits)
+                    << " to the default values; the report shows them\n";
+    if (stopped()) {
+        console.err << "vornel-cli: interrupted; no report was written\n";
+        return EXIT_INTERRUPTED;
     }
-    if (!WriteReport(options.reportFile, record, &error)) {
+    const std::string text = ReportText(record);
+    bool written = false;
+    if (toStandardOutput) {
+        written = WriteToStream(console.out, text, error);
+    } else {
+        OutputFile output;
+        written = output.Open(options.reportFile, OutputUse::FileOrStream, &error) &&
+                  output.Write(text, &error,
+                               CliStreamWait(console.err, options.reportFile, options.timeoutSeconds, stopped));
+    }
+    if (!written) {
+        if (stopped()) {
+            console.err << "vornel-cli: interrupted while writing " << options.reportFile << "\n";
+            return EXIT_INTERRUPTED;
+        }
         console.err << "vornel-cli: cannot write " << options.reportFile << (error.empty() ? "" : ": " + error)
                     << "\n";
         return EXIT_FILE;
     }
-    console.out << "report: written " << options.reportFile << "\n";
+    said << "report: written " << (toStandardOutput ? "to standard output" : options.reportFile) << "\n"
+         << std::flush;
     return EXIT_OK;
 }
 
@@ -55,7 +80,7 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
         case ParseOutcome::Run:
             break;
     }
-    if (options.command == CliCommand::Report) return RunReportCommand(options, console);
+    if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
     const std::unique_ptr<PortOpener> opener = MakePortOpener(options);
     SteadyTicks ticks(stop);
     return RunUnitCommand(options, *opener, ticks, console, LocalToday());

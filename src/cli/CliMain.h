@@ -16,8 +16,10 @@
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
                    CalDate today);
 
-// report FILE.cal OUT.txt: no unit involved.
-int RunReportCommand(const CliOptions& options, CliConsole console);
+// report FILE.cal OUT.txt: no unit involved. `stop` (set by a signal handler)
+// ends a write that waits on a device or FIFO.
+int RunReportCommand(const CliOptions& options, CliConsole console,
+                     const volatile std::sig_atomic_t* stop = nullptr);
 
 // The whole program: parses `args` (without the program name), prints help or
 // a usage error, and runs the command on the real port and clock.

@@ -6,8 +6,8 @@
 #include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
+#include "cli/CliOutput.h"
 #include "cli/PathPortOpener.h"
-#include "files/AtomicFile.h"
 #include "files/CalFile.h"
 #include "link/LinkRequests.h"
 #include "link/LinkTexts.h"
@@ -41,10 +41,11 @@ CalDate LocalToday() {
 CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today)
     : m_options(options),
       m_console(console),
+      m_said(FileOnStandardOutput() ? console.err : console.out),
       m_today(today),
       m_link(opener),
       m_seq(m_link, m_state, *this),
-      m_progress(console.out, console.terminal),
+      m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
 }
@@ -69,8 +70,9 @@ int CliSession::Start() {
     switch (m_options.command) {
         case CliCommand::Read: {
             std::string error;
-            // Find out before the transfer that the result could not be kept.
-            if (!CanReplaceFile(m_options.calFile, &error)) {
+            // Find out before the transfer that the result could not be kept; a FIFO
+            // is held open from here, so that its reader waits for the record.
+            if (!FileOnStandardOutput() && !m_output.Open(m_options.calFile, OutputUse::FileOrStream, &error)) {
                 Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
                 return m_exit;
             }
@@ -290,16 +292,7 @@ void CliSession::OnRunDone() {
     // A completed read.
     const CalParams& unit = m_state.params;
     if (m_options.command == CliCommand::Read) {
-        std::string error;
-        if (SaveCalFile(m_options.calFile, unit, &error) != CalFileResult::Ok) {
-            Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
-            return;
-        }
-        CalParams checked = unit;
-        const int bits = CheckCalParams(checked);
-        if (bits != 0)
-            m_console.err << "vornel-cli: note: loading this file would reset: " << CheckReasonText(bits) << "\n";
-        Finish(EXIT_OK, "read: saved " + m_options.calFile);
+        SaveReadRecord(unit);
         return;
     }
     if (m_options.command == CliCommand::Verify) {
@@ -320,11 +313,40 @@ void CliSession::OnRunDone() {
     m_phase = CliPhase::WaitFreshPoll;
 }
 
+void CliSession::SaveReadRecord(const CalParams& unit) {
+    // The same text as the window's Save.
+    const std::string text = CalFileText(unit);
+    std::string error;
+    const bool written =
+        FileOnStandardOutput()
+            ? WriteToStream(m_console.out, text, error)
+            : m_output.Write(text, &error,
+                             CliStreamWait(m_console.err, m_options.calFile, m_options.timeoutSeconds,
+                                           [this] { return m_stopRequested && m_stopRequested(); }));
+    if (!written) {
+        if (m_stopRequested && m_stopRequested()) {
+            Finish(EXIT_INTERRUPTED, "interrupted while writing " + m_options.calFile);
+            return;
+        }
+        Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
+        return;
+    }
+    CalParams checked = unit;
+    const int bits = CheckCalParams(checked);
+    if (bits != 0)
+        m_console.err << "vornel-cli: note: loading this file would reset: " << CheckReasonText(bits) << "\n";
+    Finish(EXIT_OK, "read: saved " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.calFile));
+}
+
+bool CliSession::FileOnStandardOutput() const {
+    return m_options.command == CliCommand::Read && IsStandardOutputName(m_options.calFile);
+}
+
 void CliSession::Finish(int exitStatus, const std::string& message) {
     m_progress.Break();
     if (!message.empty()) {
         if (exitStatus == EXIT_OK || exitStatus == EXIT_DIFFERENT)
-            m_console.out << message << "\n";
+            m_said << message << "\n";
         else
             m_console.err << "vornel-cli: " << message << "\n";
     }
@@ -332,6 +354,7 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
     m_console.err << std::flush;
     m_exit = exitStatus;
     m_phase = CliPhase::Finished;
+    m_output.Close();
     m_link.Close();
 }
 

@@ -5,11 +5,13 @@
 // an exit status (cli/CliExit.h) instead of message boxes and reconnects.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "cli/CliArgs.h"
 #include "cli/ProgressView.h"
+#include "files/FileAccess.h"
 #include "link/DevLink.h"
 #include "link/MainSequencer.h"
 #include "model/CalParams.h"
@@ -24,11 +26,13 @@ struct CalDate {
 CalDate LocalToday();
 
 // Where the session speaks: results on `out`, errors on `err`; `terminal`
-// chooses the redrawn progress bar over "progress N" lines.
+// (`errTerminal` for `err`) chooses the redrawn progress bar over "progress N" lines.
+// When `out` carries the file itself (read -), progress and results go to `err`.
 struct CliConsole {
     std::ostream& out;
     std::ostream& err;
     bool terminal;
+    bool errTerminal = false;
 };
 
 enum class CliPhase {
@@ -56,6 +60,8 @@ public:
     bool Tick();
     // The ticks were stopped by a signal: ends the command, returns its status.
     int Interrupt();
+    // Asked while a write waits on a device or FIFO: true gives it up (a signal came).
+    void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
     CliPhase Phase() const { return m_phase; }
     CliRun Run() const { return m_run; }
@@ -89,9 +95,13 @@ private:
     void ShowStatusLine();
     bool ShowsProgress() const;
     std::string UnfinishedWriteNote() const;
+    bool FileOnStandardOutput() const;
+    // read: the unit's record into the output opened at Start.
+    void SaveReadRecord(const CalParams& unit);
 
     CliOptions m_options;
     CliConsole m_console;
+    std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
     CalDate m_today;
     CDevLink m_link;
     MainLinkState m_state;
@@ -110,6 +120,8 @@ private:
     bool m_bLineLost = false;
     std::string m_portError;
     CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file
+    OutputFile m_output;           // read: where the record goes (unless standard output)
+    std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;        // live position when the shift was prepared
 };

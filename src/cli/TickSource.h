@@ -12,6 +12,8 @@ public:
     virtual ~TickSource() = default;
     // Returns when the next tick is due; false when the run is to stop.
     virtual bool NextTick() = 0;
+    // True once the run is to stop (asked between ticks, e.g. while a write waits).
+    virtual bool StopRequested() const { return false; }
 };
 
 // Real time: sleeps to the next 10 ms deadline of the steady clock. A run that
@@ -21,6 +23,7 @@ class SteadyTicks : public TickSource {
 public:
     explicit SteadyTicks(const volatile std::sig_atomic_t* stop);
     bool NextTick() override;
+    bool StopRequested() const override { return m_stop != nullptr && *m_stop != 0; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    CliConsole console{std::cout, std::cerr, isatty(STDOUT_FILENO) == 1};
+    CliConsole console{std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, isatty(STDERR_FILENO) == 1};
     return CliMain(args, console, &g_stop);
 }

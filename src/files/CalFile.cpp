@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/FileAccess.h"
 #include "files/FileNames.h"
 #include "files/IniFile.h"
 #include "files/ScanNumber.h"
@@ -24,8 +25,14 @@ std::string PointKey(int i) {
     return key;
 }
 
-// A text ends at its first line end: a value can never start a line of its own.
-std::string OneLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+// A text loses its CR and LF bytes: a value can never start a line of its own,
+// and what stands after a line end is kept. (A NUL has ended the text already.)
+std::string WithoutLineEnds(const std::string& text) {
+    std::string kept;
+    for (char c : text)
+        if (c != '\r' && c != '\n') kept += c;
+    return kept;
+}
 
 void FillStore(CIniFile& ini, const CalParams& p) {
     for (const char* section : {SEC_HEADER, SEC_CAL_TABLE, SEC_SWITCH, SEC_FILTER, SEC_MISC}) ini.AddSection(section);
@@ -54,9 +61,9 @@ void FillStore(CIniFile& ini, const CalParams& p) {
     ini.SetIntValue(SEC_SWITCH, "SWITCH_1_POS", p.switch_1_pos);
     ini.SetIntValue(SEC_SWITCH, "SWITCH_1_HYS", p.switch_1_hys);
 
-    ini.SetValue(SEC_MISC, "SERIAL_NO", OneLine(TextOf(p.serial_no)));
-    ini.SetValue(SEC_MISC, "TYPE", OneLine(TextOf(p.type)));
-    ini.SetValue(SEC_MISC, "UNITS", OneLine(TextOf(p.units)));
+    ini.SetValue(SEC_MISC, "SERIAL_NO", WithoutLineEnds(TextOf(p.serial_no)));
+    ini.SetValue(SEC_MISC, "TYPE", WithoutLineEnds(TextOf(p.type)));
+    ini.SetValue(SEC_MISC, "UNITS", WithoutLineEnds(TextOf(p.units)));
 }
 
 // Three decimal numbers, each after optional white space; anything after them is ignored.
@@ -166,19 +173,12 @@ std::string CalFileText(const CalParams& params) {
     return ini.FileText();  // no path is set: the store has nowhere to write on its way out
 }
 
-CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std::string* error) {
-    CIniFile ini;
-    ini.SetPath(path);
-    if (!ini.EmptyFile()) {
-        if (error) *error = ini.LastError();
-        return CalFileResult::CannotWrite;
-    }
-    FillStore(ini, params);
-    if (!ini.Flush()) {
-        if (error) *error = ini.LastError();
-        return CalFileResult::CannotWrite;
-    }
-    return CalFileResult::Ok;
+CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std::string* error,
+                          const StreamWait& wait) {
+    // The store's own text, written as a document: a device or FIFO named by the
+    // user takes it as a stream.
+    return WriteOutputFile(path, CalFileText(params), OutputUse::FileOrStream, error, wait) ? CalFileResult::Ok
+                                                                                           : CalFileResult::CannotWrite;
 }
 
 CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error) {

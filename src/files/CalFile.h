@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "files/FileAccess.h"
 #include "model/CalParams.h"
 
 // Texts the windows show for the outcomes below.
@@ -30,14 +31,17 @@ int CheckCalParams(CalParams& params);
 
 std::string DefaultCalFileName(const CalParams& params);
 
-// The exact bytes SaveCalFile writes. A text is cut at its first CR or LF, so that
-// it can never add a line or a key to the file.
+// The exact bytes SaveCalFile writes. A text ends at its NUL and loses its CR and
+// LF bytes, so that it can never add a line or a key to the file.
 std::string CalFileText(const CalParams& params);
 
-// Replaces the file at `path` with the record, atomically.
-CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std::string* error);
+// Replaces the file at `path` with the record, atomically; an existing device,
+// FIFO or socket there takes it as a stream instead (files/FileAccess.h).
+CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std::string* error,
+                          const StreamWait& wait = {});
 
 // Reads the file into `out` field by field, sets the date to not set and runs
 // CheckCalParams; `repairBits` gets its result. Missing or unconvertible values
-// take their not-set pattern before the check. On CannotOpen `out` is untouched.
+// take their not-set pattern before the check. Only a regular file of at most
+// MAX_INPUT_BYTES is read. On CannotOpen `out` is untouched.
 CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error);

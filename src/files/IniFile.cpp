@@ -1,13 +1,8 @@
 #include "files/IniFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "files/AtomicFile.h"
+#include "files/FileAccess.h"
 #include "files/ScanNumber.h"
 
 namespace {
@@ -21,35 +16,6 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Reads a whole regular file; false with the cause in `error` otherwise.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
-        error = "Cannot read \"" + path + "\": " + std::strerror(EISDIR);
-        return false;
-    }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return true;
-}
-
 }  // namespace
 
 CIniFile::~CIniFile() { Flush(); }
@@ -60,13 +26,16 @@ void CIniFile::SetPath(const std::string& path) {
 
 bool CIniFile::Load() {
     m_bModified = 0;
+    m_bMissing = false;
     m_aSections.clear();
     if (m_strPath.empty()) {
         m_strLastError = "No file name given";
         return false;
     }
     std::string text;
-    if (!ReadWholeFile(m_strPath, text, m_strLastError)) return false;
+    const ReadOutcome read = ReadInputFile(m_strPath, text, &m_strLastError);
+    m_bMissing = read == ReadOutcome::Missing;
+    if (read != ReadOutcome::Ok) return false;
     ParseText(text);
     return true;
 }
@@ -106,7 +75,8 @@ void CIniFile::ParseText(const std::string& text) {
 }
 
 bool CIniFile::EmptyFile() {
-    if (!CanReplaceFile(m_strPath, &m_strLastError)) return false;
+    OutputFile check;
+    if (!check.Open(m_strPath, OutputUse::FileOnly, &m_strLastError)) return false;
     m_bEmptied = true;
     return true;
 }
@@ -152,7 +122,7 @@ bool CIniFile::Flush() {
     if (!m_bEmptied) return true;
     // Emptied and nothing set since: the file becomes empty, as asked.
     m_bEmptied = false;
-    return WriteFileAtomically(m_strPath, std::string(), &m_strLastError);
+    return WriteOutputFile(m_strPath, std::string(), OutputUse::FileOnly, &m_strLastError);
 }
 
 // The store is clean afterwards even when the write failed: the caller has the
@@ -160,7 +130,7 @@ bool CIniFile::Flush() {
 bool CIniFile::WriteAll() {
     m_bModified = 0;
     m_bEmptied = false;
-    return WriteFileAtomically(m_strPath, FileText(), &m_strLastError);
+    return WriteOutputFile(m_strPath, FileText(), OutputUse::FileOnly, &m_strLastError);
 }
 
 std::string CIniFile::FileText() const {

@@ -32,12 +32,16 @@ public:
     const std::string& Path() const { return m_strPath; }
 
     // Reads the whole file into the store. False when no path is set or the file
-    // cannot be opened or read; the store then has no sections.
+    // cannot be read (FileMissing tells a missing one from the rest); the store
+    // then has no sections. Only a regular file of a sane size is read.
     bool Load();
+    // True when the last Load found nothing at the path (a link to nothing included).
+    bool FileMissing() const { return m_bMissing; }
 
     // Starts a new content for the file: the next write replaces the whole file.
     // The old file stays as it is until then. False (with LastError) when the file
-    // cannot be created there: missing folder, no permission, a folder in its place.
+    // cannot be created there: missing folder, no permission, a folder in its place,
+    // or anything else that is not a regular file (it is never written over).
     bool EmptyFile();
 
     void AddSection(const std::string& name);
@@ -71,5 +75,6 @@ private:
     std::string m_strPath;
     std::vector<IniSection> m_aSections;
     bool m_bEmptied = false;  // EmptyFile called and not yet written
+    bool m_bMissing = false;  // the last Load found no file
     std::string m_strLastError;
 };

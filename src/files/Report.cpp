@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "files/AtomicFile.h"
 #include "files/FileNames.h"
 #include "model/Angles.h"
 
@@ -124,6 +123,6 @@ std::string ReportText(const CalParams& p) {
 
 std::string DefaultReportName(const CalParams& params) { return DefaultFileName(params); }
 
-bool WriteReport(const std::string& path, const CalParams& params, std::string* error) {
-    return WriteFileAtomically(path, ReportText(params), error);
+bool WriteReport(const std::string& path, const CalParams& params, std::string* error, const StreamWait& wait) {
+    return WriteOutputFile(path, ReportText(params), OutputUse::FileOrStream, error, wait);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "files/FileAccess.h"
 #include "model/CalParams.h"
 
 // The exact bytes of the report. A % FS value that has no result (gauge span or
@@ -15,5 +16,6 @@ std::string ReportText(const CalParams& params);
 std::string DefaultReportName(const CalParams& params);
 
 // Replaces the file at `path` with the report, atomically; false (old file kept,
-// `error` set) on failure.
-bool WriteReport(const std::string& path, const CalParams& params, std::string* error);
+// `error` set) on failure. An existing device, FIFO or socket there takes the
+// report as a stream instead (files/FileAccess.h).
+bool WriteReport(const std::string& path, const CalParams& params, std::string* error, const StreamWait& wait = {});

@@ -1,5 +1,7 @@
 #include "sim/SimPort.h"
 
+#include "link/ComNumber.h"
+
 SimPort::SimPort(SimUnit& unit) : m_unit(unit), m_connection(unit.Connection()) {}
 
 bool SimPort::IsUsable() const { return !m_unit.HungUp() && m_unit.Connection() == m_connection; }
@@ -22,7 +24,7 @@ SimPortOpener::SimPortOpener(SimUnit& unit) : m_unit(unit) {}
 std::unique_ptr<SerialPort> SimPortOpener::Open(int index, std::string* error) {
     m_lastIndex = index;
     if (!m_available) {
-        if (error) *error = "COM" + std::to_string(index + 1) + ": no such device";
+        if (error) *error = "COM" + std::to_string(ComNumberOfIndex(index)) + ": no such device";
         return nullptr;
     }
     if (m_unit.HungUp()) m_unit.Reconnect();  // the cable is plugged back in

@@ -17,9 +17,10 @@
 #include <QThread>
 
 #include "files/CalFile.h"
-#include "files/FileNames.h"
+#include "files/FileAccess.h"
 #include "files/IniFile.h"
 #include "files/Report.h"
+#include "link/ComNumber.h"
 #include "link/LinkRequests.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcon.h"
@@ -287,13 +288,22 @@ void CMainDlg::InitForm() {
 void CMainDlg::ReadSettings() {
     CIniFile settings;
     settings.SetPath(m_options.settingsPath);
-    settings.Load();
+    const bool loaded = settings.Load();
     int32_t port = 0;
-    m_nComPort = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, port) ? port - 1 : 0;
+    m_nComPort = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, port) ? ComIndexOfNumber(port) : 0;
     settings.Flush();
+    // No file is the first run. Anything else that cannot be read (a device, a FIFO,
+    // a folder, a file far too large) is not ours to replace: say so, and leave it.
+    m_bKeepSettingsFile = !loaded && !settings.FileMissing();
+    if (m_bKeepSettingsFile)
+        Error(FileErrorText("The COM port setting could not be read from", QString::fromStdString(m_options.settingsPath),
+                            settings.LastError()) +
+              QStringLiteral("\nCOM1 is used, and the setting is not saved there."));
 }
 
 void CMainDlg::SaveSettings() {
+    m_bSettingsSaved = false;
+    if (m_bKeepSettingsFile) return;  // the user was told at start
     const QString path = QString::fromStdString(m_options.settingsPath);
     CIniFile settings;
     settings.SetPath(m_options.settingsPath);
@@ -302,9 +312,12 @@ void CMainDlg::SaveSettings() {
         return;
     }
     settings.AddSection(SETTINGS_SECTION);
-    settings.SetIntValue(SETTINGS_SECTION, SETTINGS_KEY, m_nComPort + 1);
-    if (!settings.Flush())
+    settings.SetIntValue(SETTINGS_SECTION, SETTINGS_KEY, ComNumberOfIndex(m_nComPort));
+    if (!settings.Flush()) {
         Error(FileErrorText("The COM port setting could not be saved to", path, settings.LastError()));
+        return;
+    }
+    m_bSettingsSaved = true;
 }
 
 void CMainDlg::OnDestroy() {
@@ -463,8 +476,9 @@ void CMainDlg::OnSensorDebug() { RunHook(sensorDebugHook, false); }
 // ---- files ----
 
 // Our own question: the file dialogs ask none about existing files.
+// A device or FIFO is written to, not overwritten: no question for those.
 bool CMainDlg::MayOverwrite(const std::string& file, PromptIcon icon) {
-    if (!CanOpenForReading(file)) return true;
+    if (!IsExistingFile(file)) return true;
     return m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), icon,
                               PromptButtons::YesNo, PromptAnswer::Yes) == PromptAnswer::Yes;
 }
@@ -498,7 +512,7 @@ void CMainDlg::OnLoad() {
     int repairs = 0;
     std::string reason;
     if (LoadCalFile(path->toStdString(), m_state.params, &repairs, &reason) != CalFileResult::Ok) {
-        Error(MSG_CANNOT_OPEN);
+        Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
@@ -524,5 +538,6 @@ void CMainDlg::OnReport() {
         return;
     }
     UpdateData(false);
-    m_documents.Open(*path);
+    // A device or FIFO took the report as a stream: there is no file to show.
+    if (IsExistingFile(file)) m_documents.Open(*path);
 }

@@ -78,6 +78,8 @@ public:
     int ComPort() const { return m_nComPort; }
     QTimer& Timer() { return m_timer; }
     bool ShutDown() const { return m_bShutDown; }
+    // The COM port setting was written at shutdown (false before, and after a failure).
+    bool SettingsSaved() const { return m_bSettingsSaved; }
 
     // Controls into the form model, and back (only what changed is written, so a
     // field being typed into keeps its text).
@@ -144,6 +146,8 @@ private:
     int m_nComPort = 0;
     QTimer m_timer;
     bool m_bShutDown = false;
+    bool m_bKeepSettingsFile = false;  // the settings name held something unreadable: left alone
+    bool m_bSettingsSaved = false;
     // A refusal is on screen: focus losses it causes start no further checks.
     RefusalGuard m_refusal;
 

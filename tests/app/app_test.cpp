@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTimer>
+#include <climits>
+#include <sstream>
 
 #include "app/CalApp.h"
 #include "support/MainWindowFixture.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -97,12 +100,13 @@ TEST_F(Startup, ExitDuringATransferStillSavesTheSetting) {
 }
 
 TEST_F(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
-    // A folder where the file should be: it can be neither replaced nor written.
+    // A folder where the file should be: it can be neither read, replaced nor written.
     options.settingsPath = Path("locked").toStdString();
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     Open();
+    EXPECT_EQ(prompter.messages.size(), 1u) << "told at start";
     window->reject();
-    ASSERT_EQ(prompter.messages.size(), 1u);
+    ASSERT_EQ(prompter.messages.size(), 1u) << "and not again at exit";
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
     EXPECT_TRUE(prompter.messages[0].text.contains(Path("locked"))) << prompter.messages[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(Path("locked")).isDir());
@@ -140,4 +144,118 @@ TEST_F(Startup, ScreenshotShowsTheWindowOnline) {
     EXPECT_GT(image.height(), 300);
 }
 
+TEST_F(Startup, ASettingsNameThatIsNotAFileIsReportedAtStartAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        const char* because;
+        const char* node;
+    };
+    const Case cases[] = {
+        {"fifo.ini", [](const std::string& p) { return MakeFifo(p); }, "it is a FIFO (named pipe), not a file", "fifo"},
+        {"zero.ini", [](const std::string& p) { return MakeLink("/dev/zero", p); }, "it is a device, not a file",
+         "link"},
+        {"big.ini",
+         [this](const std::string& p) {
+             return WriteFile(QString::fromStdString(p),
+                              "[COM SETTINGS]\r\nCOM PORT=4\r\n" + QByteArray(2 * 1024 * 1024, ';'));
+         },
+         "it is larger than 1 MB", "file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path(c.name).toStdString();
+        ASSERT_TRUE(c.make(path)) << c.name;
+        const qint64 size = QFileInfo(QString::fromStdString(path)).size();
+        options.settingsPath = path;
+        Open();  // returns: nothing waits on the FIFO or reads the device without end
+        EXPECT_EQ(window->ComPort(), 0) << c.name;
+        EXPECT_EQ(ports.LastIndex(), 0) << c.name;
+        ASSERT_EQ(prompter.messages.size(), 1u) << c.name;
+        const QString text = prompter.messages[0].text;
+        EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+        EXPECT_TRUE(text.startsWith("The COM port setting could not be read from\n" + QString::fromStdString(path)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.because))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("COM1 is used, and the setting is not saved there.")) << text.toStdString();
+        window->reject();
+        EXPECT_EQ(prompter.messages.size(), 1u) << c.name << ": nothing more at exit";
+        EXPECT_FALSE(window->SettingsSaved());
+        EXPECT_EQ(NodeAt(path), c.node) << c.name;
+        EXPECT_EQ(QFileInfo(QString::fromStdString(path)).size(), size) << c.name;
+        window.reset();
+        prompter.Clear();
+    }
+    EXPECT_EQ(NodeAt("/dev/zero"), "char device");
+}
+
+TEST_F(Startup, ASettingsDeviceNodeIsNeitherReadNorReplaced) {
+    const std::string node = Path("vornel.ini").toStdString();
+    if (!MakeDevice(node, false, 1, 5)) GTEST_SKIP() << "device nodes cannot be made here (not root?)";
+    Open();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains("it is a device, not a file"));
+    window->reject();
+    EXPECT_EQ(NodeAt(node), "char device");
+}
+
+TEST_F(Startup, ASettingsLinkToNothingIsAFirstRunAndGetsItsFile) {
+    ASSERT_TRUE(MakeLink("kept/vornel.ini", Path("vornel.ini").toStdString()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kept"));
+    Open();
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=1\r\n"));
+    EXPECT_EQ(NodeAt(Path("vornel.ini").toStdString()), "link");
+    EXPECT_EQ(NodeAt(Path("kept/vornel.ini").toStdString()), "file");
+}
+
+TEST_F(Startup, ComPortNumbersAtTheEndsOfIntAreKeptWithoutOverflow) {
+    struct Case {
+        const char* value;
+        int index;
+    };
+    const Case cases[] = {{"-2147483648", INT_MAX}, {"2147483647", INT_MAX - 1}, {"0", -1}, {"-1", -2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFile(Path("vornel.ini"), QByteArray("[COM SETTINGS]\r\nCOM PORT=") + c.value + "\r\n"));
+        Open();
+        EXPECT_EQ(window->ComPort(), c.index) << c.value;
+        EXPECT_EQ(ports.LastIndex(), c.index) << c.value;
+        EXPECT_EQ(qobject_cast<QComboBox*>(window->Control(ID_COM_PORT))->currentText(), "") << c.value;
+        EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=") + c.value + "\r\n") << c.value;
+        window.reset();
+    }
+}
+
+TEST_F(Startup, ScreenshotEndsWithItsOwnStatusWhenTheSettingCannotBeSaved) {
+    // The settings folder goes away while the window runs: the save at exit fails.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("settings"));
+    options.settingsPath = Path("settings/vornel.ini").toStdString();
+    options.pause = [this](int) { QDir(Path("settings")).removeRecursively(); };
+    unit.LoadFactoryDefaults();
+    CCalApp app(ports, prompter, documents, options);
+    EXPECT_EQ(app.Screenshot(Path("main-window.png"), 20000), SCREENSHOT_NO_SETTINGS);
+    EXPECT_FALSE(QImage(Path("main-window.png")).isNull()) << "the picture is saved all the same";
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The COM port setting could not be saved to"));
+}
+
 }  // namespace
+
+#ifdef VORNEL_CAL_PATH
+#include "support/ChildProcess.h"
+
+// The real program in its screenshot mode: nobody is there to close a message box.
+TEST(CalProgram, ScreenshotWritesErrorsToStandardErrorAndEndsWithAStatus) {
+    QTemporaryDir work;
+    ASSERT_TRUE(QDir(work.path()).mkdir("vornel.ini"));  // a settings name that is a folder
+    Sim sim({"--factory"});
+    Child cal(VORNEL_CAL_PATH, {"--screenshot", "picture.png"},
+              {"QT_QPA_PLATFORM=offscreen", "VORNEL_COM1=" + sim.device}, work.path().toStdString());
+    EXPECT_EQ(cal.Wait(COMMAND_MS), 3) << cal.err;
+    EXPECT_NE(cal.err.find("vornel-cal: Vornel Calibration: The COM port setting could not be read from"),
+              std::string::npos)
+        << cal.err;
+    EXPECT_NE(cal.err.find("vornel-cal: the COM port setting was not saved"), std::string::npos) << cal.err;
+    EXPECT_TRUE(QFileInfo(work.filePath("picture.png")).isFile());
+    EXPECT_TRUE(QFileInfo(work.filePath("vornel.ini")).isDir());
+}
+#endif

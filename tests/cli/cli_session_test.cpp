@@ -428,7 +428,7 @@ TEST_F(CliSessionTest, ProgressBarOnATerminal) {
     EXPECT_EQ(text.find("progress"), std::string::npos);
 }
 
-TEST(CliReport, WritesTheReportOfAFileAndRefusesWhatTheCheckWouldRepair) {
+TEST(CliReport, WritesTheReportOfAFileRepairedAsTheWindowDoes) {
     CliTempDir dir;
     std::ostringstream out, err;
     const std::string file = dir.File("g100.cal");
@@ -444,8 +444,21 @@ TEST(CliReport, WritesTheReportOfAFileAndRefusesWhatTheCheckWouldRepair) {
     ASSERT_EQ(ParseCliArgs({"report", file, dir.File("no/such/dir.txt")}, &o, &error), ParseOutcome::Run);
     EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE);
 
+    // A file the load check repairs: the window's Load would show the repaired
+    // record and its Report print it; so does report, naming what was reset.
     EditKey(file, "NO_OF_POINTS", "1");
-    ASSERT_EQ(ParseCliArgs({"report", file, dir.File("bad.txt")}, &o, &error), ParseOutcome::Run);
-    EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE_REFUSED);
-    EXPECT_FALSE(Exists(dir.File("bad.txt")));
+    EditKey(file, "TIME_1", "0");
+    err.str("");
+    out.str("");
+    ASSERT_EQ(ParseCliArgs({"report", file, dir.File("repaired.txt")}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_OK) << err.str();
+    CalParams repaired{};
+    int bits = 0;
+    ASSERT_EQ(LoadCalFile(file, repaired, &bits, nullptr), CalFileResult::Ok);
+    ASSERT_EQ(bits, CHECK_TABLE_POINTS | CHECK_DAMPING);
+    EXPECT_EQ(Slurp(dir.File("repaired.txt")), ReportText(repaired));
+    EXPECT_EQ(err.str(), "vornel-cli: " + file +
+                             ": the load check reset table points (number of points outside 2 to 20), damping to "
+                             "the default values; the report shows them\n");
+    EXPECT_EQ(out.str(), "report: written " + dir.File("repaired.txt") + "\n");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -261,7 +263,8 @@ TEST_F(CalFileTest, LineEndsInTextsNeverAddLinesOrKeys) {
     std::copy(std::begin(withNul), std::end(withNul), q.serial_no);
 
     ASSERT_EQ(SaveCalFile(path, p, nullptr), CalFileResult::Ok);
-    EXPECT_NE(ReadBytes(path).find(Section("MISC", {"SERIAL_NO=SN", "TYPE=G1", "UNITS=b"})), std::string::npos);
+    EXPECT_NE(ReadBytes(path).find(Section("MISC", {"SERIAL_NO=SNTYPE=X", "TYPE=G1UNITS=", "UNITS=br"})),
+              std::string::npos);
     CIniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.Load());
@@ -269,6 +272,51 @@ TEST_F(CalFileTest, LineEndsInTextsNeverAddLinesOrKeys) {
     EXPECT_EQ(ini.Sections()[4].m_aKeys, (std::vector<std::string>{"SERIAL_NO", "TYPE", "UNITS"}));
 
     EXPECT_EQ(CalFileText(q), Replace(CalFileText(ThreePoints()), "SERIAL_NO=SN17", "SERIAL_NO=AB"));
+}
+
+TEST_F(CalFileTest, UnitTextsLoseOnlyTheirLineEnds) {
+    // A unit's texts may hold any byte: CR and LF go, everything after them stays.
+    CalParams p = ThreePoints();
+    SetText(p.serial_no, "AB\rCD\nEF");
+    SetText(p.type, "\r\nG1\r00\n");
+    SetText(p.units, "k\rg\n/m");
+    ASSERT_EQ(SaveCalFile(path, p, nullptr), CalFileResult::Ok);
+    EXPECT_NE(ReadBytes(path).find(Section("MISC", {"SERIAL_NO=ABCDEF", "TYPE=G100", "UNITS=kg/m"})),
+              std::string::npos)
+        << ReadBytes(path);
+    CalParams loaded{};
+    int bits = -1;
+    ASSERT_EQ(LoadCalFile(path, loaded, &bits, nullptr), CalFileResult::Ok);
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(TextOf(loaded.serial_no), "ABCDEF");
+    EXPECT_EQ(TextOf(loaded.type), "G100");
+    EXPECT_EQ(TextOf(loaded.units), "kg/m");
+}
+
+TEST_F(CalFileTest, OnlyARegularFileLoadsAndStreamsTakeASave) {
+    ASSERT_EQ(mkfifo(dir.File("fifo.cal").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.File("zero.cal").c_str()), 0);
+    for (const std::string& target : {dir.File("fifo.cal"), dir.File("zero.cal")}) {
+        CalParams p = ThreePoints();
+        const CalParams before = p;
+        int bits = 77;
+        std::string error;
+        EXPECT_EQ(LoadCalFile(target, p, &bits, &error), CalFileResult::CannotOpen) << target;
+        EXPECT_TRUE(SameParams(p, before));
+        EXPECT_NE(error.find("\"" + target + "\": it is a "), std::string::npos) << error;
+    }
+    // Saved into the FIFO while something reads it: the reader gets the file's bytes.
+    const int reader = open(dir.File("fifo.cal").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(SaveCalFile(dir.File("fifo.cal"), ThreePoints(), nullptr), CalFileResult::Ok);
+    char buffer[4096];
+    const ssize_t n = read(reader, buffer, sizeof buffer);
+    close(reader);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), CalFileText(ThreePoints()));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.File("fifo.cal").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(CalFileTest, LoadOfAFileThatCannotBeOpenedLeavesTheRecord) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,61 @@ TEST_F(IniFileTest, PathAndLoadWithoutAFile) {
     CIniFile onFolder;
     onFolder.SetPath(dir.Path());
     EXPECT_FALSE(onFolder.Load());
+}
+
+TEST_F(IniFileTest, LoadTellsAMissingFileFromOneItRefuses) {
+    WriteBytes(path, "[S]\r\nK=V\r\n");
+    ASSERT_EQ(symlink(dir.File("gone.ini").c_str(), dir.File("dangling.ini").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.File("zero.ini").c_str()), 0);
+    struct Case {
+        std::string name;
+        bool loads;
+        bool missing;
+    };
+    const Case cases[] = {
+        {path, true, false},
+        {dir.File("none.ini"), false, true},
+        {dir.File("dangling.ini"), false, true},
+        {dir.File("fifo.ini"), false, false},
+        {dir.File("zero.ini"), false, false},
+        {dir.Path(), false, false},
+    };
+    for (const Case& c : cases) {
+        CIniFile ini;
+        ini.SetPath(c.name);
+        EXPECT_EQ(ini.Load(), c.loads) << c.name;
+        EXPECT_EQ(ini.FileMissing(), c.missing) << c.name;
+        if (!c.loads) {
+            EXPECT_NE(ini.LastError().find("\"" + c.name + "\""), std::string::npos) << ini.LastError();
+        }
+    }
+}
+
+TEST_F(IniFileTest, NeverWritesOverWhatIsNotARegularFile) {
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader would make a stream writable
+    ASSERT_GE(reader, 0);
+    const std::string nullLink = dir.File("null.ini");
+    ASSERT_EQ(symlink("/dev/null", nullLink.c_str()), 0);
+    for (const std::string& target : {fifo, nullLink}) {
+        CIniFile ini;
+        ini.SetPath(target);
+        EXPECT_FALSE(ini.EmptyFile()) << target;
+        EXPECT_NE(ini.LastError().find("not a file; it is left as it is"), std::string::npos) << ini.LastError();
+        ini.AddSection("S");
+        ini.SetValue("S", "K", "V");
+        EXPECT_FALSE(ini.Flush()) << target;
+    }
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(nullLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(IniFileTest, DestructorWritesAModifiedStore) {

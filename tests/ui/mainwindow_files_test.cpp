@@ -5,6 +5,7 @@
 #include "files/CalFile.h"
 #include "files/Report.h"
 #include "support/MainWindowFixture.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -117,7 +118,10 @@ TEST_F(MainWindowFiles, LoadThatCannotOpenOrIsCancelledChangesNothing) {
     SetField(236, "typed");
     prompter.files = {Path("nowhere.cal")};
     window->OnLoad();
-    EXPECT_EQ(prompter.Texts(), QStringList({"Cannot open the selected file"}));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("Cannot open the selected file\n" + Path("nowhere.cal") + "\n"))
+        << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
     EXPECT_EQ(Text(236), "typed");
     window->OnLoad();  // cancelled
     EXPECT_EQ(Text(236), "typed");
@@ -167,6 +171,108 @@ TEST_F(MainWindowFiles, ReportAsksBeforeOverwritingAndSaysWhenItCannotWrite) {
     EXPECT_TRUE(prompter.messages[0].text.startsWith("Cannot open the selected file"));
     EXPECT_TRUE(prompter.messages[0].text.contains(bad));
     EXPECT_TRUE(documents.opened.isEmpty());
+}
+
+TEST_F(MainWindowFiles, LoadRefusesWhatIsNotAFileAndSaysWhy) {
+    ASSERT_TRUE(MakeFifo(Path("fifo.cal").toStdString()));
+    ASSERT_TRUE(MakeLink("/dev/zero", Path("zero.cal").toStdString()));
+    ASSERT_TRUE(MakeLink(Path("gone.cal").toStdString(), Path("dangling.cal").toStdString()));
+    ASSERT_TRUE(WriteFile(Path("big.cal"), QByteArray(2 * 1024 * 1024, 'x')));
+    struct Case {
+        QString file;
+        const char* because;
+    };
+    const Case cases[] = {
+        {Path("fifo.cal"), "it is a FIFO (named pipe), not a file"},
+        {Path("zero.cal"), "it is a device, not a file"},
+        {QStringLiteral("/dev/zero"), "it is a device, not a file"},
+        {Path("dangling.cal"), "which does not exist"},
+        {dir.path(), "it is a folder, not a file"},
+        {Path("big.cal"), "it is larger than 1 MB"},
+    };
+    SetField(236, "typed");
+    for (const Case& c : cases) {
+        prompter.Clear();
+        prompter.files = {c.file};
+        window->OnLoad();
+        ASSERT_EQ(prompter.messages.size(), 1u) << c.file.toStdString();
+        const QString text = prompter.messages[0].text;
+        EXPECT_TRUE(text.startsWith("Cannot open the selected file\n" + c.file + "\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.because))) << text.toStdString();
+        EXPECT_EQ(Text(236), "typed");
+    }
+    EXPECT_EQ(NodeAt(Path("fifo.cal").toStdString()), "fifo");
+}
+
+TEST_F(MainWindowFiles, SaveAndReportIntoAFifoAskNothingAndLeaveItAFifo) {
+    const QString fifo = Path("stream");
+    ASSERT_TRUE(MakeFifo(fifo.toStdString()));
+    // Nobody reads: refused, with the reason.
+    prompter.files = {fifo};
+    window->OnSave();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains("no program is reading from")) << prompter.messages[0].text.toStdString();
+
+    FifoReader reader(fifo.toStdString());
+    prompter.Clear();
+    prompter.files = {fifo};
+    window->OnSave();
+    EXPECT_TRUE(prompter.messages.empty()) << "a FIFO is written to, not overwritten: no question";
+    EXPECT_EQ(reader.Drain(), CalFileText(Expected()));
+
+    prompter.files = {fifo};
+    window->OnReport();
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(reader.Drain(), ReportText(Expected()));
+    EXPECT_TRUE(documents.opened.isEmpty()) << "there is no file to show";
+    EXPECT_EQ(NodeAt(fifo.toStdString()), "fifo");
+}
+
+TEST_F(MainWindowFiles, SaveAndReportOntoADeviceWriteToItAndLeaveIt) {
+    ASSERT_TRUE(MakeLink("/dev/null", Path("null-link").toStdString()));
+    prompter.files = {Path("null-link"), Path("null-link")};
+    window->OnSave();
+    window->OnReport();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    EXPECT_EQ(NodeAt(Path("null-link").toStdString()), "link");
+    EXPECT_TRUE(documents.opened.isEmpty());
+
+    const QString node = Path("null");
+    if (!MakeDevice(node.toStdString(), false, 1, 3)) GTEST_SKIP() << "device nodes cannot be made here (not root?)";
+    prompter.files = {node, node};
+    window->OnSave();
+    window->OnReport();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    EXPECT_EQ(NodeAt(node.toStdString()), "char device");
+}
+
+TEST_F(MainWindowFiles, SaveAndReportThroughALinkToNothingMakeItsFile) {
+    ASSERT_TRUE(MakeLink("unit.cal", Path("link.cal").toStdString()));
+    ASSERT_TRUE(MakeLink("unit.txt", Path("link.txt").toStdString()));
+    prompter.files = {Path("link.cal"), Path("link.txt")};
+    window->OnSave();
+    window->OnReport();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    EXPECT_EQ(ReadFile(Path("unit.cal")).toStdString(), CalFileText(Expected()));
+    EXPECT_EQ(ReadFile(Path("unit.txt")).toStdString(), ReportText(Expected()));
+    EXPECT_EQ(NodeAt(Path("link.cal").toStdString()), "link");
+    EXPECT_EQ(documents.opened, QStringList({Path("link.txt")}));
+}
+
+TEST_F(MainWindowFiles, SaveOfAUnitsTextsWithLineEndsKeepsEveryOtherByte) {
+    CalParams record = Expected();
+    SetText(record.serial_no, "AB\rCD\nEF");
+    SetText(record.type, "G1\r\n00");
+    SetText(record.units, "\nbar\r");
+    unit.LoadParams(record);
+    window.reset();
+    OpenOnline();
+    window->OnRead();
+    ASSERT_TRUE(TickUntilIdle());
+    prompter.files = {Path("unit.cal")};
+    window->OnSave();
+    const std::string text = ReadFile(Path("unit.cal")).toStdString();
+    EXPECT_NE(text.find("[MISC]\r\nSERIAL_NO=ABCDEF\rTYPE=G100\rUNITS=bar\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

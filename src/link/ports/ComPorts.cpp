@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
+#include "link/ComNumber.h"
 #include "link/ports/SystemPorts.h"
 
-std::string ComPortName(int index) { return "COM" + std::to_string(index + 1); }
+std::string ComPortName(int index) { return "COM" + std::to_string(ComNumberOfIndex(index)); }
 
 std::string ComDevicePath(int index) {
     const std::string name = "VORNEL_" + ComPortName(index);

@@ -1,0 +1,41 @@
+#include "cli/CliOutput.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int NOTE_AFTER_MS = 1000;
+
+}  // namespace
+
+bool IsStandardOutputName(const std::string& name) { return name == "-"; }
+
+bool WriteToStream(std::ostream& out, const std::string& bytes, std::string& error) {
+    errno = 0;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (out) return true;
+    const int err = errno;
+    error = std::string("cannot write to standard output") + (err != 0 ? std::string(": ") + std::strerror(err) : "");
+    return false;
+}
+
+StreamWait CliStreamWait(std::ostream& err, const std::string& path, double timeoutSeconds,
+                         std::function<bool()> stop) {
+    const double limitMs = std::ceil(timeoutSeconds * 1000.0);
+    return [&err, path, limitMs, stop = std::move(stop), noted = false](int waitedMs) mutable {
+        if (stop && stop()) return false;
+        if (!noted && waitedMs >= NOTE_AFTER_MS) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", limitMs / 1000.0);
+            err << "vornel-cli: waiting for " << path << " to take the data (at most " << seconds
+                << " s; SIGINT or SIGTERM stops)\n"
+                << std::flush;
+            noted = true;
+        }
+        return waitedMs < limitMs;
+    };
+}

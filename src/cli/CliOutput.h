@@ -1,0 +1,23 @@
+#pragma once
+// Where vornel-cli puts a file it writes (read's .cal, report's .txt): "-" is
+// standard output; any other name goes through files/FileAccess.h, where an
+// existing device or FIFO takes the bytes as a stream and may make the write wait.
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "files/FileAccess.h"
+
+// "-": the output is standard output.
+bool IsStandardOutputName(const std::string& name);
+
+// Writes the whole of `bytes` to `out` and flushes it; false with `error` set
+// when the stream fails (a closed pipe, a full disk, a signal while it waited).
+bool WriteToStream(std::ostream& out, const std::string& bytes, std::string& error);
+
+// How long a device or FIFO may take no data: until `stop` says so or
+// `timeoutSeconds` have passed. After a second a note on `err` names what the
+// command waits for, so that a technician knows why it has not ended.
+StreamWait CliStreamWait(std::ostream& err, const std::string& path, double timeoutSeconds,
+                         std::function<bool()> stop);
