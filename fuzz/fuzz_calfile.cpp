@@ -2,6 +2,7 @@
 // result must be a record the rest of the program can show, save and report.
 
 #include "FuzzSupport.h"
+#include "OddNames.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
 
@@ -43,5 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(LoadCalFile(again.Path(), reloaded, &bits2, &error) == CalFileResult::Ok, "saved file loads");
     FUZZ_CHECK(bits2 == 0, "a saved record needs no repair");
     FUZZ_CHECK(SameParams(reloaded, loaded), "save then load gives the same record");
+
+    // The same bytes behind a name that is not a file: refused at once, record untouched.
+    static OddNames odd;
+    const std::string name = odd.Present(OddNames::KindFor(size), data, size);
+    FUZZ_CHECK(!name.empty(), "odd name made");
+    CalParams untouched = loaded;
+    int bits3 = -7;
+    std::string why;
+    FUZZ_CHECK(LoadCalFile(name, untouched, &bits3, &why) == CalFileResult::CannotOpen, "a name that is no file");
+    FUZZ_CHECK(bits3 == -7 && SameParams(untouched, loaded), "a refused load changes nothing");
+    FUZZ_CHECK(why.find("\"" + name + "\"") != std::string::npos, "the refusal names the file");
+    odd.Clear();
     return 0;
 }

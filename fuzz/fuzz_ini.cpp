@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "FuzzSupport.h"
+#include "OddNames.h"
 #include "files/IniFile.h"
 
 namespace {
@@ -50,5 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.GetIntValue("COM SETTINGS", "COM PORT", port);
     ini.GetValue("MISC", "SERIAL_NO");
     ini.GetValue("", "");
+
+    // The same bytes behind a name that is not a file: refused at once, nothing loaded.
+    static OddNames odd;
+    const OddKind kind = OddNames::KindFor(size);
+    const std::string name = odd.Present(kind, data, size);
+    FUZZ_CHECK(!name.empty(), "odd name made");
+    CIniFile refused;
+    refused.SetPath(name);
+    FUZZ_CHECK(!refused.Load(), "a name that is no file does not load");
+    FUZZ_CHECK(refused.Sections().empty(), "a refused load holds nothing");
+    FUZZ_CHECK(refused.FileMissing() == OddNames::Missing(kind), "missing told from refused");
+    FUZZ_CHECK(refused.LastError().find("\"" + name + "\"") != std::string::npos, "the refusal names the file");
+    FUZZ_CHECK(!refused.EmptyFile() || OddNames::Missing(kind), "only a link to nothing may be written");
+    odd.Clear();
     return 0;
 }
