@@ -10,7 +10,7 @@
 
 #include "app/CalApp.h"
 #include "support/MainWindowFixture.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace {
 

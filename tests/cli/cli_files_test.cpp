@@ -17,7 +17,7 @@
 #include "cli/CliMain.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "files/CalFile.h"
 #include "files/Report.h"
 #include "support/ChildProcess.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 #ifndef VORNEL_CLI_PATH
 #error "VORNEL_CLI_PATH must name the vornel-cli program"

@@ -15,7 +15,7 @@
 
 #include "TempDir.h"
 #include "files/FileAccess.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "files/CalFile.h"
 #include "files/Report.h"
 #include "support/MainWindowFixture.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 
 namespace {
 
