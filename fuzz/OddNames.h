@@ -40,6 +40,9 @@ public:
     }
     // A link to nothing counts as no file at all; everything else as a refused one.
     static bool Missing(OddKind kind) { return kind == OddKind::LinkToNothing; }
+    // A name a whole-file replace may write: a link to nothing gets its file, and a
+    // regular file too large to read is still a regular file that can be replaced.
+    static bool Replaceable(OddKind kind) { return kind == OddKind::LinkToNothing || kind == OddKind::Oversized; }
 
     // Makes the name of `kind` holding the input; empty when it cannot be made.
     std::string Present(OddKind kind, const uint8_t* data, size_t size) {
