@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -17,6 +19,20 @@
 #include "cli/TickSource.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+
+// The whole content of a file the command wrote.
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A record as a calibration file holds it: the file has no date.
+inline CalParams WithoutDate(CalParams p) {
+    p.cal_day = NOT_SET_8;
+    p.cal_month = NOT_SET_8;
+    p.cal_year = NOT_SET_16;
+    return p;
+}
 
 // A private folder for the files of one test, removed with everything in it.
 class CliTempDir {

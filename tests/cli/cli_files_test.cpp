@@ -21,18 +21,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-CalParams WithoutDate(CalParams p) {
-    p.cal_day = NOT_SET_8;
-    p.cal_month = NOT_SET_8;
-    p.cal_year = NOT_SET_16;
-    return p;
-}
-
 // Fills a FIFO through a second writer until it takes no more.
 class FullFifo {
 public:

@@ -36,11 +36,6 @@ Result RunCli(std::vector<std::string> args, const std::vector<std::string>& env
     return {status, cli.out, cli.err};
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 CalParams Factory() {
     CalParams p{};
     SetFactoryDefaults(p);

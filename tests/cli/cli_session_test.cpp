@@ -20,18 +20,6 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-CalParams WithoutDate(CalParams p) {
-    p.cal_day = NOT_SET_8;
-    p.cal_month = NOT_SET_8;
-    p.cal_year = NOT_SET_16;
-    return p;
-}
-
 // Replaces the value of `key` in a calibration file written by SaveCalFile.
 void EditKey(const std::string& path, const std::string& key, const std::string& value) {
     std::string text = Slurp(path);
