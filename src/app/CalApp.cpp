@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <iostream>
 
+#include "files/ComMapFile.h"
+#include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
 #include "model/LiveData.h"
 #include "ui/DocumentOpener.h"
@@ -12,7 +14,8 @@
 #include "ui/UnattendedPrompter.h"
 
 struct CCalApp::OwnServices {
-    std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
+    ComPortTable portTable;  // filled by the window from the file that keeps the numbers
+    std::unique_ptr<PortOpener> ports = MakeSystemPortOpener(&portTable);
     QtPrompter prompter;
     UnattendedPrompter unattended{std::cerr, "vornel-cal"};
     DesktopOpener documents;
@@ -23,7 +26,10 @@ CCalApp::CCalApp(Attendance attendance)
       m_ports(*m_own->ports),
       m_prompter(attendance == Attendance::Nobody ? static_cast<Prompter&>(m_own->unattended)
                                                   : static_cast<Prompter&>(m_own->prompter)),
-      m_documents(m_own->documents) {}
+      m_documents(m_own->documents) {
+    m_options.portTable = &m_own->portTable;
+    m_options.portMapPath = DefaultComMapPath();
+}
 
 CCalApp::CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options)
     : m_ports(ports), m_prompter(prompter), m_documents(documents), m_options(std::move(options)) {}

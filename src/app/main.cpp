@@ -9,7 +9,9 @@
 //   vornel-cal --menu ...             started from the desktop menu: work in the
 //                                     user's documents folder "Vornel" (WorkFolder.h)
 //
-// COMn is the device in the variable VORNEL_COMn when set, else /dev/ttyS(n-1).
+// COMn is the device in the variable VORNEL_COMn when set, else the adapter
+// given that number (kept in the user's settings folder, ports.ini), else the
+// system's own port (/dev/ttyS(n-1), \\.\COMn on Windows).
 
 #include <QApplication>
 #include <QDir>

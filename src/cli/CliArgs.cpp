@@ -22,7 +22,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
     static const Entry entries[] = {
         {"status", CliCommand::Status}, {"read", CliCommand::Read},   {"write", CliCommand::Write},
         {"verify", CliCommand::Verify}, {"report", CliCommand::Report}, {"zero", CliCommand::Zero},
-        {"factory-reset", CliCommand::FactoryReset},
+        {"factory-reset", CliCommand::FactoryReset}, {"ports", CliCommand::Ports},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -55,6 +55,7 @@ const char* CommandWord(CliCommand command) {
         case CliCommand::Report: return "report";
         case CliCommand::Zero: return "zero";
         case CliCommand::FactoryReset: return "factory-reset";
+        case CliCommand::Ports: return "ports";
         case CliCommand::None: break;
     }
     return "";
@@ -62,14 +63,23 @@ const char* CommandWord(CliCommand command) {
 
 }  // namespace
 
-bool ParsePortSpec(const std::string& text, int* index, std::string* path) {
-    if (text.find('/') != std::string::npos) {
-        *index = -1;
+bool ParsePortSpec(const std::string& text, int* index, std::string* path, std::string* name) {
+    *index = -1;
+    path->clear();
+    name->clear();
+    if (text.empty()) return false;
+    if (text.find_first_of("/\\") != std::string::npos) {
         *path = text;
         return true;
     }
     const std::string lower = Lower(text);
-    if (lower.size() < 4 || lower.size() > 5 || lower.compare(0, 3, "com") != 0) return false;
+    if (lower.compare(0, 3, "tty") == 0) return false;
+    if (lower.size() < 4 || lower.size() > 5 || lower.compare(0, 3, "com") != 0) {
+        // udev's by-id names: "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0".
+        if (lower.compare(0, 3, "com") == 0 || text.find_first_of(" \t\r\n") != std::string::npos) return false;
+        *name = text;
+        return true;
+    }
     int n = 0;
     for (size_t i = 3; i < lower.size(); ++i) {
         if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return false;
@@ -77,7 +87,6 @@ bool ParsePortSpec(const std::string& text, int* index, std::string* path) {
     }
     if (lower[3] == '0' || n < 1 || n > 16) return false;
     *index = n - 1;
-    path->clear();
     return true;
 }
 
@@ -145,9 +154,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (hasValue) return fail(arg + " takes no value");
             (arg == "--watch" ? o->watch : o->yes) = true;
         } else if (arg == "--port") {
-            if (!takeValue()) return fail("--port needs COM1..COM16 or a device path");
-            if (!ParsePortSpec(value, &o->portIndex, &o->portPath))
-                return fail("--port needs COM1..COM16 or a device path, not '" + value + "'");
+            if (!takeValue()) return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name");
+            if (value.empty() || !ParsePortSpec(value, &o->portIndex, &o->portPath, &o->portName))
+                return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name, not '" + value +
+                            "'");
             o->portGiven = true;
         } else if (arg == "--timeout") {
             if (!takeValue()) return fail("--timeout needs a number of seconds");
@@ -190,15 +200,15 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->watch && o->command != CliCommand::Status) return fail("--watch belongs to status");
     if (o->yes && o->command != CliCommand::FactoryReset) return fail("--yes belongs to factory-reset");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
-    // A script may pass the same --port to every command; report just needs no unit.
-    if (o->command == CliCommand::Report) return ParseOutcome::Run;
+    // A script may pass the same --port to every command; report and ports need no unit.
+    if (o->command == CliCommand::Report || o->command == CliCommand::Ports) return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
         if (fileGiven && o->zeroKind != ZeroTargetKind::ZeroFs) return fail("--file is only used with --to 0fs");
     }
     if (o->command == CliCommand::FactoryReset && !o->yes)
         return fail("factory-reset replaces all of the unit's parameters with the factory values; add --yes to do it");
-    if (!o->portGiven) return fail(word + " needs --port COMn or --port DEVICE");
+    if (!o->portGiven) return fail(word + " needs --port COMn or --port DEVICE (vornel-cli ports lists them)");
     return ParseOutcome::Run;
 }
 
@@ -229,11 +239,16 @@ std::string CliUsage() {
            "                            the table's first position; 0fs reads the unit's table\n"
            "                            first, or takes it from --file FILE.cal when given\n"
            "  factory-reset --yes       write the factory parameters to the unit\n"
+           "  ports                     list the COM numbers and the serial ports present, as the\n"
+           "                            window's COM Port list; a new adapter gets a free number\n"
+           "                            that it keeps (by its /dev/serial/by-id name)\n"
            "\n"
            "options:\n"
-           "  --port PORT       COM1 to COM16 (device from VORNEL_COMn, else /dev/ttyS<n-1>, as\n"
-           "                    the window) or a device path such as /dev/ttyUSB0; required for\n"
-           "                    every command but report (which accepts and ignores it)\n"
+           "  --port PORT       COM1 to COM16 (as the window: the device from VORNEL_COMn, else\n"
+           "                    the adapter given that number, else the system's own port),\n"
+           "                    a device path such as /dev/ttyUSB0 or \\\\.\\COM20, or a name in\n"
+           "                    /dev/serial/by-id; required for every command but report and\n"
+           "                    ports (which accept and ignore it)\n"
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"

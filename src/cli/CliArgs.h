@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset };
+enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -14,10 +14,11 @@ struct CliOptions {
     CliCommand command = CliCommand::None;
     std::string calFile;     // read, write, verify, report
     std::string reportFile;  // report: the text file to write
-    // --port: a COM number (portIndex 0 is COM1) or a device path.
+    // --port: a COM number (portIndex 0 is COM1), a device path or a by-id name.
     bool portGiven = false;
     int portIndex = -1;      // >= 0 for COMn
     std::string portPath;    // set for a device path
+    std::string portName;    // set for a name in /dev/serial/by-id
     double timeoutSeconds = 10.0;
     bool watch = false;      // status --watch
     bool yes = false;        // factory-reset --yes
@@ -32,8 +33,11 @@ enum class ParseOutcome { Run, Help, Version, Error };
 // `args` without the program name. On Error `error` says what is wrong.
 ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
-// "COM1".."COM16" (any case) gives the index; anything with a '/' is a path.
-bool ParsePortSpec(const std::string& text, int* index, std::string* path);
+// "COM1".."COM16" (any case) gives the index; anything with a '/' (or a '\'
+// on Windows: \\.\COM20) is a path; another plain name is a /dev/serial/by-id
+// name. Kernel names such as ttyUSB0 and other COM numbers are refused: a
+// device is given by its path.
+bool ParsePortSpec(const std::string& text, int* index, std::string* path, std::string* name);
 // "225.0", "12.3", "0" ... as tenths of a degree, 0..3599; digits past the first
 // decimal are cut off, as the window's field does. False for anything else.
 bool ParseAngleTenths(const std::string& text, uint16_t* tenths);

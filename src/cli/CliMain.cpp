@@ -4,8 +4,11 @@
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
 #include "cli/PathPortOpener.h"
+#include "cli/PortsCommand.h"
 #include "files/CalFile.h"
+#include "files/ComMapFile.h"
 #include "files/Report.h"
+#include "link/ports/ComPortTable.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
@@ -81,7 +84,23 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
             break;
     }
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
-    const std::unique_ptr<PortOpener> opener = MakePortOpener(options);
+
+    // The COM numbers given to adapters, as the window keeps them.
+    ComPortTable table;
+    std::string mapPath = DefaultComMapPath();
+    ComNumberMap map;
+    if (!mapPath.empty() && !LoadComMap(mapPath, &map, &error)) {
+        console.err << "vornel-cli: note: the COM numbers of adapters are not known: " << error << "\n";
+        mapPath.clear();  // a file we cannot read is not written over
+    }
+    table.SetMap(map);
+    if (options.command == CliCommand::Ports) return RunPortsCommand(table, mapPath, console);
+
+    const std::unique_ptr<PortOpener> opener = MakePortOpener(options, table, &error);
+    if (!opener) {
+        console.err << "vornel-cli: cannot open the port: " << error << "\n";
+        return EXIT_PORT;
+    }
     SteadyTicks ticks(stop);
     return RunUnitCommand(options, *opener, ticks, console, LocalToday());
 }

@@ -1,24 +1,28 @@
 #pragma once
-// The port vornel-cli opens: COMn through the window's own mapping, or a
-// device path given directly.
+// The port vornel-cli opens: COMn through the COM table the window uses too,
+// a device path given directly, or a port named by its /dev/serial/by-id name.
 
 #include <memory>
 #include <string>
 
 #include "cli/CliArgs.h"
 #include "link/SerialPort.h"
+#include "link/ports/ComPortTable.h"
 
-// Opens one device path whatever index it is asked for.
+// Opens one device path whatever index it is asked for. A missing device's
+// message lists the ports of `table` that are present.
 class PathPortOpener : public PortOpener {
 public:
-    explicit PathPortOpener(std::string path);
+    PathPortOpener(std::string path, const ComPortTable& table);
     std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
 
 private:
     std::string m_path;
+    const ComPortTable& m_table;
 };
 
-// The opener for the --port of `options` (the system's opener for COMn).
-std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options);
+// The opener for the --port of `options`; nullptr with the reason in `error`
+// when a by-id name names no port present.
+std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComPortTable& table, std::string* error);
 // Index to hand to CDevLink::Open for the --port of `options`.
 int PortIndexFor(const CliOptions& options);

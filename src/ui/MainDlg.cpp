@@ -17,13 +17,17 @@
 #include <QThread>
 
 #include "files/CalFile.h"
+#include "files/ComMapFile.h"
 #include "files/FileAccess.h"
+#include "files/FileNames.h"
 #include "files/IniFile.h"
 #include "files/Report.h"
 #include "link/ComNumber.h"
 #include "link/LinkRequests.h"
+#include "link/ports/ComPortTable.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcon.h"
+#include "ui/ComPortCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
 #include "ui/LinTabDlg.h"
@@ -174,9 +178,7 @@ void CMainDlg::CreateControls() {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(this);
-            for (int i = 0; i < COM_PORT_COUNT; ++i) combo->addItem(QStringLiteral("COM%1").arg(i + 1));
-            combo->setMaxVisibleItems(COM_PORT_COUNT);
+            auto* combo = new CComPortCombo(COM_PORT_COUNT, this);
             m_comPort = combo;
             widget = combo;
             break;
@@ -262,10 +264,13 @@ CNumEdit* CMainDlg::NumEdit(int id) const {
 
 void CMainDlg::InitDialog() {
     ReadSettings();
+    // Before connecting: an adapter seen for the first time gets its number now.
+    RefreshPortList();
     Connect();
     m_comPort->setCurrentIndex(m_nComPort >= 0 && m_nComPort < COM_PORT_COUNT ? m_nComPort : -1);
     // Connected only now, so that showing the stored port does not connect twice.
     connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &CMainDlg::OnSelChangeComPort);
+    connect(m_comPort, &CComPortCombo::aboutToShowPopup, this, &CMainDlg::RefreshPortList);
     InitForm();
     if (m_options.startTimer) m_timer.start();
 }
@@ -299,6 +304,19 @@ void CMainDlg::ReadSettings() {
         Error(FileErrorText("The COM port setting could not be read from", QString::fromStdString(m_options.settingsPath),
                             settings.LastError()) +
               QStringLiteral("\nCOM1 is used, and the setting is not saved there."));
+
+    // The numbers given to adapters live in a file of their own, which the
+    // rewrite of the settings at exit leaves alone.
+    if (m_options.portTable == nullptr || m_options.portMapPath.empty()) return;
+    ComNumberMap map;
+    std::string error;
+    if (!LoadComMap(m_options.portMapPath, &map, &error)) {
+        m_bPortMapWritable = false;
+        m_bPortMapErrorShown = true;
+        Error(FileErrorText("The COM port numbers of the adapters could not be read from",
+                            QString::fromStdString(m_options.portMapPath), error));
+    }
+    m_options.portTable->SetMap(map);
 }
 
 void CMainDlg::SaveSettings() {
@@ -318,6 +336,22 @@ void CMainDlg::SaveSettings() {
         return;
     }
     m_bSettingsSaved = true;
+}
+
+void CMainDlg::RefreshPortList() {
+    ComPortTable* table = m_options.portTable;
+    if (table == nullptr) return;
+    if (table->Refresh() && m_bPortMapWritable && !m_options.portMapPath.empty()) {
+        std::string error;
+        if (!SaveComMap(m_options.portMapPath, table->Map(), &error) && !m_bPortMapErrorShown) {
+            m_bPortMapErrorShown = true;
+            Error(FileErrorText("The COM port numbers of the adapters could not be saved to",
+                                QString::fromStdString(m_options.portMapPath), error));
+        }
+    }
+    QStringList texts;
+    for (const ComSlot& slot : table->Slots()) texts << QString::fromStdString(ComSlotText(slot));
+    m_comPort->SetPortTexts(texts);
 }
 
 void CMainDlg::OnDestroy() {
@@ -373,7 +407,10 @@ void CMainDlg::Error(const QString& text) {
 void CMainDlg::OnTimer() { m_sequencer.Step(); }
 
 void CMainDlg::Connect() {
-    if (!m_sequencer.Connect(m_nComPort)) Error(QString::fromLatin1(MSG_CONNECT_FAILED));
+    // The fixed text first, then what the system said and what to do about it.
+    if (!m_sequencer.Connect(m_nComPort))
+        Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
+              QString::fromStdString(m_link.m_strLastError));
 }
 
 void CMainDlg::OnSelChangeComPort(int index) {

@@ -17,7 +17,9 @@
 #include "model/InputRules.h"
 #include "ui/Prompter.h"
 
+class CComPortCombo;
 class CNumEdit;
+class ComPortTable;
 class DocumentOpener;
 class PortOpener;
 class QButtonGroup;
@@ -51,6 +53,10 @@ struct MainDlgOptions {
     std::function<void(int ms)> pause;         // default: blocking sleep of the GUI thread
     // Runs a modal dialog (zero offset, About, table and debug windows); default exec().
     std::function<int(QDialog&)> runDialog;
+    // The ports behind COM1..COM16, shown in the COM Port list, and the file that
+    // keeps the numbers given to adapters. Without a table the list shows the numbers only.
+    ComPortTable* portTable = nullptr;
+    std::string portMapPath;
 };
 
 class CMainDlg : public QDialog, private SequencerHost {
@@ -122,6 +128,8 @@ private:
     void InitForm();
     void ReadSettings();
     void SaveSettings();
+    // Lists the ports present into the COM Port list; new adapters get their numbers.
+    void RefreshPortList();
     // Stop the timer, let the unit finish, close the port, remember the port.
     void OnDestroy();
     void ShowLiveTexts();
@@ -157,6 +165,8 @@ private:
     QButtonGroup* m_re1Group = nullptr;
     QButtonGroup* m_re2Group = nullptr;
     QCheckBox* m_linCorrection = nullptr;
-    QComboBox* m_comPort = nullptr;
+    CComPortCombo* m_comPort = nullptr;
+    bool m_bPortMapErrorShown = false;  // a map that cannot be kept is said once
+    bool m_bPortMapWritable = true;     // false when it could not be read: it is not written over
     QProgressBar* m_progress = nullptr;
 };

@@ -56,6 +56,17 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     o = Parsed({"factory-reset", "--yes", "--port", "./dev"});
     EXPECT_TRUE(o.yes);
     EXPECT_EQ(o.portPath, "./dev");
+
+    o = Parsed({"write", "a.cal", "--port", "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"});
+    EXPECT_EQ(o.portIndex, -1);
+    EXPECT_EQ(o.portPath, "");
+    EXPECT_EQ(o.portName, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+
+    o = Parsed({"ports"});  // lists what is there; no port needed
+    EXPECT_EQ(o.command, CliCommand::Ports);
+    EXPECT_FALSE(o.portGiven);
+    o = Parsed({"ports", "--port", "COM2"});  // a script's usual --port is accepted
+    EXPECT_EQ(o.command, CliCommand::Ports);
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -77,6 +88,8 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--port", "COM17"}, "not 'COM17'"},
         {{"status", "--port", "COM01"}, "not 'COM01'"},
         {{"status", "--port", "ttyS0"}, "not 'ttyS0'"},
+        {{"status", "--port", ""}, "--port needs"},
+        {{"ports", "extra"}, "unexpected argument 'extra'"},
         {{"status", "--port", "COM1", "--timeout", "0"}, "--timeout needs seconds above 0"},
         {{"status", "--port", "COM1", "--timeout", "-1"}, "--timeout needs seconds above 0"},
         {{"status", "--port", "COM1", "--timeout", "5s"}, "not '5s'"},
@@ -104,16 +117,27 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
 
 TEST(CliArgs, PortsAndAngles) {
     int index = 0;
-    std::string path;
-    EXPECT_TRUE(ParsePortSpec("COM1", &index, &path));
+    std::string path, name;
+    EXPECT_TRUE(ParsePortSpec("COM1", &index, &path, &name));
     EXPECT_EQ(index, 0);
-    EXPECT_TRUE(ParsePortSpec("Com12", &index, &path));
+    EXPECT_TRUE(ParsePortSpec("Com12", &index, &path, &name));
     EXPECT_EQ(index, 11);
-    EXPECT_TRUE(ParsePortSpec("/dev/pts/4", &index, &path));
+    EXPECT_TRUE(ParsePortSpec("/dev/pts/4", &index, &path, &name));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(path, "/dev/pts/4");
-    EXPECT_FALSE(ParsePortSpec("COM", &index, &path));
-    EXPECT_FALSE(ParsePortSpec("COM1x", &index, &path));
+    EXPECT_EQ(name, "");
+    EXPECT_TRUE(ParsePortSpec("\\\\.\\COM20", &index, &path, &name));
+    EXPECT_EQ(path, "\\\\.\\COM20");
+    EXPECT_TRUE(ParsePortSpec("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", &index, &path, &name));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(name, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    // A by-id name does not leave an earlier COM number or path behind.
+    EXPECT_TRUE(ParsePortSpec("COM3", &index, &path, &name));
+    EXPECT_EQ(name, "");
+    for (const char* refused : {"COM", "COM1x", "COM17", "Com0", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+        EXPECT_FALSE(ParsePortSpec(refused, &index, &path, &name)) << refused;
+    }
 
     const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
                                                   {"10.", 100},  {".5", 5},       {"359.9", 3599}};

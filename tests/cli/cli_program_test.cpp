@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -182,10 +184,10 @@ TEST(CliProgram, WatchHoldsThePortUntilSignalledAndEndsCleanly) {
     ASSERT_TRUE(watch.WaitForOutput("Status: Online", COMMAND_MS)) << watch.err;
     ASSERT_TRUE(watch.WaitForOutput("Status: Online")) << "a line after every poll";
 
-    // One holder at a time: a second command cannot open the port.
+    // One holder at a time: a second command cannot open the port, and is told who holds it.
     const Result second = RunCli({"status", "--port", sim.device});
     EXPECT_EQ(second.status, 2);
-    EXPECT_NE(second.err.find("in use"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("in use by another program (vornel-cli, pid "), std::string::npos) << second.err;
 
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(WAIT_MS), 0);
@@ -257,4 +259,32 @@ TEST(CliProgram, ReadToStandardOutput) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, CalFileText(Factory()));
     EXPECT_NE(r.err.find("progress 100\nread: saved to standard output\n"), std::string::npos) << r.err;
+}
+
+TEST(CliProgram, PortsListsTheNumbersAndAByIdNameThatIsNotThereIsSaidPlainly) {
+    CliTempDir dir;
+    Sim sim({"--factory"});
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.File("config"), "VORNEL_COM5=" + sim.device};
+    Result r = RunCli({"ports"}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("COM5  " + sim.device + " (VORNEL_COM5)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    // What ports lists is what --port COM5 opens.
+    r = RunCli({"status", "--port", "COM5"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    r = RunCli({"status", "--port", "usb-Nobody_Nothing_0-if00-port0"}, env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("vornel-cli: cannot open the port: no port named usb-Nobody_Nothing_0-if00-port0 is "
+                          "present; present: ",
+                          0),
+              0u)
+        << r.err;
+
+    // A map that cannot be read is a note, and nothing is written in its place.
+    std::filesystem::create_directories(dir.File("odd/vornel/ports.ini"));
+    r = RunCli({"ports"}, {"XDG_CONFIG_HOME=" + dir.File("odd")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("vornel-cli: note: the COM numbers of adapters are not known: ", 0), 0u) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("odd/vornel/ports.ini")));
 }

@@ -63,10 +63,11 @@ TEST_F(MainWindowLink, PortThatCannotBeOpenedShowsComErrorAndRecoversOnAnotherCh
     ASSERT_EQ(prompter.messages.size(), 1u);
     const RecordedMessage& m = prompter.messages[0];
     EXPECT_EQ(m.caption, "Vornel Calibration");
+    // The fixed text, then what the port layer said about this port.
     EXPECT_EQ(m.text,
               "COM Port error!\nIt has not been possible to connect to the selected port\n"
               "The selected COM port either does not exist or is occupied by another program\n"
-              "Please select the correct port");
+              "Please select the correct port\n\nCOM1: no such device");
     EXPECT_EQ(m.icon, PromptIcon::Error);
     EXPECT_EQ(m.buttons, PromptButtons::Ok);
     EXPECT_EQ(Text(ID_STATUS), "COM Error");

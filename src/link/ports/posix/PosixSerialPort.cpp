@@ -1,5 +1,8 @@
 #include "link/ports/posix/PosixSerialPort.h"
 
+#include "link/ports/posix/KernelConsole.h"
+#include "link/ports/posix/OpenFailure.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,8 +16,9 @@
 
 namespace {
 
+// `err` 0: the text says it all.
 std::string Reason(const std::string& path, const char* what, int err) {
-    return path + ": " + what + " (" + std::strerror(err) + ")";
+    return path + ": " + what + (err != 0 ? std::string(" (") + std::strerror(err) + ")" : std::string());
 }
 
 }  // namespace
@@ -29,25 +33,40 @@ PosixSerialPort::~PosixSerialPort() {
     }
 }
 
-std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& path, std::string* error) {
-    auto fail = [&](const char* what, int err, int fd) -> std::unique_ptr<PosixSerialPort> {
-        if (error) *error = Reason(path, what, err);
+std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& path, std::string* error,
+                                                           PortFailure* failure) {
+    auto fail = [&](PortFailure kind, const char* what, int err, int fd) -> std::unique_ptr<PosixSerialPort> {
         if (fd >= 0) close(fd);
+        if (error) *error = Reason(path, what, err);
+        if (failure) *failure = kind;
+        return nullptr;
+    };
+    // Closed before the reason is found, so that a search for the holder does not find us.
+    auto failOpen = [&](int err, int fd) -> std::unique_ptr<PosixSerialPort> {
+        if (fd >= 0) close(fd);
+        PortFailure kind = PortFailure::Other;
+        const std::string text = OpenFailureText(path, err, &kind);
+        if (error) *error = text;
+        if (failure) *failure = kind;
         return nullptr;
     };
 
+    // Not even opened: opening a tty can already change its modem lines.
+    if (IsKernelConsole(path))
+        return fail(PortFailure::Busy, "the system's console runs on this line; the unit cannot be on it", 0, -1);
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail("cannot open the device", errno, -1);
-    if (!isatty(fd)) return fail("not a serial port", ENOTTY, fd);
+    if (fd < 0) return failOpen(errno, -1);
+    if (!isatty(fd)) return fail(PortFailure::NotSerial, "not a serial port", ENOTTY, fd);
     // Advisory, but every opener of ours takes it, root included.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        return fail(err == EWOULDBLOCK ? "in use by another program" : "cannot lock the device", err, fd);
+        const int err = errno;
+        if (err == EWOULDBLOCK) return failOpen(EBUSY, fd);
+        return fail(PortFailure::Other, "cannot lock the device", err, fd);
     }
-    if (ioctl(fd, TIOCEXCL) != 0) return fail("cannot get exclusive access", errno, fd);
+    if (ioctl(fd, TIOCEXCL) != 0) return fail(PortFailure::Other, "cannot get exclusive access", errno, fd);
 
     termios tio{};
-    if (tcgetattr(fd, &tio) != 0) return fail("cannot read the line settings", errno, fd);
+    if (tcgetattr(fd, &tio) != 0) return fail(PortFailure::Settings, "cannot read the line settings", errno, fd);
     cfmakeraw(&tio);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -55,14 +74,14 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& pa
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     if (cfsetispeed(&tio, B57600) != 0 || cfsetospeed(&tio, B57600) != 0) {
-        return fail("cannot set 57600 baud", errno, fd);
+        return fail(PortFailure::Settings, "cannot set 57600 baud", errno, fd);
     }
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail("cannot apply the line settings", errno, fd);
+    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(PortFailure::Settings, "cannot apply the line settings", errno, fd);
 
     // DTR and RTS on; a pseudo-terminal has no modem lines and says ENOTTY.
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-        return fail("cannot raise DTR and RTS", errno, fd);
+        return fail(PortFailure::Settings, "cannot raise DTR and RTS", errno, fd);
     }
     return std::unique_ptr<PosixSerialPort>(new PosixSerialPort(fd));
 }

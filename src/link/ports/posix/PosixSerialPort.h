@@ -7,6 +7,7 @@
 
 #include "link/SerialPort.h"
 #include "link/ports/PortSettings.h"
+#include "link/ports/SystemPorts.h"
 
 class PosixSerialPort : public SerialPort {
 public:
@@ -20,8 +21,10 @@ public:
     int Write(const uint8_t* data, int length) override;
     bool IsUsable() const override;
 
-    // Opens and configures a device path; nullptr with the reason in `error`.
-    static std::unique_ptr<PosixSerialPort> OpenPath(const std::string& path, std::string* error);
+    // Opens and configures a device path; nullptr with the reason in `error`
+    // and its kind in `failure`.
+    static std::unique_ptr<PosixSerialPort> OpenPath(const std::string& path, std::string* error,
+                                                     PortFailure* failure = nullptr);
 
 private:
     int m_fd;

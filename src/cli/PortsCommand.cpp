@@ -1,0 +1,31 @@
+#include "cli/PortsCommand.h"
+
+#include "cli/CliExit.h"
+#include "files/ComMapFile.h"
+
+std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<PortInfo>& unassigned) {
+    std::string text;
+    for (const ComSlot& slot : slots) {
+        const std::string what = ComSlotText(slot);
+        if (what.empty()) continue;
+        std::string name = "COM" + std::to_string(slot.number);
+        name.resize(6, ' ');
+        text += name + what + "\n";
+    }
+    for (const PortInfo& port : unassigned) {
+        text += "-     " + port.device + "  " + port.description;
+        if (port.stableName != port.device) text += " (" + port.stableName + ")";
+        text += port.console ? " (not offered: the kernel console)\n" : " (no COM number free)\n";
+    }
+    return text.empty() ? "no serial port is present\n" : text;
+}
+
+int RunPortsCommand(ComPortTable& table, const std::string& mapPath, CliConsole console) {
+    if (table.Refresh() && !mapPath.empty()) {
+        std::string error;
+        if (!SaveComMap(mapPath, table.Map(), &error))
+            console.err << "vornel-cli: note: the COM numbers given now are not kept: " << error << "\n";
+    }
+    console.out << FormatPortList(table.Slots(), table.Unassigned()) << std::flush;
+    return EXIT_OK;
+}

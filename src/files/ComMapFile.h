@@ -1,0 +1,28 @@
+#pragma once
+// The file that keeps the COM numbers given to serial adapters, so that an
+// adapter keeps its number across restarts and re-plugs. It lives apart from
+// the window's "vornel.ini", which is rewritten with one key at every exit.
+//
+//   [COM PORTS]
+//   COM2=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0
+
+#include <map>
+#include <string>
+
+inline constexpr char COM_MAP_FILE[] = "ports.ini";
+inline constexpr char COM_MAP_SECTION[] = "COM PORTS";
+
+// COM number (1..16) -> stable device name.
+using ComNumberMap = std::map<int, std::string>;
+
+// The file in the user's settings folder; "" when there is none.
+std::string DefaultComMapPath();
+
+// Reads the numbers kept in `path`. A missing file is an empty map and no
+// error. Keys other than COM1..COM16 and empty values are left out. False
+// (with `error`) when the file is there but cannot be read.
+bool LoadComMap(const std::string& path, ComNumberMap* map, std::string* error);
+
+// Replaces `path` with `map` (creating its folder when missing); the old file
+// stays whole on failure. False with `error` then.
+bool SaveComMap(const std::string& path, const ComNumberMap& map, std::string* error);

@@ -1,0 +1,21 @@
+#include "files/UserFolders.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string UserSettingsFolder() {
+    // The base directory specification asks to ignore a relative XDG_CONFIG_HOME.
+    const std::string config = Variable("XDG_CONFIG_HOME");
+    if (!config.empty() && config[0] == '/') return config + "/vornel";
+    const std::string home = Variable("HOME");
+    if (!home.empty() && home[0] == '/') return home + "/.config/vornel";
+    return "";
+}

@@ -1,0 +1,105 @@
+#include "link/ports/ComAssignment.h"
+
+#include <cstdlib>
+
+#include "link/ports/SystemPorts.h"
+
+namespace {
+
+bool Names(const PortInfo& port, const std::string& device) {
+    return !device.empty() && (device == port.device || device == port.stableName);
+}
+
+const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::string& device) {
+    for (const PortInfo& port : present)
+        if (Names(port, device)) return &port;
+    return nullptr;
+}
+
+}  // namespace
+
+ComOverrides ComOverridesFromEnvironment() {
+    ComOverrides overrides;
+    for (int n = 1; n <= COM_SLOT_COUNT; ++n) {
+        const std::string name = "VORNEL_COM" + std::to_string(n);
+        const char* value = std::getenv(name.c_str());
+        if (value != nullptr && value[0] != '\0') overrides[n] = value;
+    }
+    return overrides;
+}
+
+std::string ComDeviceFor(int index, const ComMap& map, const ComOverrides& overrides) {
+    const int number = index + 1;
+    if (const auto it = overrides.find(number); it != overrides.end()) return it->second;
+    if (const auto it = map.find(number); it != map.end()) return it->second;
+    return SystemComDevice(index);
+}
+
+namespace {
+
+ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides,
+                     bool giveNumbers) {
+    ComAssignment result;
+    auto covered = [&](const PortInfo& port) {
+        for (int n = 1; n <= COM_SLOT_COUNT; ++n)
+            if (Names(port, ComDeviceFor(n - 1, map, overrides))) return true;
+        return false;
+    };
+    auto isFree = [&](int n) {
+        return overrides.count(n) == 0 && map.count(n) == 0 && PortBehind(present, SystemComDevice(n - 1)) == nullptr;
+    };
+    for (const PortInfo& port : present) {
+        if (covered(port)) continue;
+        int number = 0;
+        if (giveNumbers && !port.console) {
+            for (int n = 1; n <= COM_SLOT_COUNT && number == 0; ++n)
+                if (isFree(n)) number = n;
+        }
+        if (number == 0) {
+            result.unassigned.push_back(port);
+            continue;
+        }
+        map[number] = port.stableName;
+        result.mapChanged = true;
+    }
+    for (int n = 1; n <= COM_SLOT_COUNT; ++n) {
+        ComSlot slot;
+        slot.number = n;
+        slot.device = ComDeviceFor(n - 1, map, overrides);
+        slot.source = overrides.count(n) ? ComSource::Environment
+                      : map.count(n)     ? ComSource::Assigned
+                                         : ComSource::System;
+        if (const PortInfo* port = PortBehind(present, slot.device)) {
+            slot.present = true;
+            slot.port = *port;
+        }
+        result.numbers.push_back(slot);
+    }
+    return result;
+}
+
+}  // namespace
+
+ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides) {
+    return Assign(present, map, overrides, true);
+}
+
+ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides) {
+    ComMap unchanged = map;
+    return Assign(present, unchanged, overrides, false);
+}
+
+std::string ComSlotText(const ComSlot& slot) {
+    if (slot.present) {
+        std::string text = slot.port.device + "  " + slot.port.description;
+        if (slot.port.stableName != slot.port.device) text += " (" + slot.port.stableName + ")";
+        if (slot.source == ComSource::Environment) text += " (VORNEL_COM" + std::to_string(slot.number) + ")";
+        return text;
+    }
+    switch (slot.source) {
+        case ComSource::Assigned: return "not plugged in: " + slot.device;
+        case ComSource::Environment: return slot.device + " (VORNEL_COM" + std::to_string(slot.number) + ")";
+        case ComSource::System: break;
+    }
+    return "";
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Which device each of COM1..COM16 stands for. A port the system does not
+// already give one of these numbers (a USB adapter on Linux, a port above
+// COM16 on Windows) gets the lowest free number once and keeps it, as Windows
+// does for its adapters: the number is kept by the port's stable name, so it
+// survives a restart and a re-plug into another socket.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/ports/PortInfo.h"
+
+constexpr int COM_SLOT_COUNT = 16;
+
+// COM number (1..16) -> the stable name of the port given that number.
+using ComMap = std::map<int, std::string>;
+// COM number -> device named by the variable VORNEL_COMn; these win over everything.
+using ComOverrides = std::map<int, std::string>;
+
+// VORNEL_COM1..VORNEL_COM16 as set (and not empty) now.
+ComOverrides ComOverridesFromEnvironment();
+
+enum class ComSource {
+    System,       // the system's own device for the number (/dev/ttyS<n-1>, \\.\COMn)
+    Assigned,     // given to a port by the map
+    Environment,  // VORNEL_COMn
+};
+
+struct ComSlot {
+    int number = 0;            // 1..16
+    std::string device;        // what opening COMn opens
+    ComSource source = ComSource::System;
+    bool present = false;      // a port listed now stands behind the number
+    PortInfo port;             // that port (when present)
+};
+
+struct ComAssignment {
+    std::vector<ComSlot> numbers;       // COM1..COM16 in order
+    std::vector<PortInfo> unassigned;   // present ports no number stands for (none free, or the console)
+    bool mapChanged = false;            // new numbers were given: keep the map
+};
+
+// Gives every present port that no number stands for the lowest free number
+// (no variable, no map entry, no present port on the system's own device),
+// adding it to `map`. The kernel console gets none.
+ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides);
+// The same picture without giving numbers: new ports are left unassigned.
+ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides);
+
+// The device COM(index + 1) opens: its variable, else its map entry, else the system's own.
+std::string ComDeviceFor(int index, const ComMap& map, const ComOverrides& overrides);
+
+// One line for a person: "/dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001]
+// (/dev/serial/by-id/usb-FTDI_...)", "not plugged in: /dev/serial/by-id/usb-...",
+// or "" for a system number with nothing behind it.
+std::string ComSlotText(const ComSlot& slot);

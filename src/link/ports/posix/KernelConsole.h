@@ -1,0 +1,10 @@
+#pragma once
+// The kernel may run its console on a serial line (console=ttyS0). Opening that
+// line with the unit's settings would take the console from the system, so
+// the tool never opens it, whatever number or path names it.
+
+#include <string>
+
+// True when `device` (links resolved) is /dev/console, /dev/tty, or a tty that
+// <root>/sys/class/tty/<name>/console marks as the console ("" = the system).
+bool IsKernelConsole(const std::string& device, const std::string& root = "");

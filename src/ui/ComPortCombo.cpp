@@ -1,0 +1,58 @@
+#include "ui/ComPortCombo.h"
+
+#include <QAbstractItemView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int LIST_MARGIN = 32;  // scroll bar and frame of the open list
+
+// Draws an item of the open list as its number followed by its device text.
+class PortItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString port = index.data(CComPortCombo::PortTextRole).toString();
+        if (!port.isEmpty()) option->text += QStringLiteral("   ") + port;
+    }
+};
+
+}  // namespace
+
+CComPortCombo::CComPortCombo(int count, QWidget* parent) : QComboBox(parent) {
+    for (int i = 0; i < count; ++i) addItem(QStringLiteral("COM%1").arg(i + 1));
+    setMaxVisibleItems(count);
+    setItemDelegate(new PortItemDelegate(this));
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CComPortCombo::ShowCurrentAsToolTip);
+}
+
+void CComPortCombo::SetPortTexts(const QStringList& texts) {
+    for (int i = 0; i < count(); ++i) {
+        const QString text = i < texts.size() ? texts[i] : QString();
+        setItemData(i, text, PortTextRole);
+        setItemData(i, text.isEmpty() ? QVariant() : QVariant(text), Qt::ToolTipRole);
+    }
+    ShowCurrentAsToolTip();
+}
+
+QString CComPortCombo::PortText(int index) const { return itemData(index, PortTextRole).toString(); }
+
+QString CComPortCombo::ListText(int index) const {
+    const QString port = PortText(index);
+    return port.isEmpty() ? itemText(index) : itemText(index) + QStringLiteral("   ") + port;
+}
+
+void CComPortCombo::showPopup() {
+    emit aboutToShowPopup();
+    // The closed box holds just "COMn"; the open list is as wide as its longest line.
+    int widest = width();
+    for (int i = 0; i < count(); ++i)
+        widest = qMax(widest, view()->fontMetrics().horizontalAdvance(ListText(i)) + LIST_MARGIN);
+    view()->setMinimumWidth(widest);
+    QComboBox::showPopup();
+}
+
+void CComPortCombo::ShowCurrentAsToolTip() { setToolTip(currentIndex() >= 0 ? PortText(currentIndex()) : QString()); }

@@ -1,0 +1,31 @@
+#pragma once
+// The COM Port list: items "COM1".."COM16", numbered as the settings file keeps
+// them. The open list shows beside each number the device it stands for, and
+// is filled again each time it opens, so an adapter plugged in meanwhile shows.
+
+#include <QComboBox>
+#include <QStringList>
+
+class CComPortCombo : public QComboBox {
+    Q_OBJECT
+public:
+    // Item data role holding the device text shown beside the number.
+    static constexpr int PortTextRole = Qt::UserRole + 1;
+
+    CComPortCombo(int count, QWidget* parent);
+
+    // Device texts for the items in order ("" for a number with nothing behind it).
+    void SetPortTexts(const QStringList& texts);
+    QString PortText(int index) const;
+    // What the open list shows for an item: "COM2   /dev/ttyUSB0  FTDI ...".
+    QString ListText(int index) const;
+
+    void showPopup() override;
+
+signals:
+    // The list is about to open: the owner fills in the ports present now.
+    void aboutToShowPopup();
+
+private:
+    void ShowCurrentAsToolTip();
+};

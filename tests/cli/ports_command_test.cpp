@@ -1,0 +1,108 @@
+// vornel-cli ports and --port by name: the same numbers the window shows, new
+// adapters given theirs and kept, and a name that is not there said plainly.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliExit.h"
+#include "cli/PathPortOpener.h"
+#include "cli/PortsCommand.h"
+#include "files/ComMapFile.h"
+#include "link/ports/SystemPorts.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
+
+PortInfo Port(const std::string& device, const std::string& stableName, const std::string& description,
+              bool console = false) {
+    PortInfo p;
+    p.device = device;
+    p.stableName = stableName;
+    p.description = description;
+    p.console = console;
+    return p;
+}
+
+class PortsCommand : public testing::Test {
+protected:
+    std::vector<PortInfo> present;
+    ComOverrides overrides;
+    ComPortTable table{[this] { return present; }, [this] { return overrides; }};
+    std::ostringstream out, err;
+    CliConsole console{out, err, false};
+    ScratchFolder folder;
+};
+
+}  // namespace
+
+TEST_F(PortsCommand, ListsTheNumbersGivesNewAdaptersTheirsAndKeepsThem) {
+    present = {Port(SystemComDevice(0), SystemComDevice(0), "built-in serial port"),
+               Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART, serial A1B2C3 [0403:6001]")};
+    overrides = {{5, "/tmp/vornel0"}};
+    table.SetMap({{3, "/dev/serial/by-id/usb-Prolific-if00-port0"}});
+    const std::string mapPath = folder.File("vornel/ports.ini");
+
+    EXPECT_EQ(RunPortsCommand(table, mapPath, console), EXIT_OK);
+    EXPECT_EQ(out.str(), "COM1  " + SystemComDevice(0) + "  built-in serial port\n"
+                         "COM2  /dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")\n"
+                         "COM3  not plugged in: /dev/serial/by-id/usb-Prolific-if00-port0\n"
+                         "COM5  /tmp/vornel0 (VORNEL_COM5)\n");
+    EXPECT_EQ(err.str(), "");
+    ComNumberMap kept;
+    std::string error;
+    ASSERT_TRUE(LoadComMap(mapPath, &kept, &error)) << error;
+    EXPECT_EQ(kept, (ComNumberMap{{2, ADAPTER}, {3, "/dev/serial/by-id/usb-Prolific-if00-port0"}}));
+}
+
+TEST_F(PortsCommand, NothingNewWritesNothingAndAMapThatCannotBeKeptIsANote) {
+    EXPECT_EQ(RunPortsCommand(table, folder.File("ports.ini"), console), EXIT_OK);
+    EXPECT_EQ(out.str(), "no serial port is present\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("ports.ini")));
+
+    present = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
+    folder.Write("blocked", "a file where the folder should be");
+    out.str("");
+    EXPECT_EQ(RunPortsCommand(table, folder.File("blocked/ports.ini"), console), EXIT_OK);
+    EXPECT_EQ(out.str(), "COM1  /dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ")\n");
+    EXPECT_EQ(err.str().rfind("vornel-cli: note: the COM numbers given now are not kept: ", 0), 0u) << err.str();
+}
+
+TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
+    ComMap full;
+    for (int n = 1; n <= 16; ++n) full[n] = "/dev/serial/by-id/other-" + std::to_string(n);
+    std::vector<ComSlot> none = AssignComPorts({}, full, {}).numbers;
+    const std::vector<PortInfo> unassigned = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART"),
+                                              Port("/dev/ttyAMA0", "/dev/ttyAMA0", "serial port (uart-pl011)", true)};
+    const std::string text = FormatPortList(none, unassigned);
+    EXPECT_NE(text.find("COM16 not plugged in: /dev/serial/by-id/other-16\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("-     /dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ") (no COM number free)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("-     /dev/ttyAMA0  serial port (uart-pl011) (not offered: the kernel console)\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(PortsCommand, APortNamedByItsByIdNameIsOpenedOnlyWhenPresent) {
+    present = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
+    CliOptions options;
+    options.portName = "usb-Prolific_USB-Serial_Controller_B77-if00-port0";
+    std::string error;
+    EXPECT_EQ(MakePortOpener(options, table, &error), nullptr);
+    EXPECT_EQ(error, "no port named usb-Prolific_USB-Serial_Controller_B77-if00-port0 is present; present: "
+                     "/dev/ttyUSB0 FTDI FT232R USB UART");
+
+    // Present: its stable name is what opens (and here, nothing is behind it).
+    options.portName = "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
+    present[0].stableName = folder.File("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    const std::unique_ptr<PortOpener> opener = MakePortOpener(options, table, &error);
+    ASSERT_NE(opener, nullptr) << error;
+    EXPECT_EQ(opener->Open(0, &error), nullptr);
+    EXPECT_EQ(error.rfind(present[0].stableName + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find("; present: /dev/ttyUSB0 FTDI FT232R USB UART"), std::string::npos) << error;
+}
