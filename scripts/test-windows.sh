@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows build of the port layer: cross-compiled with mingw-w64, its tests
+# run under wine, one of them against vornel-sim on a pseudo-terminal mapped as
+# COM9 in a private wine prefix (never wine's COM1/COM2: /dev/ttyS0 may be the
+# kernel console). Installs what is missing; builds in build-win/.
+# Usage: scripts/test-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+started=$(date +%s)
+
+scripts/install-missing.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  wine wine64
+
+build_dir=$root/build-win
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+gtest_prefix=$build_dir/googletest
+test_com=9
+
+# GoogleTest from Debian's sources, built once with the same toolchain.
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$build_dir/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" -DBUILD_GMOCK=ON >/dev/null
+  cmake --build "$build_dir/googletest-build" -j "$(nproc)"
+  cmake --install "$build_dir/googletest-build" >/dev/null
+fi
+
+# A headless prefix of our own; its server kept running while tests start
+# (0.2 s per test process instead of 4 s), stopped at the end.
+export WINEPREFIX=$build_dir/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -d "$WINEPREFIX/drive_c" ]; then
+  # wineboot's exit status says little; the prefix's C: drive says whether it worked.
+  wineboot -i >/dev/null 2>&1 || true
+  [ -d "$WINEPREFIX/drive_c" ] || { echo "wineboot could not make $WINEPREFIX" >&2; exit 1; }
+fi
+wineserver -p 2>/dev/null || true  # 2: one already runs for this prefix
+# Start wine's own services now, with no pipe of ours: started by the first test
+# program they would inherit its output pipe and keep ctest waiting for its end.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+sim_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/com$test_com"
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target win32_port_tests
+
+# The simulated unit is a Linux program: start it here and map its device.
+[ -x build/src/sim/vornel-sim ] || scripts/setup.sh
+coproc SIM { exec build/src/sim/vornel-sim --factory; }
+sim_pid=$SIM_PID
+read -r -t 10 device <&"${SIM[0]}"
+case "$device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$device'" >&2; exit 1 ;; esac
+ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
+
+VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -R "Win32|ComAssignment|ComPortTable"
+echo "test-windows: $(( $(date +%s) - started )) s"
