@@ -1,13 +1,17 @@
 #pragma once
-// vornel-sim as a child process: its pseudo-terminal path, its console on a
-// pipe, and the unit's memory and statistics read back through "dump".
+// vornel-sim as a child process (the tests' SimChild): its pseudo-terminal
+// path, its console on a pipe, and the unit's memory and statistics read back
+// through "dump".
 
 #include <sys/types.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/ChildProcess.h"
 
 struct SimDump {
     std::array<uint8_t, 256> memory{};
@@ -19,7 +23,7 @@ struct SimDump {
 
 class SimProcess {
 public:
-    explicit SimProcess(std::string program) : m_program(std::move(program)) {}
+    explicit SimProcess(std::string program);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -27,8 +31,8 @@ public:
     // Starts the program with `args`; waits (at most timeoutMs) for the device path.
     bool Start(const std::vector<std::string>& args, int timeoutMs = 5000);
     const std::string& DevicePath() const { return m_devicePath; }
-    pid_t Pid() const { return m_pid; }
-    bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_sim ? m_sim->Pid() : -1; }
+    bool Running() const { return m_sim && m_sim->Running(); }
 
     // One console command; the reply lines are collected by the next reads.
     bool Send(const std::string& line);
@@ -44,15 +48,8 @@ public:
     void Stop();
 
 private:
-    bool ReadLine(std::string* line, int timeoutMs);
-    bool WaitExit(int timeoutMs);
-
     std::string m_program;
-    pid_t m_pid = -1;
-    int m_in = -1;   // its standard input
-    int m_out = -1;  // its standard output
-    std::string m_buffer;
-    std::vector<std::string> m_lines;
+    std::unique_ptr<SimChild> m_sim;
     std::string m_devicePath;
 };
 

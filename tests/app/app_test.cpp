@@ -241,7 +241,7 @@ TEST_F(Startup, ScreenshotEndsWithItsOwnStatusWhenTheSettingCannotBeSaved) {
 }  // namespace
 
 #ifdef VORNEL_CAL_PATH
-#include "support/ChildProcess.h"
+#include "support/CheckedChild.h"
 
 // The real program in its screenshot mode: nobody is there to close a message box.
 TEST(CalProgram, ScreenshotWritesErrorsToStandardErrorAndEndsWithAStatus) {
@@ -249,7 +249,7 @@ TEST(CalProgram, ScreenshotWritesErrorsToStandardErrorAndEndsWithAStatus) {
     ASSERT_TRUE(QDir(work.path()).mkdir("vornel.ini"));  // a settings name that is a folder
     Sim sim({"--factory"});
     Child cal(VORNEL_CAL_PATH, {"--screenshot", "picture.png"},
-              {"QT_QPA_PLATFORM=offscreen", "VORNEL_COM1=" + sim.device}, work.path().toStdString());
+              {"QT_QPA_PLATFORM=offscreen", "VORNEL_COM1=" + sim.Device()}, work.path().toStdString());
     EXPECT_EQ(cal.Wait(COMMAND_MS), 3) << cal.err;
     EXPECT_NE(cal.err.find("vornel-cal: Vornel Calibration: The COM port setting could not be read from"),
               std::string::npos)

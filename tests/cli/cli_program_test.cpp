@@ -18,7 +18,7 @@
 #include "CliFixture.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
-#include "support/ChildProcess.h"
+#include "support/CheckedChild.h"
 #include "support/NonRegularFiles.h"
 
 #ifndef VORNEL_CLI_PATH
@@ -49,10 +49,10 @@ CalParams Factory() {
 TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
     CliTempDir dir;
     Sim sim({"--factory"});
-    ASSERT_EQ(sim.device.rfind("/dev/", 0), 0u) << sim.device;
+    ASSERT_EQ(sim.Device().rfind("/dev/", 0), 0u) << sim.Device();
 
     const std::string read = dir.File("unit.cal");
-    Result r = RunCli({"read", read, "--port", sim.device});
+    Result r = RunCli({"read", read, "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Slurp(read), CalFileText(Factory()));
     EXPECT_NE(r.out.find("progress 0\nprogress 7\n"), std::string::npos) << r.out;
@@ -60,16 +60,16 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
-    r = RunCli({"write", sample, "--port", sim.device});
+    r = RunCli({"write", sample, "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("progress 100\nwrite: " + sample + " written to the unit, dated "), std::string::npos)
         << r.out;
 
-    r = RunCli({"verify", sample, "--port", sim.device});
+    r = RunCli({"verify", sample, "--port", sim.Device()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("verify: the unit equals"), std::string::npos);
 
-    r = RunCli({"verify", read, "--port", sim.device});
+    r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
     EXPECT_NE(r.out.find("no_of_points: file 2, unit 3\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("serial_no: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
@@ -78,16 +78,16 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
 TEST(CliProgram, ZeroAndStatus) {
     Sim sim({"--factory", "--angle", "100"});
-    Result r = RunCli({"zero", "--to", "225.0", "--port", sim.device});
+    Result r = RunCli({"zero", "--to", "225.0", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("zero: the position 100.0 deg now reads 225.0 deg"), std::string::npos) << r.out;
 
-    r = RunCli({"status", "--port", sim.device});
+    r = RunCli({"status", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 225.0  Gauge: 0.0  Output: 4.00\n");
 
     EXPECT_EQ(sim.Command("angle 300"), "ok angle 300.0");
-    r = RunCli({"zero", "--to", "0fs", "--port", sim.device});  // the factory table starts at 225.0
+    r = RunCli({"zero", "--to", "0fs", "--port", sim.Device()});  // the factory table starts at 225.0
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("now reads 225.0 deg"), std::string::npos) << r.out;
 
@@ -98,15 +98,15 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     Sim sim({});  // a blank unit
     const std::string factory = dir.File("factory.cal");
     ASSERT_EQ(SaveCalFile(factory, Factory(), nullptr), CalFileResult::Ok);
-    Result r = RunCli({"factory-reset", "--port", sim.device});
+    Result r = RunCli({"factory-reset", "--port", sim.Device()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("add --yes"), std::string::npos) << r.err;
-    EXPECT_EQ(RunCli({"verify", factory, "--port", sim.device}).status, 8) << "refused: the unit is unchanged";
-    r = RunCli({"factory-reset", "--yes", "--port", sim.device});
+    EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 8) << "refused: the unit is unchanged";
+    r = RunCli({"factory-reset", "--yes", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters\n"), std::string::npos)
         << r.out;
-    EXPECT_EQ(RunCli({"verify", factory, "--port", sim.device}).status, 0);
+    EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 0);
 }
 
 TEST(CliProgram, RefusalsAndTheirExitStatuses) {
@@ -129,12 +129,12 @@ TEST(CliProgram, RefusalsAndTheirExitStatuses) {
 
     {
         Sim busy({"--factory", "--status", "113"});
-        r = RunCli({"read", dir.File("busy.cal"), "--port", busy.device});
+        r = RunCli({"read", dir.File("busy.cal"), "--port", busy.Device()});
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("Vornel is not ready (status Busy, code 113)"), std::string::npos) << r.err;
         EXPECT_EQ(Slurp(dir.File("busy.cal")), "");
         // status still tells how the unit is, through the COMn mapping.
-        r = RunCli({"status", "--port", "COM3"}, {"VORNEL_COM3=" + busy.device});
+        r = RunCli({"status", "--port", "COM3"}, {"VORNEL_COM3=" + busy.Device()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("Status: Busy  FW Ver: Vornel 1.0.7", 0), 0u) << r.out;
     }
@@ -157,7 +157,7 @@ TEST(CliProgram, ASilentUnitTimesOut) {
     Sim sim({"--factory"});
     EXPECT_EQ(sim.Command("silent on"), "ok silent on");
     const auto start = Clock::now();
-    const Result r = RunCli({"status", "--port", sim.device, "--timeout", "1"});
+    const Result r = RunCli({"status", "--port", sim.Device(), "--timeout", "1"});
     EXPECT_EQ(r.status, 4);
     EXPECT_NE(r.err.find("the unit is not answering (no good reply for 1 s)"), std::string::npos) << r.err;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -169,7 +169,7 @@ TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
     Sim sim({"--factory"});
-    Child cli(VORNEL_CLI_PATH, {"write", sample, "--port", sim.device});
+    Child cli(VORNEL_CLI_PATH, {"write", sample, "--port", sim.Device()});
     ASSERT_TRUE(cli.WaitForOutput("progress 30\n", COMMAND_MS)) << cli.out << cli.err;
     EXPECT_EQ(sim.Command("hangup"), "ok hanging up");
     EXPECT_EQ(cli.Wait(WAIT_MS), 5);
@@ -180,12 +180,12 @@ TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
 
 TEST(CliProgram, WatchHoldsThePortUntilSignalledAndEndsCleanly) {
     Sim sim({"--factory"});
-    Child watch(VORNEL_CLI_PATH, {"status", "--watch", "--port", sim.device});
+    Child watch(VORNEL_CLI_PATH, {"status", "--watch", "--port", sim.Device()});
     ASSERT_TRUE(watch.WaitForOutput("Status: Online", COMMAND_MS)) << watch.err;
     ASSERT_TRUE(watch.WaitForOutput("Status: Online")) << "a line after every poll";
 
     // One holder at a time: a second command cannot open the port, and is told who holds it.
-    const Result second = RunCli({"status", "--port", sim.device});
+    const Result second = RunCli({"status", "--port", sim.Device()});
     EXPECT_EQ(second.status, 2);
     EXPECT_NE(second.err.find("in use by another program (vornel-cli, pid "), std::string::npos) << second.err;
 
@@ -193,7 +193,7 @@ TEST(CliProgram, WatchHoldsThePortUntilSignalledAndEndsCleanly) {
     EXPECT_EQ(watch.Wait(WAIT_MS), 0);
     EXPECT_EQ(watch.err, "");
     // The port is free again.
-    EXPECT_EQ(RunCli({"status", "--port", sim.device}).status, 0);
+    EXPECT_EQ(RunCli({"status", "--port", sim.Device()}).status, 0);
 }
 
 TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
@@ -255,7 +255,7 @@ TEST(CliProgram, SigtermWhileAFifoTakesNothingEndsWithInterrupted) {
 
 TEST(CliProgram, ReadToStandardOutput) {
     Sim sim({"--factory"});
-    const Result r = RunCli({"read", "-", "--port", sim.device});
+    const Result r = RunCli({"read", "-", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, CalFileText(Factory()));
     EXPECT_NE(r.err.find("progress 100\nread: saved to standard output\n"), std::string::npos) << r.err;
@@ -264,10 +264,10 @@ TEST(CliProgram, ReadToStandardOutput) {
 TEST(CliProgram, PortsListsTheNumbersAndAByIdNameThatIsNotThereIsSaidPlainly) {
     CliTempDir dir;
     Sim sim({"--factory"});
-    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.File("config"), "VORNEL_COM5=" + sim.device};
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.File("config"), "VORNEL_COM5=" + sim.Device()};
     Result r = RunCli({"ports"}, env);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("COM5  " + sim.device + " (VORNEL_COM5)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("COM5  " + sim.Device() + " (VORNEL_COM5)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     // What ports lists is what --port COM5 opens.
     r = RunCli({"status", "--port", "COM5"}, env);

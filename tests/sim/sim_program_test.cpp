@@ -6,29 +6,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/CheckedChild.h"
 #include "version/Version.h"
 
-#ifndef VORNEL_SIM_PATH
-#error "VORNEL_SIM_PATH must name the vornel-sim program"
-#endif
-
-extern char** environ;
-
 namespace {
-
-constexpr int WAIT_MS = 5000;
 
 // Reads from fd until `done` says so or the time runs out.
 template <typename Done>
@@ -49,77 +41,6 @@ std::string ReadUntil(int fd, std::string& pending, Done done, int timeoutMs = W
     out.swap(pending);
     return out;
 }
-
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args) {
-        int in[2], out[2];
-        EXPECT_EQ(pipe(in), 0);
-        EXPECT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        args.insert(args.begin(), VORNEL_SIM_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&m_pid, VORNEL_SIM_PATH, &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
-        close(in[0]);
-        close(out[1]);
-        m_stdin = in[1];
-        m_stdout = out[0];
-    }
-    ~SimProcess() {
-        if (m_stdin >= 0) close(m_stdin);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        close(m_stdout);
-    }
-
-    std::string Line(int timeoutMs = WAIT_MS) {
-        std::string line = ReadUntil(
-            m_stdout, m_pending, [](const std::string& s) { return s.find('\n') != std::string::npos; },
-            timeoutMs);
-        const size_t nl = line.find('\n');
-        if (nl == std::string::npos) return line;
-        m_pending = line.substr(nl + 1);
-        return line.substr(0, nl);
-    }
-    // Sends a console command and returns its (first) answer line.
-    std::string Command(const std::string& cmd) {
-        const std::string text = cmd + "\n";
-        EXPECT_EQ(write(m_stdin, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        return Line();
-    }
-    void CloseStdin() {
-        close(m_stdin);
-        m_stdin = -1;
-    }
-    void Signal(int sig) { kill(m_pid, sig); }
-    // Exit status once stdout reaches end of file; -1 if it does not end in time.
-    int WaitExit() {
-        ReadUntil(m_stdout, m_pending, [](const std::string&) { return false; });
-        pollfd p{m_stdout, POLLIN, 0};
-        char c;
-        if (poll(&p, 1, 0) <= 0 || read(m_stdout, &c, 1) != 0) return -1;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_stdin = -1;
-    int m_stdout = -1;
-    std::string m_pending;
-};
 
 int OpenDevice(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -160,8 +81,8 @@ private:
 TEST(SimProgram, AnswersOverAPseudoTerminal) {
     TempDir dir;
     const std::string link = dir.File("vornel0");
-    SimProcess sim({"--factory", "--link", link});
-    const std::string path = sim.Line();
+    Sim sim({"--factory", "--link", link});
+    const std::string path = sim.Device();
     ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
     char target[256] = {};
     ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
@@ -185,7 +106,7 @@ TEST(SimProgram, AnswersOverAPseudoTerminal) {
     EXPECT_EQ(Exchange(again, "S2083F0R04P?"), "A2002010007\n19\n");
 
     EXPECT_EQ(sim.Command("quit"), "ok bye");
-    EXPECT_EQ(sim.WaitExit(), 0);
+    EXPECT_EQ(sim.Wait(WAIT_MS), 0);
     close(again);
     struct stat st;
     EXPECT_NE(lstat(link.c_str(), &st), 0);  // the link went with the device
@@ -196,19 +117,19 @@ TEST(SimProgram, MemoryFilePersistsAcrossRuns) {
     const std::string memory = dir.File("unit.mem");
     const std::string page = "00112233445566778899AABBCCDDEEFF";
     {
-        SimProcess sim({"--memory", memory});
-        const int fd = OpenDevice(sim.Line());
+        Sim sim({"--memory", memory});
+        const int fd = OpenDevice(sim.Device());
         ASSERT_GE(fd, 0);
         EXPECT_EQ(Exchange(fd, "S20CF30R10P?"), "A20" + std::string(32, 'F') + "\n19\n");  // blank
         EXPECT_EQ(Exchange(fd, "S204F30" + page + "P??"), "A20\n19\n");
         EXPECT_EQ(Exchange(fd, "S20410E0457P??"), "A20\n19\n");
         close(fd);
         sim.Signal(SIGTERM);
-        EXPECT_EQ(sim.WaitExit(), 0);
+        EXPECT_EQ(sim.Wait(WAIT_MS), 0);
     }
     {
-        SimProcess sim({"--memory", memory, "--factory"});  // the file wins over --factory
-        const int fd = OpenDevice(sim.Line());
+        Sim sim({"--memory", memory, "--factory"});  // the file wins over --factory
+        const int fd = OpenDevice(sim.Device());
         ASSERT_GE(fd, 0);
         EXPECT_EQ(Exchange(fd, "S20CF30R10P?"), "A20" + page + "\n19\n");
         sim.CloseStdin();  // without --exit-on-eof it keeps serving
@@ -216,11 +137,11 @@ TEST(SimProgram, MemoryFilePersistsAcrossRuns) {
         EXPECT_EQ(Exchange(fd, "S20CF20R10P?"), "A20" + std::string(32, 'F') + "\n19\n");
         close(fd);
         sim.Signal(SIGINT);
-        EXPECT_EQ(sim.WaitExit(), 0);
+        EXPECT_EQ(sim.Wait(WAIT_MS), 0);
     }
     std::ofstream(memory) << "not a state file\n";
-    SimProcess broken({"--memory", memory});
-    EXPECT_EQ(broken.WaitExit(), 1);
+    Child broken(VORNEL_SIM_PATH, {"--memory", memory});
+    EXPECT_EQ(broken.Wait(WAIT_MS), 1);
     std::ifstream kept(memory);
     std::string first;
     std::getline(kept, first);
@@ -228,8 +149,8 @@ TEST(SimProgram, MemoryFilePersistsAcrossRuns) {
 }
 
 TEST(SimProgram, HangUpDropsTheLine) {
-    SimProcess sim({"--exit-on-eof"});
-    const int fd = OpenDevice(sim.Line());
+    Sim sim({"--exit-on-eof"});
+    const int fd = OpenDevice(sim.Device());
     ASSERT_GE(fd, 0);
     EXPECT_EQ(Exchange(fd, "S2083F0R04P?"), "A2002010007\n19\n");
     EXPECT_EQ(sim.Command("fault hangup"), "ok fault hangup");
@@ -241,13 +162,12 @@ TEST(SimProgram, HangUpDropsTheLine) {
     char c;
     EXPECT_LE(read(fd, &c, 1), 0);
     EXPECT_EQ(sim.Line(), "ok line dropped");
-    EXPECT_EQ(sim.WaitExit(), 0);
+    EXPECT_EQ(sim.Wait(WAIT_MS), 0);
     close(fd);
 }
 
 TEST(SimProgram, RehangOpensANewDevice) {
-    SimProcess sim({"--rehang", "--exit-on-eof"});
-    const std::string first = sim.Line();
+    Sim sim({"--rehang", "--exit-on-eof"});  // serving the first device
     EXPECT_EQ(sim.Command("hangup"), "ok hanging up");
     EXPECT_EQ(sim.Line(), "ok line dropped");
     const std::string next = sim.Line();
@@ -257,21 +177,21 @@ TEST(SimProgram, RehangOpensANewDevice) {
     EXPECT_EQ(Exchange(fd, "S2083F0R04P?"), "A2002010007\n19\n");
     close(fd);
     sim.CloseStdin();
-    EXPECT_EQ(sim.WaitExit(), 0);
+    EXPECT_EQ(sim.Wait(WAIT_MS), 0);
 }
 
 TEST(SimProgram, RefusesBadOptions) {
     for (const char* bad : {"--status", "--firmware", "--angle"}) {
-        SimProcess sim({bad, "x"});
-        EXPECT_EQ(sim.WaitExit(), 2) << bad;
+        Child sim(VORNEL_SIM_PATH, {bad, "x"});
+        EXPECT_EQ(sim.Wait(WAIT_MS), 2) << bad;
     }
-    SimProcess help({"--help"});
+    Child help(VORNEL_SIM_PATH, {"--help"});
     EXPECT_EQ(help.Line(), "usage: vornel-sim [options]");
-    EXPECT_EQ(help.WaitExit(), 0);
+    EXPECT_EQ(help.Wait(WAIT_MS), 0);
 }
 
 TEST(SimProgram, VersionIsPrintedWithoutServingAUnit) {
-    SimProcess version({"--version"});
+    Child version(VORNEL_SIM_PATH, {"--version"});
     EXPECT_EQ(version.Line(), std::string("vornel-sim ") + VORNEL_VERSION);
-    EXPECT_EQ(version.WaitExit(), 0);
+    EXPECT_EQ(version.Wait(WAIT_MS), 0);
 }
