@@ -9,16 +9,13 @@
 #include <QRegularExpressionValidator>
 
 #include "link/DevLink.h"
+#include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
+#include "ui/FormBuilder.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 
 namespace {
-
-// Layout in dialog units.
-constexpr int ROW_TOP = 30;
-constexpr int ROW_STEP = 13;
-constexpr int ROW_HEIGHT = 12;
 
 int FieldId(int row, TableColumn column) {
     switch (column) {
@@ -66,87 +63,29 @@ CLinTabDlg::~CLinTabDlg() {
     if (m_poller) m_poller->Release();
 }
 
-void CLinTabDlg::Register(QWidget* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    m_controls[id] = widget;
-}
-
 void CLinTabDlg::CreateControls() {
     const DialogUnits du(font());
-
-    auto* input = new QGroupBox(QStringLiteral("Input"), this);
-    du.Place(input, 7, 7, 166, ROW_TOP - 7 + MAX_POINTS * ROW_STEP + 4);
-    auto* output = new QGroupBox(QStringLiteral("Output"), this);
-    du.Place(output, 178, 7, 56, ROW_TOP - 7 + MAX_POINTS * ROW_STEP + 4);
-    auto* posHead = new QLabel(QStringLiteral("Pos."), this);
-    du.Place(posHead, 34, 18, 34, 8);
-    auto* gaugeHead = new QLabel(QStringLiteral("Gauge"), this);
-    du.Place(gaugeHead, 100, 18, 34, 8);
-
+    const BuiltForm form = BuildForm(LinTabDlgLayout(), this, du);
+    m_controls = form.controls;
     for (int row = 0; row < MAX_POINTS; ++row) {
-        const int y = ROW_TOP + row * ROW_STEP;
-        auto* button = new QPushButton(QString::number(row + 1), this);
-        Register(button, ID_LINTAB_CAPTURE_FIRST + row);
-        button->setAutoDefault(false);
-        du.Place(button, 12, y, 18, ROW_HEIGHT);
-        connect(button, &QPushButton::clicked, this, [this, row] { OnCapture(row); });
-        m_capture[row] = button;
-
-        const int xs[TABLE_COLUMNS] = {34, 100, 184};
-        for (int c = 0; c < TABLE_COLUMNS; ++c) {
-            auto* edit = new CNumEdit(this);
-            Register(edit, FieldId(row, static_cast<TableColumn>(c)));
-            du.Place(edit, xs[c], y, 34, ROW_HEIGHT);
-            m_edits[row][c] = edit;
-        }
-        auto* deg = new QLabel(QStringLiteral("deg"), this);
-        du.Place(deg, 70, y + 2, 14, 8);
-        m_units[row] = new QLabel(QStringLiteral("units"), this);
-        Register(m_units[row], ID_LINTAB_UNITS_FIRST + row);
-        du.Place(m_units[row], 136, y + 2, 34, 8);
-        auto* mA = new QLabel(QStringLiteral("mA"), this);
-        du.Place(mA, 220, y + 2, 12, 8);
+        m_capture[row] = form.As<QPushButton>(ID_LINTAB_CAPTURE_FIRST + row);
+        connect(m_capture[row], &QPushButton::clicked, this, [this, row] { OnCapture(row); });
+        for (int c = 0; c < TABLE_COLUMNS; ++c)
+            m_edits[row][c] = form.As<CNumEdit>(FieldId(row, static_cast<TableColumn>(c)));
+        m_units[row] = form.As<QLabel>(ID_LINTAB_UNITS_FIRST + row);
     }
-
-    auto* pointsGroup = new QGroupBox(QStringLiteral("No of points"), this);
-    du.Place(pointsGroup, 240, 7, 60, 28);
-    m_editPoints = new QLineEdit(this);
-    Register(m_editPoints, ID_LINTAB_POINTS);
+    m_editPoints = form.As<QLineEdit>(ID_LINTAB_POINTS);
     m_editPoints->setMaxLength(2);
     m_editPoints->setAlignment(Qt::AlignCenter);
     m_editPoints->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_editPoints));
-    du.Place(m_editPoints, 258, 18, 24, 12);
+    m_editStatus = form.As<QLineEdit>(ID_LINTAB_STATUS);
+    m_editPointerPos = form.As<QLineEdit>(ID_LINTAB_POINTER_POS);
+    auto* ok = form.As<QPushButton>(ID_LINTAB_OK);
+    auto* cancel = form.As<QPushButton>(ID_LINTAB_CANCEL);
+    auto* recalc = form.As<QPushButton>(ID_LINTAB_RECALCULATE);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    Register(ok, ID_LINTAB_OK);
-    ok->setDefault(true);
-    du.Place(ok, 245, 44, 50, 14);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    Register(cancel, ID_LINTAB_CANCEL);
-    cancel->setAutoDefault(false);
-    du.Place(cancel, 245, 62, 50, 14);
-    auto* recalc = new QPushButton(QStringLiteral("Recalculate\nOutput"), this);
-    Register(recalc, ID_LINTAB_RECALCULATE);
-    recalc->setAutoDefault(false);
-    du.Place(recalc, 245, 84, 50, 22);
-
-    auto* actual = new QGroupBox(QStringLiteral("Actual data"), this);
-    du.Place(actual, 240, 116, 60, 66);
-    auto* statusLabel = new QLabel(QStringLiteral("Status"), this);
-    du.Place(statusLabel, 246, 128, 48, 8);
-    m_editStatus = new QLineEdit(this);
-    Register(m_editStatus, ID_LINTAB_STATUS);
-    m_editStatus->setReadOnly(true);
-    du.Place(m_editStatus, 246, 137, 48, 12);
-    auto* posLabel = new QLabel(QStringLiteral("Pointer pos"), this);
-    du.Place(posLabel, 246, 153, 48, 8);
-    m_editPointerPos = new QLineEdit(this);
-    Register(m_editPointerPos, ID_LINTAB_POINTER_POS);
-    m_editPointerPos->setReadOnly(true);
-    du.Place(m_editPointerPos, 246, 162, 48, 12);
-
-    setFixedSize(du.X(307), du.Y(ROW_TOP + MAX_POINTS * ROW_STEP + 10));
+    setFixedSize(du.X(LinTabDlgSize().width), du.Y(LinTabDlgSize().height));
 
     connect(ok, &QPushButton::clicked, this, &CLinTabDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

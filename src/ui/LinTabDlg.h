@@ -76,7 +76,6 @@ private:
     void ShowError(const char* message) override;
 
     void CreateControls();
-    void Register(QWidget* widget, int id);
 
     CDevLink* m_pLink;
     Prompter& m_prompter;

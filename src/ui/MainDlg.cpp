@@ -33,6 +33,7 @@
 #include "ui/LinTabDlg.h"
 #include "ui/TrimDlg.h"
 #include "link/LinkTexts.h"
+#include "ui/FormBuilder.h"
 #include "ui/MainLayout.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
@@ -112,109 +113,32 @@ void CMainDlg::CreateControls() {
         "QPushButton:focus { border: 1px solid palette(shadow); }"
         "QPushButton:disabled { color: palette(mid); }"));
 
-    auto* re1 = new QButtonGroup(this);
-    auto* re2 = new QButtonGroup(this);
-    QButtonGroup* currentRadioGroup = nullptr;
-    int radioIndex = 0;
-
-    for (const ControlSpec& def : MainDlgLayout()) {
-        const QString caption = QString::fromLatin1(def.caption);
-        QWidget* widget = nullptr;
-        switch (def.kind) {
-        case ControlKind::Group: {
-            auto* group = new QGroupBox(caption, this);
-            group->lower();
-            widget = group;
-            break;
-        }
-        case ControlKind::Label:
-        case ControlKind::LabelRight:
-        case ControlKind::LabelCenter: {
-            auto* label = new QLabel(caption, this);
-            Qt::Alignment align = Qt::AlignLeft;
-            if (def.kind == ControlKind::LabelRight) align = Qt::AlignRight;
-            if (def.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
-            label->setAlignment(align | Qt::AlignTop);
-            widget = label;
-            break;
-        }
-        case ControlKind::NumberEdit: {
-            auto* edit = new CNumEdit(this);
-            m_numEdits[def.id] = edit;
-            const int id = def.id;
+    const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlSpec& row, QWidget*) -> QWidget* {
+        return row.kind == ControlKind::ComboBox ? new CComPortCombo(COM_PORT_COUNT, this) : nullptr;
+    });
+    m_controls = form.controls;
+    for (QWidget* widget : form.widgets) {
+        if (auto* edit = qobject_cast<CNumEdit*>(widget)) {
+            const int id = widget->objectName().toInt();
+            m_numEdits[id] = edit;
             connect(edit, &CNumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
-            widget = edit;
-            break;
-        }
-        case ControlKind::TextEdit: {
-            auto* edit = new QLineEdit(this);
-            m_textEdits[def.id] = edit;
-            widget = edit;
-            break;
-        }
-        case ControlKind::CheckBox: {
-            auto* box = new QCheckBox(caption, this);
-            if (def.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
-            widget = box;
-            break;
-        }
-        case ControlKind::Radio: {
-            auto* radio = new QRadioButton(caption, this);
-            if (def.flags & FLAG_GROUP_START) {
-                currentRadioGroup = currentRadioGroup == nullptr ? re1 : re2;
-                radioIndex = 0;
-            }
-            if (currentRadioGroup != nullptr) currentRadioGroup->addButton(radio, radioIndex++);
-            widget = radio;
-            break;
-        }
-        case ControlKind::Button: {
-            auto* button = new QPushButton(caption, this);
+        } else if (auto* text = qobject_cast<QLineEdit*>(widget)) {
+            m_textEdits[widget->objectName().toInt()] = text;
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setFlat(true);
             // Enter presses no button in this window.
             button->setAutoDefault(false);
             button->setDefault(false);
-            widget = button;
-            break;
-        }
-        case ControlKind::ComboBox: {
-            auto* combo = new CComPortCombo(COM_PORT_COUNT, this);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            GrowLabelToFit(*label);
+        } else if (auto* combo = qobject_cast<CComPortCombo*>(widget)) {
             m_comPort = combo;
-            widget = combo;
-            break;
-        }
-        case ControlKind::Progress: {
-            auto* bar = new QProgressBar(this);
-            bar->setRange(0, 100);
-            bar->setValue(0);
-            bar->setTextVisible(false);
+        } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
             m_progress = bar;
-            widget = bar;
-            break;
         }
-        }
-        if (def.id != 0) {
-            widget->setObjectName(QString::number(def.id));
-            m_controls[def.id] = widget;
-        }
-        if (def.kind == ControlKind::ComboBox) {
-            // The template's height includes the drop-down list; the closed box is one line.
-            const QRect rect = du.Rect(def.x, def.y, def.width, 12);
-            widget->setGeometry(rect.x(), rect.y(), rect.width(), qMax(rect.height(), widget->sizeHint().height()));
-        } else {
-            du.Place(widget, def.x, def.y, def.width, def.height);
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget)) GrowLabelToFit(*label);
-        if (def.flags & FLAG_READ_ONLY) {
-            if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(true);
-        }
-        if (def.flags & FLAG_DISABLED) widget->setEnabled(false);
-        // Labels and groups take no part in the tab order.
-        if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QGroupBox*>(widget) != nullptr)
-            widget->setFocusPolicy(Qt::NoFocus);
     }
-    m_re1Group = re1;
-    m_re2Group = re2;
+    m_re1Group = form.radioGroups.at(0);
+    m_re2Group = form.radioGroups.at(1);
     m_linCorrection = qobject_cast<QCheckBox*>(Control(ID_LIN_CORRECTION));
     m_textEdits[ID_SERIAL_NO]->setMaxLength(static_cast<int>(SERIAL_NO_LEN));
     m_textEdits[ID_TYPE]->setMaxLength(static_cast<int>(TYPE_LEN));

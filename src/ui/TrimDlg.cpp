@@ -1,8 +1,6 @@
 #include "ui/TrimDlg.h"
 
 #include <QFontDatabase>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,7 +8,9 @@
 #include <cstdint>
 
 #include "link/DevLink.h"
+#include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
+#include "ui/FormBuilder.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
@@ -65,88 +65,36 @@ CTrimDlg::~CTrimDlg() {
     if (m_sequencer) m_sequencer->Release();
 }
 
-void CTrimDlg::Register(QWidget* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    m_controls[id] = widget;
-}
-
 void CTrimDlg::CreateControls() {
     const DialogUnits du(font());
+    const BuiltForm form = BuildForm(TrimDlgLayout(), this, du);
+    m_controls = form.controls;
 
-    m_log = new QPlainTextEdit(this);
-    Register(m_log, ID_TRIM_LOG);
-    m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log = form.As<QPlainTextEdit>(ID_TRIM_LOG);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);
     m_log->setFont(fixed);
-    du.Place(m_log, 7, 7, 420, 150);
     // A whole log line is in view, the CURRENT, DAC and GAIN columns included,
     // also with the vertical scroll bar showing.
     const int logWidth = qMax(m_log->width(), PlainTextWidthFor(*m_log, WidestLogLine()));
     m_log->resize(logWidth, m_log->height());
 
-    auto* trimGroup = new QGroupBox(QStringLiteral("Current Loop Trim (dac override)"), this);
-    du.Place(trimGroup, 7, 162, 200, 92);
-    static const char* const trimLabels[TRIM_POINTS] = {"4.0mA ~", "8.0mA ~", "12.0mA ~", "16.0mA ~",
-                                                        "20.0mA ~"};
     for (int i = 0; i < TRIM_POINTS; ++i) {
-        const int y = 174 + 15 * i;
-        auto* label = new QLabel(QString::fromLatin1(trimLabels[i]), this);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        du.Place(label, 12, y, 34, 12);
-        m_editTrim[i] = new CNumEdit(this);
-        Register(m_editTrim[i], ID_TRIM_FIELD_FIRST + i);
-        du.Place(m_editTrim[i], 48, y, 40, 12);
-        auto* mA = new QLabel(QStringLiteral("mA"), this);
-        du.Place(mA, 91, y + 2, 12, 8);
-        m_trimText[i] = new QLineEdit(this);
-        Register(m_trimText[i], ID_TRIM_VALUE_FIRST + i);
-        m_trimText[i]->setReadOnly(true);
-        m_trimText[i]->setFocusPolicy(Qt::NoFocus);
-        du.Place(m_trimText[i], 106, y, 34, 12);
+        m_editTrim[i] = form.As<CNumEdit>(ID_TRIM_FIELD_FIRST + i);
+        m_trimText[i] = form.As<QLineEdit>(ID_TRIM_VALUE_FIRST + i);
         connect(m_editTrim[i], &CNumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
         connect(m_editTrim[i], &CNumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
     }
-    auto* readTrim = new QPushButton(QStringLiteral("Read"), this);
-    Register(readTrim, ID_TRIM_READ);
-    du.Place(readTrim, 150, 174, 50, 14);
-    auto* writeTrim = new QPushButton(QStringLiteral("Write"), this);
-    Register(writeTrim, ID_TRIM_WRITE);
-    du.Place(writeTrim, 150, 192, 50, 14);
-
-    auto* overrideGroup = new QGroupBox(QStringLiteral("Current loop check (current override)"), this);
-    du.Place(overrideGroup, 213, 162, 214, 44);
-    auto* desired = new QLabel(QStringLiteral("Desired current"), this);
-    du.Place(desired, 219, 176, 56, 8);
-    m_editOverride = new CNumEdit(this);
-    Register(m_editOverride, ID_TRIM_OVERRIDE);
-    du.Place(m_editOverride, 277, 174, 36, 12);
-    auto* overrideMa = new QLabel(QStringLiteral("mA"), this);
-    du.Place(overrideMa, 316, 176, 12, 8);
-    auto* hint = new QLabel(QStringLiteral("(Kill focus to write the value)"), this);
-    du.Place(hint, 219, 190, 150, 8);
+    m_editOverride = form.As<CNumEdit>(ID_TRIM_OVERRIDE);
     connect(m_editOverride, &CNumEdit::focusLost, this, &CTrimDlg::OnOverrideFocusOut);
-
-    auto* zeroGroup = new QGroupBox(QStringLiteral("Zero offset"), this);
-    du.Place(zeroGroup, 213, 210, 214, 30);
-    m_editZero = new CNumEdit(this);
-    Register(m_editZero, ID_TRIM_ZERO);
-    du.Place(m_editZero, 219, 222, 36, 12);
-    auto* deg = new QLabel(QStringLiteral("deg"), this);
-    du.Place(deg, 258, 224, 14, 8);
-    auto* readZero = new QPushButton(QStringLiteral("Read"), this);
-    Register(readZero, ID_ZERO_READ);
-    du.Place(readZero, 290, 221, 50, 14);
-    auto* writeZero = new QPushButton(QStringLiteral("Write"), this);
-    Register(writeZero, ID_ZERO_WRITE);
-    du.Place(writeZero, 345, 221, 50, 14);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    Register(ok, ID_TRIM_OK);
-    ok->setDefault(true);
-    du.Place(ok, 377, 246, 50, 14);
-    setFixedSize(qMax(du.X(434), m_log->geometry().right() + 1 + du.X(7)), du.Y(266));
+    m_editZero = form.As<CNumEdit>(ID_TRIM_ZERO);
+    auto* readTrim = form.As<QPushButton>(ID_TRIM_READ);
+    auto* writeTrim = form.As<QPushButton>(ID_TRIM_WRITE);
+    auto* readZero = form.As<QPushButton>(ID_ZERO_READ);
+    auto* writeZero = form.As<QPushButton>(ID_ZERO_WRITE);
+    auto* ok = form.As<QPushButton>(ID_TRIM_OK);
+    setFixedSize(qMax(du.X(TRIM_DLG_SIZE.width), m_log->geometry().right() + 1 + du.X(7)),
+                 du.Y(TRIM_DLG_SIZE.height));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(readTrim, &QPushButton::clicked, this, [this] {

@@ -57,7 +57,6 @@ public slots:
 
 private:
     void CreateControls();
-    void Register(QWidget* widget, int id);
     void ShowLog();
     void OnTrimFocusIn(int point);
     void OnTrimFocusOut(int point);

@@ -1,12 +1,11 @@
 #include "ui/ZeroDlg.h"
 
-#include <QButtonGroup>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
+#include "ui/FormBuilder.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 
@@ -15,35 +14,14 @@ CZeroDlg::CZeroDlg(Prompter& prompter, QWidget* parent) : QDialog(parent), m_pro
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const DialogUnits du(font());
 
-    auto* group = new QGroupBox(QStringLiteral("Shift actual position to :"), this);
-    du.Place(group, 7, 7, 98, 62);
-
-    static const char* const captions[3] = {"225.0 deg", "0% FS", "Custom :"};
-    static const int ids[3] = {1032, 1033, 1034};
-    auto* buttons = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        m_radios[i] = new QRadioButton(QString::fromLatin1(captions[i]), this);
-        m_radios[i]->setObjectName(QString::number(ids[i]));
-        du.Place(m_radios[i], 14, 20 + 14 * i, i == 2 ? 42 : 60, 10);
-        buttons->addButton(m_radios[i], i);
-    }
-    m_editCustom = new CNumEdit(this);
-    m_editCustom->setObjectName(QStringLiteral("1035"));
-    du.Place(m_editCustom, 58, 47, 28, 12);
-    auto* deg = new QLabel(QStringLiteral("deg"), this);
-    du.Place(deg, 89, 49, 14, 8);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    du.Place(ok, 113, 7, 50, 14);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    cancel->setAutoDefault(false);
-    du.Place(cancel, 113, 24, 50, 14);
-    connect(ok, &QPushButton::clicked, this, &CZeroDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(du.X(170), du.Y(76));
+    const BuiltForm form = BuildForm(ZeroDlgLayout(), this, du);
+    m_radios[ZERO_SHIFT_225] = form.As<QRadioButton>(ID_ZERO_TO_225);
+    m_radios[ZERO_SHIFT_FS0] = form.As<QRadioButton>(ID_ZERO_TO_FS0);
+    m_radios[ZERO_SHIFT_CUSTOM] = form.As<QRadioButton>(ID_ZERO_TO_CUSTOM);
+    m_editCustom = form.As<CNumEdit>(ID_ZERO_CUSTOM_ANGLE);
+    connect(form.As<QPushButton>(ID_ZERO_OK), &QPushButton::clicked, this, &CZeroDlg::accept);
+    connect(form.As<QPushButton>(ID_ZERO_CANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(du.X(ZERO_DLG_SIZE.width), du.Y(ZERO_DLG_SIZE.height));
 
     // Initialisation: custom angle 0.0 .. 359.9 with one decimal, 225.0 deg chosen.
     m_editCustom->Setup(0.0, 359.9, 1);

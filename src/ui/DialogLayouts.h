@@ -1,0 +1,25 @@
+#pragma once
+// The forms of the smaller windows as tables (built by FormBuilder), with each
+// window's size in dialog units. The main window's form is in MainLayout.
+
+#include <vector>
+
+#include "ui/ControlSpec.h"
+
+struct FormSize {
+    int width;
+    int height;
+};
+
+const std::vector<ControlSpec>& ZeroDlgLayout();
+constexpr FormSize ZERO_DLG_SIZE{170, 76};
+
+const std::vector<ControlSpec>& AboutDlgLayout();
+constexpr FormSize ABOUT_DLG_SIZE{235, 55};
+
+const std::vector<ControlSpec>& LinTabDlgLayout();
+FormSize LinTabDlgSize();
+
+// The log's width grows with its font beyond the table's (CTrimDlg).
+const std::vector<ControlSpec>& TrimDlgLayout();
+constexpr FormSize TRIM_DLG_SIZE{434, 266};
