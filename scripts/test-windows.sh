@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Windows build of the port layer: cross-compiled with mingw-w64, its tests
-# run under wine, one of them against vornel-sim on a pseudo-terminal mapped as
+# The Windows build of the Qt-free layers and vornel-cli.exe: cross-compiled
+# with mingw-w64, their unit tests run through ctest under wine, then
+# vornel-cli.exe against the Linux vornel-sim beside the Linux vornel-cli
+# (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal is mapped as
 # COM9 in a private wine prefix (never wine's COM1/COM2: /dev/ttyS0 may be the
 # kernel console). Installs what is missing; builds in build-win/.
 # Usage: scripts/test-windows.sh
@@ -46,17 +48,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# As scripts/setup.sh: CI (CI=true) treats every warning as an error.
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+# The window needs Qt for Windows, which the package registries here lack.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_BENCH=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" --target win32_port_tests
+  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror" \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
 
-# The simulated unit is a Linux program: start it here and map its device.
-[ -x build/src/sim/vornel-sim ] || scripts/setup.sh
+# The simulated unit and the Linux vornel-cli to compare with are Linux programs.
+[ -x build/src/sim/vornel-sim ] && [ -x build/src/cli/vornel-cli ] || scripts/setup.sh
 coproc SIM { exec build/src/sim/vornel-sim --factory; }
 sim_pid=$SIM_PID
 read -r -t 10 device <&"${SIM[0]}"
 case "$device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$device'" >&2; exit 1 ;; esac
 ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
 
-VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -R "Win32|ComAssignment|ComPortTable"
+VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+rm -f "$WINEPREFIX/dosdevices/com$test_com"
+
+tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
 echo "test-windows: $(( $(date +%s) - started )) s"

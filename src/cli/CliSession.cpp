@@ -1,7 +1,6 @@
 #include "cli/CliSession.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
@@ -29,14 +28,6 @@ std::string DateText(const CalDate& d) {
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
 }  // namespace
-
-CalDate LocalToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return CalDate{static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_mon + 1),
-                   static_cast<uint16_t>(local.tm_year + 1900)};
-}
 
 CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today)
     : m_options(options),

@@ -21,11 +21,12 @@ bool ParseDouble(const std::string& text, double* value) {
     return true;
 }
 
-bool ParseLong(const std::string& text, long min, long max, long* value) {
+// long long: a seed up to 4294967295 fits where long has 32 bits (Windows).
+bool ParseLong(const std::string& text, long long min, long long max, long long* value) {
     if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
+    const long long v = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v < min || v > max) return false;
     *value = v;
     return true;
@@ -163,7 +164,7 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
         return Ok(cmd + (on ? " on" : " off"));
     }
     if (cmd == "status") {
-        long v;
+        long long v;
         if (args != 1 || !ParseLong(arg(1), 0, 255, &v)) return Error("status needs a code 0 to 255");
         unit.SetStatus(static_cast<uint8_t>(v));
         return Ok("status " + std::to_string(v));
@@ -174,7 +175,7 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
         for (const FaultName& f : FAULTS)
             if (arg(1) == f.name) found = &f;
         if (!found) return Error("unknown fault '" + arg(1) + "'");
-        long count = 1, ms = 0;
+        long long count = 1, ms = 0;
         if (args >= 2 && !ParseLong(arg(2), 1, 1000000, &count)) return Error("count 1 to 1000000");
         if (args >= 3 && !ParseLong(arg(3), 0, 600000, &ms)) return Error("delay 0 to 600000 ms");
         if (found->fault == SimFault::Delay && ms == 0) ms = 1000;
@@ -183,10 +184,10 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
     }
     if (cmd == "random") {
         double share;
-        long seed = 1;
+        long long seed = 1;
         if (args < 1 || args > 2 || !ParseDouble(arg(1), &share) || share < 0.0 || share > 1.0)
             return Error("random SHARE [SEED], SHARE from 0 to 1");
-        if (args == 2 && !ParseLong(arg(2), 0, 0xFFFFFFFFL, &seed)) return Error("seed 0 to 4294967295");
+        if (args == 2 && !ParseLong(arg(2), 0, 0xFFFFFFFFLL, &seed)) return Error("seed 0 to 4294967295");
         unit.SetRandomFaults(share, static_cast<uint32_t>(seed), allowHangUps);
         return Ok("random " + arg(1));
     }

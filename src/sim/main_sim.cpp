@@ -12,7 +12,7 @@
 #include "sim/SimConsole.h"
 #include "sim/SimOptions.h"
 #include "sim/posix/SimServer.h"
-#include "sim/SimStateFile.h"
+#include "sim/posix/SimStateFile.h"
 #include "sim/SimUnit.h"
 #include "version/Version.h"
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/CliArgs.h"
@@ -19,6 +18,7 @@
 #include "cli/TickSource.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/ScratchFolder.h"
 
 // The whole content of a file the command wrote.
 inline std::string Slurp(const std::string& path) {
@@ -37,18 +37,10 @@ inline CalParams WithoutDate(CalParams p) {
 // A private folder for the files of one test, removed with everything in it.
 class CliTempDir {
 public:
-    CliTempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vornel-cli-test.XXXXXX";
-        if (mkdtemp(tmpl.data()) != nullptr) m_path = tmpl;
-    }
-    ~CliTempDir() {
-        if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::string File(const std::string& name) const { return m_folder.Path() + "/" + name; }
 
 private:
-    std::string m_path;
+    ScratchFolder m_folder;
 };
 
 // Simulated time: every tick lets 10 ms pass on the unit; stops after `limit` ticks.

@@ -6,7 +6,7 @@
 
 #include "model/Angles.h"
 #include "sim/SimConsole.h"
-#include "sim/SimStateFile.h"
+#include "sim/posix/SimStateFile.h"
 #include "sim/SimUnit.h"
 
 namespace {

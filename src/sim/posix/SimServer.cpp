@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "sim/SimConsole.h"
-#include "sim/SimStateFile.h"
+#include "sim/posix/SimStateFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sim/SimStateFile.h"
+#include "sim/posix/SimStateFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,12 @@
+#include "files/UserFolders.h"
+
+#include <cstdlib>
+
+#include "files/win32/WinPath.h"
+
+std::string UserSettingsFolder() {
+    // Roaming application data, as Windows programs keep per-user settings.
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || *appData == L'\0') return "";
+    return Utf8Text(appData) + "\\Vornel";
+}
