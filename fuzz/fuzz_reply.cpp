@@ -4,15 +4,26 @@
 // Input: [type selector] [page] [time-out] then a tick stream (FuzzSupport.h).
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
+#include "link/LineTrace.h"
 
 namespace {
 
 constexpr int TYPES[] = {CMD_STATUS, CMD_IDENT, CMD_DEBUG_1, CMD_DEBUG_2, CMD_READ_ZERO,
                          CMD_READ_TRIM, CMD_READ_PAGE, CMD_NONE};
 constexpr int MAX_TICKS = 4096;
+
+// A trace line shows every byte of the line as printable text, whatever came.
+void CheckTraceLines(const CLineTrace& trace, uint64_t& next) {
+    std::vector<std::string> lines;
+    next = trace.LinesSince(next, lines);
+    for (const std::string& line : lines)
+        for (char c : line) FUZZ_CHECK(c >= 0x20 && c < 0x7F, "trace lines are printable");
+}
 
 int LineFeeds(const char* text) {
     int n = 0;
@@ -56,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
     CDevLink link(opener);
+    CLineTrace trace(16, [] { return uint64_t{0}; });
+    uint64_t nextLine = 1;
+    link.m_pObserver = &trace;
     if (!link.Open(0)) return 0;
     link.m_nRxTimeout = timeout;
     FUZZ_CHECK(opener.Current()->Written() == LINK_INIT_STRING, "exactly the initialisation goes out");
@@ -67,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(Terminated(link.m_rx, sizeof link.m_rx), "m_rx terminated within 256");
         FUZZ_CHECK(link.m_nRxTicks >= 0, "receive step count never negative");
         const int feeds = LineFeeds(link.m_rx);
+        CheckTraceLines(trace, nextLine);
         switch (result) {
             case RECV_CLOSED:
                 FUZZ_CHECK(!link.m_bOpen && !link.m_port, "a closed line drops the port");

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Makes docs/main-window.png: the main window connected to the simulated unit,
 # drawn without a display (Qt's offscreen platform). Rerun after layout changes.
+# Without an OUTPUT it also makes docs/transfer-curve.png and docs/line-monitor.png:
+# the unit is given the demonstration table docs/demo-gauge.cal (vornel-cli write),
+# and the tool reads it before it opens the curve or the line monitor.
 # Usage: scripts/screenshot.sh [OUTPUT.png]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
+all_pictures=0
+[ $# -eq 0 ] && all_pictures=1
 output="${1:-$repo/docs/main-window.png}"
 case "$output" in /*) ;; *) output="$repo/$output" ;; esac
 
@@ -42,3 +47,15 @@ mkdir -p "$(dirname "$output")"
 # Its settings file goes to the scratch folder, not into the repository.
 (cd "$work" && QT_QPA_PLATFORM=offscreen VORNEL_COM1="$device" "$build_dir/src/app/vornel-cal" --screenshot "$output")
 echo "Wrote $output"
+[ "$all_pictures" -eq 1 ] || exit 0
+
+"$build_dir/src/cli/vornel-cli" write "$repo/docs/demo-gauge.cal" --port "$device" >/dev/null
+for view in curve monitor; do
+  case "$view" in
+    curve) picture="$repo/docs/transfer-curve.png" ;;
+    monitor) picture="$repo/docs/line-monitor.png" ;;
+  esac
+  (cd "$work" && QT_QPA_PLATFORM=offscreen VORNEL_COM1="$device" \
+    "$build_dir/src/app/vornel-cal" "--screenshot-$view" "$picture")
+  echo "Wrote $picture"
+done

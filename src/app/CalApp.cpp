@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "files/ComMapFile.h"
+#include "link/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
 #include "model/LiveData.h"
 #include "ui/DocumentOpener.h"
+#include "ui/LineMonitorWnd.h"
 #include "ui/QtPrompter.h"
 #include "ui/UnattendedPrompter.h"
 
@@ -43,7 +45,7 @@ int CCalApp::Run(const std::function<void(CMainDlg&)>& started) {
     return 0;
 }
 
-int CCalApp::Screenshot(const QString& file, int timeoutMs) {
+int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
     MainDlgOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     CMainDlg window(m_ports, m_prompter, m_documents, options);
@@ -53,15 +55,43 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs) {
     clock.start();
     QTimer watch;
     int settleTicks = 0;
+    enum class Phase { Online, Reading, Shown } phase = Phase::Online;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         const MainLinkState& state = window.LinkState();
-        online = window.Link().m_live.status == STATUS_ONLINE && !state.fwVersion.empty() &&
-                 !state.pointerPos.empty();
+        CDevLink& link = window.Link();
+        online = link.m_live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
+        const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
         if (online) ++settleTicks;
-        if (settleTicks < 5 && clock.elapsed() < timeoutMs) return;
+        if (settleTicks < 5 && !late) return;
+        if (which != ScreenshotWindow::Main && phase == Phase::Online && online && !late) {
+            // The window beside shows the unit's own record: read it first.
+            RequestRead(link);
+            phase = Phase::Reading;
+            return;
+        }
+        if (phase == Phase::Reading && !late) {
+            if (link.m_nPending != 0 || link.m_bUnsynced != 0) return;
+            if (which == ScreenshotWindow::Curve)
+                window.OnCurve();
+            else
+                window.OnLineMonitor();
+            phase = Phase::Shown;
+            settleTicks = 0;
+            return;
+        }
         watch.stop();
-        pictureSaved = window.grab().save(file);
+        QWidget* pictured = &window;
+        if (which == ScreenshotWindow::Curve && window.CurveWindow() != nullptr) {
+            window.CurveWindow()->Refresh();
+            pictured = window.CurveWindow();
+        } else if (which == ScreenshotWindow::Monitor && window.MonitorWindow() != nullptr) {
+            window.MonitorWindow()->Refresh();
+            pictured = window.MonitorWindow();
+        } else if (which != ScreenshotWindow::Main) {
+            online = false;  // the unit was not read in time: the main window shows why
+        }
+        pictureSaved = pictured->grab().save(file);
         window.reject();
     });
     watch.start(50);

@@ -24,6 +24,9 @@ constexpr int SCREENSHOT_NOT_ONLINE = 1;    // timed out; the picture shows the 
 constexpr int SCREENSHOT_NOT_SAVED = 2;     // the picture could not be saved
 constexpr int SCREENSHOT_NO_SETTINGS = 3;   // the COM port setting could not be saved at exit
 
+// Which window a screenshot shows.
+enum class ScreenshotWindow { Main, Curve, Monitor };
+
 class CCalApp {
 public:
     // The program's own services: the system's COM ports, message boxes as
@@ -41,7 +44,10 @@ public:
 
     // Shows the main window, waits until it shows the unit Online with its firmware
     // (at most `timeoutMs`), saves a picture of it to `file` and closes it.
-    int Screenshot(const QString& file, int timeoutMs);
+    // For the curve and the line monitor the unit's record is read first, then
+    // that window is opened beside the main window and pictured.
+    // A SCREENSHOT_ result.
+    int Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which = ScreenshotWindow::Main);
 
 private:
     struct OwnServices;

@@ -11,6 +11,14 @@ CalArgs Refused(const std::string& error) {
     return result;
 }
 
+bool ShotOf(const std::string& word, CalShot* shot) {
+    if (word == "--screenshot") *shot = CalShot::Main;
+    else if (word == "--screenshot-curve") *shot = CalShot::Curve;
+    else if (word == "--screenshot-monitor") *shot = CalShot::Monitor;
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 CalArgs ParseCalArgs(const std::vector<std::string>& args) {
@@ -22,8 +30,8 @@ CalArgs ParseCalArgs(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--menu" && !result.menuStart) {
             result.menuStart = true;
-        } else if (args[i] == "--screenshot" && result.mode == CalMode::Window) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) return Refused("--screenshot needs a file name");
+        } else if (result.mode == CalMode::Window && ShotOf(args[i], &result.shot)) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) return Refused(args[i] + " needs a file name");
             result.mode = CalMode::Screenshot;
             result.screenshotFile = args[++i];
         } else {
@@ -34,6 +42,6 @@ CalArgs ParseCalArgs(const std::vector<std::string>& args) {
 }
 
 std::string CalUsage() {
-    return "usage: vornel-cal [--menu] [--screenshot FILE]\n"
+    return "usage: vornel-cal [--menu] [--screenshot FILE | --screenshot-curve FILE | --screenshot-monitor FILE]\n"
            "       vornel-cal --version\n";
 }

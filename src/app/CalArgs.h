@@ -6,10 +6,14 @@
 #include <vector>
 
 enum class CalMode { Window, Screenshot, Version, Usage };
+// The window a screenshot pictures: the main window, or after reading the unit
+// the transfer curve or the line monitor beside it.
+enum class CalShot { Main, Curve, Monitor };
 
 struct CalArgs {
     CalMode mode = CalMode::Window;
     std::string screenshotFile;  // CalMode::Screenshot
+    CalShot shot = CalShot::Main;  // CalMode::Screenshot
     bool menuStart = false;      // --menu: started from the desktop menu (see WorkFolder.h)
     std::string error;           // CalMode::Usage: what is wrong
 };

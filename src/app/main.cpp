@@ -5,6 +5,9 @@
 //                                     save a picture of it and end (documentation);
 //                                     messages go to standard error, and a status
 //                                     other than 0 says what went wrong
+//   vornel-cal --screenshot-curve FILE, --screenshot-monitor FILE
+//                                     the same, after reading the unit, of the
+//                                     transfer curve or the line monitor
 //   vornel-cal --version              print the version and end (no display needed)
 //   vornel-cal --menu ...             started from the desktop menu: work in the
 //                                     user's documents folder "Vornel" (WorkFolder.h)
@@ -64,7 +67,11 @@ int main(int argc, char** argv) {
     if (args.mode == CalMode::Screenshot) {
         // No one is there to close a message box: messages go to standard error.
         CCalApp app(Attendance::Nobody);
-        const int result = app.Screenshot(file, 15000);
+        const ScreenshotWindow which = args.shot == CalShot::Curve     ? ScreenshotWindow::Curve
+                                       : args.shot == CalShot::Monitor ? ScreenshotWindow::Monitor
+                                                                       : ScreenshotWindow::Main;
+        // The curve and the monitor read the unit first.
+        const int result = app.Screenshot(file, which == ScreenshotWindow::Main ? 15000 : 30000, which);
         if (result == SCREENSHOT_NOT_ONLINE)
             std::fprintf(stderr, "vornel-cal: the unit did not come online; picture saved as it was\n");
         if (result == SCREENSHOT_NOT_SAVED) std::fprintf(stderr, "vornel-cal: cannot save %s\n", qPrintable(file));

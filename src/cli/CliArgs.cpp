@@ -150,9 +150,9 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             value = args[++i];
             return true;
         };
-        if (arg == "--watch" || arg == "--yes") {
+        if (arg == "--watch" || arg == "--yes" || arg == "--trace") {
             if (hasValue) return fail(arg + " takes no value");
-            (arg == "--watch" ? o->watch : o->yes) = true;
+            (arg == "--watch" ? o->watch : (arg == "--yes" ? o->yes : o->trace)) = true;
         } else if (arg == "--port") {
             if (!takeValue()) return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name");
             if (value.empty() || !ParsePortSpec(value, &o->portIndex, &o->portPath, &o->portName))
@@ -252,6 +252,10 @@ std::string CliUsage() {
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"
+           "  --trace           print every frame sent and every reply received on standard\n"
+           "                    error, with a time stamp in seconds, the command it belongs to\n"
+           "                    and how it was judged (good, bad status, garbled, cut short,\n"
+           "                    time-out, line lost), as the window's line monitor shows them\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"

@@ -22,6 +22,7 @@ struct CliOptions {
     double timeoutSeconds = 10.0;
     bool watch = false;      // status --watch
     bool yes = false;        // factory-reset --yes
+    bool trace = false;      // --trace: every frame and reply on standard error
     ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;

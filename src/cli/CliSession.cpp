@@ -29,7 +29,8 @@ std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; 
 
 }  // namespace
 
-CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today)
+CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
+                       ClockMs traceClock)
     : m_options(options),
       m_console(console),
       m_said(FileOnStandardOutput() ? console.err : console.out),
@@ -39,6 +40,10 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
+    if (options.trace) {
+        m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
+        m_link.m_pObserver = m_trace.get();
+    }
 }
 
 int CliSession::LoadFile(const std::string& path, CalParams& record) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "cli/ProgressView.h"
 #include "files/FileAccess.h"
 #include "link/DevLink.h"
+#include "link/LineTrace.h"
 #include "link/MainSequencer.h"
 #include "model/CalParams.h"
 
@@ -48,7 +50,9 @@ enum class CliRun { None, Read, Write, Zero };
 
 class CliSession : public SequencerHost {
 public:
-    CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today);
+    // `traceClock` stamps the --trace lines (tests pass their own time).
+    CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
+               ClockMs traceClock = MonotonicMs);
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
@@ -103,6 +107,7 @@ private:
     CliConsole m_console;
     std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
     CalDate m_today;
+    std::unique_ptr<StreamTrace> m_trace;  // --trace: lines to the error stream; outlives the link
     CDevLink m_link;
     MainLinkState m_state;
     MainSequencer m_seq;

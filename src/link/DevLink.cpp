@@ -47,15 +47,18 @@ int CDevLink::Open(int index) {
     std::unique_ptr<SerialPort> port = m_opener.Open(index, &error);
     if (!port) {
         m_strLastError = error.empty() ? "the port could not be opened" : error;
+        Notify(LinkEvent::OpenFailed, TRACE_CMD_NONE, m_strLastError);
         return 0;
     }
     m_port = std::move(port);
     m_bOpen = 1;
+    Notify(LinkEvent::PortOpened, TRACE_CMD_NONE, std::string_view());
     // The initialisation goes out directly; the transmit buffer starts empty.
     m_tx[0] = '\0';
     m_nTxIndex = 0;
     m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING),
                   static_cast<int>(sizeof LINK_INIT_STRING - 1));
+    Notify(LinkEvent::Sent, TRACE_CMD_INIT, LINK_INIT_STRING);
     return 1;
 }
 
@@ -63,12 +66,37 @@ int CDevLink::Close() {
     if (!m_bOpen || !m_port) return 0;
     m_port.reset();
     m_bOpen = 0;
+    Notify(LinkEvent::PortClosed, TRACE_CMD_NONE, std::string_view());
     return 1;
 }
 
 void CDevLink::DropPort() {
     m_port.reset();
     m_bOpen = 0;
+    Notify(LinkEvent::LineLost, m_nFrameType, std::string_view());
+}
+
+void CDevLink::Notify(LinkEvent kind, int command, std::string_view text) {
+    if (m_pObserver == nullptr) return;
+    m_pObserver->OnLinkEvent(LinkTraceEvent{kind, command, m_nFramePage, text});
+}
+
+int CDevLink::NoteJudgement(int result) {
+    if (m_pObserver == nullptr) return result;
+    const std::string_view text(m_rx, strnlen(m_rx, LINK_BUFFER_SIZE - 1));
+    if (result == RECV_TIMEOUT) {
+        Notify(LinkEvent::TimeOut, m_nFrameType, text);
+        return result;
+    }
+    // A reply left in the buffer (the wait after a write) is judged on every
+    // step; it is still one reply.
+    if (m_bReplyTraced) return result;
+    m_bReplyTraced = true;
+    LinkEvent kind = LinkEvent::Garbled;
+    if (result == RECV_GOOD) kind = ReplyComplete(m_nFrameType) ? LinkEvent::Good : LinkEvent::CutShort;
+    if (result == RECV_BAD) kind = LinkEvent::BadStatus;
+    Notify(kind, m_nFrameType, text);
+    return result;
 }
 
 int CDevLink::SendStep() {
@@ -80,6 +108,7 @@ int CDevLink::SendStep() {
     if (m_tx[0] == '\0') return SEND_IDLE;
     char c = m_tx[m_nTxIndex];
     if (c == '\0') {
+        Notify(LinkEvent::Sent, m_nFrameType, std::string_view(m_tx, static_cast<size_t>(m_nTxIndex)));
         m_tx[0] = '\0';
         m_nTxIndex = 0;
         return SEND_DONE;
@@ -124,6 +153,7 @@ int CDevLink::ReceiveStep() {
         taken += got;
         if (got < want) break;
     }
+    if (taken > 0) m_bReplyTraced = false;
     m_rx[length] = '\0';
     bool full = length >= LINK_BUFFER_SIZE - 1;
 
@@ -133,7 +163,7 @@ int CDevLink::ReceiveStep() {
     // postpone the time-out for ever.
     if (m_nRxTicks >= m_nRxTimeout) {
         m_nRxTicks = 0;
-        return RECV_TIMEOUT;
+        return NoteJudgement(RECV_TIMEOUT);
     }
 
     int feeds = 0;
@@ -148,18 +178,18 @@ int CDevLink::ReceiveStep() {
         if (full) {
             // A full buffer without a complete reply can never become one.
             m_nRxTicks = 0;
-            return RECV_GARBLED;
+            return NoteJudgement(RECV_GARBLED);
         }
         return RECV_WAIT;
     }
     m_nRxTicks = 0;
-    if (feeds > 2) return RECV_GARBLED;
+    if (feeds > 2) return NoteJudgement(RECV_GARBLED);
 
     auto at = [&](int i, char c) { return i >= 0 && i < length && m_rx[i] == c; };
     bool good = (at(first + 1, '1') && at(first + 2, '9')) ||
                 (at(first + 1, '1') && at(first + 2, '8') && at(first - 2, '1') &&
                  at(first - 1, '8'));
-    return good ? RECV_GOOD : RECV_BAD;
+    return NoteJudgement(good ? RECV_GOOD : RECV_BAD);
 }
 
 int CDevLink::BuildFrame(int type, int page) {
@@ -205,8 +235,10 @@ int CDevLink::BuildFrame(int type, int page) {
             std::snprintf(m_tx, sizeof m_tx, "S%.2XCF%.2XR10P?", addr, pageAddr);
             break;
         default:
-            break;
+            return 1;
     }
+    m_nFrameType = type;
+    m_nFramePage = page;
     return 1;
 }
 

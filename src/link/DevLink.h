@@ -9,6 +9,7 @@
 
 #include "link/DeviceImage.h"
 #include "link/LinkHandover.h"
+#include "link/LinkObserver.h"
 #include "model/LiveData.h"
 #include "link/SerialPort.h"
 #include "model/CalParams.h"
@@ -98,9 +99,22 @@ public:
     // link next finishes the frame in flight through it before its own steps.
     LinkHandover m_handover{*this};
 
+    // Hears every frame sent, every reply judged and the port coming and going;
+    // null when nobody listens. Not owned.
+    LinkObserver* m_pObserver = nullptr;
+    // Command type and page of the frame last built: what the next reply belongs to.
+    int m_nFrameType = TRACE_CMD_NONE;
+    int m_nFramePage = 0;
+
 private:
     // The line went away under us: forget the port so the caller reconnects.
     void DropPort();
+    // Tells the observer; a judged reply only once, however often it is judged again.
+    void Notify(LinkEvent kind, int command, std::string_view text);
+    int NoteJudgement(int result);
+
+    // The reply now in m_rx has been reported; new characters make it another reply.
+    bool m_bReplyTraced = false;
 
     PortOpener& m_opener;
 };

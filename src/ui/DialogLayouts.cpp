@@ -79,6 +79,7 @@ const std::vector<ControlSpec>& LinTabDlgLayout() {
             {ID_LINTAB_STATUS, K::TextEdit, "", 246, 137, 48, 12, RO},
             {0, K::Label, "Pointer pos", 246, 153, 48, 8, MID},
             {ID_LINTAB_POINTER_POS, K::TextEdit, "", 246, 162, 48, 12, RO},
+            {ID_LINTAB_CURVE, K::Button, "Curve...", 245, 190, 50, 14, NO_AD},
         };
         rows.insert(rows.end(), side.begin(), side.end());
         return rows;
@@ -117,6 +118,8 @@ const std::vector<ControlSpec>& TrimDlgLayout() {
             {ID_ZERO_READ, K::Button, "Read", 290, 221, 50, 14, 0},
             {ID_ZERO_WRITE, K::Button, "Write", 345, 221, 50, 14, 0},
             {ID_TRIM_OK, K::Button, "OK", 377, 246, 50, 14, DEF},
+            // Enabled once the window is given a trace to show.
+            {ID_TRIM_MONITOR, K::Button, "Line monitor...", 307, 246, 64, 14, NO_AD | FLAG_DISABLED},
         };
         rows.insert(rows.end(), rest.begin(), rest.end());
         return rows;

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "link/DevLink.h"
+#include "link/LiveMarker.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormBuilder.h"
@@ -60,6 +61,8 @@ CLinTabDlg::CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompt
 
 CLinTabDlg::~CLinTabDlg() {
     m_timer.stop();
+    // The curve reads this window's fields: it goes first.
+    delete m_curveWnd;
     if (m_poller) m_poller->Release();
 }
 
@@ -85,11 +88,14 @@ void CLinTabDlg::CreateControls() {
     auto* cancel = form.As<QPushButton>(ID_LINTAB_CANCEL);
     auto* recalc = form.As<QPushButton>(ID_LINTAB_RECALCULATE);
 
+    auto* curve = form.As<QPushButton>(ID_LINTAB_CURVE);
+
     setFixedSize(du.X(LinTabDlgSize().width), du.Y(LinTabDlgSize().height));
 
     connect(ok, &QPushButton::clicked, this, &CLinTabDlg::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(recalc, &QPushButton::clicked, this, &CLinTabDlg::OnRecalculate);
+    connect(curve, &QPushButton::clicked, this, &CLinTabDlg::OnCurve);
 
     // Enter and Escape are dropped before any control sees them, and the points
     // field's focus loss is watched here.
@@ -142,6 +148,21 @@ void CLinTabDlg::OnOk() {
 }
 
 void CLinTabDlg::OnRecalculate() { m_editor.OnRecalculate(); }
+
+CurveInput CLinTabDlg::CurveNow() {
+    CurveInput input;
+    input.params = m_editor.Params();
+    FieldsToTable(*this, input.params);
+    if (m_pLink != nullptr && m_poller) input.live = TableLivePosition(*m_pLink, *m_poller);
+    return input;
+}
+
+void CLinTabDlg::OnCurve() {
+    if (m_curveWnd.isNull()) m_curveWnd = new CCurveWnd([this] { return CurveNow(); }, this);
+    m_curveWnd->show();
+    m_curveWnd->raise();
+    m_curveWnd->activateWindow();
+}
 
 void CLinTabDlg::OnCapture(int row) {
     if (m_pLink == nullptr) return;

@@ -5,6 +5,7 @@
 // window's link (whose own timer is stopped meanwhile) with a 10 ms timer.
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "link/TablePoller.h"
 #include "model/CalParams.h"
 #include "model/LinTableEditor.h"
+#include "ui/CurveWnd.h"
 
 class CDevLink;
 class CNumEdit;
@@ -28,6 +30,7 @@ constexpr int LINTAB_TIMER_MS = 10;
 constexpr int ID_LINTAB_OK = 1;
 constexpr int ID_LINTAB_CANCEL = 2;
 constexpr int ID_LINTAB_RECALCULATE = 3;
+constexpr int ID_LINTAB_CURVE = 4;
 constexpr int ID_LINTAB_POINTS = 202;
 constexpr int ID_LINTAB_POINTER_POS = 241;
 constexpr int ID_LINTAB_STATUS = 1046;
@@ -52,6 +55,10 @@ public:
     QWidget* Control(int id) const;
     CNumEdit* Field(int row, TableColumn column) const;
     QTimer& Timer() { return m_timer; }
+    // What the curve window shows: the table as the fields stand (what OK would
+    // hand back) and the position this window's polling shows.
+    CurveInput CurveNow();
+    CCurveWnd* CurveWindow() const { return m_curveWnd; }
 
 public slots:
     // One polling step: what each tick of the timer does.
@@ -60,6 +67,7 @@ public slots:
     void OnRecalculate();
     void OnCapture(int row);
     void OnPointsFocusLost();
+    void OnCurve();
     void done(int result) override;
 
 protected:
@@ -91,6 +99,7 @@ private:
     QLineEdit* m_editPoints = nullptr;
     QLineEdit* m_editStatus = nullptr;
     QLineEdit* m_editPointerPos = nullptr;
+    QPointer<CCurveWnd> m_curveWnd;
 };
 
 // Runs the window modally on the link and the record, as "Lin.table" does

@@ -24,13 +24,16 @@
 #include "files/Report.h"
 #include "link/ComNumber.h"
 #include "link/LinkRequests.h"
+#include "link/LiveMarker.h"
 #include "link/ports/ComPortTable.h"
+#include "model/FormPreview.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcon.h"
 #include "ui/ComPortCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
 #include "ui/LinTabDlg.h"
+#include "ui/LineMonitorWnd.h"
 #include "ui/TrimDlg.h"
 #include "link/LinkTexts.h"
 #include "ui/FormBuilder.h"
@@ -73,6 +76,7 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
       m_options(std::move(options)),
       m_link(ports),
       m_sequencer(m_link, m_state, *this) {
+    m_link.m_pObserver = &m_trace;
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -93,6 +97,9 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
 CMainDlg::~CMainDlg() {
     // A window destroyed without being closed still stops the link and keeps the port.
     if (!m_bShutDown) OnDestroy();
+    // The windows beside this one read its form and its trace: they go first.
+    delete m_curveWnd;
+    delete m_monitorWnd;
     // The dialog base hides a visible window after this class is gone; the focus
     // leaving a field then must not reach this window's handlers any more.
     for (const auto& [id, edit] : m_numEdits) disconnect(edit, nullptr, this, nullptr);
@@ -170,10 +177,18 @@ void CMainDlg::CreateControls() {
     linTableHook = [this](CMainDlg&) {
         RunLinTableWindow(this, m_link, m_state.params, m_prompter, m_options.runDialog);
     };
-    sensorDebugHook = [this](CMainDlg&) { RunDebugWindow(this, m_link, m_prompter, m_options.runDialog); };
+    sensorDebugHook = [this](CMainDlg&) {
+        RunDebugWindow(this, m_link, m_prompter, m_options.runDialog, &m_trace);
+    };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);
     connect(serviceKey, &QShortcut::activated, this, [this] { Control(ID_SENSOR_DEBUG)->show(); });
+    auto* curveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    curveKey->setContext(Qt::WindowShortcut);
+    connect(curveKey, &QShortcut::activated, this, &CMainDlg::OnCurve);
+    auto* monitorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
+    monitorKey->setContext(Qt::WindowShortcut);
+    connect(monitorKey, &QShortcut::activated, this, &CMainDlg::OnLineMonitor);
 }
 
 QWidget* CMainDlg::Control(int id) const {
@@ -281,6 +296,8 @@ void CMainDlg::RefreshPortList() {
 void CMainDlg::OnDestroy() {
     m_bShutDown = true;
     m_timer.stop();
+    if (m_curveWnd) m_curveWnd->close();
+    if (m_monitorWnd) m_monitorWnd->close();
     m_options.pause(SHUTDOWN_PAUSE_MS);
     m_link.Close();
     UpdateData(true);
@@ -311,8 +328,41 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The About entry lives in the window's own menu: this desktop has no system menu to extend.
     QMenu menu(this);
+    menu.addAction(QString::fromLatin1(CURVE_MENU_TEXT), this, &CMainDlg::OnCurve)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &CMainDlg::OnLineMonitor)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    menu.addSeparator();
     menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &CMainDlg::OnAbout);
     menu.exec(event->globalPos());
+}
+
+CurveInput CMainDlg::CurveNow() {
+    UpdateData(true);
+    CurveInput input;
+    input.params = PreviewRecord(m_form, m_state.params);
+    input.live = MainLivePosition(m_state);
+    return input;
+}
+
+namespace {
+
+void ShowBeside(QDialog* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void CMainDlg::OnCurve() {
+    if (m_curveWnd.isNull()) m_curveWnd = new CCurveWnd([this] { return CurveNow(); }, this);
+    ShowBeside(m_curveWnd);
+}
+
+void CMainDlg::OnLineMonitor() {
+    if (m_monitorWnd.isNull()) m_monitorWnd = new CLineMonitorWnd(m_trace, m_prompter, this);
+    ShowBeside(m_monitorWnd);
 }
 
 void CMainDlg::OnAbout() {

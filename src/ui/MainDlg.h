@@ -6,15 +6,19 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/LineTrace.h"
 #include "link/MainSequencer.h"
 #include "model/FormBinding.h"
 #include "model/InputRules.h"
+#include "ui/CurveWnd.h"
+#include "ui/LineMonitorWnd.h"
 #include "ui/Prompter.h"
 
 class CComPortCombo;
@@ -32,6 +36,8 @@ class QPushButton;
 
 inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
 inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
+inline constexpr char CURVE_MENU_TEXT[] = "Transfer &curve...";
+inline constexpr char MONITOR_MENU_TEXT[] = "&Line monitor...";
 inline constexpr char SETTINGS_FILE[] = "vornel.ini";
 inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";
 inline constexpr char SETTINGS_KEY[] = "COM PORT";
@@ -86,6 +92,13 @@ public:
     bool ShutDown() const { return m_bShutDown; }
     // The COM port setting was written at shutdown (false before, and after a failure).
     bool SettingsSaved() const { return m_bSettingsSaved; }
+    // Every frame and reply of the link, for the line monitor.
+    CLineTrace& Trace() { return m_trace; }
+    CCurveWnd* CurveWindow() const { return m_curveWnd; }
+    CLineMonitorWnd* MonitorWindow() const { return m_monitorWnd; }
+    // What the curve window shows: the record Write would send from the form as
+    // it stands, and the live position as the window shows it.
+    CurveInput CurveNow();
 
     // Controls into the form model, and back (only what changed is written, so a
     // field being typed into keeps its text).
@@ -109,6 +122,10 @@ public slots:
     void OnLinTable();
     void OnSensorDebug();
     void OnAbout();
+    // The transfer curve and the line monitor: windows beside this one; a second
+    // request brings the open one to the front.
+    void OnCurve();
+    void OnLineMonitor();
     void done(int result) override;
 
 protected:
@@ -147,6 +164,7 @@ private:
     DocumentOpener& m_documents;
     MainDlgOptions m_options;
 
+    CLineTrace m_trace;  // before the link, which reports to it until its end
     CDevLink m_link;
     MainLinkState m_state;
     MainSequencer m_sequencer;
@@ -169,4 +187,6 @@ private:
     bool m_bPortMapErrorShown = false;  // a map that cannot be kept is said once
     bool m_bPortMapWritable = true;     // false when it could not be read: it is not written over
     QProgressBar* m_progress = nullptr;
+    QPointer<CCurveWnd> m_curveWnd;
+    QPointer<CLineMonitorWnd> m_monitorWnd;
 };

@@ -11,6 +11,7 @@
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormBuilder.h"
+#include "ui/LineMonitorWnd.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
@@ -93,6 +94,8 @@ void CTrimDlg::CreateControls() {
     auto* readZero = form.As<QPushButton>(ID_ZERO_READ);
     auto* writeZero = form.As<QPushButton>(ID_ZERO_WRITE);
     auto* ok = form.As<QPushButton>(ID_TRIM_OK);
+    auto* monitor = form.As<QPushButton>(ID_TRIM_MONITOR);
+    connect(monitor, &QPushButton::clicked, this, &CTrimDlg::OnLineMonitor);
     setFixedSize(qMax(du.X(TRIM_DLG_SIZE.width), m_log->geometry().right() + 1 + du.X(7)),
                  du.Y(TRIM_DLG_SIZE.height));
 
@@ -174,6 +177,21 @@ void CTrimDlg::OnWriteZero() {
     m_sequencer->RequestWriteZero(m_editZero->GetValue());
 }
 
+void CTrimDlg::SetLineTrace(CLineTrace* trace) {
+    m_pTrace = trace;
+    Control(ID_TRIM_MONITOR)->setEnabled(trace != nullptr);
+}
+
+void CTrimDlg::OnLineMonitor() {
+    if (m_pTrace == nullptr) return;
+    // One beside this window, closed with it.
+    auto* window = findChild<CLineMonitorWnd*>(QString(), Qt::FindDirectChildrenOnly);
+    if (window == nullptr) window = new CLineMonitorWnd(*m_pTrace, m_prompter, this);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void CTrimDlg::done(int result) {
     m_timer.stop();
     // The field with the focus loses it as the window closes, as it would when
@@ -186,9 +204,10 @@ void CTrimDlg::done(int result) {
 }
 
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal) {
+                    const std::function<int(QDialog&)>& runModal, CLineTrace* trace) {
     if (link.m_nPending != 0) return;
     CTrimDlg dialog(&link, prompter, parent);
+    dialog.SetLineTrace(trace);
     if (runModal)
         runModal(dialog);
     else

@@ -14,6 +14,7 @@
 #include "link/DebugSequencer.h"
 
 class CDevLink;
+class CLineTrace;
 class CNumEdit;
 class Prompter;
 class QLineEdit;
@@ -24,6 +25,7 @@ constexpr int TRIM_TIMER_MS = 10;
 
 // Control ids (the objectName of each control).
 constexpr int ID_TRIM_OK = 1;
+constexpr int ID_TRIM_MONITOR = 7;
 constexpr int ID_TRIM_WRITE = 3;
 constexpr int ID_TRIM_READ = 4;
 constexpr int ID_ZERO_READ = 5;
@@ -49,6 +51,8 @@ public:
     QTimer& Timer() { return m_timer; }
     // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
     const std::string& LogText() const;
+    // The trace the "Line monitor..." button shows; without one the button is disabled.
+    void SetLineTrace(CLineTrace* trace);
 
 public slots:
     // One step of the window's sequence: what each tick of the timer does.
@@ -62,6 +66,7 @@ private:
     void OnTrimFocusOut(int point);
     void OnOverrideFocusOut();
     void OnWriteZero();
+    void OnLineMonitor();
 
     CDevLink* m_pLink;
     Prompter& m_prompter;
@@ -76,6 +81,7 @@ private:
     CNumEdit* m_editOverride = nullptr;
     CNumEdit* m_editZero = nullptr;
     QString m_shownLog;  // what the log field holds, lines ending in line feeds
+    CLineTrace* m_pTrace = nullptr;
 };
 
 // Runs the window modally on the link, as "Sensor Debug" does (the caller stops
@@ -83,6 +89,7 @@ private:
 // closes, a trim or zero-offset request of its own still outstanding is dropped
 // and the link goes back to the main polling at the next frame boundary
 // (CDebugSequencer::Release); a pending override stays for the main sequence.
-// `runModal` replaces exec() (tests).
+// `runModal` replaces exec() (tests). `trace`, when given, is what its line
+// monitor shows.
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal = {});
+                    const std::function<int(QDialog&)>& runModal = {}, CLineTrace* trace = nullptr);

@@ -238,6 +238,30 @@ TEST_F(Startup, ScreenshotEndsWithItsOwnStatusWhenTheSettingCannotBeSaved) {
     EXPECT_TRUE(prompter.messages[0].text.startsWith("The COM port setting could not be saved to"));
 }
 
+TEST_F(Startup, ScreenshotsOfTheCurveAndTheMonitorShowTheUnitsRecord) {
+    CalParams record{};
+    SetFactoryDefaults(record);
+    record.point_reading[1] = 1600;
+    unit.LoadParams(record);
+    unit.SetToolPosition(1000);
+    CCalApp app(ports, prompter, documents, options);
+    const QString curve = Path("curve.png");
+    EXPECT_EQ(app.Screenshot(curve, 30000, ScreenshotWindow::Curve), SCREENSHOT_OK);
+    const QImage curveImage(curve);
+    ASSERT_FALSE(curveImage.isNull());
+    EXPECT_GE(curveImage.width(), 600);
+    // The curve shows the unit's own table: all its pages were read first.
+    int pageReads = 0;
+    for (const std::string& frame : unit.FrameLog()) pageReads += frame.rfind("S20CF", 0) == 0 ? 1 : 0;
+    EXPECT_GE(pageReads, 14);
+    const QString monitor = Path("monitor.png");
+    EXPECT_EQ(app.Screenshot(monitor, 30000, ScreenshotWindow::Monitor), SCREENSHOT_OK);
+    const QImage monitorImage(monitor);
+    ASSERT_FALSE(monitorImage.isNull());
+    EXPECT_GE(monitorImage.width(), 600);
+    EXPECT_NE(curveImage, monitorImage);
+}
+
 }  // namespace
 
 #ifdef VORNEL_CAL_PATH

@@ -59,6 +59,29 @@ TEST(CalArgs, ModesAndRefusals) {
     }
 }
 
+TEST(CalArgs, ScreenshotsOfTheWindowsBeside) {
+    struct Case {
+        std::vector<std::string> args;
+        CalMode mode;
+        CalShot shot;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "m.png"}, CalMode::Screenshot, CalShot::Main, "m.png"},
+        {{"--screenshot-curve", "c.png"}, CalMode::Screenshot, CalShot::Curve, "c.png"},
+        {{"--menu", "--screenshot-monitor", "l.png"}, CalMode::Screenshot, CalShot::Monitor, "l.png"},
+        {{"--screenshot-curve"}, CalMode::Usage, CalShot::Curve, ""},
+        {{"--screenshot-curve", "c.png", "--screenshot-monitor", "l.png"}, CalMode::Usage, CalShot::Main, ""},
+    };
+    for (const Case& c : cases) {
+        const CalArgs parsed = ParseCalArgs(c.args);
+        EXPECT_EQ(parsed.mode, c.mode) << c.args.front();
+        EXPECT_EQ(parsed.screenshotFile, c.file) << c.args.front();
+        if (c.mode == CalMode::Screenshot) EXPECT_EQ(parsed.shot, c.shot) << c.args.front();
+    }
+    EXPECT_EQ(ParseCalArgs({"--screenshot-curve"}).error, "--screenshot-curve needs a file name");
+}
+
 struct ProgramRun {
     int status = -1;
     std::string out;

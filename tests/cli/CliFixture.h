@@ -104,7 +104,9 @@ protected:
         out.str("");
         err.str("");
         ticks = 0;
-        session = std::make_unique<CliSession>(Options(args), opener, CliConsole{out, err, false}, today);
+        // --trace lines are stamped with the unit's time, so they are exact.
+        session = std::make_unique<CliSession>(Options(args), opener, CliConsole{out, err, false}, today,
+                                               [this] { return static_cast<uint64_t>(sim.NowMs()); });
         const int started = session->Start();
         if (started != EXIT_OK) return started;
         while (ticks < limit) {

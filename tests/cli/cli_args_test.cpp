@@ -44,7 +44,11 @@ TEST(CliArgs, CommandsFilesAndOptions) {
 
     o = Parsed({"status", "--watch", "--port", "com16"});
     EXPECT_TRUE(o.watch);
+    EXPECT_FALSE(o.trace);
     EXPECT_EQ(o.portIndex, 15);
+    o = Parsed({"read", "a.cal", "--trace", "--port", "COM1"});
+    EXPECT_TRUE(o.trace);
+    EXPECT_FALSE(o.watch);
 
     o = Parsed({"zero", "--to", "0FS", "--file", "x.cal", "--port", "COM1"});
     EXPECT_EQ(o.zeroKind, ZeroTargetKind::ZeroFs);
@@ -96,6 +100,7 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--port", "COM1", "--timeout", "nan"}, "--timeout needs seconds above 0"},
         {{"status", "--port", "COM1", "--verbose"}, "unknown option --verbose"},
         {{"status", "--port", "COM1", "--watch=1"}, "--watch takes no value"},
+        {{"status", "--port", "COM1", "--trace=yes"}, "--trace takes no value"},
         {{"read", "a.cal", "--watch", "--port", "COM1"}, "--watch belongs to status"},
         {{"status", "--yes", "--port", "COM1"}, "--yes belongs to factory-reset"},
         {{"factory-reset", "--port", "COM1"}, "add --yes"},

@@ -450,3 +450,29 @@ TEST(CliReport, WritesTheReportOfAFileRepairedAsTheWindowDoes) {
                              "the default values; the report shows them\n");
     EXPECT_EQ(out.str(), "report: written " + dir.File("repaired.txt") + "\n");
 }
+
+TEST_F(CliSessionTest, TracePrintsEachFrameAndReplyOnStandardError) {
+    sim.LoadParams(SampleRecord());
+    ASSERT_EQ(Run({"status", "--trace"}), EXIT_OK) << err.str();
+    const std::string trace = err.str();
+    EXPECT_EQ(trace.rfind("     0.000  port            opened\n"
+                          "     0.000  init            sent        J0280\n"
+                          "     0.140  status          sent        S208600R07P?\n",
+                          0),
+              0u)
+        << trace;
+    EXPECT_NE(trace.find("  status          good        A2052"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("  ident           good        A2002010007\\n19\\n\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("  read page 15    good"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("  port            closed\n"), std::string::npos) << trace;
+    // Results stay on standard output, unchanged.
+    EXPECT_EQ(out.str().rfind("Status: Online  FW Ver: Vornel 1.0.7", 0), 0u) << out.str();
+
+    // A fault is named where it happens; without --trace nothing of it is printed.
+    sim.InjectFault(SimFault::Garbled);
+    ASSERT_EQ(Run({"status", "--trace"}), EXIT_OK) << err.str();
+    EXPECT_NE(err.str().find("  status          garbled     "), std::string::npos) << err.str();
+    sim.InjectFault(SimFault::Garbled);
+    ASSERT_EQ(Run({"status"}), EXIT_OK);
+    EXPECT_EQ(err.str(), "");
+}

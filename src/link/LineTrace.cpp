@@ -1,0 +1,167 @@
+#include "link/LineTrace.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+
+#include "link/DevLink.h"
+
+uint64_t MonotonicMs() {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+std::string TraceCommandName(int command, int page) {
+    char text[32];
+    switch (command) {
+        case CMD_STATUS: return "status";
+        case CMD_IDENT: return "ident";
+        case CMD_DEBUG_1: return "debug 1";
+        case CMD_DEBUG_2: return "debug 2";
+        case CMD_WRITE_ZERO: return "write zero";
+        case CMD_READ_ZERO: return "read zero";
+        case CMD_READ_TRIM: return "read trim";
+        case CMD_WRITE_TRIM: return "write trim";
+        case CMD_WRITE_OVERRIDE: return "write override";
+        case CMD_WRITE_PAGE:
+            std::snprintf(text, sizeof text, "write page %.2d", page & 0x0F);
+            return text;
+        case CMD_READ_PAGE:
+            std::snprintf(text, sizeof text, "read page %.2d", page & 0x0F);
+            return text;
+        case TRACE_CMD_INIT: return "init";
+        default: return "-";
+    }
+}
+
+const char* TraceEventWord(LinkEvent kind) {
+    switch (kind) {
+        case LinkEvent::Sent: return "sent";
+        case LinkEvent::Good: return "good";
+        case LinkEvent::BadStatus: return "bad status";
+        case LinkEvent::Garbled: return "garbled";
+        case LinkEvent::CutShort: return "cut short";
+        case LinkEvent::TimeOut: return "time-out";
+        case LinkEvent::LineLost: return "line lost";
+        case LinkEvent::PortOpened: return "opened";
+        case LinkEvent::PortClosed: return "closed";
+        case LinkEvent::OpenFailed: return "open failed";
+    }
+    return "?";
+}
+
+std::string EscapeLineText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%.2X", static_cast<unsigned>(byte));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool IsPortEvent(LinkEvent kind) {
+    return kind == LinkEvent::PortOpened || kind == LinkEvent::PortClosed || kind == LinkEvent::OpenFailed;
+}
+
+}  // namespace
+
+std::string FormatTraceLine(uint64_t ms, const LinkTraceEvent& event) {
+    const std::string command = IsPortEvent(event.kind) ? "port" : TraceCommandName(event.command, event.page);
+    char head[96];
+    std::snprintf(head, sizeof head, "%6" PRIu64 ".%.3u  %-14s  %-11s", ms / 1000, static_cast<unsigned>(ms % 1000),
+                  command.c_str(), TraceEventWord(event.kind));
+    std::string line = head;
+    const std::string text = EscapeLineText(event.text);
+    if (text.empty()) {
+        // No trailing blanks on lines without a text.
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+    } else {
+        line += ' ';
+        line += text;
+    }
+    return line;
+}
+
+CLineTrace::CLineTrace(std::size_t capacity, ClockMs clock)
+    : m_capacity(capacity == 0 ? 1 : capacity), m_clock(std::move(clock)), m_startMs(m_clock()) {}
+
+void CLineTrace::OnLinkEvent(const LinkTraceEvent& event) {
+    const uint64_t now = m_clock();
+    const uint64_t ms = now >= m_startMs ? now - m_startMs : 0;
+    if (m_lines.size() >= m_capacity) m_lines.pop_front();
+    m_lines.push_back(FormatTraceLine(ms, event));
+    ++m_nNext;
+}
+
+uint64_t CLineTrace::LinesSince(uint64_t from, std::vector<std::string>& out, uint64_t* dropped) const {
+    const uint64_t oldest = m_nNext - m_lines.size();
+    if (dropped != nullptr) *dropped = from < oldest ? oldest - from : 0;
+    if (from < oldest) from = oldest;
+    for (uint64_t n = from; n < m_nNext; ++n) out.push_back(m_lines[static_cast<std::size_t>(n - oldest)]);
+    return m_nNext;
+}
+
+void CLineTrace::Clear() { m_lines.clear(); }
+
+std::string DroppedLinesNote(uint64_t count) {
+    return "--- " + std::to_string(count) + " line" + (count == 1 ? "" : "s") +
+           " left the buffer before they were shown ---";
+}
+
+TraceView::TraceView(std::size_t capacity) : m_capacity(capacity == 0 ? 1 : capacity) {}
+
+bool TraceView::Refresh(const CLineTrace& trace) {
+    m_newLines.clear();
+    if (m_bPaused) return false;
+    uint64_t dropped = 0;
+    std::vector<std::string> taken;
+    m_nNext = trace.LinesSince(m_nNext, taken, &dropped);
+    if (dropped > 0) m_newLines.push_back(DroppedLinesNote(dropped));
+    for (std::string& line : taken) m_newLines.push_back(std::move(line));
+    for (const std::string& line : m_newLines) {
+        if (m_lines.size() >= m_capacity) m_lines.pop_front();
+        m_lines.push_back(line);
+    }
+    return !m_newLines.empty();
+}
+
+void TraceView::Clear(CLineTrace& trace) {
+    trace.Clear();
+    m_lines.clear();
+    m_newLines.clear();
+    m_nNext = trace.NextNumber();
+}
+
+std::string TraceView::Text() const {
+    std::string text;
+    for (const std::string& line : m_lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+StreamTrace::StreamTrace(std::ostream& out, ClockMs clock)
+    : m_out(out), m_clock(std::move(clock)), m_startMs(m_clock()) {}
+
+void StreamTrace::OnLinkEvent(const LinkTraceEvent& event) {
+    const uint64_t now = m_clock();
+    m_out << FormatTraceLine(now >= m_startMs ? now - m_startMs : 0, event) << '\n';
+}

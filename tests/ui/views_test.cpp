@@ -1,0 +1,236 @@
+// The transfer curve and the line monitor beside the main window, against the
+// simulated unit: the curve follows the form and the live position without a
+// frame of its own; the monitor shows the line, pauses, clears, copies and saves.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "model/Angles.h"
+#include "support/MainWindowFixture.h"
+#include "ui/CurveWnd.h"
+#include "ui/LinTabDlg.h"
+#include "ui/LineMonitorWnd.h"
+#include "ui/TrimDlg.h"
+
+namespace {
+
+class Views : public MainWindowFixture {
+protected:
+    const TransferCurve& Curve() { return window->CurveWindow()->Plot()->Curve(); }
+    const SwitchMark& Relay1() { return Curve().switches.at(0); }
+    QString MonitorText() {
+        auto* text = qobject_cast<QPlainTextEdit*>(window->MonitorWindow()->Control(ID_MONITOR_TEXT));
+        return text->toPlainText();
+    }
+    void Click(QWidget* parent, int id) {
+        auto* button = qobject_cast<QAbstractButton*>(parent->findChild<QWidget*>(QString::number(id)));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+};
+
+TEST_F(Views, CurveFollowsTheFormAndTheLivePosition) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    OpenOnline();
+    window->OnCurve();
+    ASSERT_NE(window->CurveWindow(), nullptr);
+    EXPECT_TRUE(window->CurveWindow()->isVisible());
+    EXPECT_EQ(Curve().fsTravel, 2700);
+    ASSERT_TRUE(Curve().live.shown);
+    EXPECT_EQ(Curve().live.travel, 2350);
+
+    // Typed, not yet left, not written: the curve shows what Write would send.
+    const size_t frames = unit.FrameLog().size();
+    SetField(ID_RE1_SET, "50.0");
+    SetField(ID_GAUGE100, "200.0");
+    window->CurveWindow()->Refresh();
+    EXPECT_EQ(Relay1().travel, 1350);
+    EXPECT_DOUBLE_EQ(Curve().points[1].reading, 200.0);
+    EXPECT_EQ(window->Params().point_reading[1], 1000) << "the working record is not touched";
+    const int computed = window->CurveWindow()->Recomputed();
+    window->CurveWindow()->Refresh();
+    EXPECT_EQ(window->CurveWindow()->Recomputed(), computed) << "nothing changed, nothing recomputed";
+    EXPECT_EQ(unit.FrameLog().size(), frames) << "the curve asks the unit nothing";
+
+    // The pointer moves: the marker follows once the polling has brought it.
+    unit.SetToolPosition(500);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_POINTER_POS) == "50.0"; }));
+    window->CurveWindow()->Refresh();
+    EXPECT_EQ(Curve().live.travel, AngleDiff(2250, 500));
+    EXPECT_NEAR(Curve().live.currentMa, unit.OutputCurrent() / 128.0, 1e-9);
+
+    // Offline: no marker.
+    unit.InjectFault(SimFault::BadStatus, 2);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
+    window->CurveWindow()->Refresh();
+    EXPECT_FALSE(Curve().live.shown);
+
+    const QImage picture = window->CurveWindow()->grab().toImage();
+    EXPECT_GE(picture.width(), 420);
+
+    // Asked again, the same window comes to the front.
+    CCurveWnd* first = window->CurveWindow();
+    window->OnCurve();
+    EXPECT_EQ(window->CurveWindow(), first);
+}
+
+TEST_F(Views, CurveAndMonitorOpenFromTheMenuKeys) {
+    OpenOnline();
+    ShowActive();
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(window->CurveWindow(), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(window->MonitorWindow(), nullptr);
+    EXPECT_TRUE(window->MonitorWindow()->isVisible());
+    // Closing a window deletes it; the next request opens a new one.
+    window->MonitorWindow()->close();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->MonitorWindow() == nullptr; }));
+}
+
+TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
+    bool checked = false;
+    options.runDialog = [&](QDialog& dialog) {
+        auto* table = qobject_cast<CLinTabDlg*>(&dialog);
+        if (table == nullptr) return static_cast<int>(QDialog::Rejected);
+        Click(table, ID_LINTAB_CURVE);
+        CCurveWnd* curve = table->CurveWindow();
+        EXPECT_NE(curve, nullptr);
+        if (curve == nullptr) return static_cast<int>(QDialog::Rejected);
+        EXPECT_EQ(curve->Plot()->Curve().checkCode, 0);
+        // The second point typed onto the first: the table check fails there.
+        table->Field(1, TableColumn::Position)->setText("225.0");
+        curve->Refresh();
+        EXPECT_EQ(curve->Plot()->Curve().checkCode, TABLE_POS_EQUAL);
+        EXPECT_EQ(curve->Plot()->Curve().failSegment, 0);
+        // The table window's own polling places the marker.
+        for (int i = 0; i < 100; ++i) {
+            table->OnTimer();
+            unit.Advance(10);
+        }
+        curve->Refresh();
+        EXPECT_TRUE(curve->Plot()->Curve().live.shown);
+        EXPECT_EQ(curve->Plot()->Curve().live.pos, 1000);
+        checked = true;
+        return static_cast<int>(QDialog::Rejected);
+    };
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    OpenOnline();
+    qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
+    window->OnLinTable();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
+    OpenOnline();
+    window->OnLineMonitor();
+    CLineMonitorWnd* monitor = window->MonitorWindow();
+    ASSERT_NE(monitor, nullptr);
+    monitor->Refresh();
+    EXPECT_TRUE(MonitorText().contains(QStringLiteral("port            opened"))) << MonitorText().toStdString();
+    EXPECT_TRUE(MonitorText().contains(QStringLiteral("status          sent        S208600R07P?")));
+    EXPECT_TRUE(MonitorText().contains(QStringLiteral("ident           good        A2002010007\\n19\\n")));
+
+    Click(monitor, ID_MONITOR_PAUSE);
+    EXPECT_TRUE(monitor->View().Paused());
+    const QString frozen = MonitorText();
+    Tick(100);
+    monitor->Refresh();
+    EXPECT_EQ(MonitorText(), frozen);
+    Click(monitor, ID_MONITOR_PAUSE);
+    EXPECT_FALSE(monitor->View().Paused());
+    EXPECT_GT(MonitorText().size(), frozen.size()) << "what came meanwhile is shown on resume";
+
+    Click(monitor, ID_MONITOR_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), monitor->View().Text());
+
+    Click(monitor, ID_MONITOR_CLEAR);
+    EXPECT_TRUE(MonitorText().isEmpty());
+    EXPECT_EQ(window->Trace().Size(), 0u);
+    Tick(30);
+    monitor->Refresh();
+    EXPECT_FALSE(MonitorText().isEmpty());
+    EXPECT_FALSE(MonitorText().contains(QStringLiteral("port            opened")));
+}
+
+TEST_F(Views, LineMonitorSavesThroughTheSafeWriter) {
+    OpenOnline();
+    window->OnLineMonitor();
+    CLineMonitorWnd* monitor = window->MonitorWindow();
+    monitor->Refresh();
+    const QString file = Path("line.txt");
+
+    prompter.files.push_back(file);
+    monitor->OnSave();
+    EXPECT_EQ(ReadFile(file).toStdString(), monitor->View().Text());
+    ASSERT_EQ(prompter.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter.fileDialogs[0].request.defaultSuffix, QStringLiteral("txt"));
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // An existing file is replaced only after a Yes.
+    ASSERT_TRUE(WriteFile(file, "keep me"));
+    prompter.files.push_back(file);
+    prompter.answers.push_back(PromptAnswer::No);
+    monitor->OnSave();
+    EXPECT_EQ(ReadFile(file), QByteArray("keep me"));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+
+    // A folder that is not there: a clear message, nothing written anywhere.
+    prompter.Clear();
+    prompter.files.push_back(Path("missing/line.txt"));
+    monitor->OnSave();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("The line monitor could not be saved:")))
+        << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+
+    // A folder standing where the file should be is refused, not replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.txt")));
+    prompter.Clear();
+    prompter.files.push_back(Path("taken.txt"));
+    monitor->OnSave();
+    EXPECT_TRUE(QFileInfo(Path("taken.txt")).isDir());
+    EXPECT_EQ(prompter.messages.back().icon, PromptIcon::Error);
+
+    // Cancelled: nothing asked, nothing written.
+    prompter.Clear();
+    monitor->OnSave();
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(Views, DebugWindowOpensTheMonitorOnItsOwnPolling) {
+    bool checked = false;
+    options.runDialog = [&](QDialog& dialog) {
+        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
+        QWidget* button = debug->Control(ID_TRIM_MONITOR);
+        EXPECT_TRUE(button != nullptr && button->isEnabled());
+        Click(debug, ID_TRIM_MONITOR);
+        auto* monitor = debug->findChild<CLineMonitorWnd*>();
+        EXPECT_NE(monitor, nullptr);
+        if (monitor == nullptr) return static_cast<int>(QDialog::Rejected);
+        for (int i = 0; i < 100; ++i) {
+            debug->OnTimer();
+            unit.Advance(10);
+        }
+        monitor->Refresh();
+        auto* text = qobject_cast<QPlainTextEdit*>(monitor->Control(ID_MONITOR_TEXT));
+        EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("debug 1         sent        S208F00R10P?")))
+            << text->toPlainText().toStdString();
+        EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("debug 2         good")));
+        checked = true;
+        return static_cast<int>(QDialog::Accepted);
+    };
+    OpenOnline();
+    window->OnSensorDebug();
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
