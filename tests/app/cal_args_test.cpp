@@ -77,7 +77,9 @@ TEST(CalArgs, ScreenshotsOfTheWindowsBeside) {
         const CalArgs parsed = ParseCalArgs(c.args);
         EXPECT_EQ(parsed.mode, c.mode) << c.args.front();
         EXPECT_EQ(parsed.screenshotFile, c.file) << c.args.front();
-        if (c.mode == CalMode::Screenshot) EXPECT_EQ(parsed.shot, c.shot) << c.args.front();
+        if (c.mode == CalMode::Screenshot) {
+            EXPECT_EQ(parsed.shot, c.shot) << c.args.front();
+        }
     }
     EXPECT_EQ(ParseCalArgs({"--screenshot-curve"}).error, "--screenshot-curve needs a file name");
 }
