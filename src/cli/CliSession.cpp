@@ -36,7 +36,8 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_said(FileOnStandardOutput() ? console.err : console.out),
       m_today(today),
       m_link(opener),
-      m_seq(m_link, m_state, *this),
+      // A script must end with the offset written: a failed zero write is repeated.
+      m_seq(m_link, m_state, *this, MainSequencerOptions{.repeatFailedZeroWrite = true}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
@@ -105,37 +106,31 @@ bool CliSession::Idle() const {
 
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
-    const int prevState = m_link.m_nState;
-    const int prevWait = m_link.m_nWait;
-    m_seq.Step();
-    if (m_bLineLost) {
-        Finish(EXIT_LINE_LOST, "the line to the unit was lost (" + m_portError + ")" + UnfinishedWriteNote());
+    m_bProgressChanged = false;
+    const MainStepOutcome outcome = m_seq.Step();
+    if (outcome.lineLost) {
+        Finish(EXIT_LINE_LOST, std::string("the line to the unit was lost (") +
+                                   (outcome.portError != nullptr ? outcome.portError : "") + ")" +
+                                   UnfinishedWriteNote());
         return false;
     }
-    Observe(prevState, prevWait);
+    // The step that completes the run leaves the bar to OnRunDone.
+    if (m_bProgressChanged && outcome.runFinished == RunKind::None) ShowProgress();
+    Observe(outcome);
     if (m_phase != CliPhase::Finished) Decide();
     return m_phase != CliPhase::Finished;
 }
 
-// A reply was judged when a receive state moved on (or counted one more waiting
-// tick). Going offline is the one such move that leaves "Offline" in state 0;
-// every good reply leaves another text (a live status or a transfer text).
-void CliSession::Observe(int prevState, int prevWait) {
+void CliSession::Observe(const MainStepOutcome& outcome) {
     ++m_nTicksWithoutGood;
-    const bool judged = prevState % 2 == 1 && (m_link.m_nState != prevState || m_link.m_nWait != prevWait);
-    if (judged) {
-        if (m_link.m_nState == STATE_IDLE && m_state.status == TEXT_OFFLINE) {
-            OnOffline(prevState);
-        } else {
-            m_nTicksWithoutGood = 0;
-            if (prevState == CMD_STATUS + 1) {
-                ++m_nStatusPolls;
-                m_bCycleOpen = true;
-            }
-            if (m_run == CliRun::Zero && prevState == STATE_WRITE_ZERO + 1 && m_link.m_nState == STATE_IDLE)
-                m_bRunDone = true;
-        }
+    if (outcome.reply == ReplyVerdict::Good) m_nTicksWithoutGood = 0;
+    if (outcome.statusPolled) {
+        ++m_nStatusPolls;
+        m_bCycleOpen = true;
     }
+    if (outcome.wentOffline) OnOffline(outcome);
+    if (m_phase == CliPhase::Transfer && outcome.runFinished != RunKind::None && outcome.runFinished == m_run)
+        m_bRunDone = true;
     if (m_phase != CliPhase::Finished && m_nTicksWithoutGood > m_nTimeoutTicks) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
@@ -144,7 +139,7 @@ void CliSession::Observe(int prevState, int prevWait) {
     }
 }
 
-void CliSession::OnOffline(int prevState) {
+void CliSession::OnOffline(const MainStepOutcome& outcome) {
     m_bCycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
         m_console.out << StatusLine() << "\n" << std::flush;
@@ -152,13 +147,8 @@ void CliSession::OnOffline(int prevState) {
     }
     if (m_phase != CliPhase::Transfer) return;
     m_progress.Break();
-    if (m_run == CliRun::Zero && prevState == STATE_WRITE_ZERO + 1 && m_link.m_nPending == 0) {
-        // The run cleared its request before writing, so the window would drop a
-        // failed write. The sum is already made: writing it again is harmless,
-        // reading and shifting again would shift twice.
-        m_link.m_nPending = STATE_WRITE_ZERO;
-    }
-    m_console.err << "vornel-cli: no good reply from the unit (Offline); the transfer starts again\n" << std::flush;
+    if (outcome.runRestarting != RunKind::None)
+        m_console.err << "vornel-cli: no good reply from the unit (Offline); the transfer starts again\n" << std::flush;
 }
 
 void CliSession::Decide() {
@@ -215,15 +205,15 @@ void CliSession::StartRun() {
         case CliCommand::Read:
         case CliCommand::Verify:
             result = RequestRead(m_link);
-            m_run = CliRun::Read;
+            m_run = RunKind::Read;
             break;
         case CliCommand::Write:
             result = RequestWrite(m_link, m_record);
-            m_run = CliRun::Write;
+            m_run = RunKind::Write;
             break;
         case CliCommand::FactoryReset:
             result = RequestFactoryReset(m_link);
-            m_run = CliRun::Write;
+            m_run = RunKind::FactoryReset;
             break;
         case CliCommand::Zero:
             if (m_options.zeroKind == ZeroTargetKind::Angle) {
@@ -236,7 +226,7 @@ void CliSession::StartRun() {
             }
             // 0 % FS of the unit's own table: read it first.
             result = RequestRead(m_link);
-            m_run = CliRun::Read;
+            m_run = RunKind::Read;
             break;
         default:
             return;
@@ -265,21 +255,22 @@ void CliSession::StartZero(uint16_t target) {
     m_zeroFrom = m_state.live.pos_L;
     m_bRunDone = false;
     RequestZero(m_link, m_state, target);
-    m_run = CliRun::Zero;
+    m_run = RunKind::Zero;
     m_phase = CliPhase::Transfer;
 }
 
 void CliSession::OnRunDone() {
     m_bRunDone = false;
     if (ShowsProgress()) m_progress.Finish("done");
-    if (m_run == CliRun::Write) {
-        if (m_options.command == CliCommand::FactoryReset)
-            Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters");
-        else
-            Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today));
+    if (m_run == RunKind::FactoryReset) {
+        Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters");
         return;
     }
-    if (m_run == CliRun::Zero) {
+    if (m_run == RunKind::Write) {
+        Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today));
+        return;
+    }
+    if (m_run == RunKind::Zero) {
         Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
                             Tenths(m_zeroTarget) + " deg (zero offset " +
                             Tenths(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
@@ -305,7 +296,7 @@ void CliSession::OnRunDone() {
     // poll follow (zero: the shift is taken from where the pointer is now).
     m_record = unit;
     m_nPollsAtReadEnd = m_nStatusPolls;
-    m_run = CliRun::None;
+    m_run = RunKind::None;
     m_phase = CliPhase::WaitFreshPoll;
 }
 
@@ -371,13 +362,15 @@ int CliSession::Interrupt() {
 
 std::string CliSession::UnfinishedWriteNote() const {
     if (m_phase != CliPhase::Transfer) return "";
-    if (m_run == CliRun::Write) return "; the write did not complete, the unit may hold a partial parameter set";
-    if (m_run == CliRun::Zero) return "; the zero offset may not have been changed";
+    if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
+        return "; the write did not complete, the unit may hold a partial parameter set";
+    if (m_run == RunKind::Zero) return "; the zero offset may not have been changed";
     return "";
 }
 
 bool CliSession::ShowsProgress() const {
-    return (m_run == CliRun::Read || m_run == CliRun::Write) && m_options.command != CliCommand::Status;
+    return (m_run == RunKind::Read || m_run == RunKind::Write || m_run == RunKind::FactoryReset) &&
+           m_options.command != CliCommand::Status;
 }
 
 void CliSession::ShowStatusLine() {
@@ -396,17 +389,17 @@ std::string CliSession::StatusLine() const {
            "  Output: " + OrDash(m_state.output);
 }
 
-void CliSession::EndUpdate() {
-    if (m_phase != CliPhase::Transfer || m_bRunDone || !ShowsProgress()) return;
+void CliSession::EndUpdate() { m_bProgressChanged = true; }
+
+void CliSession::ShowProgress() {
+    if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;
     m_progress.Show(m_state.progress, m_state.status);
 }
 
-void CliSession::LoadForm() {
-    // The end of a page read or write: the window would show its record now.
-    if (m_run == CliRun::Read || m_run == CliRun::Write) m_bRunDone = true;
-}
+// The form of a command-line session is its record: nothing to show.
+void CliSession::LoadForm() {}
 
-void CliSession::ShowPortError(const std::string& text) { m_portError = text; }
-
-// The window reconnects for ever; a script is better told at once.
-void CliSession::Reconnect() { m_bLineLost = true; }
+// Told by the step's outcome instead (lineLost): a script is better told at once
+// than reconnected for ever.
+void CliSession::ShowPortError(const std::string&) {}
+void CliSession::Reconnect() {}

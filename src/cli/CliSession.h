@@ -46,8 +46,6 @@ enum class CliPhase {
     Finished,
 };
 
-enum class CliRun { None, Read, Write, Zero };
-
 class CliSession : public SequencerHost {
 public:
     // `traceClock` stamps the --trace lines (tests pass their own time).
@@ -68,7 +66,8 @@ public:
     void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
 
     CliPhase Phase() const { return m_phase; }
-    CliRun Run() const { return m_run; }
+    // The run the command asked for (factory reset: RunKind::FactoryReset).
+    RunKind Run() const { return m_run; }
     int ExitStatus() const { return m_exit; }
     const CDevLink& Link() const { return m_link; }
     const MainLinkState& State() const { return m_state; }
@@ -85,8 +84,8 @@ public:
 
 private:
     int LoadFile(const std::string& path, CalParams& record);
-    void Observe(int prevState, int prevWait);
-    void OnOffline(int prevState);
+    void Observe(const MainStepOutcome& outcome);
+    void OnOffline(const MainStepOutcome& outcome);
     void Decide();
     void StartRun();
     void StartZero(uint16_t target);
@@ -98,6 +97,7 @@ private:
     // Prints the live values; status without --watch then ends.
     void ShowStatusLine();
     bool ShowsProgress() const;
+    void ShowProgress();
     std::string UnfinishedWriteNote() const;
     bool FileOnStandardOutput() const;
     // read: the unit's record into the output opened at Start.
@@ -114,7 +114,7 @@ private:
     ProgressView m_progress;
 
     CliPhase m_phase = CliPhase::NotStarted;
-    CliRun m_run = CliRun::None;
+    RunKind m_run = RunKind::None;
     int m_exit = -1;
     int m_nTimeoutTicks;
     int m_nTicksWithoutGood = 0;
@@ -122,8 +122,7 @@ private:
     long m_nPollsAtReadEnd = 0;
     bool m_bCycleOpen = false;     // a status poll whose idle cycle has not ended yet
     bool m_bRunDone = false;       // the requested run completed
-    bool m_bLineLost = false;
-    std::string m_portError;
+    bool m_bProgressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file
     OutputFile m_output;           // read: where the record goes (unless standard output)
     std::function<bool()> m_stopRequested;

@@ -10,6 +10,7 @@
 #include "link/DeviceImage.h"
 #include "link/LinkHandover.h"
 #include "link/LinkObserver.h"
+#include "link/RunKind.h"
 #include "model/LiveData.h"
 #include "link/SerialPort.h"
 #include "model/CalParams.h"
@@ -89,6 +90,8 @@ public:
     uint16_t m_awLoopTrim[5];
     int m_nBusAddress;
     int m_nPending;
+    // What the request in m_nPending is for: a write of 64 may be a factory reset.
+    RunKind m_pendingRun = RunKind::None;
     int m_bUnsynced;
     int m_nWait;
     DeviceImage m_image;

@@ -24,6 +24,7 @@ bool UnitReady(const CDevLink& link) {
 RequestResult RequestRead(CDevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     link.m_nPending = STATE_READ_FIRST;
+    link.m_pendingRun = RunKind::Read;
     return RequestResult::Requested;
 }
 
@@ -31,6 +32,7 @@ RequestResult RequestWrite(CDevLink& link, const CalParams& stamped) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     link.m_params = stamped;
     link.m_nPending = STATE_WRITE_FIRST;
+    link.m_pendingRun = RunKind::Write;
     return RequestResult::Requested;
 }
 
@@ -38,6 +40,7 @@ RequestResult RequestFactoryReset(CDevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     SetFactoryDefaults(link.m_params);
     link.m_nPending = STATE_WRITE_FIRST;
+    link.m_pendingRun = RunKind::FactoryReset;
     return RequestResult::Requested;
 }
 
@@ -49,4 +52,5 @@ RequestResult CheckZeroPossible(const CDevLink& link) {
 void RequestZero(CDevLink& link, MainLinkState& state, uint16_t target) {
     state.zeroShift = static_cast<int16_t>(AngleDiff(static_cast<uint16_t>(state.live.pos_L), target));
     link.m_nPending = STATE_READ_ZERO;
+    link.m_pendingRun = RunKind::Zero;
 }

@@ -29,22 +29,25 @@ private:
 
 }  // namespace
 
-MainSequencer::MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host)
-    : m_link(link), m_state(state), m_host(host) {}
+MainSequencer::MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host,
+                             MainSequencerOptions options)
+    : m_link(link), m_state(state), m_host(host), m_options(options) {}
 
-void MainSequencer::Step() {
+MainStepOutcome MainSequencer::Step() {
+    MainStepOutcome outcome;
     StepGuard guard(m_bInStep);
-    if (!guard.Owner()) return;
-    if (!m_link.m_bOpen) return;
+    if (!guard.Owner()) return outcome;
+    if (!m_link.m_bOpen) return outcome;
     if (m_link.m_handover.Active()) {
-        StepHandover();
-        return;
+        StepHandover(outcome);
+        return outcome;
     }
     if (m_link.m_nState % 2 == 0) {
-        TransmitStep();
+        TransmitStep(outcome);
     } else {
-        ReceiveStep();
+        ReceiveStep(outcome);
     }
+    return outcome;
 }
 
 bool MainSequencer::Connect(int portIndex) {
@@ -56,6 +59,8 @@ bool MainSequencer::Connect(int portIndex) {
         m_link.m_bUnsynced = 1;
         m_link.m_nState = STATE_IDLE;
         m_link.m_nPending = 0;
+        m_run = RunKind::None;
+        m_bOffline = true;
     } else {
         m_state.status = TEXT_COM_ERROR;
     }
@@ -67,26 +72,52 @@ bool MainSequencer::Connect(int portIndex) {
     return ok;
 }
 
-void MainSequencer::StepHandover() {
+void MainSequencer::StepHandover(MainStepOutcome& outcome) {
     switch (m_link.m_handover.Step()) {
         case HandoverStep::SendClosed:
-            m_host.ShowPortError(MSG_SEND_PORT_ERROR);
-            m_host.Reconnect();
+            PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;
         case HandoverStep::ReceiveClosed:
-            m_host.ShowPortError(MSG_RECV_PORT_ERROR);
-            m_host.Reconnect();
+            PortLost(MSG_RECV_PORT_ERROR, outcome);
             return;
         default:
             return;
     }
 }
 
-void MainSequencer::TransmitStep() {
+RunKind MainSequencer::RunOfRequest(int pending) const {
+    switch (pending) {
+        case STATE_READ_FIRST:
+            return RunKind::Read;
+        case STATE_WRITE_FIRST:
+            return m_link.m_pendingRun == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
+        case STATE_READ_ZERO:
+        case STATE_WRITE_ZERO:
+            return RunKind::Zero;
+        default:
+            return RunKind::None;  // the override write a service window left
+    }
+}
+
+void MainSequencer::FinishRun(RunKind kind, MainStepOutcome& outcome) {
+    outcome.runFinished = kind;
+    m_run = RunKind::None;
+}
+
+void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
+    const RunKind run = m_run;
+    outcome.lineLost = true;
+    outcome.portError = text;
+    m_host.ShowPortError(text);
+    m_host.Reconnect();
+    // A reconnect drops the request; a failed one keeps it for the next port.
+    if (run != RunKind::None && m_run == RunKind::None) outcome.runAbandoned = run;
+}
+
+void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
     switch (m_link.SendStep()) {
         case SEND_CLOSED:
-            m_host.ShowPortError(MSG_SEND_PORT_ERROR);
-            m_host.Reconnect();
+            PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;
         case SEND_DONE:
             m_link.m_nState += 1;
@@ -101,7 +132,14 @@ void MainSequencer::TransmitStep() {
     if (state == STATE_IDLE) {
         if (m_link.m_nPending != 0) {
             m_link.m_nState = m_link.m_nPending;
+            m_run = RunOfRequest(m_link.m_nPending);
+            outcome.runStarted = m_run;
         } else {
+            // Back to polling with a run that never finished (a service window took the link over).
+            if (m_run != RunKind::None) {
+                outcome.runAbandoned = m_run;
+                m_run = RunKind::None;
+            }
             m_link.BuildFrame(CMD_STATUS);
         }
     } else if (state == STATE_IDENT) {
@@ -115,26 +153,46 @@ void MainSequencer::TransmitStep() {
     }
 }
 
-void MainSequencer::ReceiveStep() {
-    switch (m_link.ReceiveStep()) {
+void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
+    const int result = m_link.ReceiveStep();
+    if (result == RECV_GOOD || result == RECV_BAD || result == RECV_GARBLED || result == RECV_TIMEOUT) {
+        const int sent = m_link.m_nState - 1;
+        if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
+            outcome.replyTo = CMD_READ_PAGE;
+            outcome.replyPage = (sent - STATE_READ_FIRST) / 2 + FIRST_PAGE;
+        } else if (sent >= STATE_WRITE_FIRST && sent < STATE_WRITE_LAST) {
+            outcome.replyTo = CMD_WRITE_PAGE;
+            outcome.replyPage = (sent - STATE_WRITE_FIRST) / 2 + FIRST_PAGE;
+        } else {
+            outcome.replyTo = sent;  // single frames: the state is the command type
+        }
+    }
+    switch (result) {
         case RECV_CLOSED:
-            m_host.ShowPortError(MSG_RECV_PORT_ERROR);
-            m_host.Reconnect();
+            PortLost(MSG_RECV_PORT_ERROR, outcome);
             return;
         case RECV_GOOD:
-            OnGoodReply();
+            outcome.reply = ReplyVerdict::Good;
+            OnGoodReply(outcome);
             return;
         case RECV_BAD:
+            outcome.reply = ReplyVerdict::Bad;
+            GoOffline(outcome);
+            return;
         case RECV_GARBLED:
+            outcome.reply = ReplyVerdict::Garbled;
+            GoOffline(outcome);
+            return;
         case RECV_TIMEOUT:
-            GoOffline();
+            outcome.reply = ReplyVerdict::TimedOut;
+            GoOffline(outcome);
             return;
         default:
             return;
     }
 }
 
-void MainSequencer::GoOffline() {
+void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_host.BeginUpdate();
     m_state.status = TEXT_OFFLINE;
     m_state.fwVersion.clear();
@@ -145,9 +203,25 @@ void MainSequencer::GoOffline() {
     m_link.m_bUnsynced = 1;
     m_link.DecodeReply(CMD_NONE);
     m_host.EndUpdate();
+    outcome.wentOffline = true;
+    m_bOffline = true;
+
+    if (m_run == RunKind::None) return;
+    // The zero run cleared its request when it made the sum; only the option writes that sum again.
+    if (m_run == RunKind::Zero && m_link.m_nPending == 0 && m_options.repeatFailedZeroWrite) {
+        m_link.m_nPending = STATE_WRITE_ZERO;
+        m_link.m_pendingRun = RunKind::Zero;
+    }
+    // The slot still holding this run's request starts it again; anything else ends it.
+    if (m_link.m_nPending != 0 && RunOfRequest(m_link.m_nPending) == m_run) {
+        outcome.runRestarting = m_run;
+    } else {
+        outcome.runAbandoned = m_run;
+    }
+    m_run = RunKind::None;
 }
 
-void MainSequencer::OnGoodReply() {
+void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
     const int state = m_link.m_nState;
     if (state == CMD_STATUS + 1) {
         m_host.BeginUpdate();
@@ -158,6 +232,9 @@ void MainSequencer::OnGoodReply() {
         if (service) m_link.m_live.override_word = 0;
         m_link.m_nState = service ? STATE_OVERRIDE : (m_link.m_bUnsynced == 1 ? STATE_IDENT : STATE_IDLE);
         m_host.EndUpdate();
+        outcome.statusPolled = true;
+        outcome.cameOnline = m_bOffline;
+        m_bOffline = false;
     } else if (state == STATE_IDENT + 1) {
         m_host.BeginUpdate();
         m_link.DecodeReply(CMD_IDENT);
@@ -173,12 +250,13 @@ void MainSequencer::OnGoodReply() {
         }
         m_link.m_nState = STATE_IDLE;
         m_host.EndUpdate();
+        outcome.identified = true;
     } else if (state == STATE_OVERRIDE + 1) {
         m_link.DecodeReply(CMD_WRITE_OVERRIDE);
         m_link.m_nPending = 0;
         m_link.m_nState = STATE_IDLE;
     } else if (IsTransferReceiveState(state)) {
-        TransferReceive();
+        TransferReceive(outcome);
     } else {
         m_link.m_nState = STATE_IDLE;
     }

@@ -2,12 +2,14 @@
 // The main window's link sequencer: one step per 10 ms tick. It polls and
 // identifies the unit, shows its live values, ends a current override it
 // finds, and runs the transfers that window commands request through the
-// link's m_nPending. No toolkit here: the window implements SequencerHost.
+// link's m_nPending. Each step returns what it ended (MainStepOutcome). No
+// toolkit here: the window implements SequencerHost.
 
 #include <cstdint>
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/StepOutcome.h"
 #include "model/LiveData.h"
 #include "model/CalParams.h"
 
@@ -50,35 +52,58 @@ constexpr int STATE_READ_LAST = 155;
 constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
 constexpr int WAIT_AFTER_WRITE = 10;                        // good-reply ticks after each write
 
+struct MainSequencerOptions {
+    // The window drops a zero-offset write that fails (its request was cleared
+    // when the sum was made). A caller that must end with the offset written
+    // repeats the write of the same sum instead; reading and shifting again
+    // would shift twice.
+    bool repeatFailedZeroWrite = false;
+};
+
 class MainSequencer {
 public:
-    MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host);
+    MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host, MainSequencerOptions options = {});
 
-    // One timer tick. A nested call (a tick while a message box of this step
-    // is open) does nothing. While the link is being handed back by a window,
-    // the tick finishes that window's frame instead (LinkHandover).
-    void Step();
+    // One timer tick; returns what it ended. A nested call (a tick while a
+    // message box of this step is open) does nothing and ends nothing. While
+    // the link is being handed back by a window, the tick finishes that
+    // window's frame instead (LinkHandover).
+    MainStepOutcome Step();
     // Close, open COM(portIndex + 1), and on success reset to polling with
-    // status "Offline". On failure the status reads "COM Error" and the
-    // link's state, request and sync flag are kept; the caller shows the message.
+    // status "Offline" (a run under way is dropped). On failure the status reads
+    // "COM Error" and the link's state, request and sync flag are kept; the
+    // caller shows the message.
     bool Connect(int portIndex);
     // Pointer position, gauge, output and status texts from state.live.
     void ShowLiveData();
 
+    // The run under way (taken from the request slot), or None while polling.
+    RunKind Run() const { return m_run; }
+    // No good status reply since Connect or since the link last went offline.
+    bool Offline() const { return m_bOffline; }
+    const MainSequencerOptions& Options() const { return m_options; }
+
 private:
-    void TransmitStep();
-    void StepHandover();
-    void ReceiveStep();
-    void GoOffline();
-    void OnGoodReply();
+    void TransmitStep(MainStepOutcome& outcome);
+    void StepHandover(MainStepOutcome& outcome);
+    void ReceiveStep(MainStepOutcome& outcome);
+    void GoOffline(MainStepOutcome& outcome);
+    void OnGoodReply(MainStepOutcome& outcome);
+    void PortLost(const char* text, MainStepOutcome& outcome);
+    // The run a request in the slot stands for.
+    RunKind RunOfRequest(int pending) const;
+    void FinishRun(RunKind kind, MainStepOutcome& outcome);
     // Transfers: zero offset and pages.
     void TransferTransmit();
-    void TransferReceive();
+    void TransferReceive(MainStepOutcome& outcome);
 
     CDevLink& m_link;
     MainLinkState& m_state;
     SequencerHost& m_host;
+    MainSequencerOptions m_options;
     bool m_bInStep = false;
+    RunKind m_run = RunKind::None;
+    bool m_bOffline = true;
 };
 
 bool IsTransferTransmitState(int state);

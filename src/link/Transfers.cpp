@@ -60,7 +60,7 @@ void MainSequencer::TransferTransmit() {
     m_host.EndUpdate();
 }
 
-void MainSequencer::TransferReceive() {
+void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
     const int state = m_link.m_nState;
     if (state == STATE_WRITE_ZERO + 1) {
         m_link.m_nWait += 1;
@@ -68,11 +68,13 @@ void MainSequencer::TransferReceive() {
             m_link.DecodeReply(CMD_WRITE_ZERO);
             m_link.m_nPending = 0;
             m_link.m_nState = STATE_IDLE;
+            FinishRun(RunKind::Zero, outcome);
         }
     } else if (state == STATE_READ_ZERO + 1) {
         // A cut-short offset would read as "none" and the shift would be written alone.
         if (!m_link.ReplyComplete(CMD_READ_ZERO)) {
-            GoOffline();
+            outcome.reply = ReplyVerdict::CutShort;
+            GoOffline(outcome);
             return;
         }
         m_link.DecodeReply(CMD_READ_ZERO);
@@ -99,10 +101,13 @@ void MainSequencer::TransferReceive() {
             m_state.progress = 0;
             m_link.m_nState = STATE_IDLE;
             m_host.EndUpdate();
+            // A run taken up before the kind was recorded counts as a plain write.
+            FinishRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
         }
     } else if (!m_link.ReplyComplete(CMD_READ_PAGE)) {
         // A page cut short is not the unit's memory: the read starts again.
-        GoOffline();
+        outcome.reply = ReplyVerdict::CutShort;
+        GoOffline(outcome);
     } else if (state < STATE_READ_LAST) {
         m_link.DecodeReply(CMD_READ_PAGE, (state - (STATE_READ_FIRST + 1)) / 2 + FIRST_PAGE);
         m_link.m_nState = state + 1;
@@ -117,5 +122,6 @@ void MainSequencer::TransferReceive() {
         m_state.progress = 0;
         m_link.m_nState = STATE_IDLE;
         m_host.EndUpdate();
+        FinishRun(RunKind::Read, outcome);
     }
 }

@@ -242,6 +242,12 @@ void SimUnit::HandleFrame(const std::string& frame) {
     Answer(ok ? HexOf(result) : std::string(), ok);
 }
 
+void SimUnit::SetMisstoredByte(int offset, uint8_t flip) {
+    const bool written = offset >= FIRST_PAGE * PAGE_SIZE && offset < IMAGE_SIZE && flip != 0;
+    m_misstoredOffset = written ? offset : -1;
+    m_misstoredFlip = written ? flip : 0;
+}
+
 bool SimUnit::Execute(const std::string& reg, bool isRead, int count,
                       const std::vector<uint8_t>& payload, std::vector<uint8_t>& result) {
     auto page = [&](const std::string& r) { return HexByte(r, 2); };
@@ -279,6 +285,10 @@ bool SimUnit::Execute(const std::string& reg, bool isRead, int count,
                page(reg) / PAGE_SIZE >= FIRST_PAGE) {
         const int start = page(reg);
         for (size_t k = 0; k < PAGE_SIZE; ++k) m_memory[static_cast<size_t>(start) + k] = payload[k];
+        if (m_misstoredOffset >= start && m_misstoredOffset < start + PAGE_SIZE) {
+            uint8_t& cell = m_memory[static_cast<size_t>(m_misstoredOffset)];
+            cell = static_cast<uint8_t>(cell ^ m_misstoredFlip);
+        }
         ++m_revision;
     } else {
         return false;

@@ -81,6 +81,12 @@ public:
     void SetLoopTrim(const std::array<uint16_t, 5>& trim) { m_loopTrim = trim; }
     uint16_t OverrideWord() const { return m_override; }
 
+    // A bad memory cell: every page write stores byte `offset` (32..255) of the
+    // memory with the bits of `flip` inverted, while the write is acknowledged as
+    // good. An offset outside the written pages turns the fault off.
+    void SetMisstoredByte(int offset, uint8_t flip = 0x01);
+    int MisstoredByte() const { return m_misstoredOffset; }
+
     void SetStatusLineForm18(bool on) { m_form18 = on; }
     void SetAnswerInit(bool on) { m_answerInit = on; }
 
@@ -159,6 +165,8 @@ private:
     bool m_form18 = false;
     bool m_answerInit = false;
     long m_revision = 0;
+    int m_misstoredOffset = -1;  // none
+    uint8_t m_misstoredFlip = 0;
 
     std::deque<PendingFault> m_faults;
     bool m_silent = false;

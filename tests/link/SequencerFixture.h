@@ -52,8 +52,14 @@ protected:
 
     void Tick() {
         sim.Advance(10);
-        seq.Step();
+        outcomes.push_back(seq.Step());
         ++ticks;
+    }
+    // How many of the recorded step outcomes satisfy `match`.
+    long CountOutcomes(const std::function<bool(const MainStepOutcome&)>& match) const {
+        long n = 0;
+        for (const MainStepOutcome& o : outcomes) n += match(o) ? 1 : 0;
+        return n;
     }
     // Ticks until `done` holds; false when it did not within `limit` ticks.
     bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
@@ -81,4 +87,5 @@ protected:
     RecordingHost host;
     MainSequencer seq{link, state, host};
     long ticks = 0;
+    std::vector<MainStepOutcome> outcomes;  // one per Tick()
 };

@@ -404,3 +404,26 @@ TEST(SimUnitFaults, RandomFaultsAreRepeatableForASeed) {
     EXPECT_EQ(run(0.0, 42, true).second.faults, 0);
     EXPECT_EQ(run(1.0, 7, false).second.faults, 400);
 }
+
+TEST(SimUnitMemory, AMisstoredByteIsAcknowledgedButStoredWrong) {
+    SimUnit unit;
+    const std::string zeros(32, '0');
+    struct Case {
+        int offset;
+        uint8_t flip;
+        int expectedByte;  // at `offset` after a page of zeros; -1: the fault is off
+    } cases[] = {{193, 0x01, 0x01}, {32, 0x80, 0x80}, {255, 0xFF, 0xFF}, {31, 0x01, -1}, {256, 0x01, -1}, {40, 0, -1}};
+    for (const Case& c : cases) {
+        unit.SetMisstoredByte(c.offset, c.flip);
+        EXPECT_EQ(unit.MisstoredByte(), c.expectedByte < 0 ? -1 : c.offset);
+        for (int page = 2; page <= 15; ++page) {
+            char frame[64];
+            snprintf(frame, sizeof frame, "S204F%02X%sP??", page * 16, zeros.c_str());
+            ASSERT_EQ(Exchange(unit, frame), "A20\n19\n");
+        }
+        for (int i = 32; i < 256; ++i) {
+            const int expected = i == c.offset && c.expectedByte >= 0 ? c.expectedByte : 0;
+            ASSERT_EQ(unit.Memory()[static_cast<size_t>(i)], expected) << c.offset << " byte " << i;
+        }
+    }
+}
