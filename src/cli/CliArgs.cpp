@@ -150,9 +150,9 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             value = args[++i];
             return true;
         };
-        if (arg == "--watch" || arg == "--yes" || arg == "--trace") {
+        if (arg == "--watch" || arg == "--yes" || arg == "--trace" || arg == "--no-verify") {
             if (hasValue) return fail(arg + " takes no value");
-            (arg == "--watch" ? o->watch : (arg == "--yes" ? o->yes : o->trace)) = true;
+            (arg == "--watch" ? o->watch : arg == "--yes" ? o->yes : arg == "--trace" ? o->trace : o->noVerify) = true;
         } else if (arg == "--port") {
             if (!takeValue()) return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name");
             if (value.empty() || !ParsePortSpec(value, &o->portIndex, &o->portPath, &o->portName))
@@ -199,6 +199,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
 
     if (o->watch && o->command != CliCommand::Status) return fail("--watch belongs to status");
     if (o->yes && o->command != CliCommand::FactoryReset) return fail("--yes belongs to factory-reset");
+    if (o->noVerify && o->command != CliCommand::Write && o->command != CliCommand::FactoryReset)
+        return fail("--no-verify belongs to write and factory-reset");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
     // A script may pass the same --port to every command; report and ports need no unit.
     if (o->command == CliCommand::Report || o->command == CliCommand::Ports) return ParseOutcome::Run;
@@ -228,7 +230,10 @@ std::string CliUsage() {
            "                            a ready unit's table is read first for the gauge reading\n"
            "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
            "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
-           "                            check would repair is refused, with the reasons\n"
+           "                            check would repair is refused, with the reasons. The\n"
+           "                            unit is read first and the fields that change are\n"
+           "                            printed (point_pos[1]: 10 -> 0); after the write its\n"
+           "                            pages are read back and compared (exit 8 on a difference)\n"
            "  verify FILE.cal           read the unit and compare it with FILE.cal field by field\n"
            "                            (the date is not in the file and is not compared)\n"
            "  report FILE.cal OUT.txt   write the calibration report of FILE.cal (no unit needed);\n"
@@ -238,7 +243,8 @@ std::string CliUsage() {
            "                            reads TARGET: 225.0 or any angle DEG (0 to 359.9), or 0fs,\n"
            "                            the table's first position; 0fs reads the unit's table\n"
            "                            first, or takes it from --file FILE.cal when given\n"
-           "  factory-reset --yes       write the factory parameters to the unit\n"
+           "  factory-reset --yes       write the factory parameters to the unit, then read them\n"
+           "                            back and compare (exit 8 on a difference)\n"
            "  ports                     list the COM numbers and the serial ports present, as the\n"
            "                            window's COM Port list; a new adapter gets a free number\n"
            "                            that it keeps (by its /dev/serial/by-id name)\n"
@@ -256,6 +262,7 @@ std::string CliUsage() {
            "                    error, with a time stamp in seconds, the command it belongs to\n"
            "                    and how it was judged (good, bad status, garbled, cut short,\n"
            "                    time-out, line lost), as the window's line monitor shows them\n"
+           "  --no-verify       write, factory-reset: skip the read-back (saves about 2 s)\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -276,7 +283,7 @@ std::string CliUsage() {
            "  5   the line was lost (port error: cable or adapter pulled)\n"
            "  6   file error: a file cannot be read or written (or is not a file)\n"
            "  7   the calibration file fails the load check (it would be repaired)\n"
-           "  8   verify found differences\n"
+           "  8   verify found differences, or a write read back differs from what was written\n"
            "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
            "  10  interrupted by SIGINT or SIGTERM before the command finished\n";
 }

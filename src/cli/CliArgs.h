@@ -23,6 +23,7 @@ struct CliOptions {
     bool watch = false;      // status --watch
     bool yes = false;        // factory-reset --yes
     bool trace = false;      // --trace: every frame and reply on standard error
+    bool noVerify = false;   // write, factory-reset: no read-back after the write
     ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;

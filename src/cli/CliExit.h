@@ -10,6 +10,6 @@ constexpr int EXIT_NO_ANSWER = 4;        // no good reply for longer than --time
 constexpr int EXIT_LINE_LOST = 5;        // the port went away (line pulled, adapter gone)
 constexpr int EXIT_FILE = 6;             // a file cannot be read or written
 constexpr int EXIT_FILE_REFUSED = 7;     // the calibration file fails the load check
-constexpr int EXIT_DIFFERENT = 8;        // verify: the unit differs from the file
+constexpr int EXIT_DIFFERENT = 8;        // verify: the unit differs from the file; write: the read-back differs
 constexpr int EXIT_ZERO_REFUSED = 9;     // zero: no valid pointer position or no 0 % FS position
 constexpr int EXIT_INTERRUPTED = 10;     // SIGINT/SIGTERM before the command finished

@@ -9,7 +9,9 @@
 #include "cli/PathPortOpener.h"
 #include "files/CalFile.h"
 #include "link/LinkRequests.h"
+#include "link/DeviceImage.h"
 #include "link/LinkTexts.h"
+#include "link/ReadBack.h"
 
 namespace {
 
@@ -204,12 +206,9 @@ void CliSession::StartRun() {
         case CliCommand::Status:
         case CliCommand::Read:
         case CliCommand::Verify:
+        case CliCommand::Write:  // what the unit holds now, to name what the write changes
             result = RequestRead(m_link);
             m_run = RunKind::Read;
-            break;
-        case CliCommand::Write:
-            result = RequestWrite(m_link, m_record);
-            m_run = RunKind::Write;
             break;
         case CliCommand::FactoryReset:
             result = RequestFactoryReset(m_link);
@@ -231,11 +230,13 @@ void CliSession::StartRun() {
         default:
             return;
     }
-    if (result != RequestResult::Requested) {
-        Finish(EXIT_NOT_READY, RequestMessage(result));
-        return;
-    }
-    m_phase = CliPhase::Transfer;
+    if (Requested(result)) m_phase = CliPhase::Transfer;
+}
+
+bool CliSession::Requested(RequestResult result) {
+    if (result == RequestResult::Requested) return true;
+    Finish(EXIT_NOT_READY, RequestMessage(result));
+    return false;
 }
 
 void CliSession::StartZero(uint16_t target) {
@@ -262,12 +263,12 @@ void CliSession::StartZero(uint16_t target) {
 void CliSession::OnRunDone() {
     m_bRunDone = false;
     if (ShowsProgress()) m_progress.Finish("done");
-    if (m_run == RunKind::FactoryReset) {
-        Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters");
+    if (m_run == RunKind::FactoryReset || m_run == RunKind::Write) {
+        OnWriteDone();
         return;
     }
-    if (m_run == RunKind::Write) {
-        Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today));
+    if (m_run == RunKind::ReadBack) {
+        OnReadBackDone();
         return;
     }
     if (m_run == RunKind::Zero) {
@@ -280,6 +281,10 @@ void CliSession::OnRunDone() {
     const CalParams& unit = m_state.params;
     if (m_options.command == CliCommand::Read) {
         SaveReadRecord(unit);
+        return;
+    }
+    if (m_options.command == CliCommand::Write) {
+        OnPreWriteReadDone();
         return;
     }
     if (m_options.command == CliCommand::Verify) {
@@ -329,6 +334,49 @@ bool CliSession::FileOnStandardOutput() const {
     return m_options.command == CliCommand::Read && IsStandardOutputName(m_options.calFile);
 }
 
+void CliSession::OnPreWriteReadDone() {
+    const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_state.params);
+    for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
+    if (changes.empty()) m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
+    m_console.out << std::flush;
+    if (!Requested(RequestWrite(m_link, m_record))) return;
+    m_run = RunKind::Write;
+}
+
+void CliSession::OnWriteDone() {
+    if (!m_options.noVerify) {
+        // Checked against the pages as sent.
+        UnpackImage(m_link.m_image, m_written);
+        RequestReadBack(m_link);
+        m_run = RunKind::ReadBack;
+        return;
+    }
+    if (m_run == RunKind::FactoryReset) {
+        Finish(EXIT_OK, "factory-reset: the factory parameters were written (not read back)");
+    } else {
+        Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today) +
+                            " (not read back)");
+    }
+}
+
+void CliSession::OnReadBackDone() {
+    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
+    const bool factory = m_options.command == CliCommand::FactoryReset;
+    if (differences.empty()) {
+        if (factory) {
+            Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters (read back and verified)");
+        } else {
+            Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today) +
+                                ", read back and verified");
+        }
+        return;
+    }
+    for (const FieldDifference& d : differences) m_console.out << FormatReadBackDifference(d) << "\n";
+    Finish(EXIT_DIFFERENT, std::string(factory ? "factory-reset" : "write") +
+                               ": the unit does not hold what was written: " + std::to_string(differences.size()) +
+                               " field(s) differ when read back");
+}
+
 void CliSession::Finish(int exitStatus, const std::string& message) {
     m_progress.Break();
     if (!message.empty()) {
@@ -364,12 +412,15 @@ std::string CliSession::UnfinishedWriteNote() const {
     if (m_phase != CliPhase::Transfer) return "";
     if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
         return "; the write did not complete, the unit may hold a partial parameter set";
+    if (m_run == RunKind::ReadBack) return "; the write completed but was not read back";
+    if (m_run == RunKind::Read && m_options.command == CliCommand::Write) return "; nothing was written";
     if (m_run == RunKind::Zero) return "; the zero offset may not have been changed";
     return "";
 }
 
 bool CliSession::ShowsProgress() const {
-    return (m_run == RunKind::Read || m_run == RunKind::Write || m_run == RunKind::FactoryReset) &&
+    return (m_run == RunKind::Read || m_run == RunKind::Write || m_run == RunKind::FactoryReset ||
+            m_run == RunKind::ReadBack) &&
            m_options.command != CliCommand::Status;
 }
 

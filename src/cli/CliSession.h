@@ -15,6 +15,7 @@
 #include "files/FileAccess.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
+#include "link/LinkRequests.h"
 #include "link/MainSequencer.h"
 #include "model/CalParams.h"
 
@@ -90,6 +91,12 @@ private:
     void StartRun();
     void StartZero(uint16_t target);
     void OnRunDone();
+    // write: the unit's present memory is in; print what will change, then write.
+    void OnPreWriteReadDone();
+    // write, factory reset: the pages are written; read them back unless told not to.
+    void OnWriteDone();
+    void OnReadBackDone();
+    bool Requested(RequestResult result);
     void Finish(int exitStatus, const std::string& message = std::string());
     void FinishNotReady();
     bool Idle() const;
@@ -126,6 +133,7 @@ private:
     CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file
     OutputFile m_output;           // read: where the record goes (unless standard output)
     std::function<bool()> m_stopRequested;
+    CalParams m_written{};         // write, factory reset: the record sent, for the read-back
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;        // live position when the shift was prepared
 };

@@ -44,6 +44,11 @@ RequestResult RequestFactoryReset(CDevLink& link) {
     return RequestResult::Requested;
 }
 
+void RequestReadBack(CDevLink& link) {
+    link.m_nPending = STATE_READ_FIRST;
+    link.m_pendingRun = RunKind::ReadBack;
+}
+
 RequestResult CheckZeroPossible(const CDevLink& link) {
     if (link.m_live.pos_L >= 0) return RequestResult::Requested;
     return link.m_live.status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;

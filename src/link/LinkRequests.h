@@ -27,6 +27,9 @@ RequestResult RequestRead(CDevLink& link);
 RequestResult RequestWrite(CDevLink& link, const CalParams& stamped);
 // Factory reset (after the user confirmed): writes the factory record.
 RequestResult RequestFactoryReset(CDevLink& link);
+// After a completed write: the same page read, which leaves the unit's record in
+// the link's m_params only (the window's record and form stay as they are).
+void RequestReadBack(CDevLink& link);
 
 // Zero, before the dialog opens: is there a valid pointer position?
 RequestResult CheckZeroPossible(const CDevLink& link);

@@ -88,7 +88,7 @@ void MainSequencer::StepHandover(MainStepOutcome& outcome) {
 RunKind MainSequencer::RunOfRequest(int pending) const {
     switch (pending) {
         case STATE_READ_FIRST:
-            return RunKind::Read;
+            return m_link.m_pendingRun == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
         case STATE_WRITE_FIRST:
             return m_link.m_pendingRun == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
         case STATE_READ_ZERO:

@@ -10,6 +10,8 @@ const char* RunKindName(RunKind kind) {
             return "factory reset";
         case RunKind::Zero:
             return "zero";
+        case RunKind::ReadBack:
+            return "read-back";
         case RunKind::None:
             break;
     }

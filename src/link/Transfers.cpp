@@ -115,13 +115,17 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
         m_host.BeginUpdate();
         m_link.DecodeReply(CMD_READ_PAGE, LAST_PAGE);
         UnpackImage(m_link.m_image, m_link.m_params);
-        m_state.params = m_link.m_params;
-        m_host.LoadForm();
+        // A read-back checks a write: the window's record and form stay as the write left them.
+        const bool readBack = m_run == RunKind::ReadBack;
+        if (!readBack) {
+            m_state.params = m_link.m_params;
+            m_host.LoadForm();
+        }
         m_link.m_bUnsynced = 0;
         m_link.m_nPending = 0;
         m_state.progress = 0;
         m_link.m_nState = STATE_IDLE;
         m_host.EndUpdate();
-        FinishRun(RunKind::Read, outcome);
+        FinishRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);
     }
 }

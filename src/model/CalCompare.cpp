@@ -49,6 +49,19 @@ std::vector<FieldDifference> CompareCalParams(const CalParams& file, const CalPa
     return out;
 }
 
+void CompareCalDate(const CalParams& file, const CalParams& unit, std::vector<FieldDifference>& out) {
+    Comparer c(out);
+    c.Number("cal_day", file.cal_day, unit.cal_day);
+    c.Number("cal_month", file.cal_month, unit.cal_month);
+    c.Number("cal_year", file.cal_year, unit.cal_year);
+}
+
+std::string FormatChange(const FieldDifference& d) { return d.field + ": " + d.unitValue + " -> " + d.fileValue; }
+
+std::string FormatReadBackDifference(const FieldDifference& d) {
+    return d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
+}
+
 std::string FormatDifference(const FieldDifference& d) {
     return d.field + ": file " + d.fileValue + ", unit " + d.unitValue;
 }

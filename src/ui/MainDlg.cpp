@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QThread>
 
 #include "files/CalFile.h"
@@ -23,10 +24,13 @@
 #include "files/IniFile.h"
 #include "files/Report.h"
 #include "link/ComNumber.h"
+#include "link/DeviceImage.h"
 #include "link/LinkRequests.h"
 #include "link/LiveMarker.h"
 #include "link/ports/ComPortTable.h"
 #include "model/FormPreview.h"
+#include "link/ReadBack.h"
+#include "model/CalCompare.h"
 #include "ui/AboutDlg.h"
 #include "ui/AppIcon.h"
 #include "ui/ComPortCombo.h"
@@ -118,7 +122,10 @@ void CMainDlg::CreateControls() {
         " padding: 0px 2px; }"
         "QPushButton:pressed { background: palette(mid); }"
         "QPushButton:focus { border: 1px solid palette(shadow); }"
-        "QPushButton:disabled { color: palette(mid); }"));
+        "QPushButton:disabled { color: palette(mid); }"
+        // A field changed against the as-found record: quiet, but visible.
+        "*[asFoundChanged=\"true\"] { background: #fff1c4; }"
+        "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
 
     const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlSpec& row, QWidget*) -> QWidget* {
         return row.kind == ControlKind::ComboBox ? new CComPortCombo(COM_PORT_COUNT, this) : nullptr;
@@ -171,6 +178,12 @@ void CMainDlg::CreateControls() {
     connect(m_linCorrection, &QCheckBox::clicked, this, &CMainDlg::OnLinCorrection);
     // Typed changes only: the form shows a loaded units text and its labels together.
     connect(m_textEdits[ID_UNITS], &QLineEdit::textEdited, this, &CMainDlg::OnUnitsChanged);
+    // The marks of changed fields follow every edit.
+    for (const auto& [id, edit] : m_numEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
+    for (const auto& [id, edit] : m_textEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
+    connect(re1, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
+    connect(re2, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
+    connect(m_linCorrection, &QCheckBox::toggled, this, &CMainDlg::RefreshMarks);
 
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
@@ -378,7 +391,76 @@ void CMainDlg::Error(const QString& text) {
 
 // ---- link ----
 
-void CMainDlg::OnTimer() { m_sequencer.Step(); }
+void CMainDlg::OnTimer() { OnStepOutcome(m_sequencer.Step()); }
+
+void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
+    // A new transfer: the last write's result no longer describes the unit.
+    if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
+        outcome.runStarted == RunKind::FactoryReset)
+        ShowResult(QString());
+    if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset) {
+        // Checked against the pages as sent, whatever the link's record holds by now.
+        UnpackImage(m_link.m_image, m_written);
+        RequestReadBack(m_link);
+    }
+    if (outcome.runFinished == RunKind::ReadBack) OnReadBackDone();
+    if (outcome.runFinished == RunKind::Read) {
+        m_asFound = MakeAsFound(m_state.params, std::time(nullptr), m_state.fwVersion,
+                                "COM" + std::to_string(m_nComPort + 1));
+        RefreshMarks();
+    }
+    if (outcome.runAbandoned == RunKind::ReadBack) ShowResult(QString::fromLatin1(TEXT_NOT_READ_BACK));
+}
+
+void CMainDlg::OnReadBackDone() {
+    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
+    if (differences.empty()) {
+        ShowResult(QString::fromLatin1(TEXT_WRITTEN_VERIFIED));
+        return;
+    }
+    ShowResult(QString::fromLatin1(TEXT_READ_BACK_DIFFERS));
+    QString text = QString::fromLatin1(MSG_READ_BACK_DIFFERS);
+    for (const FieldDifference& d : differences) text += QLatin1Char('\n') + Latin1(FormatReadBackDifference(d));
+    Error(text);
+}
+
+void CMainDlg::RefreshMarks() {
+    if (m_bShutDown) return;
+    std::vector<FieldMark> marks;
+    if (m_asFound) {
+        // Read into a copy: this runs from the controls' change signals, also in
+        // the middle of showing the form, which must not be taken back half done.
+        FormModel current = m_form;
+        ReadControls(current);
+        marks = ChangedFields(current, m_state.params, m_asFound->params);
+    }
+    std::map<int, std::string> wanted;
+    for (const FieldMark& m : marks) wanted[m.id] = m.asFound;
+    auto paint = [this](int id, bool changed, const std::string& asFound) {
+        QWidget* control = Control(id);
+        if (control == nullptr) return;
+        const QString tip = changed ? QStringLiteral("As found: ") + Latin1(asFound) : QString();
+        if (control->toolTip() != tip) control->setToolTip(tip);
+        if (control->property("asFoundChanged").toBool() == changed) return;
+        control->setProperty("asFoundChanged", changed);
+        control->style()->unpolish(control);
+        control->style()->polish(control);
+    };
+    for (int id : m_markedIds)
+        if (wanted.count(id) == 0) paint(id, false, std::string());
+    m_markedIds.clear();
+    for (const auto& [id, asFound] : wanted) {
+        paint(id, true, asFound);
+        m_markedIds.push_back(id);
+    }
+}
+
+void CMainDlg::ShowResult(const QString& text) {
+    if (text == m_resultText) return;
+    m_resultText = text;
+    m_progress->setFormat(text);
+    m_progress->setTextVisible(!text.isEmpty());
+}
 
 void CMainDlg::Connect() {
     // The fixed text first, then what the system said and what to do about it.

@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "link/MainSequencer.h"
+#include "link/StepOutcome.h"
+#include "model/AsFound.h"
 #include "model/FormBinding.h"
 #include "model/InputRules.h"
 #include "ui/CurveWnd.h"
@@ -42,6 +45,12 @@ inline constexpr char SETTINGS_FILE[] = "vornel.ini";
 inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";
 inline constexpr char SETTINGS_KEY[] = "COM PORT";
 inline constexpr char CAL_FILE_FILTER[] = "Calibration files (*.cal)|*.cal|All files (*.*)|*.*||";
+// The status area (the bar at the bottom) after a write and its read-back.
+inline constexpr char TEXT_WRITTEN_VERIFIED[] = "Written and verified";
+inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not hold it";
+inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
+inline constexpr char MSG_READ_BACK_DIFFERS[] =
+    "The unit does not hold what was written.\nThese fields differ when read back:";
 inline constexpr char REPORT_FILE_FILTER[] =
     "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
@@ -99,6 +108,14 @@ public:
     // What the curve window shows: the record Write would send from the form as
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
+    // What the unit held when the last Read took it; none before a Read.
+    const std::optional<AsFoundRecord>& AsFound() const { return m_asFound; }
+    // Marks the fields whose value differs from the as-found record (none before a Read).
+    void RefreshMarks();
+    // The controls' values into `form` (what UpdateData(true) does to the window's form).
+    void ReadControls(FormModel& form) const;
+    // What the status area says about the last write; empty before one.
+    const QString& ResultText() const { return m_resultText; }
 
     // Controls into the form model, and back (only what changed is written, so a
     // field being typed into keeps its text).
@@ -150,6 +167,10 @@ private:
     // Stop the timer, let the unit finish, close the port, remember the port.
     void OnDestroy();
     void ShowLiveTexts();
+    // Acts on what a sequencer step ended: a write is read back and checked.
+    void OnStepOutcome(const MainStepOutcome& outcome);
+    void OnReadBackDone();
+    void ShowResult(const QString& text);
     void OnFocusLost(int id);
     // Shows a refused rule's message, then hands the focus to the field it names.
     void ShowRefusal(const std::string& message, int focusId);
@@ -170,6 +191,10 @@ private:
     MainSequencer m_sequencer;
     FormModel m_form;
     int m_nComPort = 0;
+    CalParams m_written{};  // the record the last write sent, as its pages held it
+    std::optional<AsFoundRecord> m_asFound;
+    std::vector<int> m_markedIds;  // controls painted as changed
+    QString m_resultText;
     QTimer m_timer;
     bool m_bShutDown = false;
     bool m_bKeepSettingsFile = false;  // the settings name held something unreadable: left alone

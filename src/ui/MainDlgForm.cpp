@@ -39,16 +39,20 @@ void SetCheckedIndex(QButtonGroup* group, int index) {
 
 }  // namespace
 
+void CMainDlg::ReadControls(FormModel& form) const {
+    for (const auto& [id, edit] : m_numEdits) form.Field(id).SetText(FromLatin1(edit->text()));
+    form.serialNo = FromLatin1(m_textEdits.at(ID_SERIAL_NO)->text());
+    form.type = FromLatin1(m_textEdits.at(ID_TYPE)->text());
+    form.units = FromLatin1(m_textEdits.at(ID_UNITS)->text());
+    form.lastCal = FromLatin1(m_textEdits.at(ID_LAST_CAL)->text());
+    form.re1Type = CheckedIndex(m_re1Group);
+    form.re2Type = CheckedIndex(m_re2Group);
+    form.linCorrection = m_linCorrection->isChecked();
+}
+
 void CMainDlg::UpdateData(bool fromControls) {
     if (fromControls) {
-        for (const auto& [id, edit] : m_numEdits) m_form.Field(id).SetText(FromLatin1(edit->text()));
-        m_form.serialNo = FromLatin1(m_textEdits[ID_SERIAL_NO]->text());
-        m_form.type = FromLatin1(m_textEdits[ID_TYPE]->text());
-        m_form.units = FromLatin1(m_textEdits[ID_UNITS]->text());
-        m_form.lastCal = FromLatin1(m_textEdits[ID_LAST_CAL]->text());
-        m_form.re1Type = CheckedIndex(m_re1Group);
-        m_form.re2Type = CheckedIndex(m_re2Group);
-        m_form.linCorrection = m_linCorrection->isChecked();
+        ReadControls(m_form);
         return;
     }
     for (const auto& [id, edit] : m_numEdits) ShowText(edit, m_form.Field(id).Text());

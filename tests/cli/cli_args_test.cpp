@@ -60,6 +60,7 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     o = Parsed({"factory-reset", "--yes", "--port", "./dev"});
     EXPECT_TRUE(o.yes);
     EXPECT_EQ(o.portPath, "./dev");
+    EXPECT_FALSE(o.noVerify);
 
     o = Parsed({"write", "a.cal", "--port", "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"});
     EXPECT_EQ(o.portIndex, -1);
@@ -71,6 +72,11 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_FALSE(o.portGiven);
     o = Parsed({"ports", "--port", "COM2"});  // a script's usual --port is accepted
     EXPECT_EQ(o.command, CliCommand::Ports);
+
+    o = Parsed({"factory-reset", "--yes", "--no-verify", "--port", "./dev"});
+    EXPECT_TRUE(o.noVerify);
+    o = Parsed({"write", "a.cal", "--no-verify", "--port", "COM1"});
+    EXPECT_TRUE(o.noVerify);
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -103,6 +109,8 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--port", "COM1", "--trace=yes"}, "--trace takes no value"},
         {{"read", "a.cal", "--watch", "--port", "COM1"}, "--watch belongs to status"},
         {{"status", "--yes", "--port", "COM1"}, "--yes belongs to factory-reset"},
+        {{"verify", "a.cal", "--no-verify", "--port", "COM1"}, "--no-verify belongs to write and factory-reset"},
+        {{"write", "a.cal", "--no-verify=1", "--port", "COM1"}, "--no-verify takes no value"},
         {{"factory-reset", "--port", "COM1"}, "add --yes"},
         {{"zero", "--port", "COM1"}, "zero needs --to"},
         {{"zero", "--to", "360", "--port", "COM1"}, "not '360'"},

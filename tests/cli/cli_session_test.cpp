@@ -101,10 +101,95 @@ TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
     expected.cal_month = 3;
     expected.cal_year = 2007;
     EXPECT_TRUE(SameParams(sim.Params(), expected));
-    EXPECT_NE(out.str().find("progress 100\nwrite: " + file + " written to the unit, dated 05/03/2007\n"),
+    EXPECT_NE(out.str().find("progress 100\nwrite: " + file +
+                             " written to the unit, dated 05/03/2007, read back and verified\n"),
               std::string::npos)
         << out.str();
     EXPECT_EQ(CountFrames("S204F"), 14);
+    EXPECT_EQ(CountFrames("S20CF"), 28);  // the unit read before the write, and read back after it
+}
+
+TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
+    CalParams onUnit = SampleRecord();
+    onUnit.point_pos[1] = 10;
+    onUnit.time_2 = 20;
+    SetText(onUnit.serial_no, "OLD");
+    sim.LoadParams(onUnit);
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    const std::string text = out.str();
+    const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
+    ASSERT_NE(changes, std::string::npos) << text;
+    // Named before a page is written: the first write progress line comes after them.
+    EXPECT_LT(changes, text.find("progress 0", text.find("progress 100")));
+
+    // Writing the same file again changes nothing and says so.
+    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    EXPECT_NE(out.str().find("write: no field changes"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(" -> "), std::string::npos) << out.str();
+}
+
+TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    struct Case {
+        int byte;
+        const char* line;
+    } cases[] = {
+        {193, "time_1: written 10, read back 11\n"},        // low byte of time_1 (10)
+        {216, "serial_no: written \"SN17\", read back \"RN17\"\n"},  // 'S' ^ 1 = 'R'
+        {236, "cal_day: written 5, read back 4\n"},         // the date is compared too
+    };
+    for (const Case& c : cases) {
+        sim.SetMisstoredByte(c.byte, 0x01);
+        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 field(s) differ"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(out.str().find("verified"), std::string::npos);
+    }
+    // Factory reset is read back the same way.
+    sim.SetMisstoredByte(34, 0x01);  // output_error_value, high byte: 384 -> 128
+    EXPECT_EQ(Run({"factory-reset", "--yes"}), EXIT_DIFFERENT);
+    EXPECT_NE(out.str().find("output_error_value: written 384, read back 128\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("the unit holds the factory parameters"), std::string::npos) << out.str();
+}
+
+TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    sim.SetMisstoredByte(193, 0x01);
+    ASSERT_EQ(Run({"write", file, "--no-verify"}), EXIT_OK) << err.str();
+    EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read before the write
+    EXPECT_NE(out.str().find("dated 05/03/2007 (not read back)\n"), std::string::npos) << out.str();
+    sim.ClearFrameLog();
+    ASSERT_EQ(Run({"factory-reset", "--yes", "--no-verify"}), EXIT_OK) << err.str();
+    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_NE(out.str().find("factory-reset: the factory parameters were written (not read back)"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    bool injected = false;
+    ASSERT_EQ(Run({"write", file},
+                  [&](CliSession& s) {
+                      if (!injected && s.Run() == RunKind::ReadBack && s.Link().m_nState == STATE_READ_FIRST + 10) {
+                          sim.InjectFault(SimFault::BadStatus);
+                          injected = true;
+                      }
+                  }),
+              EXIT_OK)
+        << err.str();
+    EXPECT_TRUE(injected);
+    EXPECT_NE(err.str().find("the transfer starts again"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("read back and verified"), std::string::npos) << out.str();
+    EXPECT_EQ(CountFrames("S20CF20"), 3);  // before, read back, read back again
+    EXPECT_EQ(CountFrames("S204F20"), 1);  // the write is not repeated
 }
 
 TEST_F(CliSessionTest, WriteRefusesAFileTheLoadCheckWouldRepairAndNamesTheGroups) {
@@ -190,7 +275,9 @@ TEST_F(CliSessionTest, FactoryResetWritesTheFactoryRecord) {
     CalParams factory{};
     SetFactoryDefaults(factory);
     EXPECT_TRUE(SameParams(sim.Params(), factory));
-    EXPECT_NE(out.str().find("factory-reset: the unit holds the factory parameters"), std::string::npos);
+    EXPECT_NE(out.str().find("factory-reset: the unit holds the factory parameters (read back and verified)"),
+              std::string::npos);
+    EXPECT_EQ(CountFrames("S20CF"), 14);  // the read-back
 }
 
 TEST_F(CliSessionTest, ZeroShiftsThePresentPositionToTheTarget) {
@@ -309,7 +396,7 @@ TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIn
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     EXPECT_EQ(Run({"write", file, "--timeout", "2"},
                   [&](CliSession& s) {
-                      if (s.State().progress >= 30) sim.SetSilent(true);
+                      if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
                   }),
               EXIT_NO_ANSWER);
     EXPECT_NE(err.str().find("the write did not complete"), std::string::npos) << err.str();
@@ -321,7 +408,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     long pulledAt = -1;
     EXPECT_EQ(Run({"write", file},
                   [&](CliSession& s) {
-                      if (pulledAt < 0 && s.State().progress >= 30) {
+                      if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
                           sim.HangUp();
                           pulledAt = ticks;
                       }
@@ -397,7 +484,7 @@ TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
 TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    SimTicks source(sim, 400);  // stopped mid-write
+    SimTicks source(sim, 600);  // stopped mid-write (after the read before it)
     EXPECT_EQ(RunUnitCommand(Options({"write", file}), opener, source, CliConsole{out, err, false}, today),
               EXIT_INTERRUPTED);
     EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();

@@ -118,6 +118,7 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
             RequestZero(link, state, 2250);
             break;
         case RunKind::None:
+        case RunKind::ReadBack:
             FAIL();
     }
     ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && AnyRunEnded(outcomes.back()); }));
@@ -152,6 +153,7 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
             EXPECT_EQ(sim.ZeroOffset(), 50);  // shift 3550 on top of 100
             break;
         case RunKind::None:
+        case RunKind::ReadBack:
             break;
     }
     // Nothing more is claimed once polling has resumed.

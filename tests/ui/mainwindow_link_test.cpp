@@ -174,6 +174,114 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     EXPECT_EQ(Text(245), "31/12/2007");
 }
 
+TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
+    const CalParams record = UnitRecord();
+    unit.LoadParams(record);
+    OpenOnline();
+    auto marked = [this](int id) { return window->Control(id)->property("asFoundChanged").toBool(); };
+    auto anyMarked = [this] {
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            if (w->property("asFoundChanged").toBool()) return true;
+        return false;
+    };
+    EXPECT_FALSE(window->AsFound().has_value());
+    SetField(211, "0.50");
+    EXPECT_FALSE(anyMarked());  // nothing is marked before a Read
+
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_TRUE(window->AsFound().has_value());
+    EXPECT_TRUE(SameParams(window->AsFound()->params, record));
+    EXPECT_EQ(window->AsFound()->serialNo, "SN17");
+    EXPECT_EQ(window->AsFound()->type, "G100");
+    EXPECT_EQ(window->AsFound()->firmware, "Vornel 1.0.7");
+    EXPECT_EQ(window->AsFound()->port, "COM1");
+    EXPECT_FALSE(window->AsFound()->readAt.empty());
+    EXPECT_FALSE(anyMarked());  // the form shows what was found
+
+    SetField(211, "0.50");
+    EXPECT_TRUE(marked(211));
+    EXPECT_EQ(window->Control(211)->toolTip(), "As found: 0.29");
+    SetField(211, "0.290");  // the same value typed differently
+    EXPECT_FALSE(marked(211));
+    EXPECT_EQ(window->Control(211)->toolTip(), "");
+
+    qobject_cast<QRadioButton*>(window->Control(ID_RE1_OFF))->setChecked(true);
+    for (int id : {ID_RE1_NO, ID_RE1_NC, ID_RE1_OFF}) {
+        EXPECT_TRUE(marked(id)) << id;
+        EXPECT_EQ(window->Control(id)->toolTip(), "As found: NO");
+    }
+    SetField(ID_SERIAL_NO, "SN18");
+    EXPECT_TRUE(marked(ID_SERIAL_NO));
+    EXPECT_EQ(window->Control(ID_SERIAL_NO)->toolTip(), "As found: SN17");
+    Tick(100);  // polling leaves the marks as they are
+    EXPECT_TRUE(marked(ID_SERIAL_NO));
+    EXPECT_FALSE(marked(ID_TIME1));
+
+    // A write is no Read: the as-found record stays, and so do the marks.
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(window->ResultText(), "Written and verified");
+    EXPECT_TRUE(SameParams(window->AsFound()->params, record));
+    EXPECT_TRUE(marked(ID_SERIAL_NO));
+    EXPECT_TRUE(marked(ID_RE1_OFF));
+}
+
+TEST_F(MainWindowLink, AWriteIsReadBackAndShownAsVerified) {
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    EXPECT_EQ(window->ResultText(), "");
+    SetField(211, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntil([this] { return window->Link().m_nState == 91; }));
+    unit.ClearFrameLog();
+    ASSERT_TRUE(TickUntilIdle());
+    int reads = 0;
+    for (const std::string& f : unit.FrameLog()) reads += f.rfind("S20CF", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(reads, 14);  // every page read back
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(window->ResultText(), "Written and verified");
+    auto* bar = qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS));
+    EXPECT_TRUE(bar->isTextVisible());
+    EXPECT_EQ(bar->text(), "Written and verified");
+    EXPECT_EQ(Text(211), "0.50");
+    EXPECT_EQ(window->Params().time_1, 50);
+
+    // The next transfer clears it.
+    Click(ID_READ);
+    Tick(2);
+    EXPECT_EQ(window->ResultText(), "");
+    EXPECT_FALSE(bar->isTextVisible());
+}
+
+TEST_F(MainWindowLink, AUnitStoringAByteWrongIsReportedNamingTheField) {
+    unit.LoadFactoryDefaults();
+    unit.SetMisstoredByte(193, 0x01);  // low byte of time_1
+    OpenOnline();
+    SetField(211, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.messages[0].text,
+              "The unit does not hold what was written.\nThese fields differ when read back:\n"
+              "time_1: written 50, read back 51");
+    EXPECT_EQ(window->ResultText(), "Written, but the unit does not hold it");
+    EXPECT_EQ(Text(211), "0.50");  // the form keeps what the technician wrote
+
+    // Factory reset is read back the same way; its form stays as it was.
+    prompter.messages.clear();
+    unit.SetMisstoredByte(34, 0x01);  // output_error_value 384 -> 128
+    prompter.answers = {PromptAnswer::Yes};
+    Click(ID_FACTORY_RESET);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[1].text,
+              "The unit does not hold what was written.\nThese fields differ when read back:\n"
+              "output_error_value: written 384, read back 128");
+    EXPECT_EQ(Text(211), "0.50");
+}
+
 TEST_F(MainWindowLink, CommandsAreRefusedWhileTheUnitIsNotReady) {
     unit.LoadFactoryDefaults();
     unit.SetStatus(113);
