@@ -104,7 +104,7 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 8) << "refused: the unit is unchanged";
     r = RunCli({"factory-reset", "--yes", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters\n"), std::string::npos)
+    EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 0);
 }
