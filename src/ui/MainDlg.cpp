@@ -181,8 +181,8 @@ void CMainDlg::CreateControls() {
     // The marks of changed fields follow every edit.
     for (const auto& [id, edit] : m_numEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
     for (const auto& [id, edit] : m_textEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
-    connect(re1, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
-    connect(re2, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
+    connect(m_re1Group, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
+    connect(m_re2Group, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
     connect(m_linCorrection, &QCheckBox::toggled, this, &CMainDlg::RefreshMarks);
 
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
