@@ -33,6 +33,8 @@ const char* const USAGE =
     "                    program ends after a hang-up\n"
     "  --exit-on-eof     end when standard input closes (default: keep serving, so the\n"
     "                    program can run in the background)\n"
+    "  --misstore-byte N a bad memory cell: every page write stores memory byte N (32 to\n"
+    "                    255) with its lowest bit inverted, and is acknowledged as good\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "\n"
@@ -81,7 +83,7 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takesValue = a == "--link" || a == "--memory" || a == "--status" || a == "--device-type" ||
-                                a == "--firmware" || a == "--angle" || a == "--sweep";
+                                a == "--firmware" || a == "--angle" || a == "--sweep" || a == "--misstore-byte";
         std::string v;
         if (takesValue) {
             if (i + 1 >= args.size()) return fail(a + " needs a value");
@@ -119,6 +121,9 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
             o->rehang = true;
         } else if (a == "--exit-on-eof") {
             o->exitOnEof = true;
+        } else if (a == "--misstore-byte") {
+            // Bytes below 32 hold no page that a write sends.
+            if (!ParseInt(v, 32, 255, &o->misstoredByte)) return fail("--misstore-byte needs 32 to 255");
         } else {
             return fail("unknown option " + a + " (try --help)");
         }
@@ -135,4 +140,5 @@ void ConfigureSimUnit(const SimOptions& o, SimUnit& unit) {
     if (o.sweep) unit.SetSweep(true, static_cast<int>(o.sweepRate * 10.0));
     unit.SetStatusLineForm18(o.form18);
     unit.SetAnswerInit(o.answerInit);
+    unit.SetMisstoredByte(o.misstoredByte);
 }

@@ -23,6 +23,7 @@ struct SimOptions {
     bool answerInit = false;
     bool rehang = false;
     bool exitOnEof = false;
+    int misstoredByte = -1;  // memory byte every page write stores wrong; -1: none
 };
 
 enum class SimOptionsOutcome {

@@ -30,13 +30,14 @@ TEST(SimOptions, DefaultsAreAnOnlineBlankUnit) {
     EXPECT_FALSE(o.sweep);
     EXPECT_EQ(o.linkPath, "");
     EXPECT_EQ(o.memoryPath, "");
+    EXPECT_EQ(o.misstoredByte, -1);
 }
 
 TEST(SimOptions, EveryOptionIsTaken) {
     const SimOptions o =
         Parsed({"--link", "/tmp/v0", "--memory", "unit.mem", "--factory", "--status", "150", "--device-type", "7",
                 "--firmware", "2.10.255", "--angle", "359.9", "--sweep", "-12.5", "--form18", "--answer-init",
-                "--rehang", "--exit-on-eof"});
+                "--rehang", "--exit-on-eof", "--misstore-byte", "255"});
     EXPECT_EQ(o.linkPath, "/tmp/v0");
     EXPECT_EQ(o.memoryPath, "unit.mem");
     EXPECT_TRUE(o.factory);
@@ -52,6 +53,7 @@ TEST(SimOptions, EveryOptionIsTaken) {
     EXPECT_TRUE(o.answerInit);
     EXPECT_TRUE(o.rehang);
     EXPECT_TRUE(o.exitOnEof);
+    EXPECT_EQ(o.misstoredByte, 255);
 }
 
 TEST(SimOptions, RefusalsSayWhatIsWrong) {
@@ -78,6 +80,10 @@ TEST(SimOptions, RefusalsSayWhatIsWrong) {
         {{"--sweep", "fast"}, "--sweep needs deg/s, at most 3600"},
         {{"--sweep", "nan"}, "--sweep needs deg/s, at most 3600"},
         {{"--sweep", "-inf"}, "--sweep needs deg/s, at most 3600"},
+        {{"--misstore-byte"}, "--misstore-byte needs a value"},
+        {{"--misstore-byte", "31"}, "--misstore-byte needs 32 to 255"},
+        {{"--misstore-byte", "256"}, "--misstore-byte needs 32 to 255"},
+        {{"--misstore-byte", "0x40"}, "--misstore-byte needs 32 to 255"},
         {{"--factory", "--bogus"}, "unknown option --bogus (try --help)"},
         {{"factory"}, "unknown option factory (try --help)"},
     };
@@ -98,7 +104,8 @@ TEST(SimOptions, HelpStopsParsingAndNamesEveryOption) {
     const std::string usage = SimUsage();
     EXPECT_EQ(usage.rfind("usage: vornel-sim [options]\n", 0), 0u);
     for (const char* option : {"--link", "--memory", "--factory", "--status", "--firmware", "--device-type",
-                               "--angle", "--sweep", "--form18", "--answer-init", "--rehang", "--exit-on-eof"})
+                               "--angle", "--sweep", "--form18", "--answer-init", "--rehang", "--exit-on-eof",
+                               "--misstore-byte"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -125,6 +132,15 @@ TEST(SimOptions, ConfigureSetsTheUnitUp) {
     EXPECT_TRUE(sweeping.Sweeping());
     sweeping.Advance(1000);
     EXPECT_EQ(sweeping.UnitPosition(), 1900);
+}
+
+TEST(SimOptions, MisstoreByteGivesTheUnitABadCell) {
+    SimUnit sound;
+    ConfigureSimUnit(Parsed({}), sound);
+    EXPECT_EQ(sound.MisstoredByte(), -1);
+    SimUnit bad;
+    ConfigureSimUnit(Parsed({"--misstore-byte", "40"}), bad);
+    EXPECT_EQ(bad.MisstoredByte(), 40);
 }
 
 }  // namespace
