@@ -23,6 +23,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"status", CliCommand::Status}, {"read", CliCommand::Read},   {"write", CliCommand::Write},
         {"verify", CliCommand::Verify}, {"report", CliCommand::Report}, {"zero", CliCommand::Zero},
         {"factory-reset", CliCommand::FactoryReset}, {"ports", CliCommand::Ports},
+        {"log", CliCommand::Log},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -56,6 +57,7 @@ const char* CommandWord(CliCommand command) {
         case CliCommand::Zero: return "zero";
         case CliCommand::FactoryReset: return "factory-reset";
         case CliCommand::Ports: return "ports";
+        case CliCommand::Log: return "log";
         case CliCommand::None: break;
     }
     return "";
@@ -182,6 +184,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
             fileGiven = true;
+        } else if (arg == "--serial") {
+            if (!takeValue() || value.empty()) return fail("--serial needs a serial number");
+            o->serial = value;
+            o->serialGiven = true;
         } else {
             return fail("unknown option " + arg);
         }
@@ -202,8 +208,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->noVerify && o->command != CliCommand::Write && o->command != CliCommand::FactoryReset)
         return fail("--no-verify belongs to write and factory-reset");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
-    // A script may pass the same --port to every command; report and ports need no unit.
-    if (o->command == CliCommand::Report || o->command == CliCommand::Ports) return ParseOutcome::Run;
+    if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
+    // A script may pass the same --port to every command; report, ports and log need no unit.
+    if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log)
+        return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
         if (fileGiven && o->zeroKind != ZeroTargetKind::ZeroFs) return fail("--file is only used with --to 0fs");
@@ -248,13 +256,15 @@ std::string CliUsage() {
            "  ports                     list the COM numbers and the serial ports present, as the\n"
            "                            window's COM Port list; a new adapter gets a free number\n"
            "                            that it keeps (by its /dev/serial/by-id name)\n"
+           "  log [--serial SN]         print the session log: what this program and the window did\n"
+           "                            to units, oldest first; --serial: one unit's history\n"
            "\n"
            "options:\n"
            "  --port PORT       COM1 to COM16 (as the window: the device from VORNEL_COMn, else\n"
            "                    the adapter given that number, else the system's own port),\n"
            "                    a device path such as /dev/ttyUSB0 or \\\\.\\COM20, or a name in\n"
-           "                    /dev/serial/by-id; required for every command but report and\n"
-           "                    ports (which accept and ignore it)\n"
+           "                    /dev/serial/by-id; required for every command but report,\n"
+           "                    ports and log (which accept and ignore it)\n"
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"
@@ -263,6 +273,7 @@ std::string CliUsage() {
            "                    and how it was judged (good, bad status, garbled, cut short,\n"
            "                    time-out, line lost), as the window's line monitor shows them\n"
            "  --no-verify       write, factory-reset: skip the read-back (saves about 2 s)\n"
+           "  --serial SN       log: only the events of the unit with serial number SN\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
            "\n"
@@ -273,6 +284,10 @@ std::string CliUsage() {
            "reader first). Only regular files of at most 1 MB are read. Transfers show a\n"
            "progress bar on a terminal and lines \"progress N\" otherwise. Errors go to\n"
            "standard error.\n"
+           "\n"
+           "What is done to units is appended to the session log, one JSON line an event, in\n"
+           "$XDG_STATE_HOME/vornel/session.jsonl (default ~/.local/state/vornel/); a log that\n"
+           "cannot be written is noted on standard error once and the command goes on.\n"
            "\n"
            "exit statuses:\n"
            "  0   done (verify: the unit equals the file)\n"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports };
+enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -28,6 +28,8 @@ struct CliOptions {
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;
     std::string zeroFile;    // zero --file: 0fs from this file instead of the unit
+    std::string serial;      // log --serial: one unit's history
+    bool serialGiven = false;
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -3,17 +3,20 @@
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
+#include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
 #include "files/CalFile.h"
 #include "files/ComMapFile.h"
 #include "files/Report.h"
+#include "files/SessionLog.h"
 #include "link/ports/ComPortTable.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
-                   CalDate today) {
+                   CalDate today, SessionLog* log) {
     CliSession session(options, opener, console, today);
+    session.SetSessionLog(log);
     session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
     if (session.Start() != EXIT_OK) return session.ExitStatus();
     for (;;) {
@@ -84,6 +87,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
             break;
     }
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
+    if (options.command == CliCommand::Log)
+        return RunLogCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
 
     // The COM numbers given to adapters, as the window keeps them.
     ComPortTable table;
@@ -102,5 +107,10 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
         return EXIT_PORT;
     }
     SteadyTicks ticks(stop);
-    return RunUnitCommand(options, *opener, ticks, console, LocalToday());
+    SessionLog log(DefaultSessionLogFolder());
+    // Once: the command itself matters more than its log line.
+    log.SetFailureReport([&console](const std::string& message) {
+        console.err << "vornel-cli: note: " << message << "; the command goes on without its log\n" << std::flush;
+    });
+    return RunUnitCommand(options, *opener, ticks, console, LocalToday(), &log);
 }

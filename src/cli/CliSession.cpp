@@ -12,8 +12,16 @@
 #include "link/DeviceImage.h"
 #include "link/LinkTexts.h"
 #include "link/ReadBack.h"
+#include "model/SessionEvent.h"
 
 namespace {
+
+// The port as the user named it: "COM3", a device path or a by-id name.
+std::string PortText(const CliOptions& options) {
+    if (!options.portPath.empty()) return options.portPath;
+    if (!options.portName.empty()) return options.portName;
+    return options.portIndex >= 0 ? "COM" + std::to_string(options.portIndex + 1) : std::string();
+}
 
 std::string Tenths(unsigned value) {
     char text[32];
@@ -43,6 +51,7 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
+    m_events.SetPort(PortText(options));
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
         m_link.m_pObserver = m_trace.get();
@@ -62,7 +71,29 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
         Finish(EXIT_FILE_REFUSED, path + ": refused, the load check would reset: " + CheckReasonText(bits));
         return m_exit;
     }
+    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", path));
     return EXIT_OK;
+}
+
+void CliSession::LogStep(const MainStepOutcome& outcome) {
+    for (const SessionEvent& event : m_events.FromStep(outcome, m_state, m_link)) Log(event);
+}
+
+void CliSession::Log(const SessionEvent& event) {
+    if (m_log != nullptr) m_log->Append(event);
+}
+
+void CliSession::LogWrite(const char* verified, const std::vector<FieldDifference>& differences) {
+    const bool factory = m_options.command == CliCommand::FactoryReset;
+    // What the unit holds now is what was sent, as far as the tool knows.
+    m_events.TakeRecord(m_written);
+    SessionEvent event = m_events.Event(factory ? SessionEventKind::FactoryReset : SessionEventKind::Written);
+    if (!factory) event.Text("file", m_options.calFile).List("changed", m_changes);
+    event.Text("verified", verified);
+    std::vector<std::string> lines;
+    for (const FieldDifference& d : differences) lines.push_back(FormatReadBackDifference(d));
+    if (!lines.empty()) event.List("read_back_differences", lines);
+    Log(event);
 }
 
 int CliSession::Start() {
@@ -110,6 +141,7 @@ bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
     m_bProgressChanged = false;
     const MainStepOutcome outcome = m_seq.Step();
+    LogStep(outcome);
     if (outcome.lineLost) {
         Finish(EXIT_LINE_LOST, std::string("the line to the unit was lost (") +
                                    (outcome.portError != nullptr ? outcome.portError : "") + ")" +
@@ -323,6 +355,7 @@ void CliSession::SaveReadRecord(const CalParams& unit) {
         Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
         return;
     }
+    if (!FileOnStandardOutput()) Log(m_events.Event(SessionEventKind::FileSaved).Text("path", m_options.calFile));
     CalParams checked = unit;
     const int bits = CheckCalParams(checked);
     if (bits != 0)
@@ -336,7 +369,9 @@ bool CliSession::FileOnStandardOutput() const {
 
 void CliSession::OnPreWriteReadDone() {
     const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_state.params);
-    for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
+    m_changes.clear();
+    for (const FieldDifference& d : changes) m_changes.push_back(FormatChange(d));
+    for (const std::string& change : m_changes) m_console.out << change << "\n";
     if (changes.empty()) m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
     m_console.out << std::flush;
     if (!Requested(RequestWrite(m_link, m_record))) return;
@@ -344,13 +379,14 @@ void CliSession::OnPreWriteReadDone() {
 }
 
 void CliSession::OnWriteDone() {
+    // Checked against the pages as sent.
+    UnpackImage(m_link.m_image, m_written);
     if (!m_options.noVerify) {
-        // Checked against the pages as sent.
-        UnpackImage(m_link.m_image, m_written);
         RequestReadBack(m_link);
         m_run = RunKind::ReadBack;
         return;
     }
+    LogWrite("not read back", {});
     if (m_run == RunKind::FactoryReset) {
         Finish(EXIT_OK, "factory-reset: the factory parameters were written (not read back)");
     } else {
@@ -362,6 +398,7 @@ void CliSession::OnWriteDone() {
 void CliSession::OnReadBackDone() {
     const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
     const bool factory = m_options.command == CliCommand::FactoryReset;
+    LogWrite(differences.empty() ? "equal" : "differs", differences);
     if (differences.empty()) {
         if (factory) {
             Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters (read back and verified)");

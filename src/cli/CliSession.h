@@ -13,10 +13,13 @@
 #include "cli/CliArgs.h"
 #include "cli/ProgressView.h"
 #include "files/FileAccess.h"
+#include "files/SessionLog.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "link/LinkRequests.h"
 #include "link/MainSequencer.h"
+#include "link/SessionEvents.h"
+#include "model/CalCompare.h"
 #include "model/CalParams.h"
 
 struct CalDate {
@@ -65,6 +68,8 @@ public:
     int Interrupt();
     // Asked while a write waits on a device or FIFO: true gives it up (a signal came).
     void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+    // Where what is done to the unit is logged; none by default. Set before Start.
+    void SetSessionLog(SessionLog* log) { m_log = log; }
 
     CliPhase Phase() const { return m_phase; }
     // The run the command asked for (factory reset: RunKind::FactoryReset).
@@ -96,6 +101,12 @@ private:
     // write, factory reset: the pages are written; read them back unless told not to.
     void OnWriteDone();
     void OnReadBackDone();
+    // The session log: the events a step ended, and one of this session's own.
+    void LogStep(const MainStepOutcome& outcome);
+    void Log(const SessionEvent& event);
+    // Written or factory reset, with what the read-back found ("equal",
+    // "differs", "not read back") and the fields that differ.
+    void LogWrite(const char* verified, const std::vector<FieldDifference>& differences);
     bool Requested(RequestResult result);
     void Finish(int exitStatus, const std::string& message = std::string());
     void FinishNotReady();
@@ -134,6 +145,9 @@ private:
     OutputFile m_output;           // read: where the record goes (unless standard output)
     std::function<bool()> m_stopRequested;
     CalParams m_written{};         // write, factory reset: the record sent, for the read-back
+    std::vector<std::string> m_changes;  // write: the fields it changes, as printed
+    SessionLog* m_log = nullptr;
+    SessionEventSource m_events;
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;        // live position when the shift was prepared
 };

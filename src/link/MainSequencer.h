@@ -24,6 +24,7 @@ struct MainLinkState {
     LiveData live;           // the window's copy of the live values
     CalParams params{};      // the window's working record
     int16_t zeroShift = 0;   // angle prepared by Zero, then the offset to write
+    uint16_t zeroOffsetFound = 0;  // the offset the zero run read from the unit (none reads as 0)
 };
 
 class SequencerHost {

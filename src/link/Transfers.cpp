@@ -80,6 +80,7 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
         m_link.DecodeReply(CMD_READ_ZERO);
         // A unit that never had an offset reports none: start from zero.
         if (m_link.m_wZeroOffset == 0xFFFF) m_link.m_wZeroOffset = 0;
+        m_state.zeroOffsetFound = m_link.m_wZeroOffset;
         m_state.zeroShift =
             static_cast<int16_t>(AngleSum(static_cast<uint16_t>(m_state.zeroShift), m_link.m_wZeroOffset));
         m_link.m_nPending = 0;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
@@ -20,6 +22,21 @@ long long MsLeft(Clock::time_point end) {
 }
 
 namespace {
+
+// A scratch state folder for the programs this test process starts, removed at its exit.
+const std::string& TestStateHome() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/vornel-state-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) return std::string("/nonexistent/vornel-test-state");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(TestStateHome(), ec);
+        });
+        return std::string(made);
+    }();
+    return folder;
+}
 
 void CloseAll(std::initializer_list<int> fds) {
     for (int fd : fds)
@@ -79,6 +96,8 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = extraEnv;
+    // Before this process's own: a program under test keeps its session log out of the user's home.
+    env.push_back("XDG_STATE_HOME=" + TestStateHome());
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -19,3 +19,12 @@ std::string UserSettingsFolder() {
     if (!home.empty() && home[0] == '/') return home + "/.config/vornel";
     return "";
 }
+
+std::string UserStateFolder() {
+    // As for the settings: a relative XDG_STATE_HOME is ignored.
+    const std::string state = Variable("XDG_STATE_HOME");
+    if (!state.empty() && state[0] == '/') return state + "/vornel";
+    const std::string home = Variable("HOME");
+    if (!home.empty() && home[0] == '/') return home + "/.local/state/vornel";
+    return "";
+}

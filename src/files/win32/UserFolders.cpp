@@ -10,3 +10,10 @@ std::string UserSettingsFolder() {
     if (appData == nullptr || *appData == L'\0') return "";
     return Utf8Text(appData) + "\\Vornel";
 }
+
+std::string UserStateFolder() {
+    // Local, not roaming: a log of what was done on this machine.
+    const wchar_t* localAppData = _wgetenv(L"LOCALAPPDATA");
+    if (localAppData == nullptr || *localAppData == L'\0') return "";
+    return Utf8Text(localAppData) + "\\Vornel";
+}

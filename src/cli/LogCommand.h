@@ -1,0 +1,17 @@
+#pragma once
+// vornel-cli log [--serial SN]: the session log, oldest first, one event a line.
+
+#include <string>
+#include <vector>
+
+#include "cli/CliSession.h"
+#include "files/SessionLog.h"
+
+// "2026-12-15T13:45:02Z  written  COM1  Vornel 1.0.7  SN A1234  verified=equal  changed=..."
+// ("-" for what is not known).
+std::string FormatLogEntry(const SessionLogEntry& entry);
+
+// Prints the log in `folder` (every event, or those of the unit `serial` when
+// `serialGiven`). Exit status 0, also when there is nothing to show (said on
+// standard error); 6 when the log cannot be read.
+int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console);

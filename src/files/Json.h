@@ -1,0 +1,30 @@
+#pragma once
+// The little JSON the session log needs: quoting a string, and checking and
+// taking apart one line. Any byte string quotes to valid JSON: control
+// characters are escaped, bytes that are not UTF-8 become U+FFFD.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// `text` as a JSON string, quotes included.
+std::string JsonQuote(std::string_view text);
+
+enum class JsonType { Null, Bool, Number, String, Array, Object };
+
+struct JsonValue {
+    JsonType type = JsonType::Null;
+    std::string text;  // String: the decoded text; Number: its literal; Bool: "true"/"false"
+    std::vector<JsonValue> items;                             // Array
+    std::vector<std::pair<std::string, JsonValue>> members;  // Object, in order
+
+    // The member named `key` of an object, or null when there is none.
+    const JsonValue* Member(std::string_view key) const;
+    // A string member's text, "" when missing or not a string.
+    std::string MemberText(std::string_view key) const;
+};
+
+// The whole of `text` as one JSON value (white space around it allowed).
+// False for anything else, a value cut short included.
+bool ParseJson(std::string_view text, JsonValue& value);

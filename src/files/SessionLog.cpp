@@ -1,0 +1,199 @@
+#include "files/SessionLog.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "files/Json.h"
+#include "files/LogFile.h"
+#include "files/UserFolders.h"
+
+namespace {
+
+// The oldest generation the reader looks for; rotation never makes more.
+constexpr int MAX_GENERATION = 99;
+// A log file larger than this is not ours to read whole.
+constexpr std::uint64_t MAX_LOG_FILE_BYTES = 64 * 1024 * 1024;
+
+// "2026-12-15T13:45:02Z", the same on every system (days to civil date).
+std::string UtcText(std::time_t when) {
+    const long long seconds = static_cast<long long>(when);
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        days -= 1;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day, rest / 3600,
+                  rest / 60 % 60, rest % 60);
+    return text;
+}
+
+std::string DetailText(const JsonValue& value) {
+    switch (value.type) {
+        case JsonType::String:
+        case JsonType::Number:
+        case JsonType::Bool:
+            return value.text;
+        case JsonType::Null:
+            return "null";
+        case JsonType::Array: {
+            std::string text;
+            for (const JsonValue& item : value.items) {
+                if (!text.empty()) text += "; ";
+                text += DetailText(item);
+            }
+            return text;
+        }
+        case JsonType::Object: {
+            std::string text;
+            for (const auto& [key, member] : value.members) {
+                if (!text.empty()) text += ", ";
+                text += key + "=" + DetailText(member);
+            }
+            return "{" + text + "}";
+        }
+    }
+    return "";
+}
+
+bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
+    JsonValue value;
+    if (!ParseJson(line, value) || value.type != JsonType::Object) return false;
+    const JsonValue* event = value.Member("event");
+    const JsonValue* time = value.Member("time");
+    if (event == nullptr || event->type != JsonType::String || time == nullptr || time->type != JsonType::String)
+        return false;
+    entry.time = time->text;
+    entry.event = event->text;
+    entry.port = value.MemberText("port");
+    if (const JsonValue* unit = value.Member("unit"); unit != nullptr && unit->type == JsonType::Object) {
+        entry.unit.type = unit->MemberText("type");
+        entry.unit.firmware = unit->MemberText("firmware");
+        entry.unit.serial = unit->MemberText("serial");
+    }
+    for (const auto& [key, member] : value.members) {
+        if (key == "time" || key == "event" || key == "port" || key == "unit") continue;
+        entry.details.push_back(key + "=" + DetailText(member));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultSessionLogFolder() { return UserStateFolder(); }
+
+std::string SessionLogFileName(int generation) {
+    return generation == 0 ? "session.jsonl" : "session." + std::to_string(generation) + ".jsonl";
+}
+
+std::string SessionLogLine(const SessionEvent& event, std::time_t when) {
+    std::string line = "{\"time\":" + JsonQuote(UtcText(when)) + ",\"event\":" +
+                       JsonQuote(SessionEventName(event.kind)) + ",\"port\":" + JsonQuote(event.port) +
+                       ",\"unit\":{\"type\":" + JsonQuote(event.unit.type) +
+                       ",\"firmware\":" + JsonQuote(event.unit.firmware) +
+                       ",\"serial\":" + JsonQuote(event.unit.serial) + "}";
+    for (const SessionDetail& d : event.details) {
+        line += "," + JsonQuote(d.key) + ":";
+        switch (d.kind) {
+            case DetailKind::Text:
+                line += JsonQuote(d.value);
+                break;
+            case DetailKind::Number:
+            case DetailKind::Flag:
+                line += d.value;
+                break;
+            case DetailKind::List: {
+                line += "[";
+                for (std::size_t i = 0; i < d.items.size(); ++i) line += (i ? "," : "") + JsonQuote(d.items[i]);
+                line += "]";
+                break;
+            }
+        }
+    }
+    line += "}\n";
+    return line;
+}
+
+SessionLog::SessionLog(std::string folder, SessionLogLimits limits)
+    : m_folder(std::move(folder)), m_limits(limits) {}
+
+std::string SessionLog::CurrentPath() const { return m_folder + "/" + SessionLogFileName(0); }
+
+bool SessionLog::Fail(const std::string& message) {
+    m_failed = true;
+    if (!m_reported) {
+        m_reported = true;
+        if (m_report) m_report(message);
+    }
+    return false;
+}
+
+void SessionLog::Rotate() {
+    // Oldest first, so that no name is taken before it has moved on. A file
+    // missing from the chain (another program rotated it) just leaves a gap.
+    for (int g = m_limits.keepFiles; g >= 1; --g) {
+        const std::string from = m_folder + "/" + SessionLogFileName(g - 1);
+        const std::string to = m_folder + "/" + SessionLogFileName(g);
+        MoveLogFile(from, to);
+    }
+}
+
+bool SessionLog::Append(const SessionEvent& event, std::time_t when) {
+    if (m_folder.empty()) return Fail("the session log has no folder (the system names no state folder)");
+    std::string error;
+    if (!MakeLogFolder(m_folder, &error)) return Fail("cannot make the session log folder " + error);
+    const std::string line = SessionLogLine(event, when);
+    const std::string path = CurrentPath();
+    std::uint64_t size = 0;
+    const LogFileState state = LogFileAt(path, &size);
+    if (state == LogFileState::Other) return Fail("cannot write the session log " + path + ": not a regular file");
+    if (state == LogFileState::Regular && size > 0 && m_limits.keepFiles > 0 && size + line.size() > m_limits.rotateBytes)
+        Rotate();
+    if (!AppendLogLine(path, line, &error)) return Fail("cannot write the session log " + error);
+    return true;
+}
+
+SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogEntry>& entries, int* skipped,
+                              std::string* error) {
+    entries.clear();
+    if (skipped != nullptr) *skipped = 0;
+    bool any = false;
+    for (int g = MAX_GENERATION; g >= 0; --g) {
+        std::string bytes;
+        std::string readError;
+        const LogReadResult got =
+            ReadLogFile(folder + "/" + SessionLogFileName(g), MAX_LOG_FILE_BYTES, bytes, &readError);
+        if (got == LogReadResult::Missing) continue;
+        if (got == LogReadResult::Failed) {
+            if (error != nullptr) *error = readError;
+            return SessionLogRead::Failed;
+        }
+        any = true;
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            const std::size_t end = bytes.find('\n', start);
+            // Bytes after the last newline are a line still being written, or cut short.
+            const bool whole = end != std::string::npos;
+            const std::string line = bytes.substr(start, whole ? end - start : std::string::npos);
+            start = whole ? end + 1 : bytes.size();
+            if (line.empty()) continue;
+            SessionLogEntry entry;
+            if (whole && TakeEntry(line, entry)) {
+                entries.push_back(std::move(entry));
+            } else if (skipped != nullptr) {
+                ++*skipped;
+            }
+        }
+    }
+    return any ? SessionLogRead::Ok : SessionLogRead::Missing;
+}

@@ -1,0 +1,123 @@
+#include "files/LogFile.h"
+
+#include <windows.h>
+
+#include "files/win32/WinPath.h"
+
+namespace {
+
+// A disk file at `path`, or INVALID_HANDLE_VALUE with `error` set.
+HANDLE OpenDiskFile(const std::string& path, DWORD access, DWORD creation, std::string* error, DWORD* code) {
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *code = GetLastError();
+        if (error != nullptr) *error = path + ": " + SystemErrorText(*code);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        *code = ERROR_INVALID_PARAMETER;
+        if (error != nullptr) *error = path + ": not a regular file";
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+}  // namespace
+
+bool MakeLogFolder(const std::string& folder, std::string* error) {
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        std::size_t slash = folder.find_first_of("/\\", start);
+        if (slash == std::string::npos) slash = folder.size();
+        const std::string path = folder.substr(0, slash);
+        start = slash + 1;
+        // "C:" and "\\server\share" parts are not folders to make.
+        if (path.empty() || path.back() == ':' || path.find_first_not_of("/\\") == std::string::npos) continue;
+        if (!CreateDirectoryW(WidePath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            const DWORD code = GetLastError();
+            // A share's root cannot be made but exists.
+            if (code == ERROR_ACCESS_DENIED || code == ERROR_BAD_NETPATH || code == ERROR_INVALID_NAME) continue;
+            *error = path + ": " + SystemErrorText(code);
+            return false;
+        }
+    }
+    const DWORD attributes = GetFileAttributesW(WidePath(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        *error = folder + ": " + SystemErrorText(GetLastError());
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        *error = folder + ": not a folder";
+        return false;
+    }
+    return true;
+}
+
+LogFileState LogFileAt(const std::string& path, std::uint64_t* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LogFileState::Missing
+                                                                             : LogFileState::Other;
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return LogFileState::Other;
+    *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return LogFileState::Regular;
+}
+
+bool AppendLogLine(const std::string& path, const std::string& line, std::string* error) {
+    DWORD code = 0;
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end.
+    const HANDLE file = OpenDiskFile(path, GENERIC_READ | FILE_APPEND_DATA, OPEN_ALWAYS, error, &code);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string bytes = line;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        OVERLAPPED at{};
+        const unsigned long long last = static_cast<unsigned long long>(size.QuadPart - 1);
+        at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(last >> 32);
+        char c = '\n';
+        DWORD got = 0;
+        if (ReadFile(file, &c, 1, &got, &at) && got == 1 && c != '\n') bytes.insert(bytes.begin(), '\n');
+    }
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    if (!ok) *error = path + ": " + SystemErrorText(GetLastError());
+    CloseHandle(file);
+    return ok;
+}
+
+bool MoveLogFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string* error) {
+    bytes.clear();
+    DWORD code = 0;
+    const HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING, error, &code);
+    if (file == INVALID_HANDLE_VALUE)
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LogReadResult::Missing
+                                                                            : LogReadResult::Failed;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            *error = path + ": " + SystemErrorText(GetLastError());
+            CloseHandle(file);
+            return LogReadResult::Failed;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+        if (bytes.size() > maxBytes) {
+            *error = path + ": too large for a session log";
+            CloseHandle(file);
+            return LogReadResult::Failed;
+        }
+    }
+    CloseHandle(file);
+    return LogReadResult::Ok;
+}

@@ -1,0 +1,62 @@
+#include "link/SessionEvents.h"
+
+const char* ReplyFaultName(ReplyVerdict verdict) {
+    switch (verdict) {
+        case ReplyVerdict::TimedOut: return "time-out";
+        case ReplyVerdict::Bad: return "bad reply";
+        case ReplyVerdict::Garbled: return "garbled reply";
+        case ReplyVerdict::CutShort: return "reply cut short";
+        default: return "";
+    }
+}
+
+void SessionEventSource::SetPort(const std::string& port) {
+    m_port = port;
+    m_unit = UnitIdentity{};
+    m_online = false;
+}
+
+SessionEvent SessionEventSource::Event(SessionEventKind kind) const {
+    SessionEvent event;
+    event.kind = kind;
+    event.port = m_port;
+    event.unit = m_unit;
+    return event;
+}
+
+std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
+                                                       const CDevLink& link) {
+    std::vector<SessionEvent> events;
+    if (outcome.cameOnline) m_online = true;
+    if (outcome.identified) {
+        // Other firmware is another unit: its type and serial number are not known yet.
+        if (!m_unit.firmware.empty() && m_unit.firmware != state.fwVersion) m_unit = UnitIdentity{};
+        m_unit.firmware = state.fwVersion;
+        events.push_back(Event(SessionEventKind::Identified).Number("device_type", link.m_live.device_type));
+    }
+    if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) TakeRecord(link.m_params);
+    if (outcome.runFinished == RunKind::Read) events.push_back(Event(SessionEventKind::Read));
+    if (outcome.runFinished == RunKind::Zero) {
+        events.push_back(Event(SessionEventKind::ZeroShift)
+                             .Tenths("old_offset_deg", state.zeroOffsetFound)
+                             .Tenths("new_offset_deg", link.m_wZeroOffset));
+    }
+    const RunKind cut = outcome.runAbandoned != RunKind::None ? outcome.runAbandoned : outcome.runRestarting;
+    if (outcome.lineLost) {
+        SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", "port lost");
+        if (outcome.portError != nullptr) fault.Text("message", outcome.portError);
+        if (cut != RunKind::None) fault.Text("run", RunKindName(cut)).Flag("run_restarts", false);
+        events.push_back(fault);
+        // The cable may now lead to another unit.
+        m_unit = UnitIdentity{};
+        m_online = false;
+    } else if (outcome.wentOffline && m_online) {
+        // Only the fall from online: a unit that is not there times out on every poll.
+        SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", ReplyFaultName(outcome.reply));
+        if (cut != RunKind::None)
+            fault.Text("run", RunKindName(cut)).Flag("run_restarts", outcome.runRestarting != RunKind::None);
+        events.push_back(fault);
+        m_online = false;
+    }
+    return events;
+}

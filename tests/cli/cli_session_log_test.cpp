@@ -1,0 +1,145 @@
+// What vornel-cli writes to the session log, the command stepped tick by tick
+// against the simulated unit with the log in a scratch folder: one line per
+// event, the read-back result and the changed fields with a write, old and new
+// offset with a zero shift; a log that cannot be written is noted once and the
+// command ends as it would without it. And `log` prints one unit's history.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "CliFixture.h"
+#include "cli/LogCommand.h"
+#include "files/CalFile.h"
+#include "files/SessionLog.h"
+
+namespace {
+
+class CliSessionLogTest : public CliSessionTest {
+protected:
+    int RunLogged(const std::vector<std::string>& args) {
+        sessionLog = &log;
+        return Run(args);
+    }
+    std::vector<SessionLogEntry> Entries() {
+        std::vector<SessionLogEntry> entries;
+        int skipped = 0;
+        std::string error;
+        EXPECT_EQ(ReadSessionLog(folder, entries, &skipped, &error), SessionLogRead::Ok) << error;
+        EXPECT_EQ(skipped, 0);
+        return entries;
+    }
+    static std::vector<std::string> Events(const std::vector<SessionLogEntry>& entries) {
+        std::vector<std::string> events;
+        for (const SessionLogEntry& e : entries) events.push_back(e.event);
+        return events;
+    }
+    static bool HasDetail(const SessionLogEntry& e, const std::string& detail) {
+        return std::find(e.details.begin(), e.details.end(), detail) != e.details.end();
+    }
+
+    std::string folder = dir.File("state/vornel");
+    SessionLog log{folder};
+};
+
+TEST_F(CliSessionLogTest, AWriteLogsWhatItFoundWhatItChangedAndWhatItReadBack) {
+    CalParams before = SampleRecord();
+    before.time_1 = 77;
+    sim.LoadParams(before);
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+
+    const std::vector<SessionLogEntry> entries = Entries();
+    EXPECT_EQ(Events(entries), (std::vector<std::string>{"file-loaded", "identified", "read", "written"}));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].details, std::vector<std::string>{"path=" + file});
+    EXPECT_EQ(entries[1].unit.firmware, "Vornel 1.0.7");
+    EXPECT_EQ(entries[2].unit.serial, "SN17");
+    EXPECT_EQ(entries[2].unit.type, "G100");
+    const SessionLogEntry& written = entries[3];
+    EXPECT_EQ(written.port, "COM1");
+    EXPECT_EQ(written.unit.serial, "SN17");
+    EXPECT_TRUE(HasDetail(written, "verified=equal"));
+    EXPECT_TRUE(HasDetail(written, "changed=time_1: 77 -> 10"));
+    EXPECT_TRUE(HasDetail(written, "file=" + file));
+}
+
+TEST_F(CliSessionLogTest, AReadBackDifferenceIsLoggedWithTheField) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    sim.SetMisstoredByte(193, 0x01);
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_DIFFERENT);
+    std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().event, "written");
+    EXPECT_TRUE(HasDetail(entries.back(), "verified=differs"));
+    EXPECT_TRUE(HasDetail(entries.back(), "read_back_differences=time_1: written 10, read back 11"));
+
+    ASSERT_EQ(RunLogged({"factory-reset", "--yes", "--no-verify"}), EXIT_OK);
+    entries = Entries();
+    EXPECT_EQ(entries.back().event, "factory-reset");
+    EXPECT_TRUE(HasDetail(entries.back(), "verified=not read back"));
+}
+
+TEST_F(CliSessionLogTest, ReadAndZeroLogOneLineEach) {
+    sim.LoadParams(SampleRecord());
+    sim.SetZeroOffset(100);
+    sim.SetToolPosition(2300);
+    ASSERT_EQ(RunLogged({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
+    EXPECT_EQ(Events(Entries()), (std::vector<std::string>{"identified", "read", "file-saved"}));
+    EXPECT_TRUE(HasDetail(Entries().back(), "path=" + dir.File("unit.cal")));
+
+    ASSERT_EQ(RunLogged({"zero", "--to", "225"}), EXIT_OK) << err.str();
+    const std::vector<SessionLogEntry> entries = Entries();
+    EXPECT_EQ(Events(entries),
+              (std::vector<std::string>{"identified", "read", "file-saved", "identified", "zero-shift"}));
+    EXPECT_TRUE(HasDetail(entries.back(), "old_offset_deg=10.0"));
+    EXPECT_TRUE(HasDetail(entries.back(), "new_offset_deg=5.0"));
+}
+
+TEST_F(CliSessionLogTest, ALogThatCannotBeWrittenIsNotedOnceAndTheCommandEndsAsUsual) {
+    std::ofstream(dir.File("state")) << "a file where the folder should be";
+    int reports = 0;
+    log.SetFailureReport([&](const std::string&) { ++reports; });
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    EXPECT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    EXPECT_NE(out.str().find("read back and verified"), std::string::npos) << out.str();
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log.Failed());
+}
+
+TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    CalParams other = SampleRecord();
+    SetText(other.serial_no, "SN18");
+    ASSERT_EQ(SaveCalFile(file, other, nullptr), CalFileResult::Ok);
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+
+    std::ostringstream logOut, logErr;
+    EXPECT_EQ(RunLogCommand(folder, true, "SN18", CliConsole{logOut, logErr, false}), EXIT_OK);
+    const std::string text = logOut.str();
+    // The second write's read still finds SN17; only the write makes it SN18.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  file=" + file), std::string::npos) << text;
+
+    std::ostringstream allOut, allErr;
+    EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{allOut, allErr, false}), EXIT_OK);
+    const std::string all = allOut.str();
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8) << all;
+
+    std::ostringstream noneOut, noneErr;
+    EXPECT_EQ(RunLogCommand(folder, true, "SN99", CliConsole{noneOut, noneErr, false}), EXIT_OK);
+    EXPECT_EQ(noneOut.str(), "");
+    EXPECT_NE(noneErr.str().find("no events of the unit SN99"), std::string::npos) << noneErr.str();
+
+    std::ostringstream missingOut, missingErr;
+    EXPECT_EQ(RunLogCommand(dir.File("nothing"), false, "", CliConsole{missingOut, missingErr, false}), EXIT_OK);
+    EXPECT_NE(missingErr.str().find("no session log in"), std::string::npos);
+}
+
+}  // namespace

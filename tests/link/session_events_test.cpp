@@ -1,0 +1,190 @@
+// The session log's events that main-sequencer steps end, against the
+// simulated unit tick by tick: one event per thing done, the unit's identity
+// as far as it is known, and link faults only when a unit that was online
+// stops answering well (not on every poll of a unit that is not there).
+
+#include <gtest/gtest.h>
+
+#include "SequencerFixture.h"
+#include "link/LinkRequests.h"
+#include "link/SessionEvents.h"
+
+namespace {
+
+CalParams TaggedRecord() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    SetText(p.serial_no, "SN-42");
+    SetText(p.type, "G100");
+    return p;
+}
+
+const SessionDetail* Detail(const SessionEvent& event, const std::string& key) {
+    for (const SessionDetail& d : event.details)
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+std::string DetailValue(const SessionEvent& event, const std::string& key) {
+    const SessionDetail* d = Detail(event, key);
+    return d != nullptr ? d->value : "<none>";
+}
+
+class SessionEventsTest : public SequencerTest {
+protected:
+    SessionEventsTest() { source.SetPort("COM1"); }
+
+    void TickAndCollect() {
+        Tick();
+        for (SessionEvent& e : source.FromStep(outcomes.back(), state, link)) events.push_back(std::move(e));
+    }
+    bool CollectUntil(const std::function<bool()>& done, int limit = 20000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            TickAndCollect();
+        }
+        return done();
+    }
+    bool GoOnline() {
+        if (!seq.Connect(0)) return false;
+        return CollectUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
+    }
+    std::vector<SessionEventKind> Kinds() const {
+        std::vector<SessionEventKind> kinds;
+        for (const SessionEvent& e : events) kinds.push_back(e.kind);
+        return kinds;
+    }
+
+    SessionEventSource source;
+    std::vector<SessionEvent> events;
+};
+
+TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) {
+    sim.LoadParams(TaggedRecord());
+    sim.SetZeroOffset(3590);
+    sim.SetToolPosition(1000);
+    ASSERT_TRUE(GoOnline());
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
+    EXPECT_EQ(events[0].port, "COM1");
+    EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
+    EXPECT_EQ(events[0].unit.serial, "") << "not known before a record is read";
+    EXPECT_EQ(DetailValue(events[0], "device_type"), "2");
+
+    events.clear();
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && Idle() && link.m_nPending == 0; }));
+    // Polling a while adds nothing.
+    for (int i = 0; i < 300; ++i) TickAndCollect();
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Read});
+    EXPECT_EQ(events[0].unit.serial, "SN-42");
+    EXPECT_EQ(events[0].unit.type, "G100");
+    EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
+
+    events.clear();
+    RequestZero(link, state, 2250);  // the present position is to read 225.0 deg
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    for (int i = 0; i < 300; ++i) TickAndCollect();
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
+    EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
+    EXPECT_EQ(DetailValue(events[0], "new_offset_deg"), std::to_string(sim.ZeroOffset() / 10) + "." +
+                                                            std::to_string(sim.ZeroOffset() % 10));
+    EXPECT_NE(sim.ZeroOffset(), 3590);
+    EXPECT_EQ(events[0].unit.serial, "SN-42");
+
+    // A write is the caller's to log (it knows the read-back); the read-back
+    // updates what is known of the unit without an event of its own.
+    events.clear();
+    CalParams other = TaggedRecord();
+    SetText(other.serial_no, "SN-43");
+    ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    RequestReadBack(link);
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(source.Unit().serial, "SN-43");
+}
+
+TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
+    sim.SetSilent(true);
+    ASSERT_TRUE(seq.Connect(0));
+    for (int i = 0; i < 3000; ++i) TickAndCollect();
+    EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
+    ASSERT_TRUE(GoOnline());
+    struct Case {
+        SimFault fault;
+        const char* name;
+    } cases[] = {
+        {SimFault::NoReply, "time-out"},
+        {SimFault::BadStatus, "bad reply"},
+        {SimFault::Garbled, "garbled reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CollectUntil([&] { return state.status == "Online" && Idle(); }, 1000));
+        events.clear();
+        // Three faults in a row: only the fall from online is an event.
+        sim.InjectFault(c.fault, 3);
+        ASSERT_TRUE(CollectUntil([&] { return state.status == "Offline"; }, 1000));
+        ASSERT_TRUE(CollectUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); },
+                                 3000));
+        ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Identified}));
+        EXPECT_EQ(DetailValue(events[0], "fault"), c.name);
+        EXPECT_EQ(Detail(events[0], "run"), nullptr);
+    }
+}
+
+TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
+    sim.LoadParams(TaggedRecord());
+    ASSERT_TRUE(GoOnline());
+    events.clear();
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(CollectUntil([&] { return state.status == "Transmitting 03"; }));
+    sim.InjectFault(SimFault::BadStatus);
+    ASSERT_TRUE(CollectUntil([&] { return !events.empty(); }, 1000));
+    ASSERT_EQ(events[0].kind, SessionEventKind::LinkFault);
+    EXPECT_EQ(DetailValue(events[0], "run"), "read");
+    EXPECT_EQ(DetailValue(events[0], "run_restarts"), "true");
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    // The restarted read goes first; the unit is identified again at the next poll.
+    EXPECT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Read}));
+}
+
+TEST_F(SessionEventsTest, ALostLineIsLoggedAndTheUnitIsNoLongerKnown) {
+    sim.LoadParams(TaggedRecord());
+    ASSERT_TRUE(GoOnline());
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_EQ(source.Unit().serial, "SN-42");
+    ASSERT_EQ(RequestWrite(link, TaggedRecord()), RequestResult::Requested);
+    ASSERT_TRUE(CollectUntil([&] { return state.status == "Receiving 02"; }));
+    events.clear();
+    sim.HangUp();
+    TickAndCollect();
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::LinkFault});
+    EXPECT_EQ(DetailValue(events[0], "fault"), "port lost");
+    EXPECT_EQ(DetailValue(events[0], "message"), outcomes.back().portError);
+    EXPECT_EQ(DetailValue(events[0], "run"), "write");
+    EXPECT_EQ(DetailValue(events[0], "run_restarts"), "false");
+    EXPECT_EQ(events[0].unit.serial, "SN-42") << "the event names the unit it was";
+    EXPECT_EQ(source.Unit().serial, "");
+    EXPECT_EQ(source.Unit().firmware, "");
+}
+
+TEST(SessionEventSource, ANewPortForgetsTheUnit) {
+    SessionEventSource source;
+    source.SetPort("COM1");
+    source.TakeRecord(TaggedRecord());
+    EXPECT_EQ(source.Unit().serial, "SN-42");
+    SessionEvent e = source.Event(SessionEventKind::FileSaved);
+    EXPECT_EQ(e.port, "COM1");
+    EXPECT_EQ(e.unit.type, "G100");
+    source.SetPort("/dev/ttyUSB0");
+    EXPECT_EQ(source.Unit().serial, "");
+    EXPECT_EQ(source.Event(SessionEventKind::Read).port, "/dev/ttyUSB0");
+}
+
+}  // namespace
