@@ -24,6 +24,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"verify", CliCommand::Verify}, {"report", CliCommand::Report}, {"zero", CliCommand::Zero},
         {"factory-reset", CliCommand::FactoryReset}, {"ports", CliCommand::Ports},
         {"log", CliCommand::Log},
+        {"record", CliCommand::Record},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -58,6 +59,7 @@ const char* CommandWord(CliCommand command) {
         case CliCommand::FactoryReset: return "factory-reset";
         case CliCommand::Ports: return "ports";
         case CliCommand::Log: return "log";
+        case CliCommand::Record: return "record";
         case CliCommand::None: break;
     }
     return "";
@@ -124,6 +126,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     *o = CliOptions{};
     std::vector<std::string> positional;
     bool fileGiven = false;
+    bool recordOptionGiven = false;
 
     auto fail = [&](const std::string& text) {
         *error = text;
@@ -134,6 +137,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         std::string arg = args[i];
         if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
         if (arg == "--version") return ParseOutcome::Version;
+        if (arg == "-o") arg = "--output";
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
             positional.push_back(arg);
             continue;
@@ -180,6 +184,18 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
                 return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'");
             }
             o->zeroGiven = true;
+        } else if (arg == "--html") {
+            if (hasValue) return fail("--html takes no value");
+            o->html = true;
+            recordOptionGiven = true;
+        } else if (arg == "--as-found") {
+            if (!takeValue() || value.empty()) return fail("--as-found needs the calibration file read saved");
+            o->asFoundFile = value;
+            recordOptionGiven = true;
+        } else if (arg == "--output") {
+            if (!takeValue() || value.empty()) return fail("-o needs a file name or - (standard output)");
+            o->outputFile = value;
+            recordOptionGiven = true;
         } else if (arg == "--file") {
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
@@ -209,6 +225,9 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("--no-verify belongs to write and factory-reset");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
     if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
+    if (recordOptionGiven && o->command != CliCommand::Record) return fail("--as-found, --html and -o belong to record");
+    if (o->command == CliCommand::Record && o->asFoundFile.empty())
+        return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
     if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log)
         return ParseOutcome::Run;
@@ -253,6 +272,15 @@ std::string CliUsage() {
            "                            first, or takes it from --file FILE.cal when given\n"
            "  factory-reset --yes       write the factory parameters to the unit, then read them\n"
            "                            back and compare (exit 8 on a difference)\n"
+           "  record --as-found FOUND.cal [--html] [-o OUT]\n"
+           "                            write the calibration record: the unit's identity, the\n"
+           "                            port, the time, the as-found set from FOUND.cal (saved\n"
+           "                            by read when the unit came in) and the as-left set read\n"
+           "                            from the unit now, side by side in deg, % FS, gauge\n"
+           "                            units, mA and s, changed fields marked; plain text, or\n"
+           "                            HTML with --html; to OUT, or standard output (- or no\n"
+           "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
+           "                            would repair it\n"
            "  ports                     list the COM numbers and the serial ports present, as the\n"
            "                            window's COM Port list; a new adapter gets a free number\n"
            "                            that it keeps (by its /dev/serial/by-id name)\n"
@@ -279,11 +307,11 @@ std::string CliUsage() {
            "\n"
            "Files are replaced whole (written to a temporary file, then renamed; a link keeps\n"
            "pointing at the new file); an existing file of the same name is overwritten without\n"
-           "a question. OUT.txt and read's FILE.cal may be - (standard output) or an existing\n"
-           "device, FIFO or socket, which is written to and never replaced (a FIFO needs its\n"
-           "reader first). Only regular files of at most 1 MB are read. Transfers show a\n"
-           "progress bar on a terminal and lines \"progress N\" otherwise. Errors go to\n"
-           "standard error.\n"
+           "a question. OUT.txt, record's OUT and read's FILE.cal may be - (standard output)\n"
+           "or an existing device, FIFO or socket, which is written to and never replaced (a\n"
+           "FIFO needs its reader first). Only regular files of at most 1 MB are read.\n"
+           "Transfers show a progress bar on a terminal and lines \"progress N\" otherwise.\n"
+           "Errors go to standard error.\n"
            "\n"
            "What is done to units is appended to the session log, one JSON line an event, in\n"
            "$XDG_STATE_HOME/vornel/session.jsonl (default ~/.local/state/vornel/); a log that\n"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log };
+enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -30,6 +30,9 @@ struct CliOptions {
     std::string zeroFile;    // zero --file: 0fs from this file instead of the unit
     std::string serial;      // log --serial: one unit's history
     bool serialGiven = false;
+    std::string asFoundFile; // record --as-found: the file read saved when the unit came in
+    std::string outputFile = "-";  // record -o: where the record goes ("-": standard output)
+    bool html = false;       // record --html
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

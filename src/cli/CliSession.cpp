@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
@@ -8,11 +9,14 @@
 #include "cli/CliOutput.h"
 #include "cli/PathPortOpener.h"
 #include "files/CalFile.h"
+#include "files/CalRecord.h"
 #include "link/LinkRequests.h"
 #include "link/DeviceImage.h"
 #include "link/LinkTexts.h"
 #include "link/ReadBack.h"
 #include "model/SessionEvent.h"
+#include "model/AsFound.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -117,6 +121,16 @@ int CliSession::Start() {
         case CliCommand::Verify:
             if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
             break;
+        case CliCommand::Record: {
+            // A file the load check would repair no longer says what the unit held.
+            if (LoadFile(m_options.asFoundFile, m_record) != EXIT_OK) return m_exit;
+            std::string error;
+            if (!FileOnStandardOutput() && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
+                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error));
+                return m_exit;
+            }
+            break;
+        }
         case CliCommand::Zero:
             if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
                 if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;
@@ -238,6 +252,7 @@ void CliSession::StartRun() {
         case CliCommand::Status:
         case CliCommand::Read:
         case CliCommand::Verify:
+        case CliCommand::Record:
         case CliCommand::Write:  // what the unit holds now, to name what the write changes
             result = RequestRead(m_link);
             m_run = RunKind::Read;
@@ -319,6 +334,10 @@ void CliSession::OnRunDone() {
         OnPreWriteReadDone();
         return;
     }
+    if (m_options.command == CliCommand::Record) {
+        WriteCalRecord(unit);
+        return;
+    }
     if (m_options.command == CliCommand::Verify) {
         const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
         for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
@@ -339,22 +358,7 @@ void CliSession::OnRunDone() {
 
 void CliSession::SaveReadRecord(const CalParams& unit) {
     // The same text as the window's Save.
-    const std::string text = CalFileText(unit);
-    std::string error;
-    const bool written =
-        FileOnStandardOutput()
-            ? WriteToStream(m_console.out, text, error)
-            : m_output.Write(text, &error,
-                             CliStreamWait(m_console.err, m_options.calFile, m_options.timeoutSeconds,
-                                           [this] { return m_stopRequested && m_stopRequested(); }));
-    if (!written) {
-        if (m_stopRequested && m_stopRequested()) {
-            Finish(EXIT_INTERRUPTED, "interrupted while writing " + m_options.calFile);
-            return;
-        }
-        Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
-        return;
-    }
+    if (!WriteOutput(m_options.calFile, CalFileText(unit))) return;
     if (!FileOnStandardOutput()) Log(m_events.Event(SessionEventKind::FileSaved).Text("path", m_options.calFile));
     CalParams checked = unit;
     const int bits = CheckCalParams(checked);
@@ -363,8 +367,62 @@ void CliSession::SaveReadRecord(const CalParams& unit) {
     Finish(EXIT_OK, "read: saved " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.calFile));
 }
 
+bool CliSession::WriteOutput(const std::string& name, const std::string& bytes) {
+    std::string error;
+    const bool written =
+        FileOnStandardOutput()
+            ? WriteToStream(m_console.out, bytes, error)
+            : m_output.Write(bytes, &error,
+                             CliStreamWait(m_console.err, name, m_options.timeoutSeconds,
+                                           [this] { return m_stopRequested && m_stopRequested(); }));
+    if (written) return true;
+    if (m_stopRequested && m_stopRequested()) {
+        Finish(EXIT_INTERRUPTED, "interrupted while writing " + name);
+        return false;
+    }
+    Finish(EXIT_FILE, "cannot write " + name + (error.empty() ? "" : ": " + error));
+    return false;
+}
+
 bool CliSession::FileOnStandardOutput() const {
+    if (m_options.command == CliCommand::Record) return IsStandardOutputName(m_options.outputFile);
     return m_options.command == CliCommand::Read && IsStandardOutputName(m_options.calFile);
+}
+
+std::string CliSession::PortText() const {
+    if (!m_options.portPath.empty()) return m_options.portPath;
+    if (!m_options.portName.empty()) return m_options.portName;
+    return "COM" + std::to_string(m_options.portIndex + 1);
+}
+
+void CliSession::WriteCalRecord(const CalParams& unit) {
+    // The file holds neither the time of that read nor the firmware: the document
+    // names the file instead of guessing them.
+    const std::time_t now = std::time(nullptr);
+    CalRecordInfo info;
+    info.asFound = MakeAsFound(m_record, now, "", "");
+    info.asFound.readAt.clear();
+    info.asFoundSource = m_options.asFoundFile;
+    info.asFoundDateKnown = false;
+    info.asLeft = unit;
+    info.asLeftSource = AsLeftSource::UnitMemory;
+    info.asLeftAt = LocalTimeText(now);
+    info.firmware = m_state.fwVersion;
+    info.port = PortText();
+    info.createdAt = info.asLeftAt;
+    info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
+    const std::string foundSerial = TextOf(m_record.serial_no);
+    const std::string unitSerial = TextOf(unit.serial_no);
+    if (foundSerial != unitSerial) {
+        const std::string note = "The unit's serial no (" + unitSerial + ") is not the as-found file's (" +
+                                 foundSerial + "): the two sets may be of different units.";
+        info.notes.push_back(note);
+        m_console.err << "vornel-cli: note: " << note << "\n";
+    }
+    const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
+    if (!WriteOutput(m_options.outputFile, bytes)) return;
+    Finish(EXIT_OK, "record: written " + (FileOnStandardOutput() ? std::string("to standard output")
+                                                                  : m_options.outputFile));
 }
 
 void CliSession::OnPreWriteReadDone() {

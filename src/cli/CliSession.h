@@ -120,6 +120,11 @@ private:
     bool FileOnStandardOutput() const;
     // read: the unit's record into the output opened at Start.
     void SaveReadRecord(const CalParams& unit);
+    // record: the as-found file and the unit's present memory into the output opened at Start.
+    void WriteCalRecord(const CalParams& unit);
+    // Writes a file's bytes to standard output or the output opened at Start.
+    bool WriteOutput(const std::string& name, const std::string& bytes);
+    std::string PortText() const;
 
     CliOptions m_options;
     CliConsole m_console;
@@ -141,8 +146,8 @@ private:
     bool m_bCycleOpen = false;     // a status poll whose idle cycle has not ended yet
     bool m_bRunDone = false;       // the requested run completed
     bool m_bProgressChanged = false;  // a step changed the progress or status text
-    CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file
-    OutputFile m_output;           // read: where the record goes (unless standard output)
+    CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file; record: as found
+    OutputFile m_output;           // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     CalParams m_written{};         // write, factory reset: the record sent, for the read-back
     std::vector<std::string> m_changes;  // write: the fields it changes, as printed

@@ -1,0 +1,327 @@
+#include "files/CalRecord.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "model/FormBinding.h"
+#include "model/NumericText.h"
+
+namespace {
+
+constexpr const char* NO_VALUE = "-";
+
+// The record as the window's form shows it.
+FormModel FormOf(const CalParams& params) {
+    FormModel form;
+    SetupFormFields(form);
+    CalParams copy = params;
+    TransferParams(form, copy, false);
+    return form;
+}
+
+std::string OrNoValue(const std::string& text) { return text.empty() ? NO_VALUE : text; }
+
+const char* RelayText(int radioIndex) {
+    if (radioIndex == RELAY_NO) return "NO";
+    if (radioIndex == RELAY_NC) return "NC";
+    return "OFF";
+}
+
+int PointCount(const CalParams& p) { return std::clamp(static_cast<int>(p.no_of_points), 0, MAX_POINTS); }
+
+std::string ModeText(const CalParams& p) {
+    if (p.no_of_points < 3) return "off (2 points)";
+    return "on (" + std::to_string(p.no_of_points) + " points)";
+}
+
+struct PointTexts {
+    std::string position, reading, current;
+};
+
+PointTexts PointOf(const CalParams& p, int i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (i >= PointCount(p) || p.point_pos[k] == NOT_SET_16) return {NO_VALUE, NO_VALUE, NO_VALUE};
+    return {FormatFixed(p.point_pos[k] * 0.1, 1), FormatFixed(p.point_reading[k] * 0.1, 1),
+            FormatFixed(p.point_current[k] / 128.0, 2)};
+}
+
+class RowBuilder {
+public:
+    RowBuilder(std::vector<CalRecordRow>& rows, const FormModel& found, const FormModel& left)
+        : m_rows(rows), m_found(found), m_left(left) {}
+
+    void Add(const std::string& field, const std::string& unit, const std::string& asFound,
+             const std::string& asLeft) {
+        m_rows.push_back({field, unit, OrNoValue(asFound), OrNoValue(asLeft), asFound != asLeft});
+    }
+    void Number(const std::string& field, const std::string& unit, int id) {
+        Add(field, unit, m_found.Field(id).Text(), m_left.Field(id).Text());
+    }
+
+private:
+    std::vector<CalRecordRow>& m_rows;
+    const FormModel& m_found;
+    const FormModel& m_left;
+};
+
+// Bytes that are valid UTF-8 pass; each other byte is taken as Latin-1. Control
+// characters become '?', so that a unit's text cannot move the cursor of a
+// terminal or break a line of the table.
+template <typename Emit>
+void ForEachCharacter(const std::string& text, Emit emit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = bytes[i];
+        std::size_t length = 0;
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4;
+        bool valid = length != 0 && i + length <= n;
+        for (std::size_t k = 1; valid && k < length; ++k) valid = (bytes[i + k] & 0xC0) == 0x80;
+        if (!valid) {
+            emit(std::string(), static_cast<unsigned>(c));
+            ++i;
+            continue;
+        }
+        if (length == 1 && (c < 0x20 || c == 0x7F)) {
+            emit(std::string("?"), 0u);
+        } else {
+            emit(text.substr(i, length), 0u);
+        }
+        i += length;
+    }
+}
+
+// Plain text: a byte that is not UTF-8 becomes its Latin-1 character in UTF-8.
+std::string PlainText(const std::string& text) {
+    std::string out;
+    ForEachCharacter(text, [&out](const std::string& character, unsigned latin1) {
+        if (!character.empty()) {
+            out += character;
+            return;
+        }
+        out += static_cast<char>(0xC0 | (latin1 >> 6));
+        out += static_cast<char>(0x80 | (latin1 & 0x3F));
+    });
+    return out;
+}
+
+// Characters, not bytes, for the column widths of the plain text.
+std::size_t Width(const std::string& utf8) {
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string Padded(const std::string& utf8, std::size_t width) {
+    const std::size_t w = Width(utf8);
+    return w >= width ? utf8 : utf8 + std::string(width - w, ' ');
+}
+
+std::string AsLeftText(const CalRecordInfo& info) {
+    switch (info.asLeftSource) {
+        case AsLeftSource::ReadBack:
+            return "read back from the unit after the write, " + info.asLeftAt;
+        case AsLeftSource::UnitMemory:
+            return "read from the unit's memory, " + info.asLeftAt;
+        case AsLeftSource::NothingWritten:
+            return "nothing was written since the Read: the unit is left as found";
+    }
+    return "";
+}
+
+std::string AsFoundText(const CalRecordInfo& info) {
+    std::string text;
+    if (!info.asFound.readAt.empty()) text = "read " + info.asFound.readAt;
+    if (!info.asFoundSource.empty()) text += (text.empty() ? "from " : ", from ") + info.asFoundSource;
+    return text;
+}
+
+std::string UnitText(const CalRecordInfo& info) {
+    const std::string firmware = info.firmware.empty() ? info.asFound.firmware : info.firmware;
+    return "type " + OrNoValue(info.asFound.type) + ", serial no " + OrNoValue(info.asFound.serialNo) +
+           ", firmware " + OrNoValue(firmware);
+}
+
+std::string PortText(const CalRecordInfo& info) {
+    return OrNoValue(info.port.empty() ? info.asFound.port : info.port);
+}
+
+std::size_t ChangedCount(const std::vector<CalRecordRow>& rows) {
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const CalRecordRow& r) { return r.changed; }));
+}
+
+// The header lines: label and text (the text still raw).
+std::vector<std::pair<std::string, std::string>> HeaderLines(const CalRecordInfo& info, std::size_t changed) {
+    return {
+        {"Unit", UnitText(info)},
+        {"Port", PortText(info)},
+        {"Record made", OrNoValue(info.createdAt)},
+        {"Tool version", OrNoValue(info.toolVersion)},
+        {"As found", AsFoundText(info)},
+        {"As left", AsLeftText(info)},
+        {"Read-back", ReadBackText(info)},
+        {"Changed fields", std::to_string(changed)},
+    };
+}
+
+}  // namespace
+
+std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParams& asLeft, bool asFoundDateKnown) {
+    const FormModel found = FormOf(asFound);
+    const FormModel left = FormOf(asLeft);
+    const std::string foundUnits = UnitLabel(TextOf(asFound.units));
+    const std::string leftUnits = UnitLabel(TextOf(asLeft.units));
+    const std::string gauge = foundUnits == leftUnits ? leftUnits : foundUnits + " / " + leftUnits;
+
+    std::vector<CalRecordRow> rows;
+    RowBuilder b(rows, found, left);
+    b.Add("Type", "", found.type, left.type);
+    b.Add("Serial no", "", found.serialNo, left.serialNo);
+    b.Add("Gauge units", "", found.units, left.units);
+    if (asFoundDateKnown)
+        b.Add("Data of last cal", "", found.lastCal, left.lastCal);
+    else
+        rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(left.lastCal), false});
+    b.Add("Lin.correction", "", ModeText(asFound), ModeText(asLeft));
+    b.Number("Gauge 0% position", "deg", ID_POS0);
+    b.Number("Gauge 0% reading", gauge, ID_GAUGE0);
+    b.Number("Gauge 100% position", "deg", ID_POS100);
+    b.Number("Gauge 100% reading", gauge, ID_GAUGE100);
+    b.Number("Full Scale position", "deg", ID_FS_POS);
+    b.Number("Full Scale reading", gauge, ID_FS_GAUGE);
+    b.Number("Iout @ 0%", "mA", ID_IOUT0);
+    b.Number("Iout @ 100%", "mA", ID_IOUT100);
+    b.Number("Iout ERR", "mA", ID_IOUT_ERR);
+    b.Number("Time 0", "s", ID_TIME0);
+    b.Number("Time SW", "% FS", ID_TIME_SW);
+    b.Number("Time SW hys", "% FS", ID_TIME_SW_HYS);
+    b.Number("Time 1", "s", ID_TIME1);
+    b.Add("RE1 contact", "", RelayText(found.re1Type), RelayText(left.re1Type));
+    b.Number("RE1 setpoint", "% FS", ID_RE1_SET);
+    b.Number("RE1 hys", "% FS", ID_RE1_HYS);
+    b.Add("RE2 contact", "", RelayText(found.re2Type), RelayText(left.re2Type));
+    b.Number("RE2 setpoint", "% FS", ID_RE2_SET);
+    b.Number("RE2 hys", "% FS", ID_RE2_HYS);
+
+    if (asFound.no_of_points > 2 || asLeft.no_of_points > 2) {
+        const int points = std::max(PointCount(asFound), PointCount(asLeft));
+        for (int i = 0; i < points; ++i) {
+            const PointTexts f = PointOf(asFound, i);
+            const PointTexts l = PointOf(asLeft, i);
+            const std::string name = "Point " + std::to_string(i + 1);
+            b.Add(name + " position", "deg", f.position, l.position);
+            b.Add(name + " reading", gauge, f.reading, l.reading);
+            b.Add(name + " current", "mA", f.current, l.current);
+        }
+    }
+    return rows;
+}
+
+std::string ReadBackText(const CalRecordInfo& info) {
+    switch (info.asLeftSource) {
+        case AsLeftSource::ReadBack: {
+            if (info.readBackDifferences.empty()) return "verified: the unit holds what was written";
+            std::string text = "DIFFERS: the unit does not hold what was written (";
+            for (std::size_t i = 0; i < info.readBackDifferences.size(); ++i) {
+                if (i > 0) text += "; ";
+                const FieldDifference& d = info.readBackDifferences[i];
+                text += d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
+            }
+            return text + ")";
+        }
+        case AsLeftSource::UnitMemory:
+            return "not needed: the as-left set is what the unit's memory returned";
+        case AsLeftSource::NothingWritten:
+            return "none: nothing was written";
+    }
+    return "";
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    ForEachCharacter(text, [&out](const std::string& character, unsigned latin1) {
+        if (character.empty()) {
+            out += "&#" + std::to_string(latin1) + ";";
+        } else if (character == "&") {
+            out += "&amp;";
+        } else if (character == "<") {
+            out += "&lt;";
+        } else if (character == ">") {
+            out += "&gt;";
+        } else if (character == "\"") {
+            out += "&quot;";
+        } else if (character == "'") {
+            out += "&#39;";
+        } else {
+            out += character;
+        }
+    });
+    return out;
+}
+
+std::string CalRecordText(const CalRecordInfo& info) {
+    const std::vector<CalRecordRow> rows = CalRecordRows(info.asFound.params, info.asLeft, info.asFoundDateKnown);
+    std::string out = "Vornel calibration record\n=========================\n\n";
+    for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
+        out += Padded(label, 15) + ": " + PlainText(text) + "\n";
+
+    std::vector<std::vector<std::string>> cells;
+    cells.push_back({"Field", "Unit", "As found", "As left", ""});
+    for (const CalRecordRow& r : rows)
+        cells.push_back({r.field, PlainText(r.unit), PlainText(r.asFound), PlainText(r.asLeft), r.changed ? "* changed" : ""});
+    std::size_t widths[4] = {};
+    for (const auto& line : cells)
+        for (std::size_t c = 0; c < 4; ++c) widths[c] = std::max(widths[c], Width(line[c]));
+    out += "\n";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::string line;
+        for (std::size_t c = 0; c < 4; ++c) line += Padded(cells[i][c], widths[c] + 2);
+        line += cells[i][4];
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+        if (i == 0) {
+            std::string rule;
+            for (std::size_t c = 0; c < 4; ++c) rule += std::string(widths[c], '-') + "  ";
+            while (!rule.empty() && rule.back() == ' ') rule.pop_back();
+            out += rule + "\n";
+        }
+    }
+    if (!info.notes.empty()) {
+        out += "\nNotes\n";
+        for (const std::string& note : info.notes) out += "- " + PlainText(note) + "\n";
+    }
+    return out;
+}
+
+std::string CalRecordHtml(const CalRecordInfo& info) {
+    const std::vector<CalRecordRow> rows = CalRecordRows(info.asFound.params, info.asLeft, info.asFoundDateKnown);
+    std::string out =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Vornel calibration record</title>\n"
+        "<style>\nbody { font-family: sans-serif; font-size: 9pt; }\n"
+        "table.values { border-collapse: collapse; }\n"
+        "table.values th, table.values td { padding: 1px 6px; border-bottom: 1px solid #c8c8c8; }\n"
+        "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n</style>\n</head>\n<body>\n"
+        "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
+    for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
+        out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
+    out += "</table>\n";
+    if (!info.notes.empty()) {
+        out += "<p><b>Notes</b></p>\n<ul>\n";
+        for (const std::string& note : info.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";
+        out += "</ul>\n";
+    }
+    out += "<table class=\"values\" cellspacing=\"0\">\n<tr><th align=\"left\">Field</th><th align=\"left\">Unit</th>"
+           "<th align=\"right\">As found</th><th align=\"right\">As left</th><th align=\"left\">Changed</th></tr>\n";
+    for (const CalRecordRow& r : rows) {
+        out += r.changed ? "<tr class=\"changed\" bgcolor=\"#fff0b3\">" : "<tr>";
+        out += "<td>" + HtmlEscape(r.field) + "</td><td>" + HtmlEscape(r.unit) + "</td><td align=\"right\">" +
+               HtmlEscape(r.asFound) + "</td><td align=\"right\">" + HtmlEscape(r.asLeft) + "</td><td>" +
+               (r.changed ? "* changed" : "") + "</td></tr>\n";
+    }
+    out += "</table>\n</body>\n</html>\n";
+    return out;
+}

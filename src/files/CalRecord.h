@@ -1,0 +1,66 @@
+#pragma once
+// The calibration record: what a unit held when it came in (as found) and what
+// it holds when it goes out (as left), side by side in the units the window
+// shows, with the unit's identity, the port, the times and whether the write was
+// read back. Rendered as plain text (vornel-cli) or HTML (vornel-cli, and the
+// window's PDF). The printable Report (files/Report.h) is a separate document.
+
+#include <string>
+#include <vector>
+
+#include "model/AsFound.h"
+#include "model/CalCompare.h"
+#include "model/CalParams.h"
+
+// Where the as-left set comes from, and what is known about it.
+enum class AsLeftSource {
+    ReadBack,        // written, then read back from the unit; `readBackDifferences` says how it went
+    UnitMemory,      // read from the unit's memory when the record was made
+    NothingWritten,  // nothing was written since the Read: the as-found set is left
+};
+
+struct CalRecordInfo {
+    AsFoundRecord asFound;
+    std::string asFoundSource;  // where the as-found set was taken from, e.g. a file name; may be empty
+    bool asFoundDateKnown = true;  // false: the set comes from a calibration file, which holds no date
+    CalParams asLeft{};
+    AsLeftSource asLeftSource = AsLeftSource::UnitMemory;
+    std::string asLeftAt;       // local time the as-left set was taken
+    std::vector<FieldDifference> readBackDifferences;  // ReadBack only: empty when verified
+    std::string firmware;       // as identified when the as-left set was taken
+    std::string port;
+    std::string createdAt;      // local time the record is made
+    std::string toolVersion;
+    std::vector<std::string> notes;  // said in the document as they are, e.g. unwritten form changes
+};
+
+// One row of the side-by-side table.
+struct CalRecordRow {
+    std::string field;  // the window's label, e.g. "Iout @ 0%" or "Point 3 position"
+    std::string unit;   // "deg", "% FS", "mA", "s", the gauge units; empty for texts and relays
+    std::string asFound;
+    std::string asLeft;
+    bool changed = false;
+};
+
+// The rows in the window's order; the table points follow when either set is in
+// table mode (more than two points). A value that has no result (a set point
+// outside the table, no span) is "-". Without `asFoundDateKnown` the as-found
+// date is said to be unknown and not compared.
+std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParams& asLeft,
+                                        bool asFoundDateKnown = true);
+
+// One line on the read-back: "verified", "differs: ..." or why there is none.
+std::string ReadBackText(const CalRecordInfo& info);
+
+// The whole record as plain text, lines ended by LF. Control characters taken
+// from the unit or the user are shown as '?'.
+std::string CalRecordText(const CalRecordInfo& info);
+
+// The whole record as one HTML page (UTF-8). Every text taken from the unit or
+// the user is escaped; bytes that are not UTF-8 are shown as the Latin-1
+// characters they would be.
+std::string CalRecordHtml(const CalRecordInfo& info);
+
+// `text` escaped for HTML element content and attribute values.
+std::string HtmlEscape(const std::string& text);

@@ -1,0 +1,154 @@
+// vornel-cli record against the in-process simulated unit, tick by tick.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CliFixture.h"
+#include "files/CalFile.h"
+
+namespace {
+
+class CliRecordTest : public CliSessionTest {
+protected:
+    // The file `vornel-cli read` saved when the unit came in.
+    std::string AsFoundFile(const CalParams& found) {
+        const std::string file = dir.File("found.cal");
+        EXPECT_EQ(SaveCalFile(file, found, nullptr), CalFileResult::Ok);
+        return file;
+    }
+};
+
+CalParams Serviced() {
+    CalParams p = SampleRecord();
+    p.point_current[1] = 1600;  // 12.50 mA
+    p.time_2 = 300;
+    p.cal_day = 5;
+    p.cal_month = 3;
+    p.cal_year = 2007;
+    return p;
+}
+
+TEST_F(CliRecordTest, TextRecordOfTheAsFoundFileAndTheUnitNow) {
+    sim.LoadParams(Serviced());
+    const std::string found = AsFoundFile(SampleRecord());
+    const std::string record = dir.File("record.txt");
+
+    ASSERT_EQ(Run({"record", "--as-found", found, "-o", record}), EXIT_OK) << err.str();
+    EXPECT_EQ(CountFrames("S20CF"), 14);  // the whole memory read once
+    EXPECT_NE(out.str().find("progress 100\nrecord: written " + record + "\n"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+
+    const std::string text = Slurp(record);
+    for (const std::string& expected : std::vector<std::string>{
+             "Unit           : type G100, serial no SN17, firmware Vornel 1.0.7\n", "Port           : COM1\n",
+          "As found       : from " + found + "\n", "As left        : read from the unit's memory, ",
+          "Read-back      : not needed: the as-left set is what the unit's memory returned\n",
+          "Tool version   : vornel-cli ", "Changed fields : 2\n"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_NE(text.find("Point 2 current      mA    12.00            12.50          * changed\n"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("Time 1               s     0.50             3.00           * changed\n"),
+              std::string::npos) << text;
+    // The file holds no date: not marked as a change.
+    EXPECT_NE(text.find("Data of last cal           not in the file  05/03/2007\n"), std::string::npos) << text;
+}
+
+TEST_F(CliRecordTest, HtmlToStandardOutputSaysItsResultsOnStandardError) {
+    sim.LoadParams(SampleRecord());
+    ASSERT_EQ(Run({"record", "--as-found", AsFoundFile(SampleRecord()), "--html"}), EXIT_OK) << err.str();
+    const std::string html = out.str();
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u) << html;
+    EXPECT_NE(html.find("Changed fields</th><td>0</td>"), std::string::npos);
+    EXPECT_EQ(html.find("* changed"), std::string::npos);
+    EXPECT_EQ(html.find("progress"), std::string::npos);
+    EXPECT_NE(err.str().find("record: written to standard output\n"), std::string::npos) << err.str();
+}
+
+TEST_F(CliRecordTest, AnotherUnitsFileIsNoted) {
+    CalParams other = SampleRecord();
+    SetText(other.serial_no, "SN99");
+    sim.LoadParams(other);
+    const std::string record = dir.File("record.txt");
+    ASSERT_EQ(Run({"record", "--as-found", AsFoundFile(SampleRecord()), "-o", record}), EXIT_OK);
+    const std::string note = "The unit's serial no (SN99) is not the as-found file's (SN17)";
+    EXPECT_NE(err.str().find("note: " + note), std::string::npos) << err.str();
+    EXPECT_NE(Slurp(record).find("- " + note), std::string::npos);
+}
+
+TEST_F(CliRecordTest, FileFaultsEndTheCommandBeforeTheUnitIsAsked) {
+    sim.LoadParams(SampleRecord());
+    const std::string found = AsFoundFile(SampleRecord());
+    const std::string folder = dir.File("folder");
+    std::filesystem::create_directory(folder);
+    const std::string repaired = dir.File("repaired.cal");
+    ASSERT_EQ(SaveCalFile(repaired, SampleRecord(), nullptr), CalFileResult::Ok);
+    {
+        std::string text = Slurp(repaired);
+        const std::size_t at = text.find("OUTPUT_ERROR_VALUE=");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find_first_of("\r\n", at) - at, "OUTPUT_ERROR_VALUE=255");
+        std::ofstream(repaired, std::ios::binary) << text;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"record", "--as-found", dir.File("missing.cal")}, EXIT_FILE, "cannot read"},
+        {{"record", "--as-found", folder}, EXIT_FILE, "cannot read"},
+        {{"record", "--as-found", repaired}, EXIT_FILE_REFUSED, "refused, the load check would reset"},
+        {{"record", "--as-found", found, "-o", dir.File("no/such/folder.txt")}, EXIT_FILE, "cannot write"},
+        {{"record", "--as-found", found, "-o", folder}, EXIT_FILE, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(Run(c.args), c.exit);
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(opener.OpenCount(), 0);
+}
+
+TEST_F(CliRecordTest, ASilentUnitTimesOutAndWritesNothing) {
+    sim.SetSilent(true);
+    const std::string record = dir.File("record.txt");
+    EXPECT_EQ(Run({"record", "--as-found", AsFoundFile(SampleRecord()), "-o", record, "--timeout", "0.5"}),
+              EXIT_NO_ANSWER);
+    EXPECT_FALSE(std::ifstream(record).good());
+}
+
+TEST(CliRecordArgs, OptionsBelongToRecord) {
+    struct Case {
+        std::vector<std::string> args;
+        ParseOutcome outcome;
+    };
+    const Case cases[] = {
+        {{"record", "--as-found", "f.cal", "--port", "COM1"}, ParseOutcome::Run},
+        {{"record", "--as-found=f.cal", "--html", "-o", "-", "--port", "COM1"}, ParseOutcome::Run},
+        {{"record", "--as-found", "f.cal", "--output", "r.html", "--port", "COM1"}, ParseOutcome::Run},
+        {{"record", "--port", "COM1"}, ParseOutcome::Error},                        // no as-found
+        {{"record", "--as-found", "f.cal"}, ParseOutcome::Error},                   // no port
+        {{"record", "--as-found", "f.cal", "-o", "--port", "COM1"}, ParseOutcome::Error},
+        {{"record", "--as-found", "f.cal", "x", "--port", "COM1"}, ParseOutcome::Error},
+        {{"read", "f.cal", "--html", "--port", "COM1"}, ParseOutcome::Error},
+        {{"read", "f.cal", "-o", "x", "--port", "COM1"}, ParseOutcome::Error},
+        {{"record", "--as-found", "f.cal", "--html=1", "--port", "COM1"}, ParseOutcome::Error},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_EQ(ParseCliArgs(c.args, &o, &error), c.outcome) << testing::PrintToString(c.args) << " " << error;
+    }
+    CliOptions o;
+    std::string error;
+    ASSERT_EQ(ParseCliArgs({"record", "--as-found", "f.cal", "--port", "COM1"}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(o.command, CliCommand::Record);
+    EXPECT_EQ(o.asFoundFile, "f.cal");
+    EXPECT_EQ(o.outputFile, "-");
+    EXPECT_FALSE(o.html);
+}
+
+}  // namespace
