@@ -129,6 +129,8 @@ std::string AsLeftText(const CalRecordInfo& info) {
             return "read from the unit's memory, " + info.asLeftAt;
         case AsLeftSource::NothingWritten:
             return "nothing was written since the Read: the unit is left as found";
+        case AsLeftSource::NotReadBack:
+            return "what was written, " + info.asLeftAt + " (not read back: unchecked)";
     }
     return "";
 }
@@ -237,6 +239,8 @@ std::string ReadBackText(const CalRecordInfo& info) {
             return "not needed: the as-left set is what the unit's memory returned";
         case AsLeftSource::NothingWritten:
             return "none: nothing was written";
+        case AsLeftSource::NotReadBack:
+            return "NOT DONE: the write was not read back";
     }
     return "";
 }

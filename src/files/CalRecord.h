@@ -17,6 +17,7 @@ enum class AsLeftSource {
     ReadBack,        // written, then read back from the unit; `readBackDifferences` says how it went
     UnitMemory,      // read from the unit's memory when the record was made
     NothingWritten,  // nothing was written since the Read: the as-found set is left
+    NotReadBack,     // written, but the read-back did not complete: what was sent, unchecked
 };
 
 struct CalRecordInfo {

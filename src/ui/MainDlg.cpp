@@ -45,7 +45,9 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
+#include "ui/RecordPdf.h"
 #include "ui/ZeroDlg.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -346,6 +348,8 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &CMainDlg::OnLineMonitor)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     menu.addSeparator();
+    // The button row has no room: the record sits here, beside About.
+    menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &CMainDlg::OnRecord);
     menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &CMainDlg::OnAbout);
     menu.exec(event->globalPos());
 }
@@ -402,9 +406,15 @@ void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
         // Checked against the pages as sent, whatever the link's record holds by now.
         UnpackImage(m_link.m_image, m_written);
         RequestReadBack(m_link);
+        // Until the read-back says otherwise, the unit holds what was sent, unchecked.
+        m_asLeft = m_written;
+        m_asLeftSource = AsLeftSource::NotReadBack;
+        m_asLeftDifferences.clear();
+        m_asLeftAt = LocalTimeText(std::time(nullptr));
     }
     if (outcome.runFinished == RunKind::ReadBack) OnReadBackDone();
     if (outcome.runFinished == RunKind::Read) {
+        m_asLeft.reset();
         m_asFound = MakeAsFound(m_state.params, std::time(nullptr), m_state.fwVersion,
                                 "COM" + std::to_string(m_nComPort + 1));
         RefreshMarks();
@@ -414,6 +424,10 @@ void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
 
 void CMainDlg::OnReadBackDone() {
     const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
+    m_asLeft = m_link.m_params;
+    m_asLeftSource = AsLeftSource::ReadBack;
+    m_asLeftDifferences = differences;
+    m_asLeftAt = LocalTimeText(std::time(nullptr));
     if (differences.empty()) {
         ShowResult(QString::fromLatin1(TEXT_WRITTEN_VERIFIED));
         return;
@@ -611,6 +625,49 @@ void CMainDlg::OnLoad() {
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
     UpdateData(false);
+}
+
+std::optional<CalRecordInfo> CMainDlg::RecordInfo() {
+    if (!m_asFound) return std::nullopt;
+    CalRecordInfo info;
+    info.asFound = *m_asFound;
+    info.asLeft = m_asLeft ? *m_asLeft : m_asFound->params;
+    info.asLeftSource = m_asLeft ? m_asLeftSource : AsLeftSource::NothingWritten;
+    info.asLeftAt = m_asLeft ? m_asLeftAt : std::string();
+    info.readBackDifferences = m_asLeft ? m_asLeftDifferences : std::vector<FieldDifference>();
+    info.firmware = m_state.fwVersion;
+    info.port = "COM" + std::to_string(m_nComPort + 1);
+    info.createdAt = LocalTimeText(std::time(nullptr));
+    info.toolVersion = std::string("Vornel Calibration ") + VORNEL_VERSION;
+    // What the form shows but the unit does not hold is not recorded as left.
+    FormModel current = m_form;
+    ReadControls(current);
+    if (!ChangedFields(current, m_state.params, info.asLeft).empty())
+        info.notes.push_back(NOTE_UNWRITTEN_CHANGES);
+    return info;
+}
+
+void CMainDlg::OnRecord() {
+    if (!m_asFound) {
+        Error(MSG_RECORD_NEEDS_READ);
+        return;
+    }
+    FileDialogRequest request;
+    request.filter = QString::fromLatin1(RECORD_FILE_FILTER);
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.initialName = Latin1(DefaultFileName(m_asFound->params) + "-record");
+    const std::optional<QString> path = m_prompter.SaveFile(this, request);
+    if (!path) return;
+    const std::string file = path->toStdString();
+    if (!MayOverwrite(file, PromptIcon::Warning)) return;
+    const std::optional<CalRecordInfo> info = RecordInfo();
+    const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
+    std::string reason;
+    if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
+        Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
+        return;
+    }
+    if (IsExistingFile(file)) m_documents.Open(*path);
 }
 
 void CMainDlg::OnReport() {

@@ -17,6 +17,7 @@
 #include "link/LineTrace.h"
 #include "link/MainSequencer.h"
 #include "link/StepOutcome.h"
+#include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
 #include "model/InputRules.h"
@@ -51,6 +52,12 @@ inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not
 inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
 inline constexpr char MSG_READ_BACK_DIFFERS[] =
     "The unit does not hold what was written.\nThese fields differ when read back:";
+inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
+inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
+inline constexpr char MSG_RECORD_NEEDS_READ[] =
+    "A Read is needed first:\nthe record's as-found set is what the unit held when it was read.";
+inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
+    "The form holds changes that were not written to the unit; they are not part of this record.";
 inline constexpr char REPORT_FILE_FILTER[] =
     "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
@@ -114,6 +121,11 @@ public:
     void RefreshMarks();
     // The controls' values into `form` (what UpdateData(true) does to the window's form).
     void ReadControls(FormModel& form) const;
+    // What the last Write or Factory reset left in the unit since the last Read;
+    // none when nothing was written since.
+    const std::optional<CalParams>& AsLeft() const { return m_asLeft; }
+    // The calibration record as the Record command would write it now; none before a Read.
+    std::optional<CalRecordInfo> RecordInfo();
     // What the status area says about the last write; empty before one.
     const QString& ResultText() const { return m_resultText; }
 
@@ -136,6 +148,8 @@ public slots:
     void OnLoad();
     void OnSave();
     void OnReport();
+    // Writes the calibration record (as found, as left) as a PDF.
+    void OnRecord();
     void OnLinTable();
     void OnSensorDebug();
     void OnAbout();
@@ -193,6 +207,10 @@ private:
     int m_nComPort = 0;
     CalParams m_written{};  // the record the last write sent, as its pages held it
     std::optional<AsFoundRecord> m_asFound;
+    std::optional<CalParams> m_asLeft;  // what the last write since the Read left
+    AsLeftSource m_asLeftSource = AsLeftSource::NothingWritten;
+    std::vector<FieldDifference> m_asLeftDifferences;  // read-back differences of that write
+    std::string m_asLeftAt;
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;

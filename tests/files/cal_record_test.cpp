@@ -179,6 +179,10 @@ TEST(CalRecordText, ReadBackAndAsLeftSourcesAreSaid) {
               std::string::npos);
     EXPECT_NE(text.find("Read-back      : none: nothing was written\n"), std::string::npos);
     EXPECT_NE(text.find("\nNotes\n- The form holds changes that were not written.\n"), std::string::npos);
+    info.asLeftSource = AsLeftSource::NotReadBack;
+    EXPECT_NE(CalRecordText(info).find("As left        : what was written, 2026-12-15 09:10:00 (not read back: unchecked)\n"
+                                       "Read-back      : NOT DONE: the write was not read back\n"),
+              std::string::npos);
     info.asLeftSource = AsLeftSource::UnitMemory;
     info.asFoundSource = "found.cal";
     EXPECT_NE(CalRecordText(info).find("As found       : read 2026-12-15 09:00:00, from found.cal\n"),

@@ -1,0 +1,212 @@
+// The calibration record from the main window: as found at the Read, as left by
+// the last verified write, written as a PDF and looked at as a page.
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+CalParams UnitRecord() {
+    CalParams p;
+    SetFactoryDefaults(p);
+    p.point_pos[0] = 2000;
+    p.point_reading[0] = -200;
+    p.point_current[0] = 640;
+    p.point_pos[1] = 1500;
+    p.point_reading[1] = 1200;
+    p.point_current[1] = 2432;
+    p.output_error_value = 300;
+    p.time_1 = 29;
+    p.time_2 = 150;
+    p.switch_0_type = 1;
+    p.switch_1_type = 255;
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    SetText(p.units, "bar");
+    p.cal_day = 1;
+    p.cal_month = 2;
+    p.cal_year = 2006;
+    return p;
+}
+
+std::vector<std::string> Changed(const CalRecordInfo& info) {
+    std::vector<std::string> names;
+    for (const CalRecordRow& r : CalRecordRows(info.asFound.params, info.asLeft))
+        if (r.changed) names.push_back(r.field);
+    return names;
+}
+
+// Runs a poppler tool; its standard output, or a failure naming why.
+QByteArray Poppler(const QString& tool, const QStringList& args) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup.sh installs poppler-utils)";
+        return {};
+    }
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+class MainWindowRecord : public MainWindowFixture {
+protected:
+    void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
+
+    void ReadUnit() {
+        Click(ID_READ);
+        ASSERT_TRUE(TickUntilIdle());
+        ASSERT_TRUE(window->AsFound().has_value());
+    }
+};
+
+TEST_F(MainWindowRecord, BeforeAReadTheCommandSaysAReadIsNeeded) {
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    EXPECT_FALSE(window->RecordInfo().has_value());
+    window->OnRecord();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, QString::fromLatin1(MSG_RECORD_NEEDS_READ));
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_TRUE(prompter.fileDialogs.empty());
+}
+
+TEST_F(MainWindowRecord, WithoutAWriteTheAsLeftIsTheAsFoundAndUnwrittenEditsAreSaid) {
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    ReadUnit();
+    std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
+    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));
+    EXPECT_TRUE(info->notes.empty());
+    EXPECT_TRUE(Changed(*info).empty());
+    EXPECT_EQ(info->port, "COM1");
+    EXPECT_EQ(info->firmware, "Vornel 1.0.7");
+
+    SetField(ID_TIME0, "0.50");  // typed, not written
+    info = window->RecordInfo();
+    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));  // never recorded as left
+    EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
+    EXPECT_TRUE(Changed(*info).empty());
+}
+
+TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    ReadUnit();
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_EQ(window->ResultText(), "Written and verified");
+    std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);
+    EXPECT_TRUE(info->readBackDifferences.empty());
+    EXPECT_TRUE(SameParams(info->asLeft, unit.Params()));
+    EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));
+    EXPECT_TRUE(info->notes.empty());
+    EXPECT_EQ(Changed(*info), (std::vector<std::string>{"Data of last cal", "Time 0"}));
+
+    SetField(ID_TIME1, "2.00");  // after the write: said, not recorded
+    EXPECT_EQ(window->RecordInfo()->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
+
+    ReadUnit();  // the unit as it is now is found anew
+    info = window->RecordInfo();
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
+    EXPECT_TRUE(Changed(*info).empty());
+}
+
+TEST_F(MainWindowRecord, AReadBackDifferenceIsInTheRecord) {
+    unit.LoadParams(UnitRecord());
+    unit.SetMisstoredByte(193, 0x01);  // low byte of time_1
+    OpenOnline();
+    ReadUnit();
+    SetField(ID_TIME0, "0.50");
+    prompter.answers = {PromptAnswer::Ok};
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    const std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);
+    ASSERT_EQ(info->readBackDifferences.size(), 1u);
+    EXPECT_EQ(info->readBackDifferences[0].field, "time_1");
+    EXPECT_EQ(info->asLeft.time_1, unit.Params().time_1);  // what the unit really holds
+    EXPECT_NE(ReadBackText(*info).find("DIFFERS"), std::string::npos);
+}
+
+TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    ReadUnit();
+    SetField(ID_TIME0, "0.50");
+    SetField(ID_IOUT_ERR, "2.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+
+    const QString pdf = Path("record.pdf");
+    prompter.files = {pdf};
+    window->OnRecord();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    ASSERT_EQ(prompter.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter.fileDialogs[0].request.initialName, "G100-SN17-record");
+    EXPECT_EQ(prompter.fileDialogs[0].request.defaultSuffix, "pdf");
+    EXPECT_EQ(ReadFile(pdf).left(5), "%PDF-");
+    EXPECT_EQ(documents.opened, QStringList{pdf});
+
+    const QString text = QString::fromUtf8(Poppler("pdftotext", {"-layout", pdf, "-"}));
+    for (const char* words : {"Vornel calibration record", "As found", "As left", "SN17", "G100", "COM1",
+                              "verified: the unit holds what was written", "Time 0", "0.29", "0.50", "Iout ERR",
+                              "2.34", "2.50", "* changed"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(words))) << words << "\n" << text.toStdString();
+    EXPECT_EQ(Poppler("pdfinfo", {pdf}).contains("A4"), true);
+
+    const QString png = Path("page");
+    Poppler("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
+    QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(static_cast<double>(page.height()) / page.width(), 297.0 / 210.0, 0.01);  // A4 upright
+    long dark = 0;
+    long tinted = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.lightness() < 128) ++dark;
+            if (c.red() > 240 && c.blue() < 200) ++tinted;  // the changed rows' background
+        }
+    }
+    const long pixels = static_cast<long>(page.width()) * page.height();
+    EXPECT_GT(dark, pixels / 200) << "the page is blank";
+    EXPECT_GT(tinted, 0) << "no changed row is marked";
+    // The table sits on the page, not beyond its right edge: the right margin stays white.
+    long darkAtRightEdge = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - page.width() / 20; x < page.width(); ++x)
+            darkAtRightEdge += page.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+    EXPECT_EQ(darkAtRightEdge, 0);
+    if (const char* keep = std::getenv("VORNEL_KEEP_RECORD_PNG")) QFile::copy(png + ".png", QString::fromLocal8Bit(keep));
+}
+
+TEST_F(MainWindowRecord, AFileThatCannotBeWrittenIsSaidAndNothingIsOpened) {
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    ReadUnit();
+    prompter.files = {Path("missing/record.pdf")};
+    window->OnRecord();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.contains("missing/record.pdf"));
+    EXPECT_TRUE(documents.opened.isEmpty());
+    prompter.files = {std::nullopt};  // cancelled: nothing happens
+    window->OnRecord();
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+}  // namespace
