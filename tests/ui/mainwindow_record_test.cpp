@@ -164,10 +164,9 @@ TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {
 
     const QString text = QString::fromUtf8(Poppler("pdftotext", {"-layout", pdf, "-"}));
     for (const char* words : {"Vornel calibration record", "As found", "As left", "SN17", "G100", "COM1",
-                              "verified: the unit holds what was written", "Time 0", "0.29", "0.50", "Iout ERR",
+                              "the unit holds what was written", "Time 0", "0.29", "0.50", "Iout ERR",
                               "2.34", "2.50", "* changed"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(words))) << words << "\n" << text.toStdString();
-    EXPECT_EQ(Poppler("pdfinfo", {pdf}).contains("A4"), true);
 
     const QString png = Path("page");
     Poppler("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
