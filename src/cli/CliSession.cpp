@@ -389,12 +389,6 @@ bool CliSession::FileOnStandardOutput() const {
     return m_options.command == CliCommand::Read && IsStandardOutputName(m_options.calFile);
 }
 
-std::string CliSession::PortText() const {
-    if (!m_options.portPath.empty()) return m_options.portPath;
-    if (!m_options.portName.empty()) return m_options.portName;
-    return "COM" + std::to_string(m_options.portIndex + 1);
-}
-
 void CliSession::WriteCalRecord(const CalParams& unit) {
     // The file holds neither the time of that read nor the firmware: the document
     // names the file instead of guessing them.
@@ -408,7 +402,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.asLeftSource = AsLeftSource::UnitMemory;
     info.asLeftAt = LocalTimeText(now);
     info.firmware = m_state.fwVersion;
-    info.port = PortText();
+    info.port = PortText(m_options);
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
     const std::string foundSerial = TextOf(m_record.serial_no);

@@ -124,7 +124,6 @@ private:
     void WriteCalRecord(const CalParams& unit);
     // Writes a file's bytes to standard output or the output opened at Start.
     bool WriteOutput(const std::string& name, const std::string& bytes);
-    std::string PortText() const;
 
     CliOptions m_options;
     CliConsole m_console;
