@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "model/LocalTime.h"
+
 namespace {
 
 // The editable numeric controls, in form order.
@@ -39,8 +41,7 @@ bool SameTable(const CalParams& a, const CalParams& b) {
 }  // namespace
 
 std::string LocalTimeText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
+    const std::tm local = LocalTimeOf(when);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
