@@ -23,19 +23,34 @@ long long MsLeft(Clock::time_point end) {
 
 namespace {
 
-// A scratch state folder for the programs this test process starts, removed at its exit.
-const std::string& TestStateHome() {
-    static const std::string folder = [] {
+// A scratch state folder for the programs this test process starts, removed at
+// its exit by the owner's destructor. (An atexit handler registered while the
+// static was being made would run after the static's own destructor and read a
+// freed string.)
+class StateHome {
+public:
+    StateHome() {
         char pattern[] = "/tmp/vornel-state-XXXXXX";
         const char* made = mkdtemp(pattern);
-        if (made == nullptr) return std::string("/nonexistent/vornel-test-state");
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(TestStateHome(), ec);
-        });
-        return std::string(made);
-    }();
-    return folder;
+        m_folder = made != nullptr ? made : "/nonexistent/vornel-test-state";
+        m_made = made != nullptr;
+    }
+    ~StateHome() {
+        std::error_code ec;
+        if (m_made) std::filesystem::remove_all(m_folder, ec);
+    }
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+    bool m_made = false;
+};
+
+const std::string& TestStateHome() {
+    static const StateHome home;
+    return home.Folder();
 }
 
 void CloseAll(std::initializer_list<int> fds) {
