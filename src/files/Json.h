@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // `text` as a JSON string, quotes included.
@@ -13,16 +12,25 @@ std::string JsonQuote(std::string_view text);
 
 enum class JsonType { Null, Bool, Number, String, Array, Object };
 
+struct JsonMember;
+
 struct JsonValue {
     JsonType type = JsonType::Null;
     std::string text;  // String: the decoded text; Number: its literal; Bool: "true"/"false"
     std::vector<JsonValue> items;                             // Array
-    std::vector<std::pair<std::string, JsonValue>> members;  // Object, in order
+    std::vector<JsonMember> members;                         // Object, in order
 
     // The member named `key` of an object, or null when there is none.
     const JsonValue* Member(std::string_view key) const;
     // A string member's text, "" when missing or not a string.
     std::string MemberText(std::string_view key) const;
+};
+
+// A named member of an object (a struct rather than std::pair, which may not
+// hold the type still being declared).
+struct JsonMember {
+    std::string key;
+    JsonValue value;
 };
 
 // The whole of `text` as one JSON value (white space around it allowed).
