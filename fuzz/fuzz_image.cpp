@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FormModel form;
     SetupFormFields(form);
     TransferParams(form, params, false);
-    for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+    for (const NumericFieldRule& def : FORM_FIELD_RULES) {
         FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
     }
     CalParams saved = params;

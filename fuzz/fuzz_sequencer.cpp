@@ -47,7 +47,7 @@ public:
         FormModel form;
         SetupFormFields(form);
         TransferParams(form, m_state.params, false);
-        for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+        for (const NumericFieldRule& def : FORM_FIELD_RULES) {
             FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
         }
         ++loads;

@@ -67,7 +67,7 @@ const char* CommandWord(CliCommand command) {
 
 }  // namespace
 
-bool ParsePortSpec(const std::string& text, int* index, std::string* path, std::string* name) {
+bool ParsePortArgument(const std::string& text, int* index, std::string* path, std::string* name) {
     *index = -1;
     path->clear();
     name->clear();
@@ -161,7 +161,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             (arg == "--watch" ? o->watch : arg == "--yes" ? o->yes : arg == "--trace" ? o->trace : o->noVerify) = true;
         } else if (arg == "--port") {
             if (!takeValue()) return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name");
-            if (value.empty() || !ParsePortSpec(value, &o->portIndex, &o->portPath, &o->portName))
+            if (value.empty() || !ParsePortArgument(value, &o->portIndex, &o->portPath, &o->portName))
                 return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name, not '" + value +
                             "'");
             o->portGiven = true;

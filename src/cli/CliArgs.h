@@ -44,7 +44,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* opti
 // on Windows: \\.\COM20) is a path; another plain name is a /dev/serial/by-id
 // name. Kernel names such as ttyUSB0 and other COM numbers are refused: a
 // device is given by its path.
-bool ParsePortSpec(const std::string& text, int* index, std::string* path, std::string* name);
+bool ParsePortArgument(const std::string& text, int* index, std::string* path, std::string* name);
 // "225.0", "12.3", "0" ... as tenths of a degree, 0..3599; digits past the first
 // decimal are cut off, as the window's field does. False for anything else.
 bool ParseAngleTenths(const std::string& text, uint16_t* tenths);

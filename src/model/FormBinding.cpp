@@ -7,7 +7,7 @@
 
 #include "model/Angles.h"
 
-const std::array<NumericFieldSpec, FORM_NUMERIC_FIELDS> FORM_FIELD_SPECS = {{
+const std::array<NumericFieldRule, FORM_NUMERIC_FIELDS> FORM_FIELD_RULES = {{
     {ID_POS0, 0.0, 359.9, 1},
     {ID_GAUGE0, -1000.0, 1000.0, 1},
     {ID_POS100, 0.0, 359.9, 1},
@@ -32,9 +32,9 @@ const std::array<NumericFieldSpec, FORM_NUMERIC_FIELDS> FORM_FIELD_SPECS = {{
 
 namespace {
 
-int SpecIndex(int id) {
-    for (std::size_t i = 0; i < FORM_FIELD_SPECS.size(); ++i)
-        if (FORM_FIELD_SPECS[i].id == id) return static_cast<int>(i);
+int FieldRuleIndex(int id) {
+    for (std::size_t i = 0; i < FORM_FIELD_RULES.size(); ++i)
+        if (FORM_FIELD_RULES[i].id == id) return static_cast<int>(i);
     return -1;
 }
 
@@ -212,16 +212,16 @@ int UnitsFieldOf(int setPointId) {
 FormModel::FormModel() { m_enabled.fill(true); }
 
 NumericField& FormModel::Field(int id) {
-    const int i = SpecIndex(id);
+    const int i = FieldRuleIndex(id);
     return i < 0 ? m_spare : m_fields[static_cast<std::size_t>(i)];
 }
 
 const NumericField& FormModel::Field(int id) const {
-    const int i = SpecIndex(id);
+    const int i = FieldRuleIndex(id);
     return i < 0 ? m_spare : m_fields[static_cast<std::size_t>(i)];
 }
 
-bool FormModel::HasField(int id) const { return SpecIndex(id) >= 0; }
+bool FormModel::HasField(int id) const { return FieldRuleIndex(id) >= 0; }
 
 bool FormModel::Enabled(int id) const {
     const int i = ModeIndex(id);
@@ -234,7 +234,7 @@ void FormModel::SetEnabled(int id, bool enabled) {
 }
 
 void SetupFormFields(FormModel& form) {
-    for (const NumericFieldSpec& def : FORM_FIELD_SPECS)
+    for (const NumericFieldRule& def : FORM_FIELD_RULES)
         form.Field(def.id).Setup(def.minimum, def.maximum, def.decimals);
 }
 

@@ -14,7 +14,7 @@
 #include "model/NumericText.h"
 
 // Limits and decimals of one numeric control.
-struct NumericFieldSpec {
+struct NumericFieldRule {
     int id;
     double minimum;
     double maximum;
@@ -22,7 +22,7 @@ struct NumericFieldSpec {
 };
 
 constexpr int FORM_NUMERIC_FIELDS = 20;
-extern const std::array<NumericFieldSpec, FORM_NUMERIC_FIELDS> FORM_FIELD_SPECS;
+extern const std::array<NumericFieldRule, FORM_NUMERIC_FIELDS> FORM_FIELD_RULES;
 
 // Controls whose enabled state follows two-point or table mode.
 constexpr std::array<int, 9> MODE_CONTROL_IDS = {ID_LIN_TABLE, ID_SET0,    ID_SET100, ID_POS0,  ID_POS100,

@@ -22,8 +22,8 @@ constexpr int ROW_HEIGHT = 12;
 
 }  // namespace
 
-const std::vector<ControlSpec>& ZeroDlgLayout() {
-    static const std::vector<ControlSpec> layout = {
+const std::vector<ControlRow>& ZeroDlgLayout() {
+    static const std::vector<ControlRow> layout = {
         {0, K::Group, "Shift actual position to :", 7, 7, 98, 62, 0},
         {ID_ZERO_TO_225, K::Radio, "225.0 deg", 14, 20, 60, 10, FLAG_GROUP_START},
         {ID_ZERO_TO_FS0, K::Radio, "0% FS", 14, 34, 60, 10, 0},
@@ -36,8 +36,8 @@ const std::vector<ControlSpec>& ZeroDlgLayout() {
     return layout;
 }
 
-const std::vector<ControlSpec>& AboutDlgLayout() {
-    static const std::vector<ControlSpec> layout = {
+const std::vector<ControlRow>& AboutDlgLayout() {
+    static const std::vector<ControlRow> layout = {
         {ID_ABOUT_ICON, K::Label, "", 11, 17, 20, 20, MID},
         {0, K::Label, ABOUT_TITLE, 40, 10, 119, 8, MID},
         {ID_ABOUT_VERSION, K::Label, "", 40, 25, 119, 8, MID},  // AboutVersionText()
@@ -46,13 +46,13 @@ const std::vector<ControlSpec>& AboutDlgLayout() {
     return layout;
 }
 
-const std::vector<ControlSpec>& LinTabDlgLayout() {
-    static const std::vector<ControlSpec> layout = [] {
+const std::vector<ControlRow>& LinTabDlgLayout() {
+    static const std::vector<ControlRow> layout = [] {
         static const char* const rowNumbers[MAX_POINTS] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",
                                                            "8",  "9",  "10", "11", "12", "13", "14",
                                                            "15", "16", "17", "18", "19", "20"};
         const int groupHeight = ROW_TOP - 7 + MAX_POINTS * ROW_STEP + 4;
-        std::vector<ControlSpec> rows = {
+        std::vector<ControlRow> rows = {
             {0, K::Group, "Input", 7, 7, 166, groupHeight, 0},
             {0, K::Group, "Output", 178, 7, 56, groupHeight, 0},
             {0, K::Label, "Pos.", 34, 18, 34, 8, MID},
@@ -68,7 +68,7 @@ const std::vector<ControlSpec>& LinTabDlgLayout() {
             rows.push_back({ID_LINTAB_UNITS_FIRST + row, K::Label, "units", 136, y + 2, 34, 8, MID});
             rows.push_back({0, K::Label, "mA", 220, y + 2, 12, 8, MID});
         }
-        const std::vector<ControlSpec> side = {
+        const std::vector<ControlRow> side = {
             {0, K::Group, "No of points", 240, 7, 60, 28, 0},
             {ID_LINTAB_POINTS, K::TextEdit, "", 258, 18, 24, 12, 0},
             {ID_LINTAB_OK, K::Button, "OK", 245, 44, 50, 14, DEF},
@@ -89,11 +89,11 @@ const std::vector<ControlSpec>& LinTabDlgLayout() {
 
 FormSize LinTabDlgSize() { return {307, ROW_TOP + MAX_POINTS * ROW_STEP + 10}; }
 
-const std::vector<ControlSpec>& TrimDlgLayout() {
-    static const std::vector<ControlSpec> layout = [] {
+const std::vector<ControlRow>& TrimDlgLayout() {
+    static const std::vector<ControlRow> layout = [] {
         static const char* const trimLabels[TRIM_POINTS] = {"4.0mA ~", "8.0mA ~", "12.0mA ~", "16.0mA ~",
                                                             "20.0mA ~"};
-        std::vector<ControlSpec> rows = {
+        std::vector<ControlRow> rows = {
             {ID_TRIM_LOG, K::TextLog, "", 7, 7, 420, 150, RO},
             {0, K::Group, "Current Loop Trim (dac override)", 7, 162, 200, 92, 0},
         };
@@ -104,7 +104,7 @@ const std::vector<ControlSpec>& TrimDlgLayout() {
             rows.push_back({0, K::Label, "mA", 91, y + 2, 12, 8, MID});
             rows.push_back({ID_TRIM_VALUE_FIRST + i, K::TextEdit, "", 106, y, 34, 12, RO | FLAG_NO_FOCUS});
         }
-        const std::vector<ControlSpec> rest = {
+        const std::vector<ControlRow> rest = {
             {ID_TRIM_READ, K::Button, "Read", 150, 174, 50, 14, 0},
             {ID_TRIM_WRITE, K::Button, "Write", 150, 192, 50, 14, 0},
             {0, K::Group, "Current loop check (current override)", 213, 162, 214, 44, 0},

@@ -4,22 +4,22 @@
 
 #include <vector>
 
-#include "ui/ControlSpec.h"
+#include "ui/ControlRow.h"
 
 struct FormSize {
     int width;
     int height;
 };
 
-const std::vector<ControlSpec>& ZeroDlgLayout();
+const std::vector<ControlRow>& ZeroDlgLayout();
 constexpr FormSize ZERO_DLG_SIZE{170, 76};
 
-const std::vector<ControlSpec>& AboutDlgLayout();
+const std::vector<ControlRow>& AboutDlgLayout();
 constexpr FormSize ABOUT_DLG_SIZE{235, 55};
 
-const std::vector<ControlSpec>& LinTabDlgLayout();
+const std::vector<ControlRow>& LinTabDlgLayout();
 FormSize LinTabDlgSize();
 
 // The log's width grows with its font beyond the table's (CTrimDlg).
-const std::vector<ControlSpec>& TrimDlgLayout();
+const std::vector<ControlRow>& TrimDlgLayout();
 constexpr FormSize TRIM_DLG_SIZE{434, 266};

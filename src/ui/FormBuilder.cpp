@@ -21,7 +21,7 @@ QWidget* BuiltForm::Control(int id) const {
 
 namespace {
 
-QWidget* MakeWidget(const ControlSpec& row, QWidget* parent) {
+QWidget* MakeWidget(const ControlRow& row, QWidget* parent) {
     const QString caption = QString::fromLatin1(row.caption);
     switch (row.kind) {
     case ControlKind::Group: {
@@ -75,7 +75,7 @@ QWidget* MakeWidget(const ControlSpec& row, QWidget* parent) {
     return nullptr;
 }
 
-void Place(const ControlSpec& row, QWidget* widget, const DialogUnits& du) {
+void Place(const ControlRow& row, QWidget* widget, const DialogUnits& du) {
     if (row.kind == ControlKind::ComboBox) {
         // The table's height includes the drop-down list; the closed box is one line.
         const QRect rect = du.Rect(row.x, row.y, row.width, 12);
@@ -85,7 +85,7 @@ void Place(const ControlSpec& row, QWidget* widget, const DialogUnits& du) {
     }
 }
 
-void ApplyFlags(const ControlSpec& row, QWidget* widget) {
+void ApplyFlags(const ControlRow& row, QWidget* widget) {
     if (row.flags & FLAG_READ_ONLY) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(true);
         if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) text->setReadOnly(true);
@@ -99,11 +99,11 @@ void ApplyFlags(const ControlSpec& row, QWidget* widget) {
 
 }  // namespace
 
-BuiltForm BuildForm(const std::vector<ControlSpec>& table, QWidget* parent, const DialogUnits& du,
+BuiltForm BuildForm(const std::vector<ControlRow>& table, QWidget* parent, const DialogUnits& du,
                     const WidgetMaker& makeOwn) {
     BuiltForm form;
     int radioIndex = 0;
-    for (const ControlSpec& row : table) {
+    for (const ControlRow& row : table) {
         QWidget* widget = makeOwn ? makeOwn(row, parent) : nullptr;
         if (widget == nullptr) widget = MakeWidget(row, parent);
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) {

@@ -1,5 +1,5 @@
 #pragma once
-// Makes a window's widgets from its form table (ControlSpec rows), each at its
+// Makes a window's widgets from its form table (ControlRow rows), each at its
 // place in the window's dialog units.
 
 #include <QWidget>
@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/ControlSpec.h"
+#include "ui/ControlRow.h"
 
 class DialogUnits;
 class QButtonGroup;
@@ -25,7 +25,7 @@ struct BuiltForm {
 };
 
 // Makes a widget of the window's own for a row, or nullptr for the builder's own kind.
-using WidgetMaker = std::function<QWidget*(const ControlSpec& row, QWidget* parent)>;
+using WidgetMaker = std::function<QWidget*(const ControlRow& row, QWidget* parent)>;
 
-BuiltForm BuildForm(const std::vector<ControlSpec>& table, QWidget* parent, const DialogUnits& du,
+BuiltForm BuildForm(const std::vector<ControlRow>& table, QWidget* parent, const DialogUnits& du,
                     const WidgetMaker& makeOwn = {});

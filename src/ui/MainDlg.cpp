@@ -129,7 +129,7 @@ void CMainDlg::CreateControls() {
         "*[asFoundChanged=\"true\"] { background: #fff1c4; }"
         "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
 
-    const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlSpec& row, QWidget*) -> QWidget* {
+    const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlRow& row, QWidget*) -> QWidget* {
         return row.kind == ControlKind::ComboBox ? new CComPortCombo(COM_PORT_COUNT, this) : nullptr;
     });
     m_controls = form.controls;
@@ -232,7 +232,7 @@ void CMainDlg::InitDialog() {
 void CMainDlg::InitForm() {
     m_form.SetEnabled(ID_LIN_TABLE, false);
     SetupFormFields(m_form);
-    for (const NumericFieldSpec& def : FORM_FIELD_SPECS) {
+    for (const NumericFieldRule& def : FORM_FIELD_RULES) {
         if (CNumEdit* edit = NumEdit(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
     }
     m_form.serialNo.clear();

@@ -8,8 +8,8 @@ constexpr unsigned DIS = FLAG_DISABLED;
 
 }  // namespace
 
-const std::vector<ControlSpec>& MainDlgLayout() {
-    static const std::vector<ControlSpec> layout = {
+const std::vector<ControlRow>& MainDlgLayout() {
+    static const std::vector<ControlRow> layout = {
         // Input
         {201, K::Group, "Input", 6, 6, 216, 90, 0},
         {1000, K::NumberEdit, "", 72, 24, 30, 12, 0},

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ui/ControlSpec.h"
+#include "ui/ControlRow.h"
 
 constexpr int MAIN_DLG_WIDTH = 438;
 constexpr int MAIN_DLG_HEIGHT = 351;
 
-const std::vector<ControlSpec>& MainDlgLayout();
+const std::vector<ControlRow>& MainDlgLayout();

@@ -131,25 +131,25 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
 TEST(CliArgs, PortsAndAngles) {
     int index = 0;
     std::string path, name;
-    EXPECT_TRUE(ParsePortSpec("COM1", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("COM1", &index, &path, &name));
     EXPECT_EQ(index, 0);
-    EXPECT_TRUE(ParsePortSpec("Com12", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("Com12", &index, &path, &name));
     EXPECT_EQ(index, 11);
-    EXPECT_TRUE(ParsePortSpec("/dev/pts/4", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("/dev/pts/4", &index, &path, &name));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(path, "/dev/pts/4");
     EXPECT_EQ(name, "");
-    EXPECT_TRUE(ParsePortSpec("\\\\.\\COM20", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("\\\\.\\COM20", &index, &path, &name));
     EXPECT_EQ(path, "\\\\.\\COM20");
-    EXPECT_TRUE(ParsePortSpec("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", &index, &path, &name));
     EXPECT_EQ(index, -1);
     EXPECT_EQ(path, "");
     EXPECT_EQ(name, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
     // A by-id name does not leave an earlier COM number or path behind.
-    EXPECT_TRUE(ParsePortSpec("COM3", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("COM3", &index, &path, &name));
     EXPECT_EQ(name, "");
     for (const char* refused : {"COM", "COM1x", "COM17", "Com0", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
-        EXPECT_FALSE(ParsePortSpec(refused, &index, &path, &name)) << refused;
+        EXPECT_FALSE(ParsePortArgument(refused, &index, &path, &name)) << refused;
     }
 
     const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},

@@ -38,7 +38,7 @@ TEST_F(FormTest, FieldsCarryTheirLimitsAndDecimals) {
         EXPECT_EQ(form.Field(c.id).Maximum(), c.maximum) << c.id;
         EXPECT_EQ(form.Field(c.id).Decimals(), c.decimals) << c.id;
     }
-    for (const NumericFieldSpec& def : FORM_FIELD_SPECS) EXPECT_TRUE(form.HasField(def.id)) << def.id;
+    for (const NumericFieldRule& def : FORM_FIELD_RULES) EXPECT_TRUE(form.HasField(def.id)) << def.id;
     EXPECT_FALSE(form.HasField(ID_SERIAL_NO));
     EXPECT_NE(&form.Field(ID_POS0), &form.Field(ID_POS100));
 }

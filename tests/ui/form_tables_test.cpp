@@ -56,7 +56,7 @@ const char* ClassOf(ControlKind kind) {
 
 struct Form {
     const char* name;
-    const std::vector<ControlSpec>& table;
+    const std::vector<ControlRow>& table;
 };
 
 class FormTables : public MainWindowFixture {
@@ -71,7 +71,7 @@ protected:
         SCOPED_TRACE(form.name);
         const DialogUnits du(window.font());
         int checked = 0;
-        for (const ControlSpec& row : form.table) {
+        for (const ControlRow& row : form.table) {
             if (row.id == 0) continue;
             SCOPED_TRACE(row.id);
             QWidget* widget = window.findChild<QWidget*>(QString::number(row.id), Qt::FindDirectChildrenOnly);
@@ -96,7 +96,7 @@ TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
                              Form{"about", AboutDlgLayout()}, Form{"lintab", LinTabDlgLayout()},
                              Form{"trim", TrimDlgLayout()}}) {
         std::set<int> ids;
-        for (const ControlSpec& row : form.table) {
+        for (const ControlRow& row : form.table) {
             if (row.id != 0) {
                 EXPECT_TRUE(ids.insert(row.id).second) << form.name << " repeats id " << row.id;
             }
@@ -120,10 +120,10 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     CZeroDlg zero(prompter);
     CLinTabDlg lintab(nullptr, Factory(), prompter);
-    for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlSpec>*>{&zero, &ZeroDlgLayout()},
+    for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDlgLayout()},
                                         {&lintab, &LinTabDlgLayout()}}) {
         std::vector<QString> expected;
-        for (const ControlSpec& row : *table)
+        for (const ControlRow& row : *table)
             if (row.id != 0) expected.push_back(QString::number(row.id));
         std::vector<QString> chain;
         for (QWidget* w = window->nextInFocusChain(); w != window && chain.size() < 500; w = w->nextInFocusChain())

@@ -97,7 +97,7 @@ TEST_F(MainWindowLayout, ControlsStandWhereTheirDialogUnitsSay) {
     Open();
     const DialogUnits du(window->font());
     EXPECT_EQ(window->size(), QSize(du.X(438), du.Y(351)));
-    for (const ControlSpec& def : MainDlgLayout()) {
+    for (const ControlRow& def : MainDlgLayout()) {
         if (def.id == 0 || def.kind == ControlKind::ComboBox) continue;
         QWidget* widget = window->Control(def.id);
         ASSERT_NE(widget, nullptr) << def.id;

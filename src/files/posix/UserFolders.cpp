@@ -12,7 +12,7 @@ std::string Variable(const char* name) {
 }  // namespace
 
 std::string UserSettingsFolder() {
-    // The base directory specification asks to ignore a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG folder rules ask; HOME is the fallback.
     const std::string config = Variable("XDG_CONFIG_HOME");
     if (!config.empty() && config[0] == '/') return config + "/vornel";
     const std::string home = Variable("HOME");

@@ -15,7 +15,7 @@ bool Fail(std::string* why, const char* what, DWORD err) {
 // the error in `err`.
 std::wstring CreateTemporary(const std::string& target, DWORD& err) {
     wchar_t name[MAX_PATH + 1];
-    if (GetTempFileNameW(WidePath(FolderOfPath(target)).c_str(), L"vnl", 0, name) == 0) {
+    if (GetTempFileNameW(Widen(FolderOfPath(target)).c_str(), L"vnl", 0, name) == 0) {
         err = GetLastError();
         return std::wstring();
     }
@@ -54,7 +54,7 @@ bool ReplaceWholeFile(const std::string& target, const std::string& bytes, std::
         return Fail(why, what, code);
     };
 
-    const std::wstring wideTarget = WidePath(target);
+    const std::wstring wideTarget = Widen(target);
     const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {

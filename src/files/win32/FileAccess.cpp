@@ -31,7 +31,7 @@ ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::strin
         return ReadOutcome::Failed;
     }
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD err = GetLastError();
         why = SystemErrorText(err);
         return IsMissingError(err) ? ReadOutcome::Missing : ReadOutcome::Failed;
@@ -67,7 +67,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         SetError(error, "read", path, TooLarge(size));
         return ReadOutcome::Failed;
     }
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -105,7 +105,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
 
 bool IsExistingFile(const std::string& path) {
     if (path.empty() || IsWindowsDeviceName(path)) return false;
-    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }

@@ -8,7 +8,7 @@ namespace {
 
 // A disk file at `path`, or INVALID_HANDLE_VALUE with `error` set.
 HANDLE OpenDiskFile(const std::string& path, DWORD access, DWORD creation, std::string* error, DWORD* code) {
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE file = CreateFileW(Widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         *code = GetLastError();
@@ -35,7 +35,7 @@ bool MakeLogFolder(const std::string& folder, std::string* error) {
         start = slash + 1;
         // "C:" and "\\server\share" parts are not folders to make.
         if (path.empty() || path.back() == ':' || path.find_first_not_of("/\\") == std::string::npos) continue;
-        if (!CreateDirectoryW(WidePath(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (!CreateDirectoryW(Widen(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             const DWORD code = GetLastError();
             // A share's root cannot be made but exists.
             if (code == ERROR_ACCESS_DENIED || code == ERROR_BAD_NETPATH || code == ERROR_INVALID_NAME) continue;
@@ -43,7 +43,7 @@ bool MakeLogFolder(const std::string& folder, std::string* error) {
             return false;
         }
     }
-    const DWORD attributes = GetFileAttributesW(WidePath(folder).c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         *error = folder + ": " + SystemErrorText(GetLastError());
         return false;
@@ -57,7 +57,7 @@ bool MakeLogFolder(const std::string& folder, std::string* error) {
 
 LogFileState LogFileAt(const std::string& path, std::uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LogFileState::Missing
                                                                              : LogFileState::Other;
@@ -92,7 +92,7 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
 }
 
 bool MoveLogFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string* error) {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "link/ports/win32/WinText.h"
+#include "model/win32/WideText.h"
 
 namespace {
 

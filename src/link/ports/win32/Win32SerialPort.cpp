@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "link/ports/win32/WinText.h"
+#include "model/win32/WideText.h"
 
 namespace {
 

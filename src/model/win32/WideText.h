@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 texts to and from the wide texts of the Win32 functions.
+// UTF-8 texts to and from the wide texts of the Win32 functions (file and
+// port back-ends alike: our texts are UTF-8, Win32 wants UTF-16).
 
 #include <string>
 

@@ -32,7 +32,7 @@ enum ControlFlag : unsigned {
     FLAG_MIDDLE = 1u << 7,           // label text centred in its height (else at its top)
 };
 
-struct ControlSpec {
+struct ControlRow {
     int id;  // 0 for labels and groups without an id of their own
     ControlKind kind;
     const char* caption;

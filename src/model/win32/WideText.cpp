@@ -1,4 +1,4 @@
-#include "link/ports/win32/WinText.h"
+#include "model/win32/WideText.h"
 
 #include <windows.h>
 
