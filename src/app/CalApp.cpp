@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "files/ComMapFile.h"
+#include "files/SessionLog.h"
 #include "link/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
@@ -21,6 +22,7 @@ struct CCalApp::OwnServices {
     QtPrompter prompter;
     UnattendedPrompter unattended{std::cerr, "vornel-cal"};
     DesktopOpener documents;
+    SessionLog sessionLog{DefaultSessionLogFolder()};  // what the window does to units, kept across runs
 };
 
 CCalApp::CCalApp(Attendance attendance)
@@ -31,6 +33,7 @@ CCalApp::CCalApp(Attendance attendance)
       m_documents(m_own->documents) {
     m_options.portTable = &m_own->portTable;
     m_options.portMapPath = DefaultComMapPath();
+    m_options.sessionLog = &m_own->sessionLog;
 }
 
 CCalApp::CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options)
@@ -48,6 +51,8 @@ int CCalApp::Run(const std::function<void(CMainDlg&)>& started) {
 int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
     MainDlgOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
+    // A picture for the documentation is no work on a unit: nothing is logged.
+    options.sessionLog = nullptr;
     CMainDlg window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;

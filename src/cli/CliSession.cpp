@@ -87,17 +87,14 @@ void CliSession::Log(const SessionEvent& event) {
     if (m_log != nullptr) m_log->Append(event);
 }
 
-void CliSession::LogWrite(const char* verified, const std::vector<FieldDifference>& differences) {
-    const bool factory = m_options.command == CliCommand::FactoryReset;
-    // What the unit holds now is what was sent, as far as the tool knows.
-    m_events.TakeRecord(m_written);
-    SessionEvent event = m_events.Event(factory ? SessionEventKind::FactoryReset : SessionEventKind::Written);
-    if (!factory) event.Text("file", m_options.calFile).List("changed", m_changes);
-    event.Text("verified", verified);
-    std::vector<std::string> lines;
-    for (const FieldDifference& d : differences) lines.push_back(FormatReadBackDifference(d));
-    if (!lines.empty()) event.List("read_back_differences", lines);
-    Log(event);
+void CliSession::LogWrite(WriteCheck check, const std::vector<FieldDifference>& differences) {
+    CheckedWrite write;
+    write.kind = m_options.command == CliCommand::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
+    write.written = m_written;
+    write.check = check;
+    write.differences = differences;
+    if (write.kind == RunKind::Write) write.changes = m_changes;
+    Log(m_events.WriteEvent(write, write.kind == RunKind::Write ? m_options.calFile : std::string()));
 }
 
 int CliSession::Start() {
@@ -438,7 +435,7 @@ void CliSession::OnWriteDone() {
         m_run = RunKind::ReadBack;
         return;
     }
-    LogWrite("not read back", {});
+    LogWrite(WriteCheck::NotReadBack, {});
     if (m_run == RunKind::FactoryReset) {
         Finish(EXIT_OK, "factory-reset: the factory parameters were written (not read back)");
     } else {
@@ -450,7 +447,7 @@ void CliSession::OnWriteDone() {
 void CliSession::OnReadBackDone() {
     const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
     const bool factory = m_options.command == CliCommand::FactoryReset;
-    LogWrite(differences.empty() ? "equal" : "differs", differences);
+    LogWrite(differences.empty() ? WriteCheck::Verified : WriteCheck::Differs, differences);
     if (differences.empty()) {
         if (factory) {
             Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters (read back and verified)");

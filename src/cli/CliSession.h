@@ -18,6 +18,7 @@
 #include "link/LineTrace.h"
 #include "link/LinkRequests.h"
 #include "link/MainSequencer.h"
+#include "link/ReadBack.h"
 #include "link/SessionEvents.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
@@ -104,9 +105,8 @@ private:
     // The session log: the events a step ended, and one of this session's own.
     void LogStep(const MainStepOutcome& outcome);
     void Log(const SessionEvent& event);
-    // Written or factory reset, with what the read-back found ("equal",
-    // "differs", "not read back") and the fields that differ.
-    void LogWrite(const char* verified, const std::vector<FieldDifference>& differences);
+    // Written or factory reset, with what the read-back found and the fields that differ.
+    void LogWrite(WriteCheck check, const std::vector<FieldDifference>& differences);
     bool Requested(RequestResult result);
     void Finish(int exitStatus, const std::string& message = std::string());
     void FinishNotReady();

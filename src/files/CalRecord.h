@@ -11,29 +11,7 @@
 #include "model/AsFound.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
-
-// Where the as-left set comes from, and what is known about it.
-enum class AsLeftSource {
-    ReadBack,        // written, then read back from the unit; `readBackDifferences` says how it went
-    UnitMemory,      // read from the unit's memory when the record was made
-    NothingWritten,  // nothing was written since the Read: the as-found set is left
-    NotReadBack,     // written, but the read-back did not complete: what was sent, unchecked
-};
-
-struct CalRecordInfo {
-    AsFoundRecord asFound;
-    std::string asFoundSource;  // where the as-found set was taken from, e.g. a file name; may be empty
-    bool asFoundDateKnown = true;  // false: the set comes from a calibration file, which holds no date
-    CalParams asLeft{};
-    AsLeftSource asLeftSource = AsLeftSource::UnitMemory;
-    std::string asLeftAt;       // local time the as-left set was taken
-    std::vector<FieldDifference> readBackDifferences;  // ReadBack only: empty when verified
-    std::string firmware;       // as identified when the as-left set was taken
-    std::string port;
-    std::string createdAt;      // local time the record is made
-    std::string toolVersion;
-    std::vector<std::string> notes;  // said in the document as they are, e.g. unwritten form changes
-};
+#include "model/CalRecordInfo.h"
 
 // One row of the side-by-side table.
 struct CalRecordRow {

@@ -23,6 +23,7 @@ CDebugSequencer::CDebugSequencer(CDevLink& link, Clock100ns clock) : m_link(link
 
 void CDebugSequencer::Start() {
     m_ftLastLine = m_clock();
+    m_zeroOnUnit.reset();
     m_bReleased = false;
     m_link.m_handover.Begin(DEBUG_CYCLE_STATE);
 }
@@ -130,6 +131,8 @@ void CDebugSequencer::SendIdle() {
         case CMD_WRITE_ZERO:
         case CMD_WRITE_TRIM:
             m_link.m_nWait = 0;
+            m_zeroSent = m_link.m_wZeroOffset;
+            for (int i = 0; i < TRIM_POINTS; ++i) m_trimSent[static_cast<size_t>(i)] = m_link.m_awLoopTrim[i];
             m_link.BuildFrame(m_link.m_nState);
             break;
         case CMD_READ_ZERO:
@@ -165,13 +168,17 @@ void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
             m_link.m_nState = DEBUG_CYCLE_STATE;
             break;
         case CMD_WRITE_ZERO + 1:
-            WaitAfterWrite(CMD_WRITE_ZERO);
+            if (WaitAfterWrite(CMD_WRITE_ZERO)) {
+                result.zeroOffsetWritten = ZeroOffsetWrite{m_zeroSent, m_zeroOnUnit};
+                m_zeroOnUnit = m_zeroSent;
+            }
             break;
         case CMD_WRITE_TRIM + 1:
-            WaitAfterWrite(CMD_WRITE_TRIM);
+            if (WaitAfterWrite(CMD_WRITE_TRIM)) result.trimWritten = m_trimSent;
             break;
         case CMD_READ_ZERO + 1:
             m_link.DecodeReply(CMD_READ_ZERO);
+            m_zeroOnUnit = m_link.m_wZeroOffset;
             m_link.m_nState = DEBUG_CYCLE_STATE;
             FinishRequest();
             result.zeroOffsetRead = true;
@@ -193,11 +200,12 @@ void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
     }
 }
 
-void CDebugSequencer::WaitAfterWrite(int type) {
-    if (++m_link.m_nWait < DEBUG_WRITE_WAIT) return;
+bool CDebugSequencer::WaitAfterWrite(int type) {
+    if (++m_link.m_nWait < DEBUG_WRITE_WAIT) return false;
     m_link.DecodeReply(type);
     m_link.m_nState = DEBUG_CYCLE_STATE;
     FinishRequest();
+    return true;
 }
 
 void CDebugSequencer::FinishRequest() {

@@ -4,6 +4,7 @@
 // cycles the trim, zero-offset and override requests the window leaves in the
 // link's m_nPending. One step per 10 ms tick; no toolkit.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,12 +19,21 @@ using Clock100ns = std::function<uint64_t()>;
 // make the log's time column jump.
 uint64_t MonotonicTime100ns();
 
+// The unit acknowledged a zero offset written from the debug window.
+struct ZeroOffsetWrite {
+    uint16_t newOffset = 0;             // 0.1 deg, as sent
+    std::optional<uint16_t> oldOffset;  // what the unit held, when this window had read or written it
+};
+
 // What one step changed; the window shows it.
 struct DebugStepResult {
     bool logChanged = false;
     bool zeroOffsetRead = false;  // show ZeroOffsetDegrees() in the zero offset field
     bool trimsRead = false;       // show TrimTexts(), empty the trim fields
     const char* portError = nullptr;  // "COM port error" / "COM Port Error", or none
+    // The unit acknowledged the loop trims written (their values as sent).
+    std::optional<std::array<uint16_t, TRIM_POINTS>> trimWritten;
+    std::optional<ZeroOffsetWrite> zeroOffsetWritten;
 };
 
 // Requests the window leaves for the sequence (the command types that serve them).
@@ -81,8 +91,9 @@ public:
 private:
     void SendIdle();
     void ReceiveGood(DebugStepResult& result);
-    // After a write the good reply stays in the buffer; it is decoded on the tenth tick.
-    void WaitAfterWrite(int type);
+    // After a write the good reply stays in the buffer; it is decoded on the tenth
+    // tick, which ends the write.
+    bool WaitAfterWrite(int type);
     void AddLogLine();
     void GoOffline();
     void StepHandover(DebugStepResult& result);
@@ -102,4 +113,9 @@ private:
     // An override was requested while another request was under way.
     bool m_bOverrideRenewed = false;
     bool m_bReleased = false;
+    // What the write frames under way carry, and the offset the unit is known to
+    // hold (read or written in this window): a later edit does not change what was sent.
+    std::array<uint16_t, TRIM_POINTS> m_trimSent{};
+    uint16_t m_zeroSent = 0;
+    std::optional<uint16_t> m_zeroOnUnit;
 };

@@ -21,3 +21,12 @@ std::vector<FieldDifference> ReadBackDifferences(const CalParams& written, const
     CompareCalDate(expected, actual, out);
     return out;
 }
+
+const char* WriteCheckLogName(WriteCheck check) {
+    switch (check) {
+        case WriteCheck::Verified: return "equal";
+        case WriteCheck::Differs: return "differs";
+        case WriteCheck::NotReadBack: return "not read back";
+        default: return "";
+    }
+}

@@ -60,3 +60,33 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
     }
     return events;
 }
+
+SessionEvent SessionEventSource::WriteEvent(const CheckedWrite& write, const std::string& file) {
+    // What the unit holds now is what was sent, as far as the tool knows.
+    TakeRecord(write.written);
+    SessionEvent event =
+        Event(write.kind == RunKind::FactoryReset ? SessionEventKind::FactoryReset : SessionEventKind::Written);
+    if (!file.empty()) event.Text("file", file);
+    if (write.changes) event.List("changed", *write.changes);
+    event.Text("verified", WriteCheckLogName(write.check));
+    std::vector<std::string> lines;
+    for (const FieldDifference& d : write.differences) lines.push_back(FormatReadBackDifference(d));
+    if (!lines.empty()) event.List("read_back_differences", lines);
+    return event;
+}
+
+std::vector<SessionEvent> SessionEventSource::FromDebugStep(const DebugStepResult& result) const {
+    std::vector<SessionEvent> events;
+    if (result.trimWritten) {
+        std::vector<std::string> trims;
+        for (uint16_t trim : *result.trimWritten) trims.push_back(TrimText(trim));
+        events.push_back(Event(SessionEventKind::LoopTrimWritten).List("loop_trims", trims));
+    }
+    if (result.zeroOffsetWritten) {
+        SessionEvent event = Event(SessionEventKind::ZeroShift);
+        if (result.zeroOffsetWritten->oldOffset) event.Tenths("old_offset_deg", *result.zeroOffsetWritten->oldOffset);
+        event.Tenths("new_offset_deg", result.zeroOffsetWritten->newOffset).Text("from", "debug window");
+        events.push_back(event);
+    }
+    return events;
+}

@@ -3,12 +3,15 @@
 // port and what is known of the unit: identification, a finished Read, a zero
 // shift, the line lost, and the unit falling silent or answering badly after it
 // was online. Writes and factory resets are logged by the caller, who knows
-// what their read-back found.
+// what their read-back found (WriteEvent builds that event). The debug
+// window's steps end loop trims and zero offsets written.
 
 #include <string>
 #include <vector>
 
+#include "link/DebugSequencer.h"
 #include "link/MainSequencer.h"
+#include "link/ReadBack.h"
 #include "model/SessionEvent.h"
 
 class SessionEventSource {
@@ -25,6 +28,16 @@ public:
     // The events `outcome` ended; `state` and `link` as the step left them.
     std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
                                        const CDevLink& link);
+
+    // "written" or "factory-reset": the read-back result ("verified": "equal",
+    // "differs", "not read back"), the fields that differ when read back, and
+    // the fields changed when known; `file` names the file written, if any.
+    // What was sent is from now on what is known of the unit.
+    SessionEvent WriteEvent(const CheckedWrite& write, const std::string& file = std::string());
+
+    // The events a debug window step ended: "loop-trim-written" with the trim
+    // values as sent, "zero-shift" with the new offset (and the old one when known).
+    std::vector<SessionEvent> FromDebugStep(const DebugStepResult& result) const;
 
     // Online since the last identification or good status, as far as the steps told.
     bool Online() const { return m_online; }

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QThread>
+#include <utility>
 
 #include "files/CalFile.h"
 #include "files/ComMapFile.h"
@@ -23,6 +24,7 @@
 #include "files/FileNames.h"
 #include "files/IniFile.h"
 #include "files/Report.h"
+#include "files/SessionLog.h"
 #include "link/ComNumber.h"
 #include "link/DeviceImage.h"
 #include "link/LinkRequests.h"
@@ -86,6 +88,9 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    // Kept until the step, command or window that logged has done its own work.
+    if (m_options.sessionLog != nullptr)
+        m_options.sessionLog->SetFailureReport([this](const std::string& message) { m_logFailure = message; });
 
     setWindowTitle(QString::fromLatin1(MAIN_CAPTION));
     setWindowIcon(AppIcon());
@@ -103,6 +108,7 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
 CMainDlg::~CMainDlg() {
     // A window destroyed without being closed still stops the link and keeps the port.
     if (!m_bShutDown) OnDestroy();
+    if (m_options.sessionLog != nullptr) m_options.sessionLog->SetFailureReport({});
     // The windows beside this one read its form and its trace: they go first.
     delete m_curveWnd;
     delete m_monitorWnd;
@@ -193,7 +199,8 @@ void CMainDlg::CreateControls() {
         RunLinTableWindow(this, m_link, m_state.params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](CMainDlg&) {
-        RunDebugWindow(this, m_link, m_prompter, m_options.runDialog, &m_trace);
+        RunDebugWindow(this, m_link, m_prompter, m_options.runDialog, &m_trace,
+                       [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);
@@ -398,55 +405,66 @@ void CMainDlg::Error(const QString& text) {
 void CMainDlg::OnTimer() { OnStepOutcome(m_sequencer.Step()); }
 
 void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
-    // A new transfer: the last write's result no longer describes the unit.
-    if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
-        outcome.runStarted == RunKind::FactoryReset)
-        ShowResult(QString());
-    if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset) {
-        // Checked against the pages as sent, whatever the link's record holds by now.
-        UnpackImage(m_link.m_image, m_written);
-        RequestReadBack(m_link);
-        // Until the read-back says otherwise, the unit holds what was sent, unchecked.
-        m_asLeft = m_written;
-        m_asLeftSource = AsLeftSource::NotReadBack;
-        m_asLeftDifferences.clear();
-        m_asLeftAt = LocalTimeText(std::time(nullptr));
-    }
-    if (outcome.runFinished == RunKind::ReadBack) OnReadBackDone();
-    if (outcome.runFinished == RunKind::Read) {
-        m_asLeft.reset();
-        m_asFound = MakeAsFound(m_state.params, std::time(nullptr), m_state.fwVersion,
-                                "COM" + std::to_string(m_nComPort + 1));
-        RefreshMarks();
-    }
-    if (outcome.runAbandoned == RunKind::ReadBack) ShowResult(QString::fromLatin1(TEXT_NOT_READ_BACK));
+    const std::vector<SessionEvent> events = m_events.FromStep(outcome, m_state, m_link);
+    const RecordStep step = m_record.OnStep(outcome, m_state, m_link);
+    for (const SessionEvent& event : events) Log(event);
+    ShowRecordStep(step);
+    ShowLogFailure();
 }
 
-void CMainDlg::OnReadBackDone() {
-    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
-    m_asLeft = m_link.m_params;
-    m_asLeftSource = AsLeftSource::ReadBack;
-    m_asLeftDifferences = differences;
-    m_asLeftAt = LocalTimeText(std::time(nullptr));
-    if (differences.empty()) {
-        ShowResult(QString::fromLatin1(TEXT_WRITTEN_VERIFIED));
-        return;
+void CMainDlg::ShowRecordStep(const RecordStep& step) {
+    if (step.resultCleared) ShowResult(QString());
+    if (step.asFoundTaken) RefreshMarks();
+    if (!step.writeChecked) return;
+    const CheckedWrite& write = m_record.LastWrite();
+    Log(m_events.WriteEvent(write));
+    switch (write.check) {
+        case WriteCheck::Verified:
+            ShowResult(QString::fromLatin1(TEXT_WRITTEN_VERIFIED));
+            break;
+        case WriteCheck::Differs: {
+            ShowResult(QString::fromLatin1(TEXT_READ_BACK_DIFFERS));
+            QString text = QString::fromLatin1(MSG_READ_BACK_DIFFERS);
+            for (const FieldDifference& d : write.differences)
+                text += QLatin1Char('\n') + Latin1(FormatReadBackDifference(d));
+            Error(text);
+            break;
+        }
+        case WriteCheck::NotReadBack:
+            ShowResult(QString::fromLatin1(TEXT_NOT_READ_BACK));
+            break;
+        default:
+            break;
     }
-    ShowResult(QString::fromLatin1(TEXT_READ_BACK_DIFFERS));
-    QString text = QString::fromLatin1(MSG_READ_BACK_DIFFERS);
-    for (const FieldDifference& d : differences) text += QLatin1Char('\n') + Latin1(FormatReadBackDifference(d));
-    Error(text);
 }
+
+void CMainDlg::OnDebugStep(const DebugStepResult& result) {
+    for (const SessionEvent& event : m_events.FromDebugStep(result)) Log(event);
+    ShowLogFailure();
+}
+
+void CMainDlg::Log(const SessionEvent& event) {
+    if (m_options.sessionLog != nullptr) m_options.sessionLog->Append(event);
+}
+
+void CMainDlg::ShowLogFailure() {
+    if (m_logFailure.empty()) return;
+    // Taken first: ticks while the box is open may log (and fail) again.
+    const std::string message = std::exchange(m_logFailure, std::string());
+    Error(QString::fromLatin1(MSG_SESSION_LOG_FAILED) + QLatin1Char('\n') + QString::fromStdString(message));
+}
+
+std::string CMainDlg::PortText() const { return "COM" + std::to_string(m_nComPort + 1); }
 
 void CMainDlg::RefreshMarks() {
     if (m_bShutDown) return;
     std::vector<FieldMark> marks;
-    if (m_asFound) {
+    if (AsFound()) {
         // Read into a copy: this runs from the controls' change signals, also in
         // the middle of showing the form, which must not be taken back half done.
         FormModel current = m_form;
         ReadControls(current);
-        marks = ChangedFields(current, m_state.params, m_asFound->params);
+        marks = ChangedFields(current, m_state.params, AsFound()->params);
     }
     std::map<int, std::string> wanted;
     for (const FieldMark& m : marks) wanted[m.id] = m.asFound;
@@ -477,6 +495,8 @@ void CMainDlg::ShowResult(const QString& text) {
 }
 
 void CMainDlg::Connect() {
+    m_events.SetPort(PortText());
+    m_record.SetPort(PortText());
     // The fixed text first, then what the system said and what to do about it.
     if (!m_sequencer.Connect(m_nComPort))
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
@@ -484,6 +504,10 @@ void CMainDlg::Connect() {
 }
 
 void CMainDlg::OnSelChangeComPort(int index) {
+    // A write still to be read back stays unchecked: the link is dropped.
+    const RecordStep step = m_record.OnLinkDropped();
+    ShowRecordStep(step);
+    ShowLogFailure();
     m_nComPort = index;
     Connect();
 }
@@ -603,8 +627,12 @@ void CMainDlg::OnSave() {
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
-    if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok)
+    if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
+    } else {
+        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", file));
+        ShowLogFailure();
+    }
     UpdateData(false);
 }
 
@@ -622,40 +650,29 @@ void CMainDlg::OnLoad() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", path->toStdString()));
+    ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
     UpdateData(false);
 }
 
 std::optional<CalRecordInfo> CMainDlg::RecordInfo() {
-    if (!m_asFound) return std::nullopt;
-    CalRecordInfo info;
-    info.asFound = *m_asFound;
-    info.asLeft = m_asLeft ? *m_asLeft : m_asFound->params;
-    info.asLeftSource = m_asLeft ? m_asLeftSource : AsLeftSource::NothingWritten;
-    info.asLeftAt = m_asLeft ? m_asLeftAt : std::string();
-    info.readBackDifferences = m_asLeft ? m_asLeftDifferences : std::vector<FieldDifference>();
-    info.firmware = m_state.fwVersion;
-    info.port = "COM" + std::to_string(m_nComPort + 1);
-    info.createdAt = LocalTimeText(std::time(nullptr));
-    info.toolVersion = std::string("Vornel Calibration ") + VORNEL_VERSION;
-    // What the form shows but the unit does not hold is not recorded as left.
     FormModel current = m_form;
     ReadControls(current);
-    if (!ChangedFields(current, m_state.params, info.asLeft).empty())
-        info.notes.push_back(NOTE_UNWRITTEN_CHANGES);
-    return info;
+    return m_record.RecordInfo(current, m_state.params, m_state.fwVersion,
+                               std::string("Vornel Calibration ") + VORNEL_VERSION);
 }
 
 void CMainDlg::OnRecord() {
-    if (!m_asFound) {
+    if (!AsFound()) {
         Error(MSG_RECORD_NEEDS_READ);
         return;
     }
     FileDialogRequest request;
     request.filter = QString::fromLatin1(RECORD_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("pdf");
-    request.initialName = Latin1(DefaultFileName(m_asFound->params) + "-record");
+    request.initialName = Latin1(DefaultFileName(AsFound()->params) + "-record");
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
     const std::string file = path->toStdString();

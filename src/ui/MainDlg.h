@@ -13,9 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "link/CalibrationRecordKeeper.h"
+#include "link/DebugSequencer.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "link/MainSequencer.h"
+#include "link/SessionEvents.h"
 #include "link/StepOutcome.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
@@ -37,6 +40,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class SessionLog;
 
 inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
 inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
@@ -56,8 +60,8 @@ inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
 inline constexpr char MSG_RECORD_NEEDS_READ[] =
     "A Read is needed first:\nthe record's as-found set is what the unit held when it was read.";
-inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
-    "The form holds changes that were not written to the unit; they are not part of this record.";
+inline constexpr char MSG_SESSION_LOG_FAILED[] =
+    "The session log could not be written; the work goes on without it.";
 inline constexpr char REPORT_FILE_FILTER[] =
     "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
@@ -79,6 +83,8 @@ struct MainDlgOptions {
     // keeps the numbers given to adapters. Without a table the list shows the numbers only.
     ComPortTable* portTable = nullptr;
     std::string portMapPath;
+    // Where what is done to units is logged (not owned; it outlives the window). None: nothing is logged.
+    SessionLog* sessionLog = nullptr;
 };
 
 class CMainDlg : public QDialog, private SequencerHost {
@@ -116,18 +122,22 @@ public:
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
     // What the unit held when the last Read took it; none before a Read.
-    const std::optional<AsFoundRecord>& AsFound() const { return m_asFound; }
+    const std::optional<AsFoundRecord>& AsFound() const { return m_record.AsFound(); }
     // Marks the fields whose value differs from the as-found record (none before a Read).
     void RefreshMarks();
     // The controls' values into `form` (what UpdateData(true) does to the window's form).
     void ReadControls(FormModel& form) const;
     // What the last Write or Factory reset left in the unit since the last Read;
     // none when nothing was written since.
-    const std::optional<CalParams>& AsLeft() const { return m_asLeft; }
+    const std::optional<CalParams>& AsLeft() const { return m_record.AsLeft(); }
     // The calibration record as the Record command would write it now; none before a Read.
     std::optional<CalRecordInfo> RecordInfo();
     // What the status area says about the last write; empty before one.
     const QString& ResultText() const { return m_resultText; }
+    // The "COM<n>" the window is on, as the record and the session log name it.
+    std::string PortText() const;
+    // What a step of the debug window ended that the session log keeps.
+    void OnDebugStep(const DebugStepResult& result);
 
     // Controls into the form model, and back (only what changed is written, so a
     // field being typed into keeps its text).
@@ -183,8 +193,13 @@ private:
     void ShowLiveTexts();
     // Acts on what a sequencer step ended: a write is read back and checked.
     void OnStepOutcome(const MainStepOutcome& outcome);
-    void OnReadBackDone();
+    // Shows what the record keeper decided in a step.
+    void ShowRecordStep(const RecordStep& step);
     void ShowResult(const QString& text);
+    // Appends to the session log, if there is one; a failure is kept for ShowLogFailure.
+    void Log(const SessionEvent& event);
+    // The session log's first failure, said once; the work goes on.
+    void ShowLogFailure();
     void OnFocusLost(int id);
     // Shows a refused rule's message, then hands the focus to the field it names.
     void ShowRefusal(const std::string& message, int focusId);
@@ -205,12 +220,9 @@ private:
     MainSequencer m_sequencer;
     FormModel m_form;
     int m_nComPort = 0;
-    CalParams m_written{};  // the record the last write sent, as its pages held it
-    std::optional<AsFoundRecord> m_asFound;
-    std::optional<CalParams> m_asLeft;  // what the last write since the Read left
-    AsLeftSource m_asLeftSource = AsLeftSource::NothingWritten;
-    std::vector<FieldDifference> m_asLeftDifferences;  // read-back differences of that write
-    std::string m_asLeftAt;
+    CalibrationRecordKeeper m_record;  // as found, as left, the check of each write
+    SessionEventSource m_events;
+    std::string m_logFailure;  // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;

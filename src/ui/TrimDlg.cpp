@@ -151,6 +151,7 @@ void CTrimDlg::OnTimer() {
             m_editTrim[i]->ClearText(true);
         }
     }
+    if (m_observer && (result.trimWritten || result.zeroOffsetWritten)) m_observer(result);
     if (result.portError != nullptr) m_prompter.Error(this, windowTitle(), QString::fromLatin1(result.portError));
 }
 
@@ -204,10 +205,12 @@ void CTrimDlg::done(int result) {
 }
 
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal, CLineTrace* trace) {
+                    const std::function<int(QDialog&)>& runModal, CLineTrace* trace,
+                    std::function<void(const DebugStepResult&)> observer) {
     if (link.m_nPending != 0) return;
     CTrimDlg dialog(&link, prompter, parent);
     dialog.SetLineTrace(trace);
+    dialog.SetStepObserver(std::move(observer));
     if (runModal)
         runModal(dialog);
     else

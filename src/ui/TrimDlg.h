@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "link/DebugSequencer.h"
 
@@ -53,6 +54,8 @@ public:
     const std::string& LogText() const;
     // The trace the "Line monitor..." button shows; without one the button is disabled.
     void SetLineTrace(CLineTrace* trace);
+    // Told what each step ended (a trim or zero offset written: the session log).
+    void SetStepObserver(std::function<void(const DebugStepResult&)> observer) { m_observer = std::move(observer); }
 
 public slots:
     // One step of the window's sequence: what each tick of the timer does.
@@ -82,6 +85,7 @@ private:
     CNumEdit* m_editZero = nullptr;
     QString m_shownLog;  // what the log field holds, lines ending in line feeds
     CLineTrace* m_pTrace = nullptr;
+    std::function<void(const DebugStepResult&)> m_observer;
 };
 
 // Runs the window modally on the link, as "Sensor Debug" does (the caller stops
@@ -90,6 +94,7 @@ private:
 // and the link goes back to the main polling at the next frame boundary
 // (CDebugSequencer::Release); a pending override stays for the main sequence.
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
-// monitor shows.
+// monitor shows; `observer`, when given, is told what each step ended.
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal = {}, CLineTrace* trace = nullptr);
+                    const std::function<int(QDialog&)>& runModal = {}, CLineTrace* trace = nullptr,
+                    std::function<void(const DebugStepResult&)> observer = {});
