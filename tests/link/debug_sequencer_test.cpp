@@ -410,3 +410,89 @@ TEST_F(DebugCloseTest, OverrideRenewedWhileOneIsUnderWayIsWrittenAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the debug window's steps said was written, in order.
+class DebugWriteTest : public DebugSequencerTest {
+protected:
+    void TickAndCollect() {
+        const DebugStepResult r = Tick();
+        if (r.trimWritten) trims.push_back(*r.trimWritten);
+        if (r.zeroOffsetWritten) zeros.push_back(*r.zeroOffsetWritten);
+    }
+    bool CollectUntilDone(int limit = 5000) {
+        for (int i = 0; i < limit; ++i) {
+            if (RequestDone()) return true;
+            TickAndCollect();
+        }
+        return RequestDone();
+    }
+
+    std::vector<std::array<uint16_t, TRIM_POINTS>> trims;
+    std::vector<ZeroOffsetWrite> zeros;
+};
+
+}  // namespace
+
+TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown) {
+    sim.SetZeroOffset(1800);
+    seq.RequestWriteZero(45.6);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(CollectUntilDone());
+    ASSERT_EQ(zeros.size(), 1u);
+    EXPECT_EQ(zeros[0].newOffset, 456);
+    EXPECT_FALSE(zeros[0].oldOffset.has_value()) << "nothing read or written in this window yet";
+    EXPECT_EQ(sim.ZeroOffset(), 456);
+
+    // Written before in this window: that is what the unit holds.
+    seq.RequestWriteZero(12.3);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(CollectUntilDone());
+    ASSERT_EQ(zeros.size(), 2u);
+    EXPECT_EQ(zeros[1].newOffset, 123);
+    EXPECT_EQ(zeros[1].oldOffset, std::optional<uint16_t>(456));
+
+    // Read from the unit: the offset read is the old one.
+    sim.SetZeroOffset(2000);
+    seq.RequestReadZero();
+    ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
+    seq.RequestWriteZero(30.0);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(CollectUntilDone());
+    ASSERT_EQ(zeros.size(), 3u);
+    EXPECT_EQ(zeros[2].newOffset, 300);
+    EXPECT_EQ(zeros[2].oldOffset, std::optional<uint16_t>(2000));
+    EXPECT_TRUE(trims.empty());
+}
+
+TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
+    sim.SetLoopTrim({790, 1610, 2400, 3190, 4010});
+    seq.RequestReadTrim();
+    ASSERT_TRUE(RunUntil([&] { return trimReads == 1; }));
+    seq.OnTrimFocusOut(0, false, 4.01);
+    ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
+
+    // A garbled reply: the write is sent again, and told once, when it is acknowledged.
+    seq.RequestWriteTrim();
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_TRIM; }));
+    sim.InjectFault(SimFault::Garbled);
+    ASSERT_TRUE(CollectUntilDone());
+    ASSERT_FALSE(Lines().empty());
+    EXPECT_EQ(Lines().front(), "Offline");  // the garbled reply
+    const std::array<uint16_t, TRIM_POINTS> sent{798, 1610, 2400, 3190, 4010};
+    ASSERT_EQ(trims.size(), 1u);
+    EXPECT_EQ(trims[0], sent);
+    EXPECT_EQ(sim.LoopTrim(), sent);
+
+    // A value changed while the write waits for its acknowledgement is not what was sent.
+    seq.RequestWriteTrim();
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_TRIM + 1; }));
+    link.m_awLoopTrim[1] = 1700;
+    ASSERT_TRUE(CollectUntilDone());
+    ASSERT_EQ(trims.size(), 2u);
+    EXPECT_EQ(trims[1], sent);
+    EXPECT_TRUE(zeros.empty());
+    for (int i = 0; i < 300; ++i) TickAndCollect();
+    EXPECT_EQ(trims.size(), 2u) << "the debug cycle tells nothing more";
+}

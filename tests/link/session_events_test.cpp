@@ -188,3 +188,96 @@ TEST(SessionEventSource, ANewPortForgetsTheUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> DetailKeys(const SessionEvent& event) {
+    std::vector<std::string> keys;
+    for (const SessionDetail& d : event.details) keys.push_back(d.key);
+    return keys;
+}
+
+}  // namespace
+
+TEST(SessionWriteEvent, SaysTheReadBackResultTheDifferencesAndWhatChangedAndTakesTheRecord) {
+    CalParams written = TaggedRecord();
+    const FieldDifference differs{"time_1", "50", "51"};
+    struct Case {
+        const char* name;
+        RunKind kind;
+        WriteCheck check;
+        std::vector<FieldDifference> differences;
+        std::optional<std::vector<std::string>> changes;
+        std::string file;
+        SessionEventKind event;
+        std::vector<std::string> keys;
+        const char* verified;
+    } cases[] = {
+        {"verified write from a file", RunKind::Write, WriteCheck::Verified, {}, std::vector<std::string>{"time_1: 10 -> 50"},
+         "g100.cal", SessionEventKind::Written, {"file", "changed", "verified"}, "equal"},
+        {"differing factory reset", RunKind::FactoryReset, WriteCheck::Differs, {differs}, std::nullopt, "",
+         SessionEventKind::FactoryReset, {"verified", "read_back_differences"}, "differs"},
+        {"write not read back", RunKind::Write, WriteCheck::NotReadBack, {}, std::vector<std::string>{}, "",
+         SessionEventKind::Written, {"changed", "verified"}, "not read back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionEventSource source;
+        source.SetPort("COM2");
+        CheckedWrite write;
+        write.kind = c.kind;
+        write.written = written;
+        write.check = c.check;
+        write.differences = c.differences;
+        write.changes = c.changes;
+        const SessionEvent event = source.WriteEvent(write, c.file);
+        EXPECT_EQ(event.kind, c.event);
+        EXPECT_EQ(event.port, "COM2");
+        EXPECT_EQ(event.unit.serial, "SN-42");  // what was sent is what the unit is known as
+        EXPECT_EQ(source.Unit().type, "G100");
+        EXPECT_EQ(DetailKeys(event), c.keys);
+        EXPECT_EQ(DetailValue(event, "verified"), c.verified);
+        if (const SessionDetail* d = Detail(event, "read_back_differences")) {
+            EXPECT_EQ(d->items, std::vector<std::string>{"time_1: written 50, read back 51"});
+        }
+        if (const SessionDetail* d = Detail(event, "changed")) {
+            EXPECT_EQ(d->items, *c.changes);
+        }
+    }
+}
+
+TEST(SessionDebugEvents, TrimsAndZeroOffsetsWrittenFromTheDebugWindow) {
+    SessionEventSource source;
+    source.SetPort("COM4");
+    EXPECT_TRUE(source.FromDebugStep(DebugStepResult{}).empty());
+
+    DebugStepResult trims;
+    trims.trimWritten = std::array<uint16_t, TRIM_POINTS>{798, 1610, 2400, 3190, 4010};
+    std::vector<SessionEvent> events = source.FromDebugStep(trims);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, SessionEventKind::LoopTrimWritten);
+    EXPECT_EQ(events[0].port, "COM4");
+    ASSERT_NE(Detail(events[0], "loop_trims"), nullptr);
+    EXPECT_EQ(Detail(events[0], "loop_trims")->items,
+              (std::vector<std::string>{"0798", "1610", "2400", "3190", "4010"}));
+
+    struct Case {
+        std::optional<uint16_t> old;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {std::nullopt, {"new_offset_deg", "from"}},
+        {uint16_t{3590}, {"old_offset_deg", "new_offset_deg", "from"}},
+    };
+    for (const Case& c : cases) {
+        DebugStepResult zero;
+        zero.zeroOffsetWritten = ZeroOffsetWrite{456, c.old};
+        events = source.FromDebugStep(zero);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, SessionEventKind::ZeroShift);
+        EXPECT_EQ(DetailKeys(events[0]), c.keys);
+        EXPECT_EQ(DetailValue(events[0], "new_offset_deg"), "45.6");
+        if (c.old) {
+            EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
+        }
+    }
+}
