@@ -1,0 +1,193 @@
+// The main window's session log, against the simulated unit with the log in a
+// scratch folder: each thing done to the unit (read, write, factory reset, a
+// file saved or loaded, a trim or zero offset written from the debug window, a
+// lost line) leaves its one line; a log that cannot be written is said once
+// and the work goes on.
+
+#include <QAbstractButton>
+#include <algorithm>
+
+#include "files/SessionLog.h"
+#include "support/MainWindowFixture.h"
+#include "ui/TrimDlg.h"
+
+namespace {
+
+class MainWindowSessionLog : public MainWindowFixture {
+protected:
+    MainWindowSessionLog() {
+        options.sessionLog = &log;
+        // The debug window is stepped here by the case that opens it.
+        options.runDialog = [this](QDialog& dialog) {
+            auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+            if (debug == nullptr || !debugScript) return static_cast<int>(QDialog::Rejected);
+            debug->Timer().stop();
+            debugScript(*debug);
+            return static_cast<int>(QDialog::Accepted);
+        };
+    }
+
+    void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
+
+    // Steps the debug window until the request its button left has been served.
+    void ServeInDebugWindow(CTrimDlg& debug, int buttonId) {
+        qobject_cast<QAbstractButton*>(debug.Control(buttonId))->click();
+        for (int i = 0; i < 2000 && window->Link().m_nPending != 0; ++i) {
+            unit.Advance(10);
+            debug.OnTimer();
+        }
+        EXPECT_EQ(window->Link().m_nPending, 0) << "button " << buttonId;
+    }
+
+    std::vector<SessionLogEntry> Entries() const {
+        std::vector<SessionLogEntry> entries;
+        int skipped = 0;
+        std::string error;
+        const SessionLogRead read = ReadSessionLog(folder, entries, &skipped, &error);
+        EXPECT_TRUE(read == SessionLogRead::Ok || read == SessionLogRead::Missing) << error;
+        EXPECT_EQ(skipped, 0);
+        return entries;
+    }
+
+    std::string folder = Path("state/vornel").toStdString();
+    SessionLog log{folder};
+    std::function<void(CTrimDlg&)> debugScript;
+};
+
+bool HasDetail(const SessionLogEntry& entry, const std::string& detail) {
+    return std::find(entry.details.begin(), entry.details.end(), detail) != entry.details.end();
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
+    return all;
+}
+
+}  // namespace
+
+TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
+    unit.LoadFactoryDefaults();
+    unit.SetLoopTrim({790, 1610, 2400, 3190, 4010});
+    const QString calFile = Path("unit.cal");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string event;
+        std::vector<std::string> details;  // among the line's details
+    } cases[] = {
+        {"read",
+         [&] {
+             Click(ID_READ);
+             ASSERT_TRUE(TickUntilIdle());
+         },
+         "read", {}},
+        {"write",
+         [&] {
+             SetField(ID_TIME0, "0.50");
+             Click(ID_WRITE);
+             ASSERT_TRUE(TickUntilIdle());
+             EXPECT_EQ(window->ResultText(), "Written and verified");
+         },
+         "written", {"verified=equal", "changed=time_1: 10 -> 50"}},
+        {"factory reset",
+         [&] {
+             prompter.answers = {PromptAnswer::Yes};
+             Click(ID_FACTORY_RESET);
+             ASSERT_TRUE(TickUntilIdle());
+             ASSERT_EQ(prompter.messages.size(), 1u);  // the question only
+             prompter.messages.clear();
+         },
+         "factory-reset", {"verified=equal", "changed=time_1: 50 -> 10"}},
+        {"save",
+         [&] {
+             prompter.files = {calFile};
+             window->OnSave();
+         },
+         "file-saved", {"path=" + calFile.toStdString()}},
+        {"load",
+         [&] {
+             prompter.files = {calFile};
+             window->OnLoad();
+         },
+         "file-loaded", {"path=" + calFile.toStdString()}},
+        {"trim write",
+         [&] {
+             debugScript = [&](CTrimDlg& debug) {
+                 ServeInDebugWindow(debug, ID_TRIM_READ);
+                 ServeInDebugWindow(debug, ID_TRIM_WRITE);
+             };
+             window->OnSensorDebug();
+             ASSERT_TRUE(TickUntilIdle());
+         },
+         "loop-trim-written", {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
+        {"zero offset from the debug window",
+         [&] {
+             debugScript = [&](CTrimDlg& debug) {
+                 debug.NumEdit(ID_TRIM_ZERO)->SetValue(45.6);
+                 ServeInDebugWindow(debug, ID_ZERO_WRITE);
+             };
+             window->OnSensorDebug();
+             ASSERT_TRUE(TickUntilIdle());
+         },
+         "zero-shift", {"new_offset_deg=45.6", "from=debug window"}},
+        {"lost line",
+         [&] {
+             unit.HangUp();
+             ASSERT_TRUE(TickUntil([this] { return !prompter.messages.empty(); }, 2000));
+             prompter.messages.clear();  // the port error, said as before
+             ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+         },
+         "link-fault", {"fault=port lost"}},
+    };
+
+    OpenOnline();
+    std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].event, "identified");
+    EXPECT_EQ(entries[0].unit.firmware, "Vornel 1.0.7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Entries().size();
+        c.act();
+        EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+        entries = Entries();
+        std::vector<SessionLogEntry> added(entries.begin() + static_cast<long>(before), entries.end());
+        // A unit that answers again after a fault identifies itself anew.
+        added.erase(std::remove_if(added.begin(), added.end(),
+                                   [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
+                    added.end());
+        std::vector<std::string> events;
+        for (const SessionLogEntry& e : added) events.push_back(e.event);
+        ASSERT_EQ(added.size(), 1u) << Joined(events);
+        EXPECT_EQ(added[0].event, c.event);
+        EXPECT_EQ(added[0].port, "COM1");
+        for (const std::string& detail : c.details)
+            EXPECT_TRUE(HasDetail(added[0], detail)) << detail << " not in " << Joined(added[0].details);
+    }
+}
+
+TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadCompletes) {
+    // The folder's parent is a file: no one, not even root, can make the folder.
+    ASSERT_TRUE(WriteFile(Path("blocked"), "not a folder"));
+    SessionLog blocked{Path("blocked/vornel").toStdString()};
+    options.sessionLog = &blocked;
+    unit.LoadFactoryDefaults();
+    OpenOnline();  // identified: the first line fails
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const QString text = prompter.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_SESSION_LOG_FAILED))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Path("blocked"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(window->AsFound().has_value());
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(window->ResultText(), "Written and verified");
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(blocked.Failed());
+}
