@@ -320,6 +320,9 @@ void CMainDlg::OnDestroy() {
     m_timer.stop();
     if (m_curveWnd) m_curveWnd->close();
     if (m_monitorWnd) m_monitorWnd->close();
+    // A write still to be read back is logged as it stands: unchecked.
+    if (m_record.OnLinkDropped().writeChecked) Log(m_events.WriteEvent(m_record.LastWrite()));
+    ShowLogFailure();
     m_options.pause(SHUTDOWN_PAUSE_MS);
     m_link.Close();
     UpdateData(true);

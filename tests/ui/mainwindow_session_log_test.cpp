@@ -191,3 +191,33 @@ TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadComplete
     EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(blocked.Failed());
 }
+
+TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        const char* result;  // what the status area says after it
+    } cases[] = {
+        {"another port chosen", [this] { window->OnSelChangeComPort(1); }, "Written, not read back"},
+        {"window closed", [this] { window->reject(); }, ""},
+    };
+    unit.LoadFactoryDefaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenOnline();
+        SetField(ID_TIME0, "0.50");
+        Click(ID_WRITE);
+        ASSERT_TRUE(TickUntil([this] { return window->Link().m_pendingRun == RunKind::ReadBack; }));
+        const size_t before = Entries().size();
+        c.cut();
+        EXPECT_EQ(window->ResultText(), c.result);
+        const std::vector<SessionLogEntry> entries = Entries();
+        ASSERT_EQ(entries.size(), before + 1);
+        EXPECT_EQ(entries.back().event, "written");
+        EXPECT_TRUE(HasDetail(entries.back(), "verified=not read back")) << Joined(entries.back().details);
+        window.reset();
+        // Nothing more when the window goes.
+        EXPECT_EQ(Entries().size(), before + 1);
+        EXPECT_TRUE(prompter.messages.empty());
+    }
+}
