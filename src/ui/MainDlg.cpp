@@ -26,7 +26,6 @@
 #include "files/Report.h"
 #include "files/SessionLog.h"
 #include "link/ComNumber.h"
-#include "link/DeviceImage.h"
 #include "link/LinkRequests.h"
 #include "link/LiveMarker.h"
 #include "link/ports/ComPortTable.h"
