@@ -26,6 +26,8 @@ protected:
             return static_cast<int>(QDialog::Accepted);
         };
     }
+    // The window goes before the logs it was given.
+    ~MainWindowSessionLog() override { window.reset(); }
 
     void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
 
@@ -51,6 +53,8 @@ protected:
 
     std::string folder = Path("state/vornel").toStdString();
     SessionLog log{folder};
+    // Its folder's parent is a file: no one, not even root, can make the folder.
+    SessionLog blocked{Path("blocked/vornel").toStdString()};
     std::function<void(CTrimDlg&)> debugScript;
 };
 
@@ -168,9 +172,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
 }
 
 TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadCompletes) {
-    // The folder's parent is a file: no one, not even root, can make the folder.
     ASSERT_TRUE(WriteFile(Path("blocked"), "not a folder"));
-    SessionLog blocked{Path("blocked/vornel").toStdString()};
     options.sessionLog = &blocked;
     unit.LoadFactoryDefaults();
     OpenOnline();  // identified: the first line fails
