@@ -10,6 +10,11 @@
 // Registers: 8600 status (7 bytes), 83F0 identification (4), 8F00 / 8F10 debug
 // blocks (16 each), C10E / 410E zero offset, C900 / 4900 five loop-trim values,
 // 011D current override, CFxx / 4Fxx memory page xx / 16 (writes: pages 2..15).
+//
+// Where it lives: SimFrames (bytes to frames, hex), SimRegisters.cpp (the
+// register map), SimOutput.cpp (what the unit measures and drives: position,
+// output current, DAC code, the status and debug blocks), SimFaults (injected
+// faults); SimUnit.cpp the line, the unit's settings and the answers.
 
 #include <array>
 #include <cstddef>
@@ -21,17 +26,8 @@
 #include "link/DeviceImage.h"
 #include "model/CalParams.h"
 #include "model/UnitStatus.h"
-
-enum class SimFault {
-    None,       // InjectFault(None) clears queued faults and silence
-    NoReply,    // the frame is swallowed
-    BadStatus,  // second line does not start with "19"
-    Garbled,    // an extra line feed inside the reply
-    Short,      // data cut in half, status still good
-    Delay,      // reply held back for delayMs of Advance()
-    Silent,     // no replies at all until SetSilent(false) or InjectFault(None)
-    HangUp      // the line drops instead of answering
-};
+#include "sim/SimFaults.h"
+#include "sim/SimFrames.h"
 
 constexpr uint8_t SIM_BUS_ADDRESS = 0x20;
 
@@ -122,32 +118,25 @@ public:
     void ClearFrameLog() { m_frameLog.clear(); }
 
 private:
-    struct PendingFault {
-        SimFault fault;
-        int count;
-        int delayMs;
-    };
     struct Outgoing {
         long long dueMs;
         std::string bytes;
     };
 
-    void TakeByte(char c);
     void HandleFrame(const std::string& frame);
     void HandleInit();
     // Answers a parsed frame: data is what a read returns (empty for a write);
     // ok false gives the bad status line.
     void Answer(const std::string& data, bool ok);
     void Queue(std::string bytes, int delayMs);
-    bool Execute(const std::string& reg, bool isRead, int count,
-                 const std::vector<uint8_t>& payload, std::vector<uint8_t>& result);
+    // The register map: what a request does and what a read returns; false
+    // for a request the unit refuses.
+    bool Execute(const SimRequest& request, std::vector<uint8_t>& result);
     std::vector<uint8_t> StatusBlock() const;
     std::vector<uint8_t> DebugBlock1() const;
     std::vector<uint8_t> DebugBlock2() const;
     uint16_t TableCurrent(uint16_t unitPos) const;
     uint16_t DacCode(uint16_t current) const;
-    SimFault NextFault(int* delayMs);
-    uint32_t NextRandom();
 
     DeviceImage m_memory;
     uint8_t m_status = STATUS_ONLINE;
@@ -168,16 +157,13 @@ private:
     int m_misstoredOffset = -1;  // none
     uint8_t m_misstoredFlip = 0;
 
-    std::deque<PendingFault> m_faults;
+    SimFaultPlan m_faultPlan;
     bool m_silent = false;
-    double m_randomShare = 0.0;
-    bool m_randomHangUp = false;
-    uint64_t m_randomState = 0;
 
     bool m_hungUp = false;
     long m_connection = 0;
     long long m_nowMs = 0;
-    std::string m_inFrame;             // frame being received
+    SimFrameAssembler m_frames;        // frame being received
     std::deque<Outgoing> m_out;        // replies, in order
     size_t m_outSent = 0;              // bytes of m_out.front() already transmitted
     long m_debugCounter = 0;
