@@ -26,9 +26,9 @@ fi
 scripts/install-missing.sh "${packages[@]}"
 scripts/install-locale.sh de_DE.UTF-8
 
-# CI (CI=true) treats every warning of the plain build as an error.
+# CI (CI=true) treats every warning as an error, in the sanitizer build too.
 werror=OFF
-[ "${CI:-}" = true ] && [ "$sanitize" = OFF ] && werror=ON
+[ "${CI:-}" = true ] && werror=ON
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNEL_SANITIZE="$sanitize" \
   -DVORNEL_WERROR="$werror"
 cmake --build "$build_dir" -j "$(nproc)"
