@@ -412,6 +412,8 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     }
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
+    if (!FileOnStandardOutput())
+        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", m_options.outputFile).Text("document", "record"));
     Finish(EXIT_OK, "record: written " + (FileOnStandardOutput() ? std::string("to standard output")
                                                                   : m_options.outputFile));
 }

@@ -77,6 +77,16 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_TRUE(o.noVerify);
     o = Parsed({"write", "a.cal", "--no-verify", "--port", "COM1"});
     EXPECT_TRUE(o.noVerify);
+
+    o = Parsed({"log"});  // the whole history; no unit, so no port
+    EXPECT_EQ(o.command, CliCommand::Log);
+    EXPECT_FALSE(o.serialGiven);
+    EXPECT_FALSE(o.portGiven);
+    o = Parsed({"log", "--serial", "SN 17/b", "--port", "COM2"});
+    EXPECT_TRUE(o.serialGiven);
+    EXPECT_EQ(o.serial, "SN 17/b");
+    o = Parsed({"--serial=-SN1", "log"});  // a serial number may start with a dash
+    EXPECT_EQ(o.serial, "-SN1");
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -119,6 +129,10 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"zero", "--to", ".", "--port", "COM1"}, "not '.'"},
         {{"zero", "--to", "10", "--file", "a.cal", "--port", "COM1"}, "--file is only used with --to 0fs"},
         {{"read", "a.cal", "--to", "0fs", "--port", "COM1"}, "--to and --file belong to zero"},
+        {{"log", "--serial"}, "--serial needs a serial number"},
+        {{"log", "--serial="}, "--serial needs a serial number"},
+        {{"log", "SN17"}, "unexpected argument 'SN17'"},
+        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log"},
     };
     for (const Case& c : cases) {
         CliOptions o;

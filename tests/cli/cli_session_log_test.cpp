@@ -99,6 +99,23 @@ TEST_F(CliSessionLogTest, ReadAndZeroLogOneLineEach) {
     EXPECT_TRUE(HasDetail(entries.back(), "new_offset_deg=5.0"));
 }
 
+TEST_F(CliSessionLogTest, ARecordDocumentIsLoggedAsASavedFileUnlessItWentToStandardOutput) {
+    sim.LoadParams(SampleRecord());
+    const std::string found = dir.File("found.cal");
+    ASSERT_EQ(SaveCalFile(found, SampleRecord(), nullptr), CalFileResult::Ok);
+    const std::string record = dir.File("record.html");
+    ASSERT_EQ(RunLogged({"record", "--as-found", found, "--html", "-o", record}), EXIT_OK) << err.str();
+    std::vector<SessionLogEntry> entries = Entries();
+    EXPECT_EQ(Events(entries), (std::vector<std::string>{"file-loaded", "identified", "read", "file-saved"}));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().details, (std::vector<std::string>{"path=" + record, "document=record"}));
+
+    ASSERT_EQ(RunLogged({"record", "--as-found", found, "-o", "-"}), EXIT_OK) << err.str();
+    entries = Entries();
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries.back().event, "read");
+}
+
 TEST_F(CliSessionLogTest, ALogThatCannotBeWrittenIsNotedOnceAndTheCommandEndsAsUsual) {
     std::ofstream(dir.File("state")) << "a file where the folder should be";
     int reports = 0;
