@@ -10,8 +10,30 @@
 
 #include "link/DevLink.h"
 #include "link/MainSequencer.h"
+#include "model/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+
+// Three table points, a serial number, type, units and date: every page differs
+// from the factory record.
+inline CalParams ThreePointRecord() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    p.no_of_points = 3;
+    p.point_pos[1] = 100;
+    p.point_current[1] = 1500;
+    p.point_reading[1] = 400;
+    p.point_pos[2] = 1350;
+    p.point_current[2] = 2560;
+    p.point_reading[2] = 1000;
+    SetText(p.serial_no, "SN-0012345");
+    SetText(p.type, "VX-2");
+    SetText(p.units, "bar");
+    p.cal_day = 31;
+    p.cal_month = 12;
+    p.cal_year = 2007;
+    return p;
+}
 
 class RecordingHost : public SequencerHost {
 public:

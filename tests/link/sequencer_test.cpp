@@ -10,25 +10,6 @@
 
 namespace {
 
-CalParams SampleRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    p.no_of_points = 3;
-    p.point_pos[1] = 100;
-    p.point_current[1] = 1500;
-    p.point_reading[1] = 400;
-    p.point_pos[2] = 1350;
-    p.point_current[2] = 2560;
-    p.point_reading[2] = 1000;
-    SetText(p.serial_no, "SN-0012345");
-    SetText(p.type, "VX-2");
-    SetText(p.units, "bar");
-    p.cal_day = 31;
-    p.cal_month = 12;
-    p.cal_year = 2007;
-    return p;
-}
-
 bool MemoryHolds(const SimUnit& sim, const CalParams& record) {
     DeviceImage expected;
     PackImage(record, expected);
@@ -189,7 +170,7 @@ TEST_F(SequencerTest, AnAnswerToTheInitialisationSpoilsOnlyTheFirstReply) {
 }
 
 TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     sim.LoadParams(record);
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
@@ -218,7 +199,7 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
 }
 
 TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
     host.progress.clear();
@@ -252,7 +233,7 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
 }
 
 TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     sim.LoadParams(record);
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
@@ -272,7 +253,7 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
 }
 
 TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 05"; }));
@@ -350,7 +331,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
 }
 
 TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
@@ -363,7 +344,7 @@ TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
 }
 
 TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
-    const CalParams onUnit = SampleRecord();
+    const CalParams onUnit = ThreePointRecord();
     sim.LoadParams(onUnit);
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
@@ -405,7 +386,7 @@ TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
 
 TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, SampleRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     opener.SetAvailable(false);
     host.stepFromMessageBox = true;  // ticks arrive while the box is open
@@ -466,7 +447,7 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     SimUnit unit;
     SimPortOpener ports(unit);
     CDevLink link(ports);
-    const CalParams record = SampleRecord();
+    const CalParams record = ThreePointRecord();
     for (uint8_t status : {0, 113, 7, 255}) {
         link.m_live.status = status;
         EXPECT_EQ(RequestRead(link), RequestResult::NotReady);

@@ -9,20 +9,6 @@
 
 namespace {
 
-CalParams ThreePointRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    p.no_of_points = 3;
-    p.point_pos[1] = 100;
-    p.point_current[1] = 1500;
-    p.point_reading[1] = 400;
-    p.point_pos[2] = 1350;
-    p.point_current[2] = 2560;
-    p.point_reading[2] = 1000;
-    SetText(p.serial_no, "SN-77");
-    return p;
-}
-
 bool Started(const MainStepOutcome& o, RunKind kind) { return o.runStarted == kind; }
 bool Finished(const MainStepOutcome& o, RunKind kind) { return o.runFinished == kind; }
 bool AnyRunEnded(const MainStepOutcome& o) {

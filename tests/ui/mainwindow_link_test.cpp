@@ -15,30 +15,6 @@
 
 namespace {
 
-// A two-point record that differs from the factory one in every group.
-CalParams UnitRecord() {
-    CalParams p;
-    SetFactoryDefaults(p);
-    p.point_pos[0] = 2000;
-    p.point_reading[0] = -200;
-    p.point_current[0] = 640;
-    p.point_pos[1] = 1500;
-    p.point_reading[1] = 1200;
-    p.point_current[1] = 2432;
-    p.output_error_value = 300;
-    p.time_1 = 29;
-    p.time_2 = 150;
-    p.switch_0_type = 1;
-    p.switch_1_type = 255;
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    SetText(p.units, "bar");
-    p.cal_day = 1;
-    p.cal_month = 2;
-    p.cal_year = 2006;
-    return p;
-}
-
 class MainWindowLink : public MainWindowFixture {
 protected:
     void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
