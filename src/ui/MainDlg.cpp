@@ -686,6 +686,8 @@ void CMainDlg::OnRecord() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    Log(m_events.Event(SessionEventKind::FileSaved).Text("path", file).Text("document", "record"));
+    ShowLogFailure();
     if (IsExistingFile(file)) m_documents.Open(*path);
 }
 

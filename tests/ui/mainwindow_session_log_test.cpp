@@ -115,6 +115,12 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnLoad();
          },
          "file-loaded", {"path=" + calFile.toStdString()}},
+        {"calibration record",
+         [&] {
+             prompter.files = {Path("record.pdf")};
+             window->OnRecord();
+         },
+         "file-saved", {"path=" + Path("record.pdf").toStdString(), "document=record"}},
         {"trim write",
          [&] {
              debugScript = [&](CTrimDlg& debug) {
