@@ -29,6 +29,7 @@
 #include "link/LinkRequests.h"
 #include "link/LiveMarker.h"
 #include "link/ports/ComPortTable.h"
+#include "link/ports/ComPorts.h"
 #include "model/FormPreview.h"
 #include "link/ReadBack.h"
 #include "model/CalCompare.h"
@@ -456,7 +457,8 @@ void CMainDlg::ShowLogFailure() {
     Error(QString::fromLatin1(MSG_SESSION_LOG_FAILED) + QLatin1Char('\n') + QString::fromStdString(message));
 }
 
-std::string CMainDlg::PortText() const { return "COM" + std::to_string(m_nComPort + 1); }
+// The number as the settings and the port list show it, wrapping as they do at the ends of int.
+std::string CMainDlg::PortText() const { return ComPortName(m_nComPort); }
 
 void CMainDlg::RefreshMarks() {
     if (m_bShutDown) return;
