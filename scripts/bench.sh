@@ -11,7 +11,7 @@ build=build
 [ -f "$build/build.ninja" ] || scripts/setup.sh --build-dir "$build"
 targets=(vornel-sim vornel-bench-transfer vornel-bench-trace)
 have_app=0
-if cmake --build "$build" --target help 2>/dev/null | grep -q "vornel-bench-app"; then
+if cmake --build "$build" --target help 2>/dev/null | grep "vornel-bench-app" >/dev/null; then
   targets+=(vornel-cal vornel-bench-app)
   have_app=1
 fi

@@ -5,7 +5,7 @@
 set -euo pipefail
 name="$1"
 normalised="$(echo "$name" | sed 's/\.UTF-8$/.utf8/')"
-locale -a 2>/dev/null | grep -qix -e "$name" -e "$normalised" && exit 0
+locale -a 2>/dev/null | grep -ix -e "$name" -e "$normalised" >/dev/null && exit 0
 echo "Generating locale: $name"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)

@@ -23,7 +23,7 @@ version="$(dpkg-deb --field "$deb" Version)"
 # One package test at a time on a shared machine.
 exec 9>/run/lock/vornel-package-test.lock
 flock 9
-if dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -qv '^not-installed$'; then
+if dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -v '^not-installed$' >/dev/null; then
   echo "package test refused: $name is on this machine already; removing it afterwards would not leave the machine as it was" >&2
   exit 1
 fi
@@ -55,7 +55,8 @@ for program in vornel-cal vornel-cli vornel-sim; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
   [ "$(man -w "$program" 2>/dev/null)" = "/usr/share/man/man1/$program.1.gz" ] || fail "man $program is not found"
 done
-man vornel-cli 2>/dev/null | grep -q "EXIT STATUS" || fail "man vornel-cli shows no exit statuses"
+# grep reads the whole page: with -q, man could die of SIGPIPE and pipefail fail the check.
+man vornel-cli 2>/dev/null | grep "EXIT STATUS" >/dev/null || fail "man vornel-cli shows no exit statuses"
 desktop-file-validate /usr/share/applications/com.vornel.calibration.desktop || fail "desktop entry"
 appstreamcli validate --no-net /usr/share/metainfo/com.vornel.calibration.metainfo.xml >/dev/null ||
   fail "appstreamcli validate"
@@ -72,7 +73,7 @@ for path in /usr/bin/vornel-cal /usr/bin/vornel-cli /usr/bin/vornel-sim \
             /usr/share/applications/com.vornel.calibration.desktop /usr/share/doc/"$name"; do
   [ ! -e "$path" ] || fail "$path is still there after removal"
 done
-dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -qv '^not-installed$' &&
+dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null | grep -v '^not-installed$' >/dev/null &&
   fail "$name is still known to dpkg after --purge"
 
 if [ "$failures" -ne 0 ]; then

@@ -44,9 +44,11 @@ for program in vornel-cal vornel-cli vornel-sim; do
   [ -x "$usr/bin/$program" ] || fail "/usr/bin/$program is not executable"
 done
 # Nothing else: a stray file would land on users' machines unnoticed.
+declare -A is_expected=()
+for file in "${expected[@]}"; do is_expected[$file]=1; done
 while IFS= read -r file; do
   rel="${file#"$usr"/}"
-  printf '%s\n' "${expected[@]}" | grep -qxF "$rel" || fail "installed but not expected: /usr/$rel"
+  [ -n "${is_expected[$rel]:-}" ] || fail "installed but not expected: /usr/$rel"
 done < <(find "$root" -type f)
 
 desktop-file-validate "$usr/share/applications/$id.desktop" >"$work/desktop.log" 2>&1 || true
@@ -56,7 +58,10 @@ grep -qx "Icon=$id" "$usr/share/applications/$id.desktop" || fail "the desktop e
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/appstream.log")"
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not name version $version"
-zcat "$usr/share/doc/vornel-calibration/changelog.gz" | head -n 1 | grep -q "($version)" || fail "the changelog does not start with version $version"
+# sed reads all of zcat's output: a reader that stops early (head, grep -q)
+# could end zcat with SIGPIPE, which pipefail takes for a failure.
+first_change=$(zcat "$usr/share/doc/vornel-calibration/changelog.gz" | sed -n 1p)
+[[ "$first_change" == *"($version)"* ]] || fail "the changelog does not start with version $version"
 
 # A PNG's width and height stand big-endian at bytes 16 to 23.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
