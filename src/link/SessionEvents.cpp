@@ -75,7 +75,7 @@ SessionEvent SessionEventSource::WriteEvent(const CheckedWrite& write, const std
     return event;
 }
 
-std::vector<SessionEvent> SessionEventSource::FromDebugStep(const DebugStepResult& result) const {
+std::vector<SessionEvent> SessionEventSource::FromDebugStep(const DebugStepResult& result) {
     std::vector<SessionEvent> events;
     if (result.trimWritten) {
         std::vector<std::string> trims;
@@ -87,6 +87,15 @@ std::vector<SessionEvent> SessionEventSource::FromDebugStep(const DebugStepResul
         if (result.zeroOffsetWritten->oldOffset) event.Tenths("old_offset_deg", *result.zeroOffsetWritten->oldOffset);
         event.Tenths("new_offset_deg", result.zeroOffsetWritten->newOffset).Text("from", "debug window");
         events.push_back(event);
+    }
+    if (result.portError != nullptr) {
+        events.push_back(Event(SessionEventKind::LinkFault)
+                             .Text("fault", "port lost")
+                             .Text("message", result.portError)
+                             .Text("from", "debug window"));
+        // As for a line lost under the main polling: the cable may now lead to another unit.
+        m_unit = UnitIdentity{};
+        m_online = false;
     }
     return events;
 }

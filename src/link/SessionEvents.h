@@ -36,8 +36,9 @@ public:
     SessionEvent WriteEvent(const CheckedWrite& write, const std::string& file = std::string());
 
     // The events a debug window step ended: "loop-trim-written" with the trim
-    // values as sent, "zero-shift" with the new offset (and the old one when known).
-    std::vector<SessionEvent> FromDebugStep(const DebugStepResult& result) const;
+    // values as sent, "zero-shift" with the new offset (and the old one when known),
+    // "link-fault" when the port was lost under the debug window.
+    std::vector<SessionEvent> FromDebugStep(const DebugStepResult& result);
 
     // Online since the last identification or good status, as far as the steps told.
     bool Online() const { return m_online; }

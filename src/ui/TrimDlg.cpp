@@ -151,7 +151,9 @@ void CTrimDlg::OnTimer() {
             m_editTrim[i]->ClearText(true);
         }
     }
-    if (m_observer && (result.trimWritten || result.zeroOffsetWritten)) m_observer(result);
+    // What the session log keeps: writes the unit acknowledged, and a lost port.
+    const bool told = result.trimWritten || result.zeroOffsetWritten || result.portError != nullptr;
+    if (m_observer && told) m_observer(result);
     if (result.portError != nullptr) m_prompter.Error(this, windowTitle(), QString::fromLatin1(result.portError));
 }
 

@@ -94,7 +94,8 @@ private:
 // and the link goes back to the main polling at the next frame boundary
 // (CDebugSequencer::Release); a pending override stays for the main sequence.
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
-// monitor shows; `observer`, when given, is told what each step ended.
+// monitor shows; `observer`, when given, is told of each step that ended a
+// write or lost the port.
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, CLineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

@@ -246,7 +246,7 @@ TEST(SessionWriteEvent, SaysTheReadBackResultTheDifferencesAndWhatChangedAndTake
     }
 }
 
-TEST(SessionDebugEvents, TrimsAndZeroOffsetsWrittenFromTheDebugWindow) {
+TEST(SessionDebugEvents, TrimsZeroOffsetsAndALostPortUnderTheDebugWindow) {
     SessionEventSource source;
     source.SetPort("COM4");
     EXPECT_TRUE(source.FromDebugStep(DebugStepResult{}).empty());
@@ -280,4 +280,19 @@ TEST(SessionDebugEvents, TrimsAndZeroOffsetsWrittenFromTheDebugWindow) {
             EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
         }
     }
+
+    // A lost port: the unit on the cable is no longer known.
+    CalParams record{};
+    SetFactoryDefaults(record);
+    SetText(record.serial_no, "SN5");
+    source.TakeRecord(record);
+    DebugStepResult lost;
+    lost.portError = "COM port error";
+    events = source.FromDebugStep(lost);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, SessionEventKind::LinkFault);
+    EXPECT_EQ(events[0].unit.serial, "SN5");
+    EXPECT_EQ(DetailKeys(events[0]), (std::vector<std::string>{"fault", "message", "from"}));
+    EXPECT_EQ(DetailValue(events[0], "message"), "COM port error");
+    EXPECT_EQ(source.Unit().serial, "");
 }

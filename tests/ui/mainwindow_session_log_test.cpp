@@ -1,7 +1,7 @@
 // The main window's session log, against the simulated unit with the log in a
 // scratch folder: each thing done to the unit (read, write, factory reset, a
 // file saved or loaded, a trim or zero offset written from the debug window, a
-// lost line) leaves its one line; a log that cannot be written is said once
+// lost line, also under the debug window) leaves its one line; a log that cannot be written is said once
 // and the work goes on.
 
 #include <QAbstractButton>
@@ -149,6 +149,20 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
          },
          "link-fault", {"fault=port lost"}},
+        {"lost line under the debug window",
+         [&] {
+             debugScript = [&](CTrimDlg& debug) {
+                 unit.HangUp();
+                 for (int i = 0; i < 2000 && prompter.messages.empty(); ++i) {
+                     unit.Advance(10);
+                     debug.OnTimer();
+                 }
+                 ASSERT_EQ(prompter.messages.size(), 1u);  // the port error, said as before
+                 prompter.messages.clear();
+             };
+             window->OnSensorDebug();
+         },
+         "link-fault", {"fault=port lost", "from=debug window"}},
     };
 
     OpenOnline();
