@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "files/ComMapFile.h"
 #include "files/UserFolders.h"
+#include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 
 TEST(ComMapFilePosix, AFifoInItsPlaceIsRefusedWithoutWaiting) {
@@ -24,22 +24,14 @@ TEST(ComMapFilePosix, AFifoInItsPlaceIsRefusedWithoutWaiting) {
 }
 
 TEST(ComMapFilePosix, TheFileLivesInTheUsersSettingsFolder) {
-    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-    const char* oldHome = std::getenv("HOME");
-    const std::string keptConfig = oldConfig ? oldConfig : "";
-    const std::string keptHome = oldHome ? oldHome : "";
-
-    setenv("XDG_CONFIG_HOME", "/home/tech/.cfg", 1);
-    setenv("HOME", "/home/tech", 1);
+    ScopedEnv config("XDG_CONFIG_HOME", "/home/tech/.cfg");
+    ScopedEnv home("HOME", "/home/tech");
     EXPECT_EQ(UserSettingsFolder(), "/home/tech/.cfg/vornel");
     EXPECT_EQ(DefaultComMapPath(), "/home/tech/.cfg/vornel/ports.ini");
-    setenv("XDG_CONFIG_HOME", "relative/cfg", 1);  // to be ignored
+    config.Set("relative/cfg");  // to be ignored
     EXPECT_EQ(DefaultComMapPath(), "/home/tech/.config/vornel/ports.ini");
-    unsetenv("XDG_CONFIG_HOME");
+    config.Set(nullptr);
     EXPECT_EQ(DefaultComMapPath(), "/home/tech/.config/vornel/ports.ini");
-    unsetenv("HOME");
+    home.Set(nullptr);
     EXPECT_EQ(DefaultComMapPath(), "");
-
-    if (oldConfig) setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
-    if (oldHome) setenv("HOME", keptHome.c_str(), 1);
 }

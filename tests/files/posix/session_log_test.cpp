@@ -14,6 +14,7 @@
 #include "files/TempDir.h"
 #include "files/Json.h"
 #include "files/SessionLog.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -46,31 +47,6 @@ std::vector<SessionLogEntry> ReadAll(const std::string& folder, int* skipped = n
     EXPECT_EQ(ReadSessionLog(folder, entries, skipped, &error), SessionLogRead::Ok) << error;
     return entries;
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvVar() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     TempDir dir;
@@ -279,23 +255,23 @@ TEST(SessionLog, NoLogIsMissingNotAnError) {
 
 TEST(SessionLog, TheFolderComesFromTheStateHome) {
     {
-        EnvVar state("XDG_STATE_HOME", "/var/tmp/state");
-        EnvVar home("HOME", "/home/tech");
+        ScopedEnv state("XDG_STATE_HOME", "/var/tmp/state");
+        ScopedEnv home("HOME", "/home/tech");
         EXPECT_EQ(DefaultSessionLogFolder(), "/var/tmp/state/vornel");
     }
     {
-        EnvVar state("XDG_STATE_HOME", "relative/state");  // not absolute: ignored
-        EnvVar home("HOME", "/home/tech");
+        ScopedEnv state("XDG_STATE_HOME", "relative/state");  // not absolute: ignored
+        ScopedEnv home("HOME", "/home/tech");
         EXPECT_EQ(DefaultSessionLogFolder(), "/home/tech/.local/state/vornel");
     }
     {
-        EnvVar state("XDG_STATE_HOME", nullptr);
-        EnvVar home("HOME", "/home/tech");
+        ScopedEnv state("XDG_STATE_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/tech");
         EXPECT_EQ(DefaultSessionLogFolder(), "/home/tech/.local/state/vornel");
     }
     {
-        EnvVar state("XDG_STATE_HOME", "");
-        EnvVar home("HOME", nullptr);
+        ScopedEnv state("XDG_STATE_HOME", "");
+        ScopedEnv home("HOME", nullptr);
         EXPECT_EQ(DefaultSessionLogFolder(), "");
         SessionLog log(DefaultSessionLogFolder());
         int reports = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers for ports on a POSIX system: a pseudo-terminal whose far end
-// plays the unit, and a variable set for one scope.
+// plays the unit; and ScopedEnv, for the port variables.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <string>
+
+#include "support/ScopedEnv.h"
 
 // The far end of a pseudo-terminal, playing the unit's side of the cable.
 class PtyPair {
@@ -55,26 +57,3 @@ private:
     int m_master = -1;
     std::string m_path;
 };
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
