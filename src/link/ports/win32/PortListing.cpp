@@ -22,9 +22,15 @@ int ComNumber(const std::string& name) {
     return n;
 }
 
+bool SameComName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
-std::vector<PortInfo> ListPortsFromKey(void* key) {
+std::vector<PortInfo> ListPortsFromKey(void* key, const std::vector<PortDevice>& devices) {
     std::vector<PortInfo> ports;
     const HKEY serialComm = static_cast<HKEY>(key);
     for (DWORD index = 0;; ++index) {
@@ -44,6 +50,9 @@ std::vector<PortInfo> ListPortsFromKey(void* key) {
         port.device = "\\\\.\\" + comName;
         port.stableName = port.device;  // Windows keeps a device's COM number itself
         port.description = Narrow(std::wstring(valueName, nameLength));
+        const auto device = std::find_if(devices.begin(), devices.end(),
+                                         [&](const PortDevice& d) { return SameComName(d.portName, comName); });
+        if (device != devices.end()) port.description = DescribePortDevice(*device);
         ports.push_back(port);
     }
     std::sort(ports.begin(), ports.end(),
@@ -55,7 +64,7 @@ std::vector<PortInfo> ListPorts() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
         return {};  // no serial port has ever been there
-    std::vector<PortInfo> ports = ListPortsFromKey(key);
+    std::vector<PortInfo> ports = ListPortsFromKey(key, ListPortDevices());
     RegCloseKey(key);
     return ports;
 }
