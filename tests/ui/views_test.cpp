@@ -160,6 +160,29 @@ TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
     EXPECT_FALSE(MonitorText().contains(QStringLiteral("port            opened")));
 }
 
+TEST_F(Views, LineMonitorNamesWhatAFaultyUnitAnswers) {
+    OpenOnline();
+    window->OnLineMonitor();
+    CLineMonitorWnd* monitor = window->MonitorWindow();
+    ASSERT_NE(monitor, nullptr);
+    const auto shows = [&](const char* judged) {
+        return TickUntil([&] {
+            monitor->Refresh();
+            return MonitorText().contains(QString::fromLatin1(judged));
+        });
+    };
+    unit.InjectFault(SimFault::Garbled, 1);
+    EXPECT_TRUE(shows("garbled")) << MonitorText().toStdString();
+    unit.InjectFault(SimFault::BadStatus, 1);
+    EXPECT_TRUE(shows("bad status"));
+    unit.InjectFault(SimFault::Short, 1);
+    EXPECT_TRUE(shows("cut short"));
+    unit.InjectFault(SimFault::NoReply, 1);
+    EXPECT_TRUE(shows("time-out"));
+    unit.InjectFault(SimFault::HangUp, 1);
+    EXPECT_TRUE(shows("line lost"));
+}
+
 TEST_F(Views, LineMonitorSavesThroughTheSafeWriter) {
     OpenOnline();
     window->OnLineMonitor();
