@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t ATTRIBUTE_LIMIT = 200;  // sysfs attributes are short; a strange tree is cut off
 constexpr int USB_SEARCH_DEPTH = 8;          // tty -> port -> interface -> device, with room to spare
+constexpr int SERIAL_BASE_LAYERS = 2;        // the serial-base bus's port and controller
 
 // First line of a small attribute file, control characters replaced; "" when absent.
 std::string ReadAttribute(const fs::path& file) {
@@ -84,8 +85,24 @@ std::string UsbDescription(const UsbIdentity& usb) {
     return text;
 }
 
+// The driver of a tty's device. Kernels from 6.5 put a port and a controller of
+// their own "serial-base" bus between the tty and the UART; the driver a person
+// knows is the one above them.
+std::string DeviceDriver(fs::path device) {
+    for (int layer = 0; layer <= SERIAL_BASE_LAYERS; ++layer) {
+        std::error_code ec;
+        const fs::path driver = fs::read_symlink(device / "driver", ec);
+        if (ec) return "";
+        if (driver.parent_path().parent_path().filename() != "serial-base") return driver.filename().string();
+        device /= "..";  // resolved by the system through the link, to the device above
+    }
+    return "";
+}
+
+// serial8250 is the 8250 platform driver; "serial" its PnP and PCI drivers.
 std::string OtherDescription(const std::string& name, const std::string& driver) {
-    if (driver == "serial8250" || (driver.empty() && name.rfind("ttyS", 0) == 0)) return "built-in serial port";
+    if (driver == "serial8250" || driver == "serial" || (driver.empty() && name.rfind("ttyS", 0) == 0))
+        return "built-in serial port";
     if (driver.empty()) return "serial port";
     return "serial port (" + driver + ")";
 }
@@ -139,8 +156,7 @@ std::vector<PortInfo> ListPortsUnder(const std::string& root) {
             }
         }
         const UsbIdentity usb = FindUsbDevice(deviceLink, sysRoot);
-        const std::string driver = fs::read_symlink(deviceLink / "driver", ec).filename().string();
-        port.description = usb.found ? UsbDescription(usb) : OtherDescription(name, ec ? "" : driver);
+        port.description = usb.found ? UsbDescription(usb) : OtherDescription(name, DeviceDriver(deviceLink));
         port.console = ReadAttribute(tty / "console") == "Y";
         if (port.console) port.description += ", kernel console";
         ports.push_back(port);

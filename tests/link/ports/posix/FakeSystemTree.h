@@ -58,6 +58,26 @@ public:
         Link("sys/class/tty/" + tty, "../../" + classDevice);
     }
 
+    // An 8250 line as kernels from 6.5 lay it out: the tty's device is a port of
+    // the serial-base bus (driver "port") under its controller (driver "ctrl"),
+    // and the UART's own driver is the PnP one above them.
+    void AddUartOnSerialBase(const std::string& tty, const std::string& type, bool console) {
+        const std::string pnp = "devices/pnp0/00:0" + tty.substr(tty.size() - 1);
+        const std::string ctrl = pnp + "/" + pnp.substr(pnp.rfind('/') + 1) + ":0";
+        const std::string port = ctrl + "/" + ctrl.substr(ctrl.rfind('/') + 1) + ".0";
+        const std::string classDevice = port + "/tty/" + tty;
+        Attribute(classDevice + "/type", type);
+        Attribute(classDevice + "/console", console ? "Y" : "N");
+        Link("sys/" + classDevice + "/device", "../../../" + port.substr(port.rfind('/') + 1));
+        Folder("bus/serial-base/drivers/port");
+        Folder("bus/serial-base/drivers/ctrl");
+        Folder("bus/pnp/drivers/serial");
+        Link("sys/" + port + "/driver", "../../../../../bus/serial-base/drivers/port");
+        Link("sys/" + ctrl + "/driver", "../../../../bus/serial-base/drivers/ctrl");
+        Link("sys/" + pnp + "/driver", "../../../bus/pnp/drivers/serial");
+        Link("sys/class/tty/" + tty, "../../" + classDevice);
+    }
+
     // A virtual console or other tty without a device behind it.
     void AddVirtual(const std::string& tty) {
         Folder("devices/virtual/tty/" + tty);

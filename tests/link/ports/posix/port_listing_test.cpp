@@ -63,6 +63,20 @@ TEST(PortListing, AdaptersUartsAndWhatIsNotAPort) {
     for (const PortInfo& p : ports) EXPECT_EQ(p.comName, "") << p.device;
 }
 
+TEST(PortListing, UartsOnTheSerialBaseBusOfNewerKernelsAreBuiltIn) {
+    FakeSystemTree tree;
+    ASSERT_TRUE(tree.Ok());
+    tree.AddUartOnSerialBase("ttyS0", "4", true);
+    tree.AddUartOnSerialBase("ttyS1", "0", false);  // no UART fitted
+    tree.AddUartOnSerialBase("ttyS2", "4", false);
+
+    const std::vector<PortInfo> ports = ListPortsUnder(tree.Root());
+    ASSERT_EQ(Devices(ports), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS2"}));
+    EXPECT_EQ(ports[0].description, "built-in serial port, kernel console");
+    EXPECT_TRUE(ports[0].console);
+    EXPECT_EQ(ports[1].description, "built-in serial port");
+}
+
 TEST(PortListing, NumbersSortAsNumbersAndByIdLinksFollowTheTty) {
     FakeSystemTree tree;
     ASSERT_TRUE(tree.Ok());
