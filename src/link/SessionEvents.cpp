@@ -14,6 +14,7 @@ void SessionEventSource::SetPort(const std::string& port) {
     m_port = port;
     m_unit = UnitIdentity{};
     m_online = false;
+    m_identified = false;
 }
 
 SessionEvent SessionEventSource::Event(SessionEventKind kind) const {
@@ -30,9 +31,14 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
     if (outcome.cameOnline) m_online = true;
     if (outcome.identified) {
         // Other firmware is another unit: its type and serial number are not known yet.
-        if (!m_unit.firmware.empty() && m_unit.firmware != state.fwVersion) m_unit = UnitIdentity{};
+        const bool otherUnit = !m_unit.firmware.empty() && m_unit.firmware != state.fwVersion;
+        if (otherUnit) m_unit = UnitIdentity{};
         m_unit.firmware = state.fwVersion;
-        events.push_back(Event(SessionEventKind::Identified).Number("device_type", link.m_live.device_type));
+        // The same unit asked again with nothing gone wrong between (the link
+        // handed back by a service window) is nothing new.
+        if (!m_identified || otherUnit)
+            events.push_back(Event(SessionEventKind::Identified).Number("device_type", link.m_live.device_type));
+        m_identified = true;
     }
     if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) TakeRecord(link.m_params);
     if (outcome.runFinished == RunKind::Read) events.push_back(Event(SessionEventKind::Read));
@@ -50,13 +56,17 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         // The cable may now lead to another unit.
         m_unit = UnitIdentity{};
         m_online = false;
-    } else if (outcome.wentOffline && m_online) {
+        m_identified = false;
+    } else if (outcome.wentOffline) {
+        m_identified = false;  // whoever answers next is identified anew
         // Only the fall from online: a unit that is not there times out on every poll.
-        SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", ReplyFaultName(outcome.reply));
-        if (cut != RunKind::None)
-            fault.Text("run", RunKindName(cut)).Flag("run_restarts", outcome.runRestarting != RunKind::None);
-        events.push_back(fault);
-        m_online = false;
+        if (m_online) {
+            SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", ReplyFaultName(outcome.reply));
+            if (cut != RunKind::None)
+                fault.Text("run", RunKindName(cut)).Flag("run_restarts", outcome.runRestarting != RunKind::None);
+            events.push_back(fault);
+            m_online = false;
+        }
     }
     return events;
 }
@@ -96,6 +106,7 @@ std::vector<SessionEvent> SessionEventSource::FromDebugStep(const DebugStepResul
         // As for a line lost under the main polling: the cable may now lead to another unit.
         m_unit = UnitIdentity{};
         m_online = false;
+        m_identified = false;
     }
     return events;
 }

@@ -47,6 +47,7 @@ private:
     std::string m_port;
     UnitIdentity m_unit;
     bool m_online = false;
+    bool m_identified = false;  // identified since the port was set, the line lost or the unit fell silent
 };
 
 // "time-out", "bad reply", "garbled reply", "reply cut short"; "" for None and Good.

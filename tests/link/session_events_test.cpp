@@ -112,6 +112,25 @@ TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(SessionEventsTest, TheSameUnitAskedAgainIsNotNewButOtherFirmwareIs) {
+    ASSERT_TRUE(GoOnline());
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
+    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+
+    // As when a service window hands the link back: the unit is asked who it is again.
+    const long before = identifications();
+    link.m_bUnsynced = 1;
+    ASSERT_TRUE(CollectUntil([&] { return identifications() > before && Idle(); }, 1000));
+    EXPECT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
+
+    // Another unit on the cable (other firmware) is identified.
+    sim.SetFirmware(2, 0, 1);
+    link.m_bUnsynced = 1;
+    ASSERT_TRUE(CollectUntil([&] { return state.fwVersion == "Vornel 2.0.1" && Idle(); }, 1000));
+    ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Identified}));
+    EXPECT_EQ(events[1].unit.firmware, "Vornel 2.0.1");
+}
+
 TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
     ASSERT_TRUE(GoOnline());
     struct Case {

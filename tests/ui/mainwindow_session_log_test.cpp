@@ -191,6 +191,23 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
     }
 }
 
+TEST_F(MainWindowSessionLog, ADebugWindowVisitThatChangesNothingLeavesNoLine) {
+    OpenOnline();
+    ASSERT_EQ(Entries().size(), 1u);  // identified
+    debugScript = [&](CTrimDlg& debug) { ServeInDebugWindow(debug, ID_TRIM_READ); };
+    window->OnSensorDebug();
+    // The unit is asked who it is again when the link comes back; that is not news.
+    unit.ClearFrameLog();
+    const auto asked = [&] {
+        const std::vector<std::string>& frames = unit.FrameLog();
+        return std::find(frames.begin(), frames.end(), "S2083F0R04P?") != frames.end();
+    };
+    ASSERT_TRUE(TickUntil(asked, 1000));
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_EQ(Text(ID_STATUS), "Online");
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
 TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadCompletes) {
     ASSERT_TRUE(WriteFile(Path("blocked"), "not a folder"));
     options.sessionLog = &blocked;
