@@ -76,7 +76,10 @@ protected:
         sim.Advance(10);
         outcomes.push_back(seq.Step());
         ++ticks;
+        OnStepped(outcomes.back());
     }
+    // What a fixture feeds each step's outcome to (a record keeper, the session log's events).
+    virtual void OnStepped(const MainStepOutcome&) {}
     // How many of the recorded step outcomes satisfy `match`.
     long CountOutcomes(const std::function<bool(const MainStepOutcome&)>& match) const {
         long n = 0;

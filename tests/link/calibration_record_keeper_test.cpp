@@ -24,30 +24,18 @@ class RecordKeeperTest : public SequencerTest {
 protected:
     RecordKeeperTest() { keeper.SetPort("COM3"); }
 
-    void TickAndKeep() {
-        Tick();
-        const RecordStep step = keeper.OnStep(outcomes.back(), state, link);
+    void OnStepped(const MainStepOutcome& outcome) override {
+        const RecordStep step = keeper.OnStep(outcome, state, link);
         asFoundTaken += step.asFoundTaken ? 1 : 0;
         readBacksRequested += step.readBackRequested ? 1 : 0;
         writesChecked += step.writeChecked ? 1 : 0;
         resultsCleared += step.resultCleared ? 1 : 0;
     }
-    bool KeepUntil(const std::function<bool()>& done, int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            TickAndKeep();
-        }
-        return done();
-    }
-    bool GoOnline() {
-        if (!seq.Connect(0)) return false;
-        return KeepUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
-    }
     // Runs what was requested, and the read-back a write asks for, to their end.
-    bool KeepUntilIdle() {
-        return KeepUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); });
+    bool RunUntilIdle() {
+        return RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); });
     }
-    bool ReadUnit() { return RequestRead(link) == RequestResult::Requested && KeepUntilIdle(); }
+    bool ReadUnit() { return RequestRead(link) == RequestResult::Requested && RunUntilIdle(); }
     // The window's form showing `params`.
     static FormModel FormOf(CalParams params) {
         FormModel form;
@@ -63,7 +51,7 @@ protected:
 
 TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
     sim.LoadParams(UnitRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     EXPECT_FALSE(keeper.AsFound().has_value());
     EXPECT_FALSE(keeper.RecordInfo(FormOf(UnitRecord()), UnitRecord(), state.fwVersion, "t").has_value());
 
@@ -91,7 +79,7 @@ TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
 
 TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     sim.LoadParams(UnitRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     CalParams stamped = UnitRecord();
     stamped.time_1 = 50;
@@ -101,14 +89,14 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     ASSERT_EQ(RequestWrite(link, stamped), RequestResult::Requested);
     EXPECT_EQ(resultsCleared, 1);  // the Read's start
     // The last page: the keeper asks for the read-back at once.
-    ASSERT_TRUE(KeepUntil([&] { return readBacksRequested == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return readBacksRequested == 1; }));
     EXPECT_EQ(link.m_pendingRun, RunKind::ReadBack);
     EXPECT_TRUE(keeper.AwaitingReadBack());
     EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NotReadBack);
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
     EXPECT_EQ(writesChecked, 0);
 
-    ASSERT_TRUE(KeepUntilIdle());
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(writesChecked, 1);
     EXPECT_EQ(keeper.Result(), WriteCheck::Verified);
     const CheckedWrite& write = keeper.LastWrite();
@@ -124,9 +112,9 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
 
     // A new transfer: the result no longer describes the unit; a Read starts the record again.
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(KeepUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
+    ASSERT_TRUE(RunUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
-    ASSERT_TRUE(KeepUntilIdle());
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_FALSE(keeper.AsLeft().has_value());
     EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
 }
@@ -143,7 +131,7 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         {"factory reset", RunKind::FactoryReset, 34, "output_error_value: written 384, read back 128", true},
     };
     sim.LoadParams(UnitRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.SetMisstoredByte(c.misstored, 0x01);
@@ -153,8 +141,8 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         const RequestResult requested =
             c.kind == RunKind::Write ? RequestWrite(link, record) : RequestFactoryReset(link);
         ASSERT_EQ(requested, RequestResult::Requested);
-        ASSERT_TRUE(KeepUntil([&] { return writesChecked == 1; }));
-        ASSERT_TRUE(KeepUntilIdle());
+        ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
+        ASSERT_TRUE(RunUntilIdle());
         EXPECT_EQ(writesChecked, 1);
         EXPECT_EQ(keeper.Result(), WriteCheck::Differs);
         const CheckedWrite& write = keeper.LastWrite();
@@ -170,16 +158,16 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
 
 TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     sim.LoadParams(UnitRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     CalParams record = UnitRecord();
     record.time_1 = 50;
 
     // The line is lost during the read-back.
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
-    ASSERT_TRUE(KeepUntil([&] { return seq.Run() == RunKind::ReadBack && link.m_nState % 2 == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.m_nState % 2 == 1; }));
     sim.HangUp();
-    TickAndKeep();
+    Tick();
     EXPECT_TRUE(outcomes.back().lineLost);
     EXPECT_EQ(writesChecked, 1);
     EXPECT_FALSE(keeper.AwaitingReadBack());
@@ -189,21 +177,21 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     EXPECT_EQ(keeper.AsLeft()->time_1, 50);  // what was sent
 
     // Another port is chosen while the read-back waits.
-    ASSERT_TRUE(KeepUntil([&] { return state.status == "Online" && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && Idle(); }));
     writesChecked = 0;
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
-    ASSERT_TRUE(KeepUntil([&] { return keeper.AwaitingReadBack(); }));
+    ASSERT_TRUE(RunUntil([&] { return keeper.AwaitingReadBack(); }));
     EXPECT_TRUE(keeper.OnLinkDropped().writeChecked);
     EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
     EXPECT_FALSE(keeper.OnLinkDropped().writeChecked) << "a check ends once";
     ASSERT_TRUE(seq.Connect(0));
-    for (int i = 0; i < 500; ++i) TickAndKeep();
+    for (int i = 0; i < 500; ++i) Tick();
     EXPECT_EQ(writesChecked, 0);
 }
 
 TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     sim.LoadParams(UnitRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     CalParams working = state.params;
     std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(working), working, "Vornel 1.0.7", "Vornel 9");
@@ -225,7 +213,7 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
 
     // Written and verified: the form equals what was left.
     ASSERT_EQ(RequestWrite(link, typed), RequestResult::Requested);
-    ASSERT_TRUE(KeepUntil([&] { return writesChecked == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
     info = keeper.RecordInfo(FormOf(typed), typed, "Vornel 1.0.7", "Vornel 9");
     EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);
     EXPECT_EQ(info->asLeft.time_1, 50);

@@ -34,20 +34,8 @@ class SessionEventsTest : public SequencerTest {
 protected:
     SessionEventsTest() { source.SetPort("COM1"); }
 
-    void TickAndCollect() {
-        Tick();
-        for (SessionEvent& e : source.FromStep(outcomes.back(), state, link)) events.push_back(std::move(e));
-    }
-    bool CollectUntil(const std::function<bool()>& done, int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            TickAndCollect();
-        }
-        return done();
-    }
-    bool GoOnline() {
-        if (!seq.Connect(0)) return false;
-        return CollectUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
+    void OnStepped(const MainStepOutcome& outcome) override {
+        for (SessionEvent& e : source.FromStep(outcome, state, link)) events.push_back(std::move(e));
     }
     std::vector<SessionEventKind> Kinds() const {
         std::vector<SessionEventKind> kinds;
@@ -63,7 +51,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     sim.LoadParams(TaggedRecord());
     sim.SetZeroOffset(3590);
     sim.SetToolPosition(1000);
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
     EXPECT_EQ(events[0].port, "COM1");
     EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
@@ -72,9 +60,9 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
 
     events.clear();
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && Idle() && link.m_nPending == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && Idle() && link.m_nPending == 0; }));
     // Polling a while adds nothing.
-    for (int i = 0; i < 300; ++i) TickAndCollect();
+    for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Read});
     EXPECT_EQ(events[0].unit.serial, "SN-42");
     EXPECT_EQ(events[0].unit.type, "G100");
@@ -82,8 +70,8 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
 
     events.clear();
     RequestZero(link, state, 2250);  // the present position is to read 225.0 deg
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
-    for (int i = 0; i < 300; ++i) TickAndCollect();
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
     EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
     EXPECT_EQ(DetailValue(events[0], "new_offset_deg"), std::to_string(sim.ZeroOffset() / 10) + "." +
@@ -97,9 +85,9 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     CalParams other = TaggedRecord();
     SetText(other.serial_no, "SN-43");
     ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
     RequestReadBack(link);
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(source.Unit().serial, "SN-43");
 }
@@ -107,32 +95,32 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
 TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
     sim.SetSilent(true);
     ASSERT_TRUE(seq.Connect(0));
-    for (int i = 0; i < 3000; ++i) TickAndCollect();
+    for (int i = 0; i < 3000; ++i) Tick();
     EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SessionEventsTest, TheSameUnitAskedAgainIsNotNewButOtherFirmwareIs) {
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
     const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
 
     // As when a service window hands the link back: the unit is asked who it is again.
     const long before = identifications();
     link.m_bUnsynced = 1;
-    ASSERT_TRUE(CollectUntil([&] { return identifications() > before && Idle(); }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
     EXPECT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
 
     // Another unit on the cable (other firmware) is identified.
     sim.SetFirmware(2, 0, 1);
     link.m_bUnsynced = 1;
-    ASSERT_TRUE(CollectUntil([&] { return state.fwVersion == "Vornel 2.0.1" && Idle(); }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return state.fwVersion == "Vornel 2.0.1" && Idle(); }, 1000));
     ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Identified}));
     EXPECT_EQ(events[1].unit.firmware, "Vornel 2.0.1");
 }
 
 TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     struct Case {
         SimFault fault;
         const char* name;
@@ -143,12 +131,12 @@ TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(CollectUntil([&] { return state.status == "Online" && Idle(); }, 1000));
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && Idle(); }, 1000));
         events.clear();
         // Three faults in a row: only the fall from online is an event.
         sim.InjectFault(c.fault, 3);
-        ASSERT_TRUE(CollectUntil([&] { return state.status == "Offline"; }, 1000));
-        ASSERT_TRUE(CollectUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); },
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); },
                                  3000));
         ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Identified}));
         EXPECT_EQ(DetailValue(events[0], "fault"), c.name);
@@ -158,31 +146,31 @@ TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
 
 TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
     sim.LoadParams(TaggedRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     events.clear();
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(CollectUntil([&] { return state.status == "Transmitting 03"; }));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
     sim.InjectFault(SimFault::BadStatus);
-    ASSERT_TRUE(CollectUntil([&] { return !events.empty(); }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return !events.empty(); }, 1000));
     ASSERT_EQ(events[0].kind, SessionEventKind::LinkFault);
     EXPECT_EQ(DetailValue(events[0], "run"), "read");
     EXPECT_EQ(DetailValue(events[0], "run_restarts"), "true");
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
     // The restarted read goes first; the unit is identified again at the next poll.
     EXPECT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Read}));
 }
 
 TEST_F(SessionEventsTest, ALostLineIsLoggedAndTheUnitIsNoLongerKnown) {
     sim.LoadParams(TaggedRecord());
-    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(CollectUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
     ASSERT_EQ(source.Unit().serial, "SN-42");
     ASSERT_EQ(RequestWrite(link, TaggedRecord()), RequestResult::Requested);
-    ASSERT_TRUE(CollectUntil([&] { return state.status == "Receiving 02"; }));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     events.clear();
     sim.HangUp();
-    TickAndCollect();
+    Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::LinkFault});
     EXPECT_EQ(DetailValue(events[0], "fault"), "port lost");
     EXPECT_EQ(DetailValue(events[0], "message"), outcomes.back().portError);

@@ -16,6 +16,10 @@ namespace {
 
 constexpr DWORD TEXT_LIMIT = 512;  // characters of a property or instance id we take
 
+// A buffer of TEXT_LIMIT + 1 characters that Win32 filled, as UTF-8 (it may
+// end without a terminating zero when the text was that long).
+std::string BufferText(const wchar_t* text) { return Narrow(std::wstring(text, wcsnlen(text, TEXT_LIMIT))); }
+
 std::string RegistryProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
     wchar_t text[TEXT_LIMIT + 1] = {};
     DWORD type = 0;
@@ -23,7 +27,7 @@ std::string RegistryProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD proper
                                            sizeof(wchar_t) * TEXT_LIMIT, nullptr) ||
         type != REG_SZ)
         return {};
-    return Narrow(std::wstring(text, wcsnlen(text, TEXT_LIMIT)));
+    return BufferText(text);
 }
 
 std::string PortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
@@ -35,13 +39,13 @@ std::string PortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
     const LONG result = RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || type != REG_SZ) return {};
-    return Narrow(std::wstring(text, wcsnlen(text, TEXT_LIMIT)));
+    return BufferText(text);
 }
 
 std::string InstanceId(HDEVINFO set, SP_DEVINFO_DATA& device) {
     wchar_t text[TEXT_LIMIT + 1] = {};
     if (!SetupDiGetDeviceInstanceIdW(set, &device, text, TEXT_LIMIT, nullptr)) return {};
-    return Narrow(std::wstring(text, wcsnlen(text, TEXT_LIMIT)));
+    return BufferText(text);
 }
 
 std::string Upper(std::string text) {
