@@ -7,10 +7,15 @@
 // values the polling already brings. Everything it shows is computed by
 // ComputeTransferCurve; the window only draws.
 
+#include <QColor>
 #include <QDialog>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "model/TransferCurve.h"
 
@@ -24,6 +29,25 @@ struct CurveInput {
 };
 using CurveSource = std::function<CurveInput()>;
 
+// A label the plot placed, in its background box.
+struct CurveLabel {
+    QString text;
+    QRectF box;
+    QColor color;
+    bool framed = false;  // the pointer's reading, boxed in its colour
+};
+
+// Where the last paint put things, in the plot's pixels.
+struct CurveDrawing {
+    QRectF area;                              // the plot frame
+    QString message;                          // the table check's verdict, empty when it passes
+    QRectF messageBox;                        // the room it was given, wrapped to the width
+    std::vector<CurveLabel> labels;           // placed to stay clear of everything else
+    std::vector<QRectF> fixedTexts;           // tick labels, axis titles, legend
+    std::vector<std::vector<QPointF>> lines;  // curves, set points, FS positions, error current, pointer
+    std::vector<QRectF> marks;                // table points and the pointer's marks
+};
+
 // The plot itself.
 class CCurvePlot : public QWidget {
     Q_OBJECT
@@ -31,6 +55,7 @@ public:
     explicit CCurvePlot(QWidget* parent = nullptr);
     void SetCurve(const TransferCurve& curve);
     const TransferCurve& Curve() const { return m_curve; }
+    const CurveDrawing& Drawing() const { return m_drawing; }
     QSize sizeHint() const override { return QSize(720, 460); }
     QSize minimumSizeHint() const override { return QSize(420, 300); }
 
@@ -38,7 +63,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Decides where everything goes for the widget's size and font.
+    CurveDrawing LayOut() const;
+
     TransferCurve m_curve;
+    CurveDrawing m_drawing;
 };
 
 class CCurveWnd : public QDialog {
