@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <string>
@@ -53,6 +59,41 @@ TapReading ReadTap(const std::string& bytes) {
     reading.strayBytes = bytes.size() - inFrames;
     return reading;
 }
+
+// Waits for a name to appear in its folder (vornel-sim's --link when its
+// standard output, which would name the device, is closed): inotify, polled
+// with a time limit.
+class PathWatch {
+public:
+    explicit PathWatch(std::string path) : m_path(std::move(path)), m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0) inotify_add_watch(m_fd, m_path.substr(0, m_path.rfind('/')).c_str(), IN_CREATE);
+    }
+    ~PathWatch() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    PathWatch(const PathWatch&) = delete;
+    PathWatch& operator=(const PathWatch&) = delete;
+
+    bool WaitUntilMade(int timeoutMs) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        struct stat st;
+        while (lstat(m_path.c_str(), &st) != 0) {
+            const long long left = MsLeft(end);
+            if (m_fd < 0 || left <= 0) return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) > 0) {
+                char events[4096];
+                while (read(m_fd, events, sizeof events) > 0) {
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string m_path;
+    int m_fd;
+};
 
 std::set<std::string> Distinct(const std::vector<std::string>& frames) {
     return std::set<std::string>(frames.begin(), frames.end());
@@ -179,20 +220,18 @@ TEST(CliProgram, AFileForAClosedStandardOutputIsAFileErrorAndNothingReachesTheUn
     EXPECT_EQ(opened.out, FactoryText());
 }
 
-TEST(CliProgram, TheSimulatorWithoutStandardInputStillServesItsDevice) {
-    // Started with standard input closed, its pseudo-terminal would take
-    // descriptor 0 and read the tool's frames as console commands.
+TEST(CliProgram, TheSimulatorWithoutStandardOutputKeepsItsTextOffTheLine) {
+    // Started with standard output closed, its pseudo-terminal would take
+    // descriptor 1, and the device path it prints would reach the tool as a reply.
     CliTempDir dir;
     const std::string link = dir.File("unit");
-    const std::string tap = dir.File("sim.tap");
-    Child sim(VORNEL_SIM_PATH, {"--factory", "--link", link, "--tap", tap}, {}, std::string(), {.input = true});
-    std::string device;
-    ASSERT_TRUE(sim.NextLine(&device, SimChild::START_MS)) << sim.err;
-    const CliRun r = RunCli({"read", dir.File("unit.cal"), "--port", link, "--timeout", "3"});
+    PathWatch watch(link);
+    Child sim(VORNEL_SIM_PATH, {"--factory", "--link", link}, {}, std::string(), {.output = true});
+    ASSERT_TRUE(watch.WaitUntilMade(SimChild::START_MS)) << sim.err;
+    const CliRun r = RunCli({"status", "--port", link, "--trace"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Slurp(dir.File("unit.cal")), FactoryText());
-    EXPECT_EQ(sim.out.find("error"), std::string::npos) << sim.out;
+    for (const char* fault : {"garbled", "cut short", "bad status", "time-out"})
+        EXPECT_EQ(r.err.find(fault), std::string::npos) << fault << " in:\n" << r.err;
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.Wait(WAIT_MS), 0) << sim.err;
-    EXPECT_EQ(ReadTap(Slurp(tap)).strayBytes, 0u);
 }
