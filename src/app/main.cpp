@@ -28,10 +28,16 @@
 #include "app/CalApp.h"
 #include "app/CalArgs.h"
 #include "app/WorkFolder.h"
+#include "link/ports/StandardStreams.h"
 #include "ui/AppIcon.h"
 #include "version/Version.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: the port must not take a closed stream's number.
+    if (!GuardStandardStreams().guarded) {
+        std::fprintf(stderr, "vornel-cal: a standard stream is closed and the null device cannot be opened in its place\n");
+        return 1;
+    }
     if (ParseCalArgs(std::vector<std::string>(argv + 1, argv + argc)).mode == CalMode::Version) {
         std::printf("vornel-cal %s\n", VORNEL_VERSION);
         return 0;

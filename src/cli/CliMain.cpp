@@ -11,6 +11,7 @@
 #include "files/Report.h"
 #include "files/SessionLog.h"
 #include "link/ports/ComPortTable.h"
+#include "model/EscapedText.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
@@ -30,17 +31,24 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     const bool toStandardOutput = IsStandardOutputName(options.reportFile);
     // With the report on standard output, what the command says goes to standard error.
     std::ostream& said = toStandardOutput ? console.err : console.out;
+    if (toStandardOutput && console.outClosed) {
+        console.err << "vornel-cli: " << MSG_STANDARD_OUTPUT_CLOSED << "\n";
+        return EXIT_FILE;
+    }
+    // Names from the command line, shown on one line as they are (EscapedText).
+    const std::string calName = EscapedText(options.calFile);
+    const std::string reportName = EscapedText(options.reportFile);
     CalParams record{};
     int bits = 0;
     std::string error;
     if (LoadCalFile(options.calFile, record, &bits, &error) != CalFileResult::Ok) {
-        console.err << "vornel-cli: cannot read " << options.calFile << (error.empty() ? "" : ": " + error) << "\n";
+        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error)) << "\n";
         return EXIT_FILE;
     }
     // As the window's Load and Report: the repaired record is reported, and the
     // groups that were reset are named.
     if (bits != 0)
-        console.err << "vornel-cli: " << options.calFile << ": the load check reset " << CheckReasonText(bits)
+        console.err << "vornel-cli: " << calName << ": the load check reset " << CheckReasonText(bits)
                     << " to the default values; the report shows them\n";
     if (stopped()) {
         console.err << "vornel-cli: interrupted; no report was written\n";
@@ -58,14 +66,14 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     }
     if (!written) {
         if (stopped()) {
-            console.err << "vornel-cli: interrupted while writing " << options.reportFile << "\n";
+            console.err << "vornel-cli: interrupted while writing " << reportName << "\n";
             return EXIT_INTERRUPTED;
         }
-        console.err << "vornel-cli: cannot write " << options.reportFile << (error.empty() ? "" : ": " + error)
+        console.err << "vornel-cli: cannot write " << reportName << (error.empty() ? "" : ": " + EscapedText(error))
                     << "\n";
         return EXIT_FILE;
     }
-    said << "report: written " << (toStandardOutput ? "to standard output" : options.reportFile) << "\n"
+    said << "report: written " << (toStandardOutput ? "to standard output" : reportName) << "\n"
          << std::flush;
     return EXIT_OK;
 }
@@ -95,7 +103,7 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     std::string mapPath = DefaultComMapPath();
     ComNumberMap map;
     if (!mapPath.empty() && !LoadComMap(mapPath, &map, &error)) {
-        console.err << "vornel-cli: note: the COM numbers of adapters are not known: " << error << "\n";
+        console.err << "vornel-cli: note: the COM numbers of adapters are not known: " << EscapedText(error) << "\n";
         mapPath.clear();  // a file we cannot read is not written over
     }
     table.SetMap(map);
@@ -103,7 +111,7 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
 
     const std::unique_ptr<PortOpener> opener = MakePortOpener(options, table, &error);
     if (!opener) {
-        console.err << "vornel-cli: cannot open the port: " << error << "\n";
+        console.err << "vornel-cli: cannot open the port: " << EscapedText(error) << "\n";
         return EXIT_PORT;
     }
     SteadyTicks ticks(stop);

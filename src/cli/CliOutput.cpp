@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/EscapedText.h"
+
 namespace {
 
 constexpr int NOTE_AFTER_MS = 1000;
@@ -31,7 +33,7 @@ StreamWait CliStreamWait(std::ostream& err, const std::string& path, double time
         if (!noted && waitedMs >= NOTE_AFTER_MS) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", limitMs / 1000.0);
-            err << "vornel-cli: waiting for " << path << " to take the data (at most " << seconds
+            err << "vornel-cli: waiting for " << EscapedText(path) << " to take the data (at most " << seconds
                 << " s; SIGINT or SIGTERM stops)\n"
                 << std::flush;
             noted = true;

@@ -9,6 +9,11 @@
 
 #include "files/FileAccess.h"
 
+// Said when a file is meant for standard output but the program was started
+// with it closed.
+inline constexpr char MSG_STANDARD_OUTPUT_CLOSED[] =
+    "cannot write to standard output: it was closed when the program started";
+
 // "-": the output is standard output.
 bool IsStandardOutputName(const std::string& name);
 

@@ -16,6 +16,7 @@
 #include "link/ReadBack.h"
 #include "model/SessionEvent.h"
 #include "model/AsFound.h"
+#include "model/EscapedText.h"
 #include "version/Version.h"
 
 namespace {
@@ -98,6 +99,10 @@ void CliSession::LogWrite(WriteCheck check, const std::vector<FieldDifference>& 
 }
 
 int CliSession::Start() {
+    if (FileOnStandardOutput() && m_console.outClosed) {
+        Finish(EXIT_FILE, MSG_STANDARD_OUTPUT_CLOSED);
+        return m_exit;
+    }
     switch (m_options.command) {
         case CliCommand::Read: {
             std::string error;
@@ -405,8 +410,8 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     const std::string foundSerial = TextOf(m_record.serial_no);
     const std::string unitSerial = TextOf(unit.serial_no);
     if (foundSerial != unitSerial) {
-        const std::string note = "The unit's serial no (" + unitSerial + ") is not the as-found file's (" +
-                                 foundSerial + "): the two sets may be of different units.";
+        const std::string note = "The unit's serial no (" + EscapedText(unitSerial) + ") is not the as-found file's (" +
+                                 EscapedText(foundSerial) + "): the two sets may be of different units.";
         info.notes.push_back(note);
         m_console.err << "vornel-cli: note: " << note << "\n";
     }
@@ -468,10 +473,12 @@ void CliSession::OnReadBackDone() {
 void CliSession::Finish(int exitStatus, const std::string& message) {
     m_progress.Break();
     if (!message.empty()) {
+        // File and port names in it come from outside: one line, nothing for the terminal to act on.
+        const std::string shown = EscapedText(message);
         if (exitStatus == EXIT_OK || exitStatus == EXIT_DIFFERENT)
-            m_said << message << "\n";
+            m_said << shown << "\n";
         else
-            m_console.err << "vornel-cli: " << message << "\n";
+            m_console.err << "vornel-cli: " << shown << "\n";
     }
     m_console.out << std::flush;
     m_console.err << std::flush;
@@ -523,9 +530,10 @@ void CliSession::ShowStatusLine() {
 }
 
 std::string CliSession::StatusLine() const {
-    return "Status: " + OrDash(m_state.status) + "  FW Ver: " + OrDash(m_state.fwVersion) +
+    // The firmware text is the unit's own.
+    return EscapedText("Status: " + OrDash(m_state.status) + "  FW Ver: " + OrDash(m_state.fwVersion) +
            "  Pointer pos: " + OrDash(m_state.pointerPos) + "  Gauge: " + OrDash(m_state.gauge) +
-           "  Output: " + OrDash(m_state.output);
+           "  Output: " + OrDash(m_state.output));
 }
 
 void CliSession::EndUpdate() { m_bProgressChanged = true; }

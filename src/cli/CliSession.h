@@ -40,6 +40,9 @@ struct CliConsole {
     std::ostream& err;
     bool terminal;
     bool errTerminal = false;
+    // Standard output was closed when the program started (it now writes to the
+    // null device): a file meant for it cannot be delivered.
+    bool outClosed = false;
 };
 
 enum class CliPhase {

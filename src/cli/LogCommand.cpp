@@ -1,6 +1,7 @@
 #include "cli/LogCommand.h"
 
 #include "cli/CliExit.h"
+#include "model/EscapedText.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ std::string FormatLogEntry(const SessionLogEntry& entry) {
     std::string line = entry.time + "  " + entry.event + "  " + OrDash(entry.port) + "  " +
                        OrDash(entry.unit.firmware) + "  SN " + OrDash(entry.unit.serial);
     for (const std::string& detail : entry.details) line += "  " + detail;
-    return line;
+    // The unit's texts, paths and port names as logged: one event, one line.
+    return EscapedText(line);
 }
 
 int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console) {

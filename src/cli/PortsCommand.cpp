@@ -2,6 +2,7 @@
 
 #include "cli/CliExit.h"
 #include "files/ComMapFile.h"
+#include "model/EscapedText.h"
 
 std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<PortInfo>& unassigned) {
     std::string text;
@@ -10,11 +11,11 @@ std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<
         if (what.empty()) continue;
         std::string name = "COM" + std::to_string(slot.number);
         name.resize(6, ' ');
-        text += name + what + "\n";
+        text += EscapedText(name + what) + "\n";  // an adapter's texts are its maker's
     }
     for (const PortInfo& port : unassigned) {
-        text += "-     " + port.device + "  " + port.description;
-        if (port.stableName != port.device) text += " (" + port.stableName + ")";
+        text += "-     " + EscapedText(port.device + "  " + port.description);
+        if (port.stableName != port.device) text += " (" + EscapedText(port.stableName) + ")";
         text += port.console ? " (not offered: the kernel console)\n" : " (no COM number free)\n";
     }
     return text.empty() ? "no serial port is present\n" : text;

@@ -4,8 +4,10 @@
 #include <csignal>
 #include <iostream>
 
+#include "cli/CliExit.h"
 #include "cli/CliMain.h"
 #include "cli/SystemConsole.h"
+#include "link/ports/StandardStreams.h"
 
 namespace {
 
@@ -14,8 +16,16 @@ volatile std::sig_atomic_t g_stop = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: the port must not take a closed stream's number.
+    const StandardStreamsAtStart streams = GuardStandardStreams();
     CatchStopRequests(&g_stop);
     PrepareStandardStreams();
-    CliConsole console{std::cout, std::cerr, StandardOutputIsTerminal(), StandardErrorIsTerminal()};
+    CliConsole console{std::cout, std::cerr, StandardOutputIsTerminal(), StandardErrorIsTerminal(),
+                       streams.outputClosed};
+    if (!streams.guarded) {
+        console.err << "vornel-cli: a standard stream is closed and the null device cannot be opened in its place; "
+                       "nothing was done\n";
+        return EXIT_FILE;
+    }
     return CliMain(ProgramArguments(argc, argv), console, &g_stop);
 }

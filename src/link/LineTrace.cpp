@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "link/DevLink.h"
+#include "model/EscapedText.h"
 
 uint64_t MonotonicMs() {
     using std::chrono::duration_cast;
@@ -52,27 +53,7 @@ const char* TraceEventWord(LinkEvent kind) {
     return "?";
 }
 
-std::string EscapeLineText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%.2X", static_cast<unsigned>(byte));
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string EscapeLineText(std::string_view text) { return EscapedText(text, EscapeRule::Bytes); }
 
 namespace {
 

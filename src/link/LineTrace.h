@@ -26,7 +26,8 @@ std::string TraceCommandName(int command, int page);
 // "sent", "good", "bad status", "garbled", "cut short", "time-out", "line lost" ...
 const char* TraceEventWord(LinkEvent kind);
 // The line text: printable characters as they are, a line feed as \n, a
-// carriage return as \r, a backslash as \\ and anything else as \xNN.
+// carriage return as \r, a backslash as \\ and anything else as \xNN
+// (model/EscapedText.h, the bytes rule).
 std::string EscapeLineText(std::string_view text);
 // One trace line (no line end); `ms` counts from the start of the trace.
 std::string FormatTraceLine(uint64_t ms, const LinkTraceEvent& event);

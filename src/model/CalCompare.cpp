@@ -1,8 +1,11 @@
 #include "model/CalCompare.h"
 
+#include "model/EscapedText.h"
+
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A text from the unit goes into messages and the log: its control characters escaped.
+std::string Quoted(const std::string& text) { return "\"" + EscapedText(text) + "\""; }
 
 class Comparer {
 public:

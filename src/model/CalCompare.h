@@ -9,7 +9,7 @@
 
 struct FieldDifference {
     std::string field;      // record field name, e.g. "point_pos[3]" or "serial_no"
-    std::string fileValue;  // raw count in decimal as the file holds it; texts in quotes
+    std::string fileValue;  // raw count in decimal as the file holds it; texts in quotes, escaped (EscapedText)
     std::string unitValue;
 };
 

@@ -20,6 +20,8 @@ const char* const USAGE =
     "  --memory FILE     keep the unit's memory, zero offset and trims in FILE: loaded\n"
     "                    at start when it exists (it then wins over --factory), saved\n"
     "                    after every write and at exit (written whole, then renamed)\n"
+    "  --tap FILE        write every byte the unit receives to FILE (made new), as it\n"
+    "                    arrives: what went over the line, stray bytes included\n"
     "  --factory         start with the factory parameters (default: a blank unit, all FF)\n"
     "  --status N        status code to report (default 82)\n"
     "  --firmware A.B.C  firmware version (default 1.0.7)\n"
@@ -82,7 +84,7 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "--link" || a == "--memory" || a == "--status" || a == "--device-type" ||
+        const bool takesValue = a == "--link" || a == "--memory" || a == "--tap" || a == "--status" || a == "--device-type" ||
                                 a == "--firmware" || a == "--angle" || a == "--sweep" || a == "--misstore-byte";
         std::string v;
         if (takesValue) {
@@ -97,6 +99,9 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
             o->linkPath = v;
         } else if (a == "--memory") {
             o->memoryPath = v;
+        } else if (a == "--tap") {
+            if (v.empty()) return fail("--tap needs a file name");
+            o->tapPath = v;
         } else if (a == "--factory") {
             o->factory = true;
         } else if (a == "--status") {

@@ -12,6 +12,7 @@ class SimUnit;
 struct SimOptions {
     std::string linkPath;
     std::string memoryPath;
+    std::string tapPath;  // every byte received from the tool is appended here
     bool factory = false;
     int status = STATUS_ONLINE;
     int deviceType = DEVICE_TYPE_VORNEL;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/ports/StandardStreams.h"
 #include "sim/SimConsole.h"
 #include "sim/SimOptions.h"
 #include "sim/posix/SimServer.h"
@@ -25,6 +26,11 @@ void OnSignal(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: the pseudo-terminal must not take a closed stream's number.
+    if (!GuardStandardStreams().guarded) {
+        fprintf(stderr, "vornel-sim: a standard stream is closed and /dev/null cannot be opened in its place\n");
+        return 1;
+    }
     SimOptions o;
     std::string error;
     switch (ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), &o, &error)) {

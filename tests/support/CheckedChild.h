@@ -17,8 +17,8 @@
 class Child : public ChildProcess {
 public:
     Child(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {},
-          const std::string& workingDir = std::string())
-        : ChildProcess(program, std::move(args), extraEnv, workingDir) {
+          const std::string& workingDir = std::string(), ClosedStreams closed = {})
+        : ChildProcess(program, std::move(args), extraEnv, workingDir, closed) {
         EXPECT_TRUE(Started()) << StartError();
     }
 };

@@ -92,7 +92,8 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args,
-                           const std::vector<std::string>& extraEnv, const std::string& workingDir) {
+                           const std::vector<std::string>& extraEnv, const std::string& workingDir,
+                           ClosedStreams closed) {
     int in[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
         m_startError = std::string("cannot make a pipe: ") + strerror(errno);
@@ -102,9 +103,16 @@ ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> 
     // The pipes are close-on-exec; dup2 gives the child its own copies without that flag.
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+    // A closed stream: the pipe's end stays close-on-exec, so the other end sees it closed at once.
+    const auto give = [&fa](int fd, int pipeEnd, bool close) {
+        if (close)
+            posix_spawn_file_actions_addclose(&fa, fd);
+        else
+            posix_spawn_file_actions_adddup2(&fa, pipeEnd, fd);
+    };
+    give(0, in[0], closed.input);
+    give(1, outPipe[1], closed.output);
+    give(2, errPipe[1], closed.error);
     if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workingDir.c_str());
     args.insert(args.begin(), program);
     std::vector<char*> argv;

@@ -18,14 +18,23 @@ inline constexpr int COMMAND_MS = 30000;
 
 long long MsLeft(Clock::time_point end);
 
+// Standard streams a child starts without, as the shell's `<&-`, `>&-`, `2>&-` leave them.
+struct ClosedStreams {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
 // A child with pipes on its standard streams, killed (SIGKILL) if still running
 // when it goes out of scope.
 class ChildProcess {
 public:
     // `extraEnv`: NAME=value entries that come before this process's own environment.
     // `workingDir`: the folder the program starts in (empty: this one).
+    // `closed`: streams the program starts without (nothing comes from those pipes).
     ChildProcess(const std::string& program, std::vector<std::string> args,
-                 const std::vector<std::string>& extraEnv = {}, const std::string& workingDir = std::string());
+                 const std::vector<std::string>& extraEnv = {}, const std::string& workingDir = std::string(),
+                 ClosedStreams closed = {});
     virtual ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -72,6 +72,31 @@ void SimServer::Say(const std::string& text) {
     fflush(stdout);
 }
 
+bool SimServer::OpenTap() {
+    if (m_o.tapPath.empty()) return true;
+    m_tap = open(m_o.tapPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_tap >= 0) return true;
+    fprintf(stderr, "vornel-sim: cannot write %s: %s\n", m_o.tapPath.c_str(), strerror(errno));
+    return false;
+}
+
+// Written at once, unbuffered: whoever reads the file after the tool has ended
+// and the console has answered finds every byte in it.
+void SimServer::Tap(const uint8_t* bytes, size_t length) {
+    while (m_tap >= 0 && length > 0) {
+        const ssize_t n = write(m_tap, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fprintf(stderr, "vornel-sim: cannot write %s: %s; the tap stops\n", m_o.tapPath.c_str(), strerror(errno));
+            close(m_tap);
+            m_tap = -1;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
 bool SimServer::OpenDevice(bool first) {
     m_master = OpenPty(&m_slavePath);
     if (m_master < 0) {
@@ -136,6 +161,7 @@ void SimServer::PumpMaster(short revents) {
         for (;;) {
             const ssize_t n = read(m_master, buf, sizeof buf);
             if (n > 0) {
+                Tap(buf, static_cast<size_t>(n));
                 m_unit.Receive(buf, static_cast<size_t>(n));
                 continue;
             }
@@ -169,7 +195,7 @@ void SimServer::FlushOutput() {
 }
 
 int SimServer::Run() {
-    if (!OpenDevice(true)) return 1;
+    if (!OpenTap() || !OpenDevice(true)) return 1;
     // Standard input stays blocking (it may be the user's terminal, shared with
     // the shell); it is read once per readiness, which never blocks.
     using Clock = std::chrono::steady_clock;
@@ -229,6 +255,7 @@ int SimServer::Run() {
     }
     CloseDevice();
     SaveIfChanged(true);
+    if (m_tap >= 0) close(m_tap);
     return m_exitCode;
 }
 

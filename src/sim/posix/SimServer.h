@@ -4,6 +4,8 @@
 // standard output, and the memory file kept up to date.
 
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "sim/SimOptions.h"
@@ -19,6 +21,8 @@ public:
     int Run();
 
 private:
+    bool OpenTap();
+    void Tap(const uint8_t* bytes, size_t length);
     bool OpenDevice(bool first);
     void CloseDevice();
     void SaveIfChanged(bool force);
@@ -31,6 +35,7 @@ private:
     const SimOptions& m_o;
     const volatile std::sig_atomic_t& m_stop;
     int m_master = -1;
+    int m_tap = -1;  // --tap: the file the received bytes go to
     std::string m_slavePath;
     bool m_hostPresent = false;
     bool m_stdinOpen = true;
