@@ -29,7 +29,7 @@ std::string Hex(uint8_t value) {
 
 FieldDifference ByteDifference(std::size_t at, uint8_t written, uint8_t readBack) {
     char where[48];
-    std::snprintf(where, sizeof where, "page %02zu, byte %zu", at / PAGE_SIZE, at);
+    std::snprintf(where, sizeof where, "page %02d, byte %d", static_cast<int>(at) / PAGE_SIZE, static_cast<int>(at));
     FieldDifference d{where, Hex(written), Hex(readBack)};
     d.memoryByte = true;
     return d;
