@@ -452,7 +452,7 @@ void CliSession::OnWriteDone() {
 }
 
 void CliSession::OnReadBackDone() {
-    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_params);
+    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_image);
     const bool factory = m_options.command == CliCommand::FactoryReset;
     LogWrite(differences.empty() ? WriteCheck::Verified : WriteCheck::Differs, differences);
     if (differences.empty()) {
@@ -466,8 +466,8 @@ void CliSession::OnReadBackDone() {
     }
     for (const FieldDifference& d : differences) m_console.out << FormatReadBackDifference(d) << "\n";
     Finish(EXIT_DIFFERENT, std::string(factory ? "factory-reset" : "write") +
-                               ": the unit does not hold what was written: " + std::to_string(differences.size()) +
-                               " field(s) differ when read back");
+                               ": the unit does not hold what was written: " + ReadBackDifferenceCount(differences) +
+                               " differ when read back");
 }
 
 void CliSession::Finish(int exitStatus, const std::string& message) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "model/FieldInForm.h"
 #include "model/FormBinding.h"
 #include "model/NumericText.h"
 
@@ -21,18 +22,7 @@ FormModel FormOf(const CalParams& params) {
 
 std::string OrNoValue(const std::string& text) { return text.empty() ? NO_VALUE : text; }
 
-const char* RelayText(int radioIndex) {
-    if (radioIndex == RELAY_NO) return "NO";
-    if (radioIndex == RELAY_NC) return "NC";
-    return "OFF";
-}
-
 int PointCount(const CalParams& p) { return std::clamp(static_cast<int>(p.no_of_points), 0, MAX_POINTS); }
-
-std::string ModeText(const CalParams& p) {
-    if (p.no_of_points < 3) return "off (2 points)";
-    return "on (" + std::to_string(p.no_of_points) + " points)";
-}
 
 struct PointTexts {
     std::string position, reading, current;
@@ -41,8 +31,8 @@ struct PointTexts {
 PointTexts PointOf(const CalParams& p, int i) {
     const auto k = static_cast<std::size_t>(i);
     if (i >= PointCount(p) || p.point_pos[k] == NOT_SET_16) return {NO_VALUE, NO_VALUE, NO_VALUE};
-    return {FormatFixed(p.point_pos[k] * 0.1, 1), FormatFixed(p.point_reading[k] * 0.1, 1),
-            FormatFixed(p.point_current[k] / 128.0, 2)};
+    return {PointText(p, i, PointValue::Position), PointText(p, i, PointValue::Reading),
+            PointText(p, i, PointValue::Current)};
 }
 
 class RowBuilder {
@@ -152,6 +142,23 @@ std::string PortText(const CalRecordInfo& info) {
     return OrNoValue(info.port.empty() ? info.asFound.port : info.port);
 }
 
+// The rows with each one the read-back found not as written marked.
+std::vector<CalRecordRow> RowsOf(const CalRecordInfo& info) {
+    std::vector<CalRecordRow> rows = CalRecordRows(info.asFound.params, info.asLeft, info.asFoundDateKnown);
+    if (info.asLeftSource != AsLeftSource::ReadBack) return rows;
+    for (CalRecordRow& row : rows)
+        for (const FieldDifference& d : info.readBackDifferences)
+            if (d.label == row.field) row.readBackDiffers = true;
+    return rows;
+}
+
+// The last column: "* changed", "! read back differs", both or nothing.
+std::string MarkText(const CalRecordRow& row) {
+    std::string text = row.changed ? "* changed" : "";
+    if (row.readBackDiffers) text += (text.empty() ? "" : ", ") + std::string(READ_BACK_DIFFERS_MARK);
+    return text;
+}
+
 std::size_t ChangedCount(const std::vector<CalRecordRow>& rows) {
     return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const CalRecordRow& r) { return r.changed; }));
 }
@@ -188,7 +195,7 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
         b.Add("Data of last cal", "", found.lastCal, left.lastCal);
     else
         rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(left.lastCal), false});
-    b.Add("Lin.correction", "", ModeText(asFound), ModeText(asLeft));
+    b.Add("Lin.correction", "", LinCorrectionText(asFound), LinCorrectionText(asLeft));
     b.Number("Gauge 0% position", "deg", ID_POS0);
     b.Number("Gauge 0% reading", gauge, ID_GAUGE0);
     b.Number("Gauge 100% position", "deg", ID_POS100);
@@ -202,10 +209,10 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
     b.Number("Time SW", "% FS", ID_TIME_SW);
     b.Number("Time SW hys", "% FS", ID_TIME_SW_HYS);
     b.Number("Time 1", "s", ID_TIME1);
-    b.Add("RE1 contact", "", RelayText(found.re1Type), RelayText(left.re1Type));
+    b.Add("RE1 contact", "", RelayContactText(found.re1Type), RelayContactText(left.re1Type));
     b.Number("RE1 setpoint", "% FS", ID_RE1_SET);
     b.Number("RE1 hys", "% FS", ID_RE1_HYS);
-    b.Add("RE2 contact", "", RelayText(found.re2Type), RelayText(left.re2Type));
+    b.Add("RE2 contact", "", RelayContactText(found.re2Type), RelayContactText(left.re2Type));
     b.Number("RE2 setpoint", "% FS", ID_RE2_SET);
     b.Number("RE2 hys", "% FS", ID_RE2_HYS);
 
@@ -230,8 +237,7 @@ std::string ReadBackText(const CalRecordInfo& info) {
             std::string text = "DIFFERS: the unit does not hold what was written (";
             for (std::size_t i = 0; i < info.readBackDifferences.size(); ++i) {
                 if (i > 0) text += "; ";
-                const FieldDifference& d = info.readBackDifferences[i];
-                text += d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
+                text += ReadBackDifferenceText(info.readBackDifferences[i]);
             }
             return text + ")";
         }
@@ -268,7 +274,7 @@ std::string HtmlEscape(const std::string& text) {
 }
 
 std::string CalRecordText(const CalRecordInfo& info) {
-    const std::vector<CalRecordRow> rows = CalRecordRows(info.asFound.params, info.asLeft, info.asFoundDateKnown);
+    const std::vector<CalRecordRow> rows = RowsOf(info);
     std::string out = "Vornel calibration record\n=========================\n\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += Padded(label, 15) + ": " + PlainText(text) + "\n";
@@ -276,7 +282,7 @@ std::string CalRecordText(const CalRecordInfo& info) {
     std::vector<std::vector<std::string>> cells;
     cells.push_back({"Field", "Unit", "As found", "As left", ""});
     for (const CalRecordRow& r : rows)
-        cells.push_back({r.field, PlainText(r.unit), PlainText(r.asFound), PlainText(r.asLeft), r.changed ? "* changed" : ""});
+        cells.push_back({r.field, PlainText(r.unit), PlainText(r.asFound), PlainText(r.asLeft), MarkText(r)});
     std::size_t widths[4] = {};
     for (const auto& line : cells)
         for (std::size_t c = 0; c < 4; ++c) widths[c] = std::max(widths[c], Width(line[c]));
@@ -302,13 +308,14 @@ std::string CalRecordText(const CalRecordInfo& info) {
 }
 
 std::string CalRecordHtml(const CalRecordInfo& info) {
-    const std::vector<CalRecordRow> rows = CalRecordRows(info.asFound.params, info.asLeft, info.asFoundDateKnown);
+    const std::vector<CalRecordRow> rows = RowsOf(info);
     std::string out =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Vornel calibration record</title>\n"
         "<style>\nbody { font-family: sans-serif; font-size: 9pt; }\n"
         "table.values { border-collapse: collapse; }\n"
         "table.values th, table.values td { padding: 1px 6px; border-bottom: 1px solid #c8c8c8; }\n"
-        "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n</style>\n</head>\n<body>\n"
+        "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n"
+        "tr.differs td { background-color: #ffc8c8; font-weight: bold; }\n</style>\n</head>\n<body>\n"
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
@@ -321,10 +328,14 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
     out += "<table class=\"values\" cellspacing=\"0\">\n<tr><th align=\"left\">Field</th><th align=\"left\">Unit</th>"
            "<th align=\"right\">As found</th><th align=\"right\">As left</th><th align=\"left\">Changed</th></tr>\n";
     for (const CalRecordRow& r : rows) {
-        out += r.changed ? "<tr class=\"changed\" bgcolor=\"#fff0b3\">" : "<tr>";
+        if (r.readBackDiffers) {
+            out += "<tr class=\"differs\" bgcolor=\"#ffc8c8\">";
+        } else {
+            out += r.changed ? "<tr class=\"changed\" bgcolor=\"#fff0b3\">" : "<tr>";
+        }
         out += "<td>" + HtmlEscape(r.field) + "</td><td>" + HtmlEscape(r.unit) + "</td><td align=\"right\">" +
                HtmlEscape(r.asFound) + "</td><td align=\"right\">" + HtmlEscape(r.asLeft) + "</td><td>" +
-               (r.changed ? "* changed" : "") + "</td></tr>\n";
+               MarkText(r) + "</td></tr>\n";
     }
     out += "</table>\n</body>\n</html>\n";
     return out;

@@ -20,7 +20,11 @@ struct CalRecordRow {
     std::string asFound;
     std::string asLeft;
     bool changed = false;
+    bool readBackDiffers = false;  // the write's read-back found this field not as written
 };
+
+// How the record marks a row whose read-back differs from what was written.
+inline constexpr char READ_BACK_DIFFERS_MARK[] = "! read back differs";
 
 // The rows in the window's order; the table points follow when either set is in
 // table mode (more than two points). A value that has no result (a set point
@@ -29,7 +33,8 @@ struct CalRecordRow {
 std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParams& asLeft,
                                         bool asFoundDateKnown = true);
 
-// One line on the read-back: "verified", "differs: ..." or why there is none.
+// One line on the read-back: "verified", "differs: ..." (each field as the form
+// names and shows it, each memory byte by page and byte) or why there is none.
 std::string ReadBackText(const CalRecordInfo& info);
 
 // The whole record as plain text, lines ended by LF. Control characters taken

@@ -57,7 +57,7 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordSt
 
 void CalibrationRecordKeeper::OnReadBackDone(const CDevLink& link, RecordStep& step) {
     m_awaitingReadBack = false;
-    m_pending.differences = ReadBackDifferences(m_pending.written, link.m_params);
+    m_pending.differences = ReadBackDifferences(m_pending.written, link.m_image);
     m_pending.check = m_pending.differences.empty() ? WriteCheck::Verified : WriteCheck::Differs;
     m_asLeft = link.m_params;
     m_asLeftSource = AsLeftSource::ReadBack;

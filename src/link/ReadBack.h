@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "link/DeviceImage.h"
 #include "link/RunKind.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
 
-// The fields, the date included, in which `readBack` differs from `written` as
-// the unit's memory would hold it (both taken through the memory image, so that
-// only what the unit stored wrongly counts).
-std::vector<FieldDifference> ReadBackDifferences(const CalParams& written, const CalParams& readBack);
+// How the pages read back (`readBack`, pages FIRST_PAGE to LAST_PAGE) differ from
+// the pages `written` packs into: every field, the date included, named and shown
+// as the form shows it (model/FieldInForm.h); then every other byte written that
+// came back otherwise, in memory order, as "page 02, byte 33" (the page as the
+// line trace numbers it, the byte's offset in the 256-byte memory, values in hex).
+std::vector<FieldDifference> ReadBackDifferences(const CalParams& written, const DeviceImage& readBack);
+
+// "2 field(s)", "1 byte(s) outside the fields", "1 field(s) and 2 byte(s) outside the fields".
+std::string ReadBackDifferenceCount(const std::vector<FieldDifference>& differences);
 
 // What the check of a write came to.
 enum class WriteCheck {

@@ -40,12 +40,19 @@ bool SameTable(const CalParams& a, const CalParams& b) {
 
 }  // namespace
 
+std::string UtcOffsetText(long seconds) {
+    const long minutes = (seconds < 0 ? -seconds : seconds) / 60;
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%02ld:%02ld", seconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
 std::string LocalTimeText(std::time_t when) {
     const std::tm local = LocalTimeOf(when);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d ", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    return text + UtcOffsetText(UtcOffsetOf(when));
 }
 
 AsFoundRecord MakeAsFound(const CalParams& params, std::time_t when, const std::string& firmware,

@@ -12,7 +12,7 @@
 
 struct AsFoundRecord {
     CalParams params{};
-    std::string readAt;    // local time of the Read, "2007-03-05 14:02:11"
+    std::string readAt;    // local time of the Read, "2007-03-05 14:02:11 +01:00"
     std::string type;      // the record's type text
     std::string serialNo;  // the record's serial number
     std::string firmware;  // as identified, e.g. "Vornel 1.0.7"
@@ -23,8 +23,12 @@ struct AsFoundRecord {
 AsFoundRecord MakeAsFound(const CalParams& params, std::time_t when, const std::string& firmware,
                           const std::string& port);
 
-// Local time as "YYYY-MM-DD hh:mm:ss".
+// Local time with its distance from UTC, "YYYY-MM-DD hh:mm:ss +hh:mm", so that a
+// record read in another plant, or beside the session log's UTC times, names
+// one moment.
 std::string LocalTimeText(std::time_t when);
+// "+05:30", "-03:30", "+00:00" for an offset in seconds (whole minutes shown).
+std::string UtcOffsetText(long seconds);
 
 // An editable control whose value differs from the as-found record.
 struct FieldMark {

@@ -62,7 +62,13 @@ void CompareCalDate(const CalParams& file, const CalParams& unit, std::vector<Fi
 std::string FormatChange(const FieldDifference& d) { return d.field + ": " + d.unitValue + " -> " + d.fileValue; }
 
 std::string FormatReadBackDifference(const FieldDifference& d) {
-    return d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
+    if (d.label.empty()) return d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
+    return d.label + " [" + d.field + "]: written " + d.fileText + ", read back " + d.unitText;
+}
+
+std::string ReadBackDifferenceText(const FieldDifference& d) {
+    if (d.label.empty()) return FormatReadBackDifference(d);
+    return d.label + ": written " + d.fileText + ", read back " + d.unitText;
 }
 
 std::string FormatDifference(const FieldDifference& d) {

@@ -429,7 +429,7 @@ void CMainDlg::ShowRecordStep(const RecordStep& step) {
             ShowResult(QString::fromLatin1(TEXT_READ_BACK_DIFFERS));
             QString text = QString::fromLatin1(MSG_READ_BACK_DIFFERS);
             for (const FieldDifference& d : write.differences)
-                text += QLatin1Char('\n') + Latin1(FormatReadBackDifference(d));
+                text += QLatin1Char('\n') + Latin1(ReadBackDifferenceText(d));
             Error(text);
             break;
         }

@@ -55,7 +55,7 @@ inline constexpr char TEXT_WRITTEN_VERIFIED[] = "Written and verified";
 inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not hold it";
 inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
 inline constexpr char MSG_READ_BACK_DIFFERS[] =
-    "The unit does not hold what was written.\nThese fields differ when read back:";
+    "The unit does not hold what was written.\nThese differ when read back:";
 inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
 inline constexpr char MSG_RECORD_NEEDS_READ[] =

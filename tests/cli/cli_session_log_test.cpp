@@ -75,7 +75,7 @@ TEST_F(CliSessionLogTest, AReadBackDifferenceIsLoggedWithTheField) {
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().event, "written");
     EXPECT_TRUE(HasDetail(entries.back(), "verified=differs"));
-    EXPECT_TRUE(HasDetail(entries.back(), "read_back_differences=time_1: written 10, read back 11"));
+    EXPECT_TRUE(HasDetail(entries.back(), "read_back_differences=Time 0 [time_1]: written 0.10 s, read back 0.11 s"));
 
     ASSERT_EQ(RunLogged({"factory-reset", "--yes", "--no-verify"}), EXIT_OK);
     entries = Entries();

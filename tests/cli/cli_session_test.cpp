@@ -137,9 +137,9 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
         int byte;
         const char* line;
     } cases[] = {
-        {193, "time_1: written 10, read back 11\n"},        // low byte of time_1 (10)
-        {216, "serial_no: written \"SN17\", read back \"RN17\"\n"},  // 'S' ^ 1 = 'R'
-        {236, "cal_day: written 5, read back 4\n"},         // the date is compared too
+        {193, "Time 0 [time_1]: written 0.10 s, read back 0.11 s\n"},  // low byte of time_1 (10)
+        {216, "Serial no [serial_no]: written \"SN17\", read back \"RN17\"\n"},  // 'S' ^ 1 = 'R'
+        {236, "Data of last cal [cal_day]: written 05/03/2007, read back 04/03/2007\n"},  // the date is compared too
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
@@ -153,8 +153,31 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     // Factory reset is read back the same way.
     sim.SetMisstoredByte(34, 0x01);  // output_error_value, high byte: 384 -> 128
     EXPECT_EQ(Run({"factory-reset", "--yes"}), EXIT_DIFFERENT);
-    EXPECT_NE(out.str().find("output_error_value: written 384, read back 128\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA\n"), std::string::npos)
+        << out.str();
     EXPECT_EQ(out.str().find("the unit holds the factory parameters"), std::string::npos) << out.str();
+}
+
+TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    struct Case {
+        int byte;
+        const char* line;
+    } cases[] = {
+        {33, "page 02, byte 33: written FF, read back FE\n"},    // between the point count and the error current
+        {250, "page 15, byte 250: written FF, read back FE\n"},  // after the date
+    };
+    for (const Case& c : cases) {
+        sim.SetMisstoredByte(c.byte, 0x01);
+        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 byte(s) outside the fields "
+                                 "differ when read back\n"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(out.str().find("verified"), std::string::npos) << out.str();
+    }
 }
 
 TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {

@@ -127,8 +127,12 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         const char* difference;
         bool changesKnown;  // a Read or an earlier write told what the unit held
     } cases[] = {
-        {"write", RunKind::Write, 193, "time_1: written 50, read back 51", false},  // low byte of time_1
-        {"factory reset", RunKind::FactoryReset, 34, "output_error_value: written 384, read back 128", true},
+        {"write", RunKind::Write, 193, "Time 0 [time_1]: written 0.50 s, read back 0.51 s", false},  // low byte of time_1
+        {"factory reset", RunKind::FactoryReset, 34, "Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA",
+         true},
+        // Bytes that hold no field's value are compared too.
+        {"byte between fields", RunKind::Write, 33, "page 02, byte 33: written FF, read back FE", true},
+        {"byte after the date", RunKind::Write, 250, "page 15, byte 250: written FF, read back FE", true},
     };
     sim.LoadParams(UnitRecord());
     ASSERT_TRUE(ConnectAndGoOnline());

@@ -44,7 +44,7 @@ TEST(AsFound, KeepsTheRecordWithItsIdentityTimeAndPort) {
     EXPECT_EQ(r.type, "G100");
     EXPECT_EQ(r.firmware, "Vornel 1.0.7");
     EXPECT_EQ(r.port, "COM3");
-    EXPECT_EQ(r.readAt.size(), 19u);
+    EXPECT_EQ(r.readAt.size(), 26u);  // "2007-03-05 14:02:11 +01:00"
     EXPECT_EQ(r.readAt, LocalTimeText(0));
 }
 

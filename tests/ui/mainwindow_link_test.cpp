@@ -240,8 +240,8 @@ TEST_F(MainWindowLink, AUnitStoringAByteWrongIsReportedNamingTheField) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompter.messages[0].text,
-              "The unit does not hold what was written.\nThese fields differ when read back:\n"
-              "time_1: written 50, read back 51");
+              "The unit does not hold what was written.\nThese differ when read back:\n"
+              "Time 0: written 0.50 s, read back 0.51 s");
     EXPECT_EQ(window->ResultText(), "Written, but the unit does not hold it");
     EXPECT_EQ(Text(211), "0.50");  // the form keeps what the technician wrote
 
@@ -253,8 +253,8 @@ TEST_F(MainWindowLink, AUnitStoringAByteWrongIsReportedNamingTheField) {
     ASSERT_TRUE(TickUntilIdle());
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[1].text,
-              "The unit does not hold what was written.\nThese fields differ when read back:\n"
-              "output_error_value: written 384, read back 128");
+              "The unit does not hold what was written.\nThese differ when read back:\n"
+              "Iout ERR: written 3.00 mA, read back 1.00 mA");
     EXPECT_EQ(Text(211), "0.50");
 }
 

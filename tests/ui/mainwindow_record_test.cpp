@@ -118,6 +118,30 @@ TEST_F(MainWindowRecord, AReadBackDifferenceIsInTheRecord) {
     EXPECT_EQ(info->readBackDifferences[0].field, "time_1");
     EXPECT_EQ(info->asLeft.time_1, unit.Params().time_1);  // what the unit really holds
     EXPECT_NE(ReadBackText(*info).find("DIFFERS"), std::string::npos);
+    // The record says it as the form does and marks the row.
+    EXPECT_NE(ReadBackText(*info).find("(Time 0: written 0.50 s, read back 0.51 s)"), std::string::npos)
+        << ReadBackText(*info);
+    EXPECT_NE(CalRecordHtml(*info).find("<tr class=\"differs\" bgcolor=\"#ffc8c8\"><td>Time 0</td>"),
+              std::string::npos);
+}
+
+TEST_F(MainWindowRecord, AByteOutsideTheFieldsStoredWrongFailsTheWriteAndIsInTheRecord) {
+    unit.LoadParams(UnitRecord());
+    unit.SetMisstoredByte(250, 0x01);  // after the date: no field's value
+    OpenOnline();
+    ReadUnit();
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages.back().text,
+              "The unit does not hold what was written.\nThese differ when read back:\n"
+              "page 15, byte 250: written FF, read back FE");
+    EXPECT_EQ(window->ResultText(), "Written, but the unit does not hold it");
+    const std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(ReadBackText(*info),
+              "DIFFERS: the unit does not hold what was written (page 15, byte 250: written FF, read back FE)");
 }
 
 TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {

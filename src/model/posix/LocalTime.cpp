@@ -5,3 +5,5 @@ std::tm LocalTimeOf(std::time_t when) {
     localtime_r(&when, &local);
     return local;
 }
+
+long UtcOffsetOf(std::time_t when) { return LocalTimeOf(when).tm_gmtoff; }
