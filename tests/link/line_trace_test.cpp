@@ -109,8 +109,8 @@ TEST_F(LineTraceTest, TimeOutComesFiveSecondsAfterTheFrame) {
     const size_t at = IndexOf(timeout);
     const std::string sent = AllLines().at(at - 1);
     EXPECT_EQ(Command(sent) + "/" + Event(sent), "status/sent");
-    // 500 receive steps of 10 ms each.
-    EXPECT_EQ(Ms(timeout) - Ms(sent), 5000u);
+    // The step that finds the frame's end, then 500 receive steps of 10 ms each.
+    EXPECT_EQ(Ms(timeout) - Ms(sent), 5010u);
     EXPECT_EQ(Text(timeout), "");
     // Polling goes on: the next frame is traced too.
     ASSERT_TRUE(RunUntil([&] { return AllLines().size() > at + 2; }));
