@@ -168,6 +168,8 @@ private:
     long m_faultsCurrent = 0;  // of the running one, as last dumped
     long m_offlines = 0;
     long m_hangupsInjected = 0;
+    long m_givenUp = 0;          // runs the sequencer gave up after too many restarts (asked again)
+    bool m_bLastGivenUp = false;  // the last step gave its run up
 };
 
 void Soak::Note(const char* fmt, ...) {
@@ -216,7 +218,7 @@ bool Soak::Restart() {
 void Soak::Tick() {
     m_clock.Wait();
     const std::string before = m_rig.state.status;
-    m_rig.seq.Step();
+    m_bLastGivenUp = m_rig.seq.Step().runGivenUp != ::RunKind::None;
     if (m_rig.state.status == TEXT_OFFLINE && before != TEXT_OFFLINE) ++m_offlines;
     m_sim.Pump();
     ++m_ticks;
@@ -279,6 +281,13 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 interrupted = true;
                 break;
             }
+            if (m_bLastGivenUp) {
+                // Its request is cleared: ask again, as a technician would.
+                ++m_givenUp;
+                Note("   %s given up after %d restarts\n", KindName(kind), m_rig.seq.Options().maxRestarts);
+                interrupted = true;
+                break;
+            }
             const int s = m_rig.link.m_nState;
             if (kind == RunKind::Zero) {
                 if (s == STATE_WRITE_ZERO || s == STATE_WRITE_ZERO + 1) sawZeroWrite = true;
@@ -291,8 +300,8 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             }
         }
         if (interrupted) {
-            ++m_retries;
-            continue;  // the reconnect dropped the request: ask again
+            if (!m_bLastGivenUp) ++m_retries;
+            continue;  // the reconnect or the give-up dropped the request: ask again
         }
 
         SimDump now;
@@ -374,6 +383,7 @@ int Soak::Run() {
                 m_hangupsInjected);
     std::printf("  link went offline %ld times; %ld runs asked again after a reconnect\n", m_offlines, m_retries);
     std::printf("  restarts         %ld\n", m_restarts);
+    std::printf("  given up         %ld runs restarted too often in a row, asked again\n", m_givenUp);
     std::printf("  zero writes      %ld not confirmed by the unit (not repeated by design)\n", m_unconfirmedZeros);
     std::printf("  mismatches       %ld\n", m_mismatches);
     std::printf("  hangs            %ld\n", m_hangs);

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double MAX_TIMEOUT_SECONDS = 86400.0;
+constexpr long MAX_RESTARTS_LIMIT = 1000;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -174,6 +175,15 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
                 s > MAX_TIMEOUT_SECONDS)
                 return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
             o->timeoutSeconds = s;
+        } else if (arg == "--max-restarts") {
+            if (!takeValue()) return fail("--max-restarts needs a number of restarts");
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || std::isdigit(static_cast<unsigned char>(value[0])) == 0 || errno != 0 ||
+                *end != '\0' || n < 0 || n > MAX_RESTARTS_LIMIT)
+                return fail("--max-restarts needs a whole number from 0 to 1000, not '" + value + "'");
+            o->maxRestarts = static_cast<int>(n);
         } else if (arg == "--to") {
             if (!takeValue()) return fail("--to needs 0fs or an angle in degrees");
             if (Lower(value) == "0fs") {
@@ -296,6 +306,9 @@ std::string CliUsage() {
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"
+           "  --max-restarts N  give a transfer up (exit 11) when spoiled replies have started it\n"
+           "                    again N times in a row and another one comes (default 10,\n"
+           "                    0 to 1000)\n"
            "  --trace           print every frame sent and every reply received on standard\n"
            "                    error, with a time stamp in seconds, the command it belongs to\n"
            "                    and how it was judged (good, bad status, garbled, cut short,\n"
@@ -328,5 +341,6 @@ std::string CliUsage() {
            "  7   the calibration file fails the load check (it would be repaired)\n"
            "  8   verify found differences, or a write read back differs from what was written\n"
            "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
-           "  10  interrupted by SIGINT or SIGTERM before the command finished\n";
+           "  10  interrupted by SIGINT or SIGTERM before the command finished\n"
+           "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "link/RunFaults.h"
+
 enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record };
 
 // Where `zero` moves the present pointer position.
@@ -20,6 +22,7 @@ struct CliOptions {
     std::string portPath;    // set for a device path
     std::string portName;    // set for a name in /dev/serial/by-id
     double timeoutSeconds = 10.0;
+    int maxRestarts = DEFAULT_MAX_RESTARTS;  // --max-restarts: restarts of one transfer before it is given up
     bool watch = false;      // status --watch
     bool yes = false;        // factory-reset --yes
     bool trace = false;      // --trace: every frame and reply on standard error

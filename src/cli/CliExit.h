@@ -13,3 +13,4 @@ constexpr int EXIT_FILE_REFUSED = 7;     // the calibration file fails the load 
 constexpr int EXIT_DIFFERENT = 8;        // verify: the unit differs from the file; write: the read-back differs
 constexpr int EXIT_ZERO_REFUSED = 9;     // zero: no valid pointer position or no 0 % FS position
 constexpr int EXIT_INTERRUPTED = 10;     // SIGINT/SIGTERM before the command finished
+constexpr int EXIT_GAVE_UP = 11;         // a transfer restarted --max-restarts times in a row and was given up

@@ -52,7 +52,8 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_today(today),
       m_link(opener),
       // A script must end with the offset written: a failed zero write is repeated.
-      m_seq(m_link, m_state, *this, MainSequencerOptions{.repeatFailedZeroWrite = true}),
+      m_seq(m_link, m_state, *this,
+            MainSequencerOptions{.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
@@ -164,11 +165,27 @@ bool CliSession::Tick() {
                                    UnfinishedWriteNote());
         return false;
     }
+    if (outcome.runGivenUp != RunKind::None && !GiveUp(outcome)) return false;
     // The step that completes the run leaves the bar to OnRunDone.
     if (m_bProgressChanged && outcome.runFinished == RunKind::None) ShowProgress();
     Observe(outcome);
     if (m_phase != CliPhase::Finished) Decide();
     return m_phase != CliPhase::Finished;
+}
+
+bool CliSession::GiveUp(const MainStepOutcome& outcome) {
+    const std::string text = GivenUpText(outcome.runGivenUp, outcome.faults) + "; " + TEXT_CHECK_THE_LINE;
+    if (m_options.command == CliCommand::Status && m_options.watch) {
+        // Watching goes on without the unit's table: the gauge stays empty.
+        m_progress.Break();
+        m_console.err << "vornel-cli: " << text << "; the gauge reading is not shown\n" << std::flush;
+        m_run = RunKind::None;
+        m_bCycleOpen = false;
+        m_phase = CliPhase::Watching;
+        return true;
+    }
+    Finish(EXIT_GAVE_UP, text + UnfinishedWriteNote());
+    return false;
 }
 
 void CliSession::Observe(const MainStepOutcome& outcome) {

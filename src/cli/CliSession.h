@@ -96,6 +96,8 @@ private:
     int LoadFile(const std::string& path, CalParams& record);
     void Observe(const MainStepOutcome& outcome);
     void OnOffline(const MainStepOutcome& outcome);
+    // A transfer given up by the sequencer ends the command (exit 11); false when it did.
+    bool GiveUp(const MainStepOutcome& outcome);
     void Decide();
     void StartRun();
     void StartZero(uint16_t target);

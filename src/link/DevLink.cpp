@@ -108,7 +108,6 @@ int CDevLink::SendStep() {
     if (m_tx[0] == '\0') return SEND_IDLE;
     char c = m_tx[m_nTxIndex];
     if (c == '\0') {
-        Notify(LinkEvent::Sent, m_nFrameType, std::string_view(m_tx, static_cast<size_t>(m_nTxIndex)));
         m_tx[0] = '\0';
         m_nTxIndex = 0;
         return SEND_DONE;
@@ -119,6 +118,10 @@ int CDevLink::SendStep() {
         return SEND_CLOSED;
     }
     ++m_nTxIndex;
+    // The frame is out when its last character is handed to the port: a unit
+    // that hangs up on it has still received it.
+    if (m_nTxIndex < LINK_BUFFER_SIZE && m_tx[m_nTxIndex] == '\0')
+        Notify(LinkEvent::Sent, m_nFrameType, std::string_view(m_tx, static_cast<size_t>(m_nTxIndex)));
     if (m_nTxIndex >= LINK_BUFFER_SIZE) {
         m_nTxIndex = 0;
         return SEND_WRAPPED;

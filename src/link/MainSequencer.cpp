@@ -60,6 +60,7 @@ bool MainSequencer::Connect(int portIndex) {
         m_link.m_nState = STATE_IDLE;
         m_link.m_nPending = 0;
         m_run = RunKind::None;
+        m_faults = RunFaults{};
         m_bOffline = true;
     } else {
         m_state.status = TEXT_COM_ERROR;
@@ -102,6 +103,32 @@ RunKind MainSequencer::RunOfRequest(int pending) const {
 void MainSequencer::FinishRun(RunKind kind, MainStepOutcome& outcome) {
     outcome.runFinished = kind;
     m_run = RunKind::None;
+    m_faults = RunFaults{};
+}
+
+void MainSequencer::AbandonRun(RunKind kind, MainStepOutcome& outcome) {
+    outcome.runAbandoned = kind;
+    m_run = RunKind::None;
+    m_faults = RunFaults{};
+}
+
+void MainSequencer::CountFault(ReplyVerdict verdict) {
+    switch (verdict) {
+        case ReplyVerdict::Garbled:
+            ++m_faults.garbled;
+            break;
+        case ReplyVerdict::Bad:
+            ++m_faults.badStatus;
+            break;
+        case ReplyVerdict::TimedOut:
+            ++m_faults.timedOut;
+            break;
+        case ReplyVerdict::CutShort:
+            ++m_faults.cutShort;
+            break;
+        default:
+            break;
+    }
 }
 
 void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
@@ -111,7 +138,7 @@ void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
     m_host.ShowPortError(text);
     m_host.Reconnect();
     // A reconnect drops the request; a failed one keeps it for the next port.
-    if (run != RunKind::None && m_run == RunKind::None) outcome.runAbandoned = run;
+    if (run != RunKind::None && m_run == RunKind::None) AbandonRun(run, outcome);
 }
 
 void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
@@ -136,10 +163,7 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
             outcome.runStarted = m_run;
         } else {
             // Back to polling with a run that never finished (a service window took the link over).
-            if (m_run != RunKind::None) {
-                outcome.runAbandoned = m_run;
-                m_run = RunKind::None;
-            }
+            if (m_run != RunKind::None) AbandonRun(m_run, outcome);
             m_link.BuildFrame(CMD_STATUS);
         }
     } else if (state == STATE_IDENT) {
@@ -207,17 +231,32 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_bOffline = true;
 
     if (m_run == RunKind::None) return;
+    CountFault(outcome.reply);
     // The zero run cleared its request when it made the sum; only the option writes that sum again.
     if (m_run == RunKind::Zero && m_link.m_nPending == 0 && m_options.repeatFailedZeroWrite) {
         m_link.m_nPending = STATE_WRITE_ZERO;
         m_link.m_pendingRun = RunKind::Zero;
     }
     // The slot still holding this run's request starts it again; anything else ends it.
-    if (m_link.m_nPending != 0 && RunOfRequest(m_link.m_nPending) == m_run) {
-        outcome.runRestarting = m_run;
-    } else {
-        outcome.runAbandoned = m_run;
+    const bool again = m_link.m_nPending != 0 && RunOfRequest(m_link.m_nPending) == m_run;
+    if (!again) {
+        AbandonRun(m_run, outcome);
+        return;
     }
+    if (m_faults.restarts >= m_options.maxRestarts) {
+        // A line that spoils a reply in every transfer would restart it for ever.
+        m_link.m_nPending = 0;
+        m_link.m_pendingRun = RunKind::None;
+        m_host.BeginUpdate();
+        m_state.progress = 0;
+        m_host.EndUpdate();
+        outcome.runGivenUp = m_run;
+        outcome.faults = m_faults;
+        AbandonRun(m_run, outcome);
+        return;
+    }
+    ++m_faults.restarts;
+    outcome.runRestarting = m_run;
     m_run = RunKind::None;
 }
 

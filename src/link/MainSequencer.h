@@ -59,6 +59,8 @@ struct MainSequencerOptions {
     // repeats the write of the same sum instead; reading and shifting again
     // would shift twice.
     bool repeatFailedZeroWrite = false;
+    // Restarts of one run in a row without completing before it is given up.
+    int maxRestarts = DEFAULT_MAX_RESTARTS;
 };
 
 class MainSequencer {
@@ -83,6 +85,9 @@ public:
     // No good status reply since Connect or since the link last went offline.
     bool Offline() const { return m_bOffline; }
     const MainSequencerOptions& Options() const { return m_options; }
+    // The faults and restarts of the run under way (or about to start again);
+    // all zero once it completes, is abandoned or given up.
+    const RunFaults& Faults() const { return m_faults; }
 
 private:
     void TransmitStep(MainStepOutcome& outcome);
@@ -94,6 +99,10 @@ private:
     // The run a request in the slot stands for.
     RunKind RunOfRequest(int pending) const;
     void FinishRun(RunKind kind, MainStepOutcome& outcome);
+    // The run cannot go on: its faults are forgotten.
+    void AbandonRun(RunKind kind, MainStepOutcome& outcome);
+    // Counts a spoiled reply against the run under way.
+    void CountFault(ReplyVerdict verdict);
     // Transfers: zero offset and pages.
     void TransferTransmit();
     void TransferReceive(MainStepOutcome& outcome);
@@ -105,6 +114,7 @@ private:
     bool m_bInStep = false;
     RunKind m_run = RunKind::None;
     bool m_bOffline = true;
+    RunFaults m_faults;
 };
 
 bool IsTransferTransmitState(int state);

@@ -57,6 +57,18 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         m_unit = UnitIdentity{};
         m_online = false;
         m_identified = false;
+    } else if (outcome.runGivenUp != RunKind::None) {
+        // Logged whether or not the unit was online before: the run is over.
+        events.push_back(Event(SessionEventKind::LinkFault)
+                             .Text("fault", "transfer given up")
+                             .Text("run", RunKindName(outcome.runGivenUp))
+                             .Number("restarts", outcome.faults.restarts)
+                             .Number("garbled", outcome.faults.garbled)
+                             .Number("bad_status", outcome.faults.badStatus)
+                             .Number("time_outs", outcome.faults.timedOut)
+                             .Number("cut_short", outcome.faults.cutShort));
+        m_identified = false;
+        m_online = false;
     } else if (outcome.wentOffline) {
         m_identified = false;  // whoever answers next is identified anew
         // Only the fall from online: a unit that is not there times out on every poll.

@@ -1,10 +1,10 @@
 #pragma once
 // The session log's events that main sequencer steps end, stamped with the
 // port and what is known of the unit: identification, a finished Read, a zero
-// shift, the line lost, and the unit falling silent or answering badly after it
-// was online. Writes and factory resets are logged by the caller, who knows
-// what their read-back found (WriteEvent builds that event). The debug
-// window's steps end loop trims and zero offsets written.
+// shift, the line lost, a transfer given up, and the unit falling silent or
+// answering badly after it was online. Writes and factory resets are logged by
+// the caller, who knows what their read-back found (WriteEvent builds that
+// event). The debug window's steps end loop trims and zero offsets written.
 
 #include <string>
 #include <vector>

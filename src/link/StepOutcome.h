@@ -2,6 +2,7 @@
 // What one step of the main sequencer ended. The window and vornel-cli act on
 // these instead of inferring events from the sequencer's states and texts.
 
+#include "link/RunFaults.h"
 #include "link/RunKind.h"
 
 // How the channel judged the reply collected in a step.
@@ -26,6 +27,10 @@ struct MainStepOutcome {
     RunKind runFinished = RunKind::None;    // a run completed its last state
     RunKind runRestarting = RunKind::None;  // went offline in a run that starts again on the next tick
     RunKind runAbandoned = RunKind::None;   // a run ended unfinished and will not be repeated
+    // With runAbandoned: the run was given up after too many restarts; its
+    // request is cleared and polling goes on. `faults` says what it met.
+    RunKind runGivenUp = RunKind::None;
+    RunFaults faults;
     bool lineLost = false;                  // the port failed; the host was told and asked to reconnect
     const char* portError = nullptr;        // "COM port error" / "COM Port Error" with lineLost
 };

@@ -82,6 +82,8 @@ std::string ConsoleHelp() {
            "  silent on|off        stop answering / answer again\n"
            "  hangup               drop the line now\n"
            "  random SHARE [SEED]  spoil that share (0..1) of all replies at random\n"
+           "  every N NAME [MS]    spoil every Nth reply from now on with fault NAME (as for\n"
+           "                       fault, not silent; N 0 stops it)\n"
            "  form18 on|off        answer with the \"18 ... 18\" status form\n"
            "  init on|off          answer the \"J0280\" line initialisation\n"
            "  dump                 show the unit's state and memory\n"
@@ -181,6 +183,19 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
         if (found->fault == SimFault::Delay && ms == 0) ms = 1000;
         unit.InjectFault(found->fault, static_cast<int>(count), static_cast<int>(ms));
         return Ok(std::string("fault ") + found->name);
+    }
+    if (cmd == "every") {
+        long long every = 0, ms = 0;
+        if (args < 2 || args > 3 || !ParseLong(arg(1), 0, 1000000, &every)) return Error("every N NAME [MS]");
+        const FaultName* found = nullptr;
+        for (const FaultName& f : FAULTS)
+            if (arg(2) == f.name) found = &f;
+        if (!found || found->fault == SimFault::Silent || (found->fault == SimFault::None && every != 0))
+            return Error("every needs a fault that spoils one reply, not '" + arg(2) + "'");
+        if (args == 3 && !ParseLong(arg(3), 0, 600000, &ms)) return Error("delay 0 to 600000 ms");
+        if (found->fault == SimFault::Delay && ms == 0) ms = 1000;
+        unit.SetPeriodicFault(found->fault, static_cast<int>(every), static_cast<int>(ms));
+        return Ok("every " + std::to_string(every) + " " + found->name);
     }
     if (cmd == "random") {
         double share;

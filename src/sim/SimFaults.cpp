@@ -19,14 +19,26 @@ uint32_t SimFaultPlan::NextRandom() {
     return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
+void SimFaultPlan::SetEvery(SimFault fault, int every, int delayMs) {
+    m_everyFault = fault;
+    m_every = every > 0 ? every : 0;
+    m_everyDelayMs = delayMs;
+    m_answersCounted = 0;
+}
+
 SimFault SimFaultPlan::Next(int* delayMs) {
     *delayMs = 0;
+    const bool periodic = m_every > 0 && ++m_answersCounted % m_every == 0;
     if (!m_queued.empty()) {
         Queued& f = m_queued.front();
         const SimFault fault = f.fault;
         *delayMs = f.delayMs;
         if (--f.count <= 0) m_queued.pop_front();
         return fault;
+    }
+    if (periodic) {
+        *delayMs = m_everyDelayMs;
+        return m_everyFault;
     }
     if (m_randomShare <= 0.0) return SimFault::None;
     const double roll = NextRandom() / 4294967296.0;

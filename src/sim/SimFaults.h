@@ -21,7 +21,14 @@ class SimFaultPlan {
 public:
     // The next `count` answers get `fault` (after those queued before).
     void Queue(SimFault fault, int count, int delayMs);
-    void Clear() { m_queued.clear(); }
+    // Queued and periodic faults are dropped (random ones stay).
+    void Clear() {
+        m_queued.clear();
+        m_every = 0;
+    }
+    // Every `every`-th answer from now on gets `fault` (0 stops it); queued faults
+    // come first, but the answers they spoil are counted too.
+    void SetEvery(SimFault fault, int every, int delayMs);
     // Each answer gets a random fault with probability `share` (0..1); never Silent.
     void SetRandom(double share, uint32_t seed, bool allowHangUp);
     // The fault for the next answer (None for a good answer), and its delay.
@@ -39,4 +46,8 @@ private:
     double m_randomShare = 0.0;
     bool m_randomHangUp = false;
     uint64_t m_randomState = 0;
+    SimFault m_everyFault = SimFault::None;
+    int m_every = 0;
+    int m_everyDelayMs = 0;
+    long m_answersCounted = 0;
 };

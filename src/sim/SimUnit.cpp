@@ -200,3 +200,8 @@ void SimUnit::InjectFault(SimFault fault, int count, int delayMs) {
 void SimUnit::SetRandomFaults(double share, uint32_t seed, bool allowHangUp) {
     m_faultPlan.SetRandom(share, seed, allowHangUp);
 }
+
+void SimUnit::SetPeriodicFault(SimFault fault, int every, int delayMs) {
+    if (fault == SimFault::None || fault == SimFault::Silent) every = 0;
+    m_faultPlan.SetEvery(fault, every, delayMs);
+}

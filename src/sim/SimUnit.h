@@ -93,6 +93,8 @@ public:
     bool Silent() const { return m_silent; }
     // Each answer gets a random fault with probability `share` (0..1); never Silent.
     void SetRandomFaults(double share, uint32_t seed, bool allowHangUp);
+    // Every `every`-th answer from now on gets `fault` (0 stops it); not Silent or None.
+    void SetPeriodicFault(SimFault fault, int every, int delayMs = 0);
 
     // Hang-up drops the line: pending bytes both ways are lost and every port
     // opened before it stays dead. Reconnect() makes the line usable for ports

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QThread>
+#include <cctype>
 #include <utility>
 
 #include "files/CalFile.h"
@@ -28,6 +29,7 @@
 #include "link/ComNumber.h"
 #include "link/LinkRequests.h"
 #include "link/LiveMarker.h"
+#include "link/RunFaults.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/ComPorts.h"
 #include "model/FormPreview.h"
@@ -412,7 +414,18 @@ void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
     const RecordStep step = m_record.OnStep(outcome, m_state, m_link);
     for (const SessionEvent& event : events) Log(event);
     ShowRecordStep(step);
+    if (outcome.runGivenUp != RunKind::None) ShowGivenUp(outcome);
     ShowLogFailure();
+}
+
+void CMainDlg::ShowGivenUp(const MainStepOutcome& outcome) {
+    std::string text = GivenUpText(outcome.runGivenUp, outcome.faults);
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    QString message = QString::fromStdString(text + ".\n") + QString::fromLatin1(MSG_CHECK_THE_LINE);
+    if (outcome.runGivenUp == RunKind::Write || outcome.runGivenUp == RunKind::FactoryReset)
+        message += QLatin1Char('\n') + QString::fromLatin1(MSG_WRITE_GIVEN_UP);
+    // The sequencer polls again under the box.
+    Error(message);
 }
 
 void CMainDlg::ShowRecordStep(const RecordStep& step) {

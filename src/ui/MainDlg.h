@@ -56,6 +56,11 @@ inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not
 inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
 inline constexpr char MSG_READ_BACK_DIFFERS[] =
     "The unit does not hold what was written.\nThese differ when read back:";
+// After a transfer given up: what to look at, and what a write given up leaves.
+inline constexpr char MSG_CHECK_THE_LINE[] =
+    "Check the cable and the adapter, and that no other program uses the port.";
+inline constexpr char MSG_WRITE_GIVEN_UP[] =
+    "The write did not complete: the unit may hold a partial parameter set. Write it again.";
 inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
 inline constexpr char MSG_RECORD_NEEDS_READ[] =
@@ -195,6 +200,8 @@ private:
     void OnStepOutcome(const MainStepOutcome& outcome);
     // Shows what the record keeper decided in a step.
     void ShowRecordStep(const RecordStep& step);
+    // The sequencer gave a transfer up: says what it met and what to check.
+    void ShowGivenUp(const MainStepOutcome& outcome);
     void ShowResult(const QString& text);
     // Appends to the session log, if there is one; a failure is kept for ShowLogFailure.
     void Log(const SessionEvent& event);

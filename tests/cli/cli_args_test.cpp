@@ -31,6 +31,9 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.portIndex, 2);
     EXPECT_EQ(o.portPath, "");
     EXPECT_EQ(TimeoutTicks(o), 1000);
+    EXPECT_EQ(o.maxRestarts, 10);
+    EXPECT_EQ(Parsed({"read", "a.cal", "--max-restarts", "0", "--port", "COM3"}).maxRestarts, 0);
+    EXPECT_EQ(Parsed({"write", "a.cal", "--max-restarts=1000", "--port", "COM3"}).maxRestarts, 1000);
 
     o = Parsed({"--port=/dev/ttyUSB0", "--timeout", "0.25", "report", "a.cal", "b.txt"});
     EXPECT_EQ(o.command, CliCommand::Report);
@@ -114,6 +117,12 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--port", "COM1", "--timeout", "-1"}, "--timeout needs seconds above 0"},
         {{"status", "--port", "COM1", "--timeout", "5s"}, "not '5s'"},
         {{"status", "--port", "COM1", "--timeout", "nan"}, "--timeout needs seconds above 0"},
+        {{"status", "--port", "COM1", "--max-restarts"}, "--max-restarts needs a number"},
+        {{"read", "a.cal", "--port", "COM1", "--max-restarts", "-1"}, "from 0 to 1000, not '-1'"},
+        {{"read", "a.cal", "--port", "COM1", "--max-restarts", "1001"}, "not '1001'"},
+        {{"read", "a.cal", "--port", "COM1", "--max-restarts", "2.5"}, "not '2.5'"},
+        {{"read", "a.cal", "--port", "COM1", "--max-restarts="}, "not ''"},
+        {{"read", "a.cal", "--port", "COM1", "--max-restarts", "ten"}, "not 'ten'"},
         {{"status", "--port", "COM1", "--verbose"}, "unknown option --verbose"},
         {{"status", "--port", "COM1", "--watch=1"}, "--watch takes no value"},
         {{"status", "--port", "COM1", "--trace=yes"}, "--trace takes no value"},
@@ -186,7 +195,8 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
                              "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
                              "  7   the calibration file fails the load check", "  8   verify found differences",
-                             "  9   zero refused", "  10  interrupted"})
+                             "  9   zero refused", "  10  interrupted",
+                             "  11  a transfer was given up"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(err.str(), "");
 

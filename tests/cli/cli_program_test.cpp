@@ -164,6 +164,22 @@ TEST(CliProgram, ASilentUnitTimesOut) {
     EXPECT_GE(elapsed, 1000) << "not before the second has passed";
 }
 
+TEST(CliProgram, ALineSpoilingEveryThirdReplyEndsTheReadWithExitEleven) {
+    CliTempDir dir;
+    Sim sim({"--factory"});
+    EXPECT_EQ(sim.Command("every 3 garbled"), "ok every 3 garbled");
+    const std::string file = dir.File("unit.cal");
+    const Result r = RunCli({"read", file, "--port", sim.Device(), "--max-restarts", "2"});
+    EXPECT_EQ(r.status, 11) << r.err;
+    EXPECT_NE(r.err.find("vornel-cli: the read was given up after 2 restarts (3 spoiled replies: 3 garbled, 0 bad "
+                         "status, 0 time-outs, 0 cut short); check the cable and the adapter, and that no other "
+                         "program uses the port\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("saved"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
     CliTempDir dir;
     const std::string sample = dir.File("g100.cal");

@@ -567,7 +567,7 @@ TEST_F(CliSessionTest, TracePrintsEachFrameAndReplyOnStandardError) {
     const std::string trace = err.str();
     EXPECT_EQ(trace.rfind("     0.000  port            opened\n"
                           "     0.000  init            sent        J0280\n"
-                          "     0.140  status          sent        S208600R07P?\n",
+                          "     0.130  status          sent        S208600R07P?\n",
                           0),
               0u)
         << trace;

@@ -61,9 +61,9 @@ TEST_F(LineTraceTest, StatusPollShowsFrameAndJudgedReplyWithTimeStamps) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "     0.000  port            opened");
     EXPECT_EQ(lines[1], "     0.000  init            sent        J0280");
-    // The first tick builds the frame, twelve send one character each, the
-    // fourteenth finds the end: the frame is out 140 ms after the connect.
-    EXPECT_EQ(lines[2], "     0.140  status          sent        S208600R07P?");
+    // The first tick builds the frame and twelve send one character each: the
+    // frame is out, and traced, with its last character 130 ms after the connect.
+    EXPECT_EQ(lines[2], "     0.130  status          sent        S208600R07P?");
     const std::string reply = Find("status", "good").front();
     // A blank unit: status 52, both positions, and no output without a table.
     EXPECT_EQ(Text(reply).substr(0, 5), "A2052");
@@ -109,8 +109,8 @@ TEST_F(LineTraceTest, TimeOutComesFiveSecondsAfterTheFrame) {
     const size_t at = IndexOf(timeout);
     const std::string sent = AllLines().at(at - 1);
     EXPECT_EQ(Command(sent) + "/" + Event(sent), "status/sent");
-    // 500 receive steps of 10 ms each.
-    EXPECT_EQ(Ms(timeout) - Ms(sent), 5000u);
+    // The step that finds the frame's end, then 500 receive steps of 10 ms each.
+    EXPECT_EQ(Ms(timeout) - Ms(sent), 5010u);
     EXPECT_EQ(Text(timeout), "");
     // Polling goes on: the next frame is traced too.
     ASSERT_TRUE(RunUntil([&] { return AllLines().size() > at + 2; }));
@@ -142,6 +142,27 @@ TEST_F(LineTraceTest, EachKindOfFaultIsNamed) {
     }
     // After the lost line the window reconnects: the port opens again.
     EXPECT_EQ(Find("port", "opened").size(), 2u);
+}
+
+TEST_F(LineTraceTest, TheFrameAUnitHangsUpOnIsTracedAsSentBeforeTheLostLine) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    // The unit takes page 7's frame whole and hangs up instead of answering it.
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_READ_FIRST + 2 * (7 - FIRST_PAGE); }));
+    sim.InjectFault(SimFault::HangUp);
+    ASSERT_TRUE(RunUntil([&] { return !Find("read page 07", "line lost").empty(); }, 200));
+    EXPECT_EQ(sim.FrameLog().back(), "S20CF70R10P?");
+
+    const std::string lost = Find("read page 07", "line lost").front();
+    const std::vector<std::string> sent = Find("read page 07", "sent");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Text(sent[0]), "S20CF70R10P?");
+    EXPECT_EQ(IndexOf(sent[0]) + 1, IndexOf(lost));
+    EXPECT_EQ(Command(AllLines().at(IndexOf(sent[0]) - 1)) + "/" + Event(AllLines().at(IndexOf(sent[0]) - 1)),
+              "read page 06/good");
+    // Stamped when the last character went to the port: twelve ticks after the frame was built.
+    const std::string good = AllLines().at(IndexOf(sent[0]) - 1);
+    EXPECT_EQ(Ms(sent[0]) - Ms(good), 130u);
 }
 
 TEST_F(LineTraceTest, ReplyWaitedOnAfterAWriteIsOneLine) {

@@ -67,6 +67,22 @@ TEST(SimConsole, CommandsPlayTheUnit) {
     EXPECT_EQ(unit.GetStats().hangups, 0);
 }
 
+TEST(SimConsole, EveryNthReplySpoiledUntilStopped) {
+    SimUnit unit;
+    EXPECT_EQ(Play(unit, "every 3 bad"), "ok every 3 bad\n");
+    std::string seen;
+    for (int i = 0; i < 9; ++i) seen += Status(unit).substr(18, 2) == "19" ? "g" : "B";
+    EXPECT_EQ(seen, "ggBggBggB");
+    // A fault queued meanwhile comes first; the count goes on under it.
+    EXPECT_EQ(Play(unit, "fault garbled"), "ok fault garbled\n");
+    EXPECT_EQ(Status(unit).substr(0, 4), "A20\n");
+    EXPECT_EQ(Status(unit).substr(18, 2), "19");
+    EXPECT_EQ(Status(unit).substr(18, 2), "1E");
+    EXPECT_EQ(Play(unit, "every 0 none"), "ok every 0 none\n");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Status(unit).substr(18, 2), "19");
+    EXPECT_EQ(unit.GetStats().faults, 5);
+}
+
 TEST(SimConsole, ActionsAndDump) {
     SimUnit unit;
     EXPECT_EQ(RunConsoleCommand(unit, "quit", false).action, ConsoleAction::Quit);
@@ -85,7 +101,8 @@ TEST(SimConsole, RefusesBadArguments) {
     for (const char* line : {"angle", "angle 360", "angle -1", "angle 1x", "raw nan", "status 256",
                              "status -1", "sweep", "sweep sideways", "sweep off 3", "notarget maybe",
                              "fault", "fault melt", "fault bad 0", "fault delay 1 -5", "random 2",
-                             "random 0.5 -1", "frobnicate"}) {
+                             "random 0.5 -1", "every", "every 3", "every -1 bad", "every 2 melt",
+                             "every 2 silent", "every 2 none", "every 2 delay -5", "frobnicate"}) {
         EXPECT_EQ(Play(unit, line).rfind("error: ", 0), 0u) << line;
     }
     EXPECT_EQ(unit.RawAngle(), 0);

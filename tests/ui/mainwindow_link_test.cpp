@@ -311,6 +311,49 @@ TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {
     EXPECT_EQ(Text(1000), "225.0");
 }
 
+TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatToCheck) {
+    struct Case {
+        int button;
+        const char* run;
+        bool partial;
+    } cases[] = {{ID_READ, "read", false}, {ID_WRITE, "write", true}};
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        ASSERT_TRUE(TickUntilIdle());
+        prompter.messages.clear();
+        Click(c.button);
+        ASSERT_NE(window->Link().m_nPending, 0);
+        unit.SetPeriodicFault(SimFault::Garbled, 10);
+        ASSERT_TRUE(TickUntil([this] { return !prompter.messages.empty(); }, 40000));
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        const QString text = prompter.messages[0].text;
+        EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The ") + QLatin1String(c.run) +
+                                    QStringLiteral(" was given up after 10 restarts (11 spoiled replies: 11 "
+                                                   "garbled, 0 bad status, 0 time-outs, 0 cut short).\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Check the cable and the adapter, and that no other program "
+                                                 "uses the port.")))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("the unit may hold a partial parameter set")), c.partial)
+            << text.toStdString();
+        // The request is gone; polling goes on and finds the unit again.
+        EXPECT_EQ(window->Link().m_nPending, 0);
+        unit.SetPeriodicFault(SimFault::None, 0);
+        unit.ClearFrameLog();
+        ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }, 2000));
+        Tick(300);
+        EXPECT_GE(unit.FrameLog().size(), 10u);
+        for (const std::string& frame : unit.FrameLog()) {
+            EXPECT_NE(frame.rfind("S20CF", 0), 0u) << "no page read: " << frame;
+            EXPECT_NE(frame.rfind("S204F", 0), 0u) << "no page written: " << frame;
+        }
+        EXPECT_EQ(prompter.messages.size(), 1u);
+    }
+}
+
 // Zero: the dialog is answered by `choose`, then the run reads, shifts and writes
 // the unit's zero offset.
 class MainWindowZero : public MainWindowLink {
