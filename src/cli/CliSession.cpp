@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
@@ -9,6 +10,7 @@
 #include "cli/CliOutput.h"
 #include "cli/PathPortOpener.h"
 #include "files/CalFile.h"
+#include "files/AbsolutePath.h"
 #include "files/CalRecord.h"
 #include "link/LinkRequests.h"
 #include "link/DeviceImage.h"
@@ -58,6 +60,9 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
     m_events.SetPort(PortText(options));
+    // Every command reads the unit's record before it acts: its identification
+    // is logged once that read names the unit.
+    m_events.SetHoldIdentified(true);
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
         m_link.m_pObserver = m_trace.get();
@@ -77,7 +82,8 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
         Finish(EXIT_FILE_REFUSED, path + ": refused, the load check would reset: " + CheckReasonText(bits));
         return m_exit;
     }
-    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", path));
+    // Logged with the first thing done to the unit, not for a command that never reached it.
+    m_loadedFiles.push_back(m_events.Event(SessionEventKind::FileLoaded).Text("path", AbsolutePath(path)));
     return EXIT_OK;
 }
 
@@ -86,7 +92,9 @@ void CliSession::LogStep(const MainStepOutcome& outcome) {
 }
 
 void CliSession::Log(const SessionEvent& event) {
-    if (m_log != nullptr) m_log->Append(event);
+    if (m_log == nullptr) return;
+    for (const SessionEvent& loaded : std::exchange(m_loadedFiles, {})) m_log->Append(loaded);
+    m_log->Append(event);
 }
 
 void CliSession::LogWrite(WriteCheck check, const std::vector<FieldDifference>& differences) {
@@ -96,7 +104,8 @@ void CliSession::LogWrite(WriteCheck check, const std::vector<FieldDifference>& 
     write.check = check;
     write.differences = differences;
     if (write.kind == RunKind::Write) write.changes = m_changes;
-    Log(m_events.WriteEvent(write, write.kind == RunKind::Write ? m_options.calFile : std::string()));
+    for (const SessionEvent& event : m_events.TakeHeld()) Log(event);
+    Log(m_events.WriteEvent(write, write.kind == RunKind::Write ? AbsolutePath(m_options.calFile) : std::string()));
 }
 
 int CliSession::Start() {
@@ -257,7 +266,7 @@ void CliSession::Decide() {
                 FinishNotReady();
                 return;
             }
-            StartZero(m_record.point_pos[0]);
+            StartZero(m_options.zeroKind == ZeroTargetKind::Angle ? m_options.zeroAngle : m_record.point_pos[0]);
             return;
         default:
             return;
@@ -267,29 +276,19 @@ void CliSession::Decide() {
 void CliSession::StartRun() {
     RequestResult result = RequestResult::Requested;
     m_bRunDone = false;
+    // Only the commands that read for the technician log a read; status reads
+    // the table for the gauge reading, zero and factory-reset to name the unit.
+    const bool readsForUser = m_options.command == CliCommand::Read || m_options.command == CliCommand::Verify ||
+                              m_options.command == CliCommand::Record || m_options.command == CliCommand::Write;
+    m_events.SetReadsLogged(readsForUser);
     switch (m_options.command) {
         case CliCommand::Status:
         case CliCommand::Read:
         case CliCommand::Verify:
         case CliCommand::Record:
         case CliCommand::Write:  // what the unit holds now, to name what the write changes
-            result = RequestRead(m_link);
-            m_run = RunKind::Read;
-            break;
-        case CliCommand::FactoryReset:
-            result = RequestFactoryReset(m_link);
-            m_run = RunKind::FactoryReset;
-            break;
-        case CliCommand::Zero:
-            if (m_options.zeroKind == ZeroTargetKind::Angle) {
-                StartZero(m_options.zeroAngle);
-                return;
-            }
-            if (!m_options.zeroFile.empty()) {
-                StartZero(m_record.point_pos[0]);
-                return;
-            }
-            // 0 % FS of the unit's own table: read it first.
+        case CliCommand::FactoryReset:  // the unit's type and serial number, before they are erased
+        case CliCommand::Zero:          // the unit's type and serial number (and for 0fs its table)
             result = RequestRead(m_link);
             m_run = RunKind::Read;
             break;
@@ -367,9 +366,13 @@ void CliSession::OnRunDone() {
                                        m_options.calFile);
         return;
     }
-    // status, zero --to 0fs: the unit's table is in; the live values of a fresh
-    // poll follow (zero: the shift is taken from where the pointer is now).
-    m_record = unit;
+    if (m_options.command == CliCommand::FactoryReset) {
+        if (Requested(RequestFactoryReset(m_link))) m_run = RunKind::FactoryReset;
+        return;
+    }
+    // status, zero: the unit's table is in; the live values of a fresh poll
+    // follow (zero: the shift is taken from where the pointer is now).
+    if (m_options.command == CliCommand::Status || m_options.zeroFile.empty()) m_record = unit;
     m_nPollsAtReadEnd = m_nStatusPolls;
     m_run = RunKind::None;
     m_phase = CliPhase::WaitFreshPoll;
@@ -378,7 +381,8 @@ void CliSession::OnRunDone() {
 void CliSession::SaveReadRecord(const CalParams& unit) {
     // The same text as the window's Save.
     if (!WriteOutput(m_options.calFile, CalFileText(unit))) return;
-    if (!FileOnStandardOutput()) Log(m_events.Event(SessionEventKind::FileSaved).Text("path", m_options.calFile));
+    if (!FileOnStandardOutput())
+        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(m_options.calFile)));
     CalParams checked = unit;
     const int bits = CheckCalParams(checked);
     if (bits != 0)
@@ -435,7 +439,9 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
-        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", m_options.outputFile).Text("document", "record"));
+        Log(m_events.Event(SessionEventKind::FileSaved)
+                .Text("path", AbsolutePath(m_options.outputFile))
+                .Text("document", "record"));
     Finish(EXIT_OK, "record: written " + (FileOnStandardOutput() ? std::string("to standard output")
                                                                   : m_options.outputFile));
 }
@@ -488,6 +494,8 @@ void CliSession::OnReadBackDone() {
 }
 
 void CliSession::Finish(int exitStatus, const std::string& message) {
+    // An identification still waiting for the read that would name the unit.
+    for (const SessionEvent& event : m_events.TakeHeld()) Log(event);
     m_progress.Break();
     if (!message.empty()) {
         // File and port names in it come from outside: one line, nothing for the terminal to act on.
@@ -525,7 +533,10 @@ std::string CliSession::UnfinishedWriteNote() const {
     if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
         return "; the write did not complete, the unit may hold a partial parameter set";
     if (m_run == RunKind::ReadBack) return "; the write completed but was not read back";
-    if (m_run == RunKind::Read && m_options.command == CliCommand::Write) return "; nothing was written";
+    if (m_run == RunKind::Read &&
+        (m_options.command == CliCommand::Write || m_options.command == CliCommand::FactoryReset))
+        return "; nothing was written";
+    if (m_run == RunKind::Read && m_options.command == CliCommand::Zero) return "; the zero offset was not changed";
     if (m_run == RunKind::Zero) return "; the zero offset may not have been changed";
     return "";
 }

@@ -157,6 +157,7 @@ private:
     std::vector<std::string> m_changes;  // write: the fields it changes, as printed
     SessionLog* m_log = nullptr;
     SessionEventSource m_events;
+    std::vector<SessionEvent> m_loadedFiles;  // file-loaded events, logged with the first event about the unit
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;        // live position when the shift was prepared
 };

@@ -25,7 +25,8 @@ int RunLogCommand(const std::string& folder, bool serialGiven, const std::string
     std::vector<SessionLogEntry> entries;
     int skipped = 0;
     std::string error;
-    switch (ReadSessionLog(folder, entries, &skipped, &error)) {
+    std::vector<std::string> unreadable;
+    switch (ReadSessionLog(folder, entries, &skipped, &error, &unreadable)) {
         case SessionLogRead::Missing:
             console.err << "vornel-cli: log: no session log in " << folder << "\n";
             return EXIT_OK;
@@ -42,6 +43,10 @@ int RunLogCommand(const std::string& folder, bool serialGiven, const std::string
         ++shown;
     }
     console.out << std::flush;
+    // The generations that could be read are shown; each one that could not is named.
+    for (const std::string& problem : unreadable)
+        console.err << "vornel-cli: note: a file of the session log cannot be read and was skipped: " << problem
+                    << "\n";
     if (skipped > 0)
         console.err << "vornel-cli: note: " << skipped
                     << " line(s) of the session log are not whole events (cut short) and were skipped\n";

@@ -13,5 +13,6 @@ std::string FormatLogEntry(const SessionLogEntry& entry);
 
 // Prints the log in `folder` (every event, or those of the unit `serial` when
 // `serialGiven`). Exit status 0, also when there is nothing to show (said on
-// standard error); 6 when the log cannot be read.
+// standard error) and when some of its files cannot be read (each is named on
+// standard error, the others shown); 6 when none of its files can be read.
 int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console);

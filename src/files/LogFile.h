@@ -18,7 +18,8 @@ LogFileState LogFileAt(const std::string& path, std::uint64_t* size);
 
 // Appends `line` to the regular file at `path` (created when missing) in one
 // write. A file that does not end in a newline (a line cut short) gets one
-// first, in the same write, so that `line` stands alone.
+// first, in the same write, so that `line` stands alone. A write that fails
+// part way (a full disk) is taken back: the file is cut to its length before.
 bool AppendLogLine(const std::string& path, const std::string& line, std::string* error);
 
 // Renames `from` to `to`, replacing `to`. False when `from` is missing or the

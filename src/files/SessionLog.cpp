@@ -164,10 +164,12 @@ bool SessionLog::Append(const SessionEvent& event, std::time_t when) {
 }
 
 SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogEntry>& entries, int* skipped,
-                              std::string* error) {
+                              std::string* error, std::vector<std::string>* unreadable) {
     entries.clear();
     if (skipped != nullptr) *skipped = 0;
+    if (unreadable != nullptr) unreadable->clear();
     bool any = false;
+    std::string firstError;
     for (int g = MAX_GENERATION; g >= 0; --g) {
         std::string bytes;
         std::string readError;
@@ -175,8 +177,9 @@ SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogE
             ReadLogFile(folder + "/" + SessionLogFileName(g), MAX_LOG_FILE_BYTES, bytes, &readError);
         if (got == LogReadResult::Missing) continue;
         if (got == LogReadResult::Failed) {
-            if (error != nullptr) *error = readError;
-            return SessionLogRead::Failed;
+            if (firstError.empty()) firstError = readError;
+            if (unreadable != nullptr) unreadable->push_back(readError);
+            continue;
         }
         any = true;
         std::size_t start = 0;
@@ -195,5 +198,8 @@ SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogE
             }
         }
     }
-    return any ? SessionLogRead::Ok : SessionLogRead::Missing;
+    if (any) return SessionLogRead::Ok;
+    if (firstError.empty()) return SessionLogRead::Missing;
+    if (error != nullptr) *error = firstError;
+    return SessionLogRead::Failed;
 }

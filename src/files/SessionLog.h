@@ -8,7 +8,8 @@
 // renamed to session.1.jsonl (older ones moving up, the oldest beyond the kept
 // count replaced) and a new file started: renames only. A line cut short by a
 // crash is left where it is: the next event starts on a fresh line, and the
-// reader skips it. A failed write is reported once and never stops the work.
+// reader skips it. A line that could not be written whole (a full disk) is
+// taken back. A failed write is reported once and never stops the work.
 
 #include <cstdint>
 #include <ctime>
@@ -78,7 +79,10 @@ enum class SessionLogRead { Ok, Missing, Failed };
 
 // Every whole line of the log in `folder`, oldest first, across its rotated
 // files. A line that is not a complete JSON object (cut short by a crash) is
-// skipped and counted in `skipped`. Missing when there is no log at all; Failed
-// with `error` when a file cannot be read (or is not a regular file).
+// skipped and counted in `skipped`. A file that cannot be read (not a regular
+// file, too large, unreadable) is skipped too, and what went wrong with it is
+// added to `unreadable`: one bad generation never hides the others. Missing
+// when there is no log at all; Failed with `error` (the first file's problem)
+// when there are files and none of them can be read.
 SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogEntry>& entries, int* skipped,
-                              std::string* error);
+                              std::string* error, std::vector<std::string>* unreadable = nullptr);

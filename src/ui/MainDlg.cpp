@@ -19,6 +19,7 @@
 #include <cctype>
 #include <utility>
 
+#include "files/AbsolutePath.h"
 #include "files/CalFile.h"
 #include "files/ComMapFile.h"
 #include "files/FileAccess.h"
@@ -647,7 +648,7 @@ void CMainDlg::OnSave() {
     if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
-        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", file));
+        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
     UpdateData(false);
@@ -667,7 +668,7 @@ void CMainDlg::OnLoad() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
-    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", path->toStdString()));
+    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", AbsolutePath(path->toStdString())));
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
@@ -701,7 +702,7 @@ void CMainDlg::OnRecord() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
-    Log(m_events.Event(SessionEventKind::FileSaved).Text("path", file).Text("document", "record"));
+    Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
     ShowLogFailure();
     if (IsExistingFile(file)) m_documents.Open(*path);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -20,6 +21,12 @@
 #include "support/NonRegularFiles.h"
 
 namespace {
+
+// How many names a folder holds, "." and ".." left out.
+std::size_t FolderEntries(const std::string& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}));
+}
 
 // Fills a FIFO through a second writer until it takes no more.
 class FullFifo {
@@ -144,6 +151,28 @@ TEST_F(CliSessionTest, ReadIntoALinkToNothingMakesItsFile) {
     EXPECT_EQ(Slurp(dir.File("made.cal")), CalFileText(SampleRecord()));
 }
 
+// A name of `length` bytes (the system allows 255) ending in `suffix`.
+std::string LongName(std::size_t length, const std::string& suffix) {
+    return std::string(length - suffix.size(), 'n') + suffix;
+}
+
+TEST_F(CliSessionTest, ReadToTheLongestLegalNamesAndOverAnExistingOne) {
+    sim.LoadParams(SampleRecord());
+    for (std::size_t length : {std::size_t{250}, std::size_t{255}}) {
+        const std::string path = dir.File(LongName(length, ".cal"));
+        ASSERT_EQ(Run({"read", path}), EXIT_OK) << length << ": " << err.str();
+        EXPECT_EQ(Slurp(path), CalFileText(SampleRecord())) << length;
+    }
+    // Over the existing 255-byte file, and nothing else left in the folder.
+    CalParams other = SampleRecord();
+    SetText(other.serial_no, "SN99");
+    sim.LoadParams(other);
+    const std::string longest = dir.File(LongName(255, ".cal"));
+    ASSERT_EQ(Run({"read", longest}), EXIT_OK) << err.str();
+    EXPECT_EQ(Slurp(longest), CalFileText(other));
+    EXPECT_EQ(FolderEntries(dir.File("")), 2u) << "no temporary file left behind";
+}
+
 TEST_F(CliSessionTest, ReadOfAUnitWhoseTextsHoldLineEndsKeepsEveryOtherByte) {
     CalParams unit = SampleRecord();
     SetText(unit.serial_no, "AB\rCD\nEF");
@@ -205,6 +234,17 @@ protected:
     std::string expected = ReportText(WithoutDate(SampleRecord()));
     std::ostringstream out, err;
 };
+
+TEST_F(CliReportOutput, TheLongestLegalNamesAreWrittenAndReplaced) {
+    for (std::size_t length : {std::size_t{250}, std::size_t{255}}) {
+        const std::string path = dir.File(LongName(length, ".txt"));
+        for (int time = 0; time < 2; ++time) {  // made, then replaced
+            ASSERT_EQ(Report(path), EXIT_OK) << length << ": " << err.str();
+            EXPECT_EQ(Slurp(path), expected) << length;
+        }
+    }
+    EXPECT_EQ(FolderEntries(dir.File("")), 3u) << "the .cal file and two reports, no temporary file";
+}
 
 TEST_F(CliReportOutput, DashIsStandardOutput) {
     ASSERT_EQ(Report("-"), EXIT_OK) << err.str();

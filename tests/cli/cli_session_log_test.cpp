@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -16,11 +20,44 @@
 
 namespace {
 
+// Runs the test from `folder`, and back where it was afterwards.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) {
+        char here[4096];
+        m_ok = ::getcwd(here, sizeof here) != nullptr && ::chdir(folder.c_str()) == 0;
+        if (m_ok) m_previous = here;
+    }
+    ~ScopedWorkingFolder() {
+        if (m_ok && ::chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << m_previous;
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_previous;
+    bool m_ok = false;
+};
+
+// The event names of the lines `log` printed.
+std::vector<std::string> PrintedEvents(const std::string& text) {
+    std::vector<std::string> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t start = line.find("  ");
+        const std::size_t end = start == std::string::npos ? start : line.find("  ", start + 2);
+        events.push_back(end == std::string::npos ? line : line.substr(start + 2, end - start - 2));
+    }
+    return events;
+}
+
 class CliSessionLogTest : public CliSessionTest {
 protected:
-    int RunLogged(const std::vector<std::string>& args) {
+    int RunLogged(const std::vector<std::string>& args, const std::function<void(CliSession&)>& hook = {}) {
         sessionLog = &log;
-        return Run(args);
+        return Run(args, hook);
     }
     std::vector<SessionLogEntry> Entries() {
         std::vector<SessionLogEntry> entries;
@@ -157,6 +194,130 @@ TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
     std::ostringstream missingOut, missingErr;
     EXPECT_EQ(RunLogCommand(dir.File("nothing"), false, "", CliConsole{missingOut, missingErr, false}), EXIT_OK);
     EXPECT_NE(missingErr.str().find("no session log in"), std::string::npos);
+}
+
+TEST_F(CliSessionLogTest, LogSerialShowsTheUnitsWholeHistory) {
+    sim.LoadParams(SampleRecord());
+    sim.SetToolPosition(2300);
+    ASSERT_EQ(RunLogged({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"status"}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"zero", "--to", "225"}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"factory-reset", "--yes"}), EXIT_OK) << err.str();
+
+    const std::vector<SessionLogEntry> entries = Entries();
+    // status reads the table for the gauge reading: no read of its own.
+    EXPECT_EQ(Events(entries),
+              (std::vector<std::string>{"identified", "read", "file-saved", "identified", "identified", "zero-shift",
+                                        "identified", "factory-reset"}));
+    for (const SessionLogEntry& e : entries) {
+        EXPECT_EQ(e.unit.serial, "SN17") << e.event;
+        EXPECT_EQ(e.unit.type, "G100") << e.event;
+        EXPECT_EQ(e.unit.firmware, "Vornel 1.0.7") << e.event;
+        EXPECT_FALSE(HasDetail(e, "identity=serial unknown")) << e.event;
+    }
+    EXPECT_EQ(sim.Params().serial_no[0], '\0') << "the factory reset erased the serial number";
+
+    std::ostringstream logOut, logErr;
+    EXPECT_EQ(RunLogCommand(folder, true, "SN17", CliConsole{logOut, logErr, false}), EXIT_OK);
+    EXPECT_EQ(PrintedEvents(logOut.str()), Events(entries)) << logOut.str();
+}
+
+TEST_F(CliSessionLogTest, AnIdentificationNoReadNamedSaysTheSerialIsUnknown) {
+    // The unit falls silent once the read has begun: identified, never named.
+    sim.LoadParams(SampleRecord());
+    const auto silenceInTheRead = [&](CliSession& s) {
+        if (s.Phase() == CliPhase::Transfer) sim.SetSilent(true);
+    };
+    ASSERT_EQ(RunLogged({"zero", "--to", "225", "--timeout", "1"}, silenceInTheRead), EXIT_NO_ANSWER) << err.str();
+    const std::vector<SessionLogEntry> entries = Entries();
+    // (The command gives up before a time-out of the read would count as a fault.)
+    ASSERT_EQ(Events(entries), std::vector<std::string>{"identified"});
+    for (const SessionLogEntry& e : entries) {
+        EXPECT_EQ(e.unit.firmware, "Vornel 1.0.7");
+        EXPECT_EQ(e.unit.serial, "");
+        EXPECT_TRUE(HasDetail(e, "identity=serial unknown")) << e.event;
+    }
+}
+
+TEST_F(CliSessionLogTest, FilesAreLoggedWithAbsolutePaths) {
+    sim.LoadParams(SampleRecord());
+    ScopedWorkingFolder here(dir.File(""));
+    ASSERT_TRUE(here.Ok());
+    char folderNow[4096];
+    ASSERT_NE(::getcwd(folderNow, sizeof folderNow), nullptr);  // the folder as the system names it
+    ASSERT_EQ(RunLogged({"read", "found.cal"}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"record", "--as-found", "./found.cal", "-o", "record.txt"}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"write", "found.cal", "--no-verify"}), EXIT_OK) << err.str();
+    std::vector<std::string> paths;
+    for (const SessionLogEntry& e : Entries())
+        for (const std::string& d : e.details)
+            if (d.rfind("path=", 0) == 0 || d.rfind("file=", 0) == 0) paths.push_back(e.event + " " + d);
+    const std::string found = std::string(folderNow) + "/found.cal";
+    EXPECT_EQ(paths, (std::vector<std::string>{"file-saved path=" + found, "file-loaded path=" + found,
+                                               "file-saved path=" + std::string(folderNow) + "/record.txt",
+                                               "file-loaded path=" + found, "written file=" + found}));
+}
+
+TEST_F(CliSessionLogTest, AFileLoadedForACommandThatNeverReachedTheUnitIsNotLogged) {
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
+    opener.SetAvailable(false);  // the port cannot be opened
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_PORT);
+    ASSERT_EQ(RunLogged({"verify", file}), EXIT_PORT);
+    // Nothing answers on the port.
+    opener.SetAvailable(true);
+    sim.SetSilent(true);
+    ASSERT_EQ(RunLogged({"write", file, "--timeout", "1"}), EXIT_NO_ANSWER);
+    std::vector<SessionLogEntry> entries;
+    EXPECT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Missing) << "no line at all";
+
+    // With the unit there, the file goes in with what was done.
+    sim.SetSilent(false);
+    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    EXPECT_EQ(Events(Entries()), (std::vector<std::string>{"file-loaded", "identified", "read", "written"}));
+}
+
+TEST_F(CliSessionLogTest, AnOlderLogThatCannotBeReadIsNamedAndTheRestShown) {
+    sim.LoadParams(SampleRecord());
+    ASSERT_EQ(RunLogged({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
+    const std::string current = folder + "/" + SessionLogFileName(0);
+    const std::string older = folder + "/" + SessionLogFileName(2);
+    ASSERT_EQ(::rename(current.c_str(), older.c_str()), 0);  // a good older generation
+    ASSERT_EQ(RunLogged({"status"}), EXIT_OK) << err.str();  // and a good current one
+    const std::string bad = folder + "/" + SessionLogFileName(1);
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(bad.c_str(), 0600) == 0; }},
+        {"a folder", [&] { return ::mkdir(bad.c_str(), 0700) == 0; }},
+        {"a file over the size limit", [&] {
+             const int fd = ::open(bad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t{65} * 1024 * 1024) == 0;
+             if (fd >= 0) ::close(fd);
+             return made;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        std::ostringstream logOut, logErr;
+        EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{logOut, logErr, false}), EXIT_OK);
+        EXPECT_EQ(PrintedEvents(logOut.str()),
+                  (std::vector<std::string>{"identified", "read", "file-saved", "identified"}));
+        EXPECT_NE(logErr.str().find("cannot be read and was skipped: " + bad), std::string::npos) << logErr.str();
+        ::unlink(bad.c_str());
+        ::rmdir(bad.c_str());
+    }
+
+    // Nothing readable at all is still an error.
+    ASSERT_EQ(::unlink(older.c_str()), 0);
+    ASSERT_EQ(::unlink(current.c_str()), 0);
+    ASSERT_EQ(::mkfifo(bad.c_str(), 0600), 0);
+    std::ostringstream noneOut, noneErr;
+    EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{noneOut, noneErr, false}), EXIT_FILE);
+    EXPECT_EQ(noneOut.str(), "");
+    EXPECT_NE(noneErr.str().find(bad), std::string::npos) << noneErr.str();
 }
 
 }  // namespace

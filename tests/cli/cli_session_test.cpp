@@ -189,7 +189,7 @@ TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
     EXPECT_NE(out.str().find("dated 05/03/2007 (not read back)\n"), std::string::npos) << out.str();
     sim.ClearFrameLog();
     ASSERT_EQ(Run({"factory-reset", "--yes", "--no-verify"}), EXIT_OK) << err.str();
-    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read that names the unit before its serial number is erased
     EXPECT_NE(out.str().find("factory-reset: the factory parameters were written (not read back)"),
               std::string::npos)
         << out.str();
@@ -300,7 +300,7 @@ TEST_F(CliSessionTest, FactoryResetWritesTheFactoryRecord) {
     EXPECT_TRUE(SameParams(sim.Params(), factory));
     EXPECT_NE(out.str().find("factory-reset: the unit holds the factory parameters (read back and verified)"),
               std::string::npos);
-    EXPECT_EQ(CountFrames("S20CF"), 14);  // the read-back
+    EXPECT_EQ(CountFrames("S20CF"), 28);  // the read that names the unit, and the read-back
 }
 
 TEST_F(CliSessionTest, ZeroShiftsThePresentPositionToTheTarget) {
@@ -321,7 +321,8 @@ TEST_F(CliSessionTest, ZeroShiftsThePresentPositionToTheTarget) {
         sim.SetToolPosition(c.live);
         ASSERT_EQ(Run(c.args), EXIT_OK) << c.args[2] << err.str();
         EXPECT_EQ(sim.ZeroOffset(), c.written) << c.args[2];
-        EXPECT_EQ(CountFrames("S20CF"), 0) << "a fixed angle needs no table";
+        // A fixed angle needs no table: the one read names the unit for the session log.
+        EXPECT_EQ(CountFrames("S20CF"), 14) << c.args[2];
         sim.ClearFrameLog();
     }
 }
@@ -342,7 +343,7 @@ TEST_F(CliSessionTest, ZeroToZeroFsReadsTheUnitsTableThenUsesAFreshPosition) {
     EXPECT_NE(out.str().find("zero: the position 70.0 deg now reads 200.0 deg"), std::string::npos) << out.str();
 }
 
-TEST_F(CliSessionTest, ZeroToZeroFsOfAFileReadsNoTable) {
+TEST_F(CliSessionTest, ZeroToZeroFsOfAFileUsesTheFilesTable) {
     CalParams fromFile = SampleRecord();
     fromFile.point_pos[0] = 3000;
     const std::string file = dir.File("g100.cal");
@@ -350,7 +351,7 @@ TEST_F(CliSessionTest, ZeroToZeroFsOfAFileReadsNoTable) {
     sim.LoadParams(SampleRecord());  // point_pos[0] 2250 in the unit: not used
     sim.SetToolPosition(1000);
     ASSERT_EQ(Run({"zero", "--to", "0fs", "--file", file}), EXIT_OK) << err.str();
-    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_EQ(CountFrames("S20CF"), 14);  // the read that names the unit; its table is not used
     EXPECT_EQ(sim.ZeroOffset(), 2000);
 }
 

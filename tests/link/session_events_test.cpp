@@ -56,6 +56,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(events[0].port, "COM1");
     EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
     EXPECT_EQ(events[0].unit.serial, "") << "not known before a record is read";
+    EXPECT_EQ(DetailValue(events[0], "identity"), "serial unknown") << "and the event says so";
     EXPECT_EQ(DetailValue(events[0], "device_type"), "2");
 
     events.clear();
@@ -67,6 +68,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(events[0].unit.serial, "SN-42");
     EXPECT_EQ(events[0].unit.type, "G100");
     EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
+    EXPECT_EQ(Detail(events[0], "identity"), nullptr);
 
     events.clear();
     RequestZero(link, state, 2250);  // the present position is to read 225.0 deg
@@ -90,6 +92,84 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(source.Unit().serial, "SN-43");
+}
+
+TEST_F(SessionEventsTest, AHeldIdentificationWaitsForTheReadThatNamesTheUnit) {
+    sim.LoadParams(TaggedRecord());
+    sim.SetToolPosition(1000);
+    source.SetHoldIdentified(true);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    for (int i = 0; i < 100; ++i) Tick();
+    EXPECT_TRUE(events.empty()) << "held until a record names the unit";
+
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
+    ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Read}));
+    for (const SessionEvent& e : events) {
+        EXPECT_EQ(e.unit.serial, "SN-42");
+        EXPECT_EQ(e.unit.type, "G100");
+        EXPECT_EQ(e.unit.firmware, "Vornel 1.0.7");
+        EXPECT_EQ(Detail(e, "identity"), nullptr);
+    }
+    EXPECT_EQ(DetailValue(events[0], "device_type"), "2");
+    EXPECT_TRUE(source.TakeHeld().empty());
+
+    // A zero shift after it names the unit too.
+    events.clear();
+    RequestZero(link, state, 2250);
+    ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
+    EXPECT_EQ(events[0].unit.serial, "SN-42");
+}
+
+TEST_F(SessionEventsTest, AReadThatIsNotTheTechniciansNamesTheUnitWithoutAReadEvent) {
+    sim.LoadParams(TaggedRecord());
+    source.SetHoldIdentified(true);
+    source.SetReadsLogged(false);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    for (int i = 0; i < 100; ++i) Tick();
+    ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
+    EXPECT_EQ(events[0].unit.serial, "SN-42");
+    EXPECT_TRUE(source.UnitKnown());
+}
+
+TEST_F(SessionEventsTest, AHeldIdentificationGoesOutSayingSoWhenNoReadNamesTheUnit) {
+    sim.LoadParams(TaggedRecord());
+    source.SetHoldIdentified(true);
+    // The unit falls silent before a read: the identification, then the fault.
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(events.empty());
+    sim.InjectFault(SimFault::NoReply, 3);
+    ASSERT_TRUE(RunUntil([&] { return !events.empty(); }, 1000));
+    ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::LinkFault}));
+    for (const SessionEvent& e : events) {
+        EXPECT_EQ(DetailValue(e, "identity"), "serial unknown");
+        EXPECT_EQ(e.unit.firmware, "Vornel 1.0.7");
+    }
+
+    // Asked again and the caller ends before any read: taken as it stands.
+    events.clear();
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); }, 3000));
+    EXPECT_TRUE(events.empty());
+    const std::vector<SessionEvent> held = source.TakeHeld();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].kind, SessionEventKind::Identified);
+    EXPECT_EQ(DetailValue(held[0], "identity"), "serial unknown");
+    EXPECT_TRUE(source.TakeHeld().empty()) << "taken once";
+
+    // The line lost while one is held: it goes out first, naming the firmware it had.
+    source.SetPort("COM1");  // as after a reconnect: nothing known, nothing held
+    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+    const long before = identifications();
+    link.m_bUnsynced = 1;
+    ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
+    ASSERT_TRUE(events.empty());
+    sim.HangUp();
+    Tick();
+    ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::LinkFault}));
+    EXPECT_EQ(events[0].unit.firmware, "Vornel 1.0.7");
 }
 
 TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
@@ -253,6 +333,24 @@ TEST(SessionWriteEvent, SaysTheReadBackResultTheDifferencesAndWhatChangedAndTake
     }
 }
 
+TEST(SessionWriteEvent, AFactoryResetNamesTheUnitItErased) {
+    SessionEventSource source;
+    source.SetPort("COM2");
+    source.TakeRecord(TaggedRecord());
+    CheckedWrite write;
+    write.kind = RunKind::FactoryReset;
+    SetFactoryDefaults(write.written);
+    write.check = WriteCheck::Verified;
+    const SessionEvent event = source.WriteEvent(write);
+    EXPECT_EQ(event.kind, SessionEventKind::FactoryReset);
+    EXPECT_EQ(event.unit.serial, "SN-42");
+    EXPECT_EQ(event.unit.type, "G100");
+    EXPECT_EQ(Detail(event, "identity"), nullptr);
+    // From now on the unit is what it holds: no serial number.
+    EXPECT_EQ(source.Unit().serial, "");
+    EXPECT_TRUE(source.UnitKnown());
+}
+
 TEST(SessionDebugEvents, TrimsZeroOffsetsAndALostPortUnderTheDebugWindow) {
     SessionEventSource source;
     source.SetPort("COM4");
@@ -272,8 +370,9 @@ TEST(SessionDebugEvents, TrimsZeroOffsetsAndALostPortUnderTheDebugWindow) {
         std::optional<uint16_t> old;
         std::vector<std::string> keys;
     } cases[] = {
-        {std::nullopt, {"new_offset_deg", "from"}},
-        {uint16_t{3590}, {"old_offset_deg", "new_offset_deg", "from"}},
+        // No record has named the unit: the events say so.
+        {std::nullopt, {"identity", "new_offset_deg", "from"}},
+        {uint16_t{3590}, {"identity", "old_offset_deg", "new_offset_deg", "from"}},
     };
     for (const Case& c : cases) {
         DebugStepResult zero;

@@ -5,6 +5,8 @@
 // and the work goes on.
 
 #include <QAbstractButton>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "files/SessionLog.h"
@@ -189,6 +191,48 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
         for (const std::string& detail : c.details)
             EXPECT_TRUE(HasDetail(added[0], detail)) << detail << " not in " << Joined(added[0].details);
     }
+}
+
+TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWholePath) {
+    unit.LoadFactoryDefaults();
+    CalParams tagged = unit.Params();
+    SetText(tagged.serial_no, "SN-7");
+    SetText(tagged.type, "G100");
+    unit.LoadParams(tagged);
+    OpenOnline();
+    std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].event, "identified");
+    EXPECT_TRUE(HasDetail(entries[0], "identity=serial unknown")) << Joined(entries[0].details);
+
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    // A file named relative to the working folder, as a file dialog may hand it over.
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    const std::string folderNow = Path("").toStdString();
+    ASSERT_EQ(::chdir(folderNow.c_str()), 0);
+    char there[4096];
+    const bool named = ::getcwd(there, sizeof there) != nullptr;
+    prompter.files = {QStringLiteral("relative.cal")};
+    window->OnSave();
+    prompter.files = {QStringLiteral("./relative.cal")};
+    window->OnLoad();
+    ASSERT_EQ(::chdir(here), 0);
+    ASSERT_TRUE(named);
+
+    entries = Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    const std::string whole = std::string(there) + "/relative.cal";
+    EXPECT_EQ(entries[1].event, "read");
+    EXPECT_EQ(entries[2].event, "file-saved");
+    EXPECT_EQ(entries[3].event, "file-loaded");
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].unit.serial, "SN-7") << entries[i].event;
+        EXPECT_FALSE(HasDetail(entries[i], "identity=serial unknown")) << entries[i].event;
+    }
+    EXPECT_EQ(entries[2].details, std::vector<std::string>{"path=" + whole});
+    EXPECT_EQ(entries[3].details, std::vector<std::string>{"path=" + whole});
 }
 
 TEST_F(MainWindowSessionLog, ADebugWindowVisitThatChangesNothingLeavesNoLine) {

@@ -23,17 +23,16 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+constexpr char TEMP_SUFFIX[] = ".tmp";
 
 // Creates an empty temporary file next to `target`; returns its descriptor or -1.
+// Its name is short and fixed in length, so that it fits wherever the target's
+// own name (up to the system's limit) does.
 int CreateTemporary(const std::string& target, std::string& tempPath) {
-    std::string pattern = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    std::string pattern = FolderOf(target) + "/.vornel-XXXXXX" + TEMP_SUFFIX;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    const int fd = mkostemps(buffer.data(), static_cast<int>(sizeof TEMP_SUFFIX - 1), O_CLOEXEC);
     if (fd >= 0) tempPath.assign(buffer.data());
     return fd;
 }

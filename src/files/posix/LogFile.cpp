@@ -68,8 +68,13 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
     if (fd < 0) return false;
     std::string bytes = line;
     struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = path + ": " + Errno(errno);
+        ::close(fd);
+        return false;
+    }
     char last = '\n';
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
         bytes.insert(bytes.begin(), '\n');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -77,6 +82,8 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             *error = path + ": " + Errno(n < 0 ? errno : EIO);
+            // A line written in part is taken back, so that no torn line stays in the log.
+            if (done > 0 && ::ftruncate(fd, st.st_size) != 0) *error += " (part of the line stays: " + Errno(errno) + ")";
             ::close(fd);
             return false;
         }

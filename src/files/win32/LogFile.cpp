@@ -24,6 +24,16 @@ HANDLE OpenDiskFile(const std::string& path, DWORD access, DWORD creation, std::
     return file;
 }
 
+// Cuts the file at `path` back to `size` bytes.
+bool CutLogFile(const std::string& path, LARGE_INTEGER size) {
+    DWORD code = 0;
+    const HANDLE file = OpenDiskFile(path, GENERIC_WRITE, OPEN_EXISTING, nullptr, &code);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool cut = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return cut;
+}
+
 }  // namespace
 
 bool MakeLogFolder(const std::string& folder, std::string* error) {
@@ -74,7 +84,12 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
     if (file == INVALID_HANDLE_VALUE) return false;
     std::string bytes = line;
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    if (!GetFileSizeEx(file, &size)) {
+        *error = path + ": " + SystemErrorText(GetLastError());
+        CloseHandle(file);
+        return false;
+    }
+    if (size.QuadPart > 0) {
         OVERLAPPED at{};
         const unsigned long long last = static_cast<unsigned long long>(size.QuadPart - 1);
         at.Offset = static_cast<DWORD>(last & 0xFFFFFFFFu);
@@ -88,6 +103,8 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
                     written == bytes.size();
     if (!ok) *error = path + ": " + SystemErrorText(GetLastError());
     CloseHandle(file);
+    // A line written in part is taken back (the append handle cannot cut the file).
+    if (!ok && written > 0 && !CutLogFile(path, size)) *error += " (part of the line stays)";
     return ok;
 }
 

@@ -238,12 +238,39 @@ TEST(SessionLog, AWriteThatFailsHalfWayIsReportedAndTheNextLineStandsAlone) {
         EXPECT_FALSE(log.Append(ReadEvent("G3"), 0));
     }
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(ReadBytes(log.CurrentPath()).size(), size) << "the part written of each failed line is taken back";
     ASSERT_TRUE(log.Append(ReadEvent("G4"), 0));
     int skipped = 0;
     const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "G4");
-    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(skipped, 0);
+    EXPECT_EQ(ReadBytes(log.CurrentPath()), SessionLogLine(ReadEvent("G1"), 0) + SessionLogLine(ReadEvent("G4"), 0));
+}
+
+TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
+    // The disk fills at various points of the line; the log already ends in a
+    // torn line from an earlier crash, which is kept and never joined to a new line.
+    const std::string first = SessionLogLine(ReadEvent("H1"), 0);
+    const std::string torn = SessionLogLine(ReadEvent("H2"), 0).substr(0, 30);
+    for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{50}, first.size()}) {
+        TempDir dir;
+        SessionLog log(dir.Path());
+        WriteBytes(log.CurrentPath(), first + torn);
+        {
+            FileSizeLimit limit(first.size() + torn.size() + room);
+            ASSERT_TRUE(limit.Active());
+            EXPECT_FALSE(log.Append(ReadEvent("H3"), 0)) << room;
+        }
+        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn) << "room for " << room << " bytes";
+        ASSERT_TRUE(log.Append(ReadEvent("H4"), 0));
+        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0)) << room;
+        int skipped = 0;
+        const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].unit.serial, "H4");
+        EXPECT_EQ(skipped, 1);
+    }
 }
 
 TEST(SessionLog, NoLogIsMissingNotAnError) {
