@@ -56,21 +56,32 @@ run() {
     >"$work/out" 2>"$work/err"
 }
 
-# Held for 2 s: waits, names the holder, then both calls with the lock free.
-hold_lock 2
+# Held until the script says it waits: it names the holder, calls nothing
+# while the lock is held, then makes both calls with the lock free.
+hold_lock 300
 pid=$holder
-run 60
-status=$?
+run 120 &
+runner=$!
+said=no
+for _ in $(seq 600); do
+  grep -q "^Waiting for" "$work/err" 2>/dev/null && { said=yes; break; }
+  kill -0 "$runner" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$said" = yes ] || fail "no message while the lock was held"
+grep -q "^Waiting for flock (process $pid) to finish with the package manager (up to 120 s in all)" "$work/err" ||
+  fail "the message does not name the lock's holder: $(cat "$work/err")"
+[ ! -s "$work/calls" ] || fail "apt-get was called while the lock was held: $(cat "$work/calls")"
 stop_holder
+wait "$runner"
+status=$?
 [ "$status" -eq 0 ] || fail "waiting for the lock: exit $status: $(cat "$work/err")"
-grep -q "^Waiting for flock (process $pid) to finish with the package manager (up to 60 s in all)" "$work/err" ||
-  fail "no message naming the lock's holder: $(cat "$work/err")"
-expected="free DEBIAN_FRONTEND=noninteractive -o DPkg::Lock::Timeout=60 update -qq
-free DEBIAN_FRONTEND=noninteractive -o DPkg::Lock::Timeout=60 install -y --no-install-recommends $package"
-[ "$(cat "$work/calls")" = "$expected" ] || fail "apt-get calls while the lock was held: $(cat "$work/calls")"
+expected="free DEBIAN_FRONTEND=noninteractive -o DPkg::Lock::Timeout=120 update -qq
+free DEBIAN_FRONTEND=noninteractive -o DPkg::Lock::Timeout=120 install -y --no-install-recommends $package"
+[ "$(cat "$work/calls")" = "$expected" ] || fail "apt-get calls after the lock was freed: $(cat "$work/calls")"
 
 # Held past the time-out: gives up with apt's status for a lock, apt-get never called.
-hold_lock 30
+hold_lock 300
 pid=$holder
 run 1
 status=$?
@@ -81,7 +92,7 @@ grep -q "flock (process $pid) still holds the package manager's lock after 1 s" 
 [ ! -s "$work/calls" ] || fail "apt-get was called though the lock stayed held: $(cat "$work/calls")"
 
 # Nothing held: no message, the same calls at once.
-run 60
+run 120
 status=$?
 [ "$status" -eq 0 ] || fail "without a lock: exit $status"
 ! grep -q "Waiting" "$work/err" || fail "a waiting message without a lock: $(cat "$work/err")"
@@ -93,7 +104,7 @@ status=$?
 [ "$status" -eq 2 ] && [ ! -s "$work/calls" ] || fail "VORNEL_APT_LOCK_TIMEOUT=soon: exit $status, calls $(cat "$work/calls")"
 
 # Installed packages alone: nothing to do, not even with the lock held.
-hold_lock 30
+hold_lock 300
 rm -f "$work/calls"
 PATH="$work/bin:$PATH" VORNEL_APT_LOCKS="$lock" VORNEL_APT_LOCK_TIMEOUT=1 "$script" bash >"$work/out" 2>&1
 status=$?
