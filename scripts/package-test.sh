@@ -20,6 +20,9 @@ scripts/install-missing.sh desktop-file-utils appstream man-db
 
 deb="${1:-}"
 if [ -z "$deb" ]; then
+  # Both builds take their time stamp from the last commit: a commit made
+  # between them would make them differ for no fault of the build.
+  commit="$(git log -1 --format=%H 2>/dev/null || true)"
   started=$SECONDS
   deb="$(scripts/package.sh | tail -n 1)"
   first_build=$((SECONDS - started))
@@ -28,6 +31,10 @@ if [ -z "$deb" ]; then
   again_dir="$repo/build-pkg-again"
   rm -rf "$again_dir"
   started=$SECONDS
+  if [ "$(git log -1 --format=%H 2>/dev/null || true)" != "$commit" ]; then
+    echo "package test: a commit was made during the first build; run the test again" >&2
+    exit 1
+  fi
   again="$(scripts/package.sh "$again_dir" | tail -n 1)"
   echo "package builds took ${first_build} s and $((SECONDS - started)) s"
   same=yes
