@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian package on this machine (dpkg -i), runs the installed
-# programs as root and as a second user without write access anywhere outside
-# their home, and removes the package again, also when a check fails. Needs
-# root (CI runs as root); elsewhere it says so and does nothing.
-# Usage: scripts/package-test.sh [PACKAGE.deb]   (default: built by scripts/package.sh)
+# Builds the Debian package twice, in two folders, and checks that both builds
+# are the same bytes (the .deb and vornel-cal); installs it on this machine
+# (dpkg -i), runs the installed programs as root and as a second user without
+# write access anywhere outside their home, and removes the package again, also
+# when a check fails. Needs root (CI runs as root); elsewhere it says so and
+# does nothing.
+# Usage: scripts/package-test.sh [PACKAGE.deb]   (default: built by scripts/package.sh,
+#        then no second build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
@@ -16,7 +19,34 @@ fi
 scripts/install-missing.sh desktop-file-utils appstream man-db
 
 deb="${1:-}"
-[ -n "$deb" ] || deb="$(scripts/package.sh | tail -n 1)"
+if [ -z "$deb" ]; then
+  # Both builds take their time stamp from the last commit: a commit made
+  # between them would make them differ for no fault of the build.
+  commit="$(git log -1 --format=%H 2>/dev/null || true)"
+  started=$SECONDS
+  deb="$(scripts/package.sh | tail -n 1)"
+  first_build=$((SECONDS - started))
+  # The second build starts from nothing in another folder: neither the time
+  # of the build nor its folder may show in what it makes.
+  again_dir="$repo/build-pkg-again"
+  rm -rf "$again_dir"
+  started=$SECONDS
+  if [ "$(git log -1 --format=%H 2>/dev/null || true)" != "$commit" ]; then
+    echo "package test: a commit was made during the first build; run the test again" >&2
+    exit 1
+  fi
+  again="$(scripts/package.sh "$again_dir" | tail -n 1)"
+  echo "package builds took ${first_build} s and $((SECONDS - started)) s"
+  same=yes
+  cmp "$deb" "$again" || same=no
+  cmp "$(dirname "$deb")/src/app/vornel-cal" "$again_dir/src/app/vornel-cal" || same=no
+  if [ "$same" != yes ]; then
+    echo "package test: two builds of the same sources differ (kept in $(dirname "$deb") and $again_dir)" >&2
+    exit 1
+  fi
+  rm -rf "$again_dir"
+  echo "package builds: the same bytes twice ($(basename "$deb"), vornel-cal)"
+fi
 name="$(dpkg-deb --field "$deb" Package)"
 version="$(dpkg-deb --field "$deb" Version)"
 

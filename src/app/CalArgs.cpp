@@ -23,8 +23,10 @@ bool ShotOf(const std::string& word, CalShot* shot) {
 
 CalArgs ParseCalArgs(const std::vector<std::string>& args) {
     CalArgs result;
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
-        result.mode = CalMode::Version;
+    const auto asked = std::find_if(args.begin(), args.end(),
+                                    [](const std::string& word) { return word == "--help" || word == "--version"; });
+    if (asked != args.end()) {
+        result.mode = *asked == "--help" ? CalMode::Help : CalMode::Version;
         return result;
     }
     for (size_t i = 0; i < args.size(); ++i) {
@@ -43,5 +45,23 @@ CalArgs ParseCalArgs(const std::vector<std::string>& args) {
 
 std::string CalUsage() {
     return "usage: vornel-cal [--menu] [--screenshot FILE | --screenshot-curve FILE | --screenshot-monitor FILE]\n"
-           "       vornel-cal --version\n";
+           "       vornel-cal --help | --version\n";
+}
+
+std::string CalHelp() {
+    return CalUsage() +
+           "\n"
+           "The calibration window for Vornel pointer-position transmitters.\n"
+           "\n"
+           "options:\n"
+           "  --menu                      work in the folder Vornel in the documents folder\n"
+           "                              (as started from the desktop menu)\n"
+           "  --screenshot FILE           show the window until the unit is online, save a\n"
+           "                              picture of it as FILE (PNG) and end\n"
+           "  --screenshot-curve FILE     the same, after reading the unit, of the transfer curve\n"
+           "  --screenshot-monitor FILE   the same, after reading the unit, of the line monitor\n"
+           "  --help                      print this help and end (needs no display)\n"
+           "  --version                   print the version and end (needs no display)\n"
+           "\n"
+           "The manual page (man vornel-cal) tells how the COM ports are found.\n";
 }

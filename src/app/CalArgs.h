@@ -1,11 +1,11 @@
 #pragma once
 // The command line of vornel-cal. Plain C++: parsed before Qt starts, so that
-// --version works without a display.
+// --help and --version work without a display.
 
 #include <string>
 #include <vector>
 
-enum class CalMode { Window, Screenshot, Version, Usage };
+enum class CalMode { Window, Screenshot, Help, Version, Usage };
 // The window a screenshot pictures: the main window, or after reading the unit
 // the transfer curve or the line monitor beside it.
 enum class CalShot { Main, Curve, Monitor };
@@ -18,8 +18,12 @@ struct CalArgs {
     std::string error;           // CalMode::Usage: what is wrong
 };
 
-// `args` without the program name. --version wins wherever it stands.
+// `args` without the program name. --help and --version win wherever they
+// stand; the first of them decides.
 CalArgs ParseCalArgs(const std::vector<std::string>& args);
 
 // The usage lines, ending in a line feed.
 std::string CalUsage();
+
+// What --help prints: the usage and what each option does.
+std::string CalHelp();

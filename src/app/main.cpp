@@ -8,6 +8,7 @@
 //   vornel-cal --screenshot-curve FILE, --screenshot-monitor FILE
 //                                     the same, after reading the unit, of the
 //                                     transfer curve or the line monitor
+//   vornel-cal --help                 print the usage and end (no display needed)
 //   vornel-cal --version              print the version and end (no display needed)
 //   vornel-cal --menu ...             started from the desktop menu: work in the
 //                                     user's documents folder "Vornel" (WorkFolder.h)
@@ -38,8 +39,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornel-cal: a standard stream is closed and the null device cannot be opened in its place\n");
         return 1;
     }
-    if (ParseCalArgs(std::vector<std::string>(argv + 1, argv + argc)).mode == CalMode::Version) {
+    // Before Qt: these need no display (over ssh they are the first thing typed).
+    const CalMode asked = ParseCalArgs(std::vector<std::string>(argv + 1, argv + argc)).mode;
+    if (asked == CalMode::Version) {
         std::printf("vornel-cal %s\n", VORNEL_VERSION);
+        return 0;
+    }
+    if (asked == CalMode::Help) {
+        std::fputs(CalHelp().c_str(), stdout);
         return 0;
     }
     // The window wakes every 10 ms for the link; Qt's own event loop costs less

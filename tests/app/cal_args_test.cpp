@@ -1,5 +1,5 @@
-// vornel-cal's command line, and the program itself asked for its version
-// where there is no display at all.
+// vornel-cal's command line, and the program itself asked for its help or
+// version where there is no display at all.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,12 @@ TEST(CalArgs, ModesAndRefusals) {
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, CalMode::Usage, "", false},
         {{"--menu", "--menu"}, CalMode::Usage, "", false},
         {{"shot.png"}, CalMode::Usage, "", false},
-        {{"--help"}, CalMode::Usage, "", false},
+        {{"--help"}, CalMode::Help, "", false},
+        {{"--menu", "--screenshot", "shot.png", "--help"}, CalMode::Help, "", false},
+        {{"--bogus", "--help"}, CalMode::Help, "", false},
+        {{"--help", "--version"}, CalMode::Help, "", false},
+        {{"--version", "--help"}, CalMode::Version, "", false},
+        {{"-help"}, CalMode::Usage, "", false},
     };
     for (const Case& c : cases) {
         const CalArgs parsed = ParseCalArgs(c.args);
@@ -137,6 +142,16 @@ TEST(CalProgram, VersionNeedsNoDisplay) {
     const ProgramRun run = RunWithoutDisplay({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string("vornel-cal ") + VORNEL_VERSION + "\n");
+}
+
+TEST(CalProgram, HelpNeedsNoDisplay) {
+    const ProgramRun run = RunWithoutDisplay({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, CalHelp());
+    EXPECT_EQ(run.out.rfind(CalUsage(), 0), 0u) << run.out;
+    for (const char* option : {"--menu", "--screenshot FILE", "--screenshot-curve", "--screenshot-monitor", "--help",
+                               "--version"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ for page in vornel-cal vornel-cli vornel-sim; do
   [ ! -s "$work/man.err" ] || fail "man $page: $(cat "$work/man.err")"
   grep -q "Vornel Calibration $version" "$work/$page.txt" || fail "man $page does not show version $version"
   grep -q -- "--version" "$work/$page.txt" || fail "man $page does not name --version"
+  grep -q -- "--help" "$work/$page.txt" || fail "man $page does not name --help"
 done
 
 # vornel-cli's manual page: every command and option of its --help, every exit
@@ -108,11 +109,39 @@ done < <(sed -n '/^Exit statuses/,/^After an exit status/p' "$source/README.md")
 [ "$statuses" -ge 11 ] || fail "found only $statuses exit statuses in README"
 
 # Other programs' options: each one of --help in the page.
-for page in vornel-sim; do
-  for option in $("$build/src/sim/$page" --help | sed -n '/^options:/,/^$/p' | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
+for page in vornel-sim vornel-cal; do
+  case "$page" in
+    vornel-sim) program="$build/src/sim/$page" ;;
+    vornel-cal) program="$build/src/app/$page" ;;
+  esac
+  options="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help | sed -n '/^options:/,/^$/p' |
+             grep -o -- '--[a-z][a-z0-9-]*' | sort -u)"
+  [ -n "$options" ] || fail "$page --help lists no options"
+  for option in $options; do
     grep -q -- "$option" "$work/$page.txt" || fail "man $page lacks the option $option"
   done
 done
+
+# The licence: Apache-2.0 in the copyright file (its short form, the full text
+# where Debian keeps it), in the metainfo and in the source tree's LICENSE.
+copyright="$usr/share/doc/vornel-calibration/copyright"
+if [ -f "$copyright" ]; then
+  licenses="$(sed -n 's/^License: *//p' "$copyright" | sort -u | tr '\n' ' ')"
+  [ "$licenses" = "Apache-2.0 " ] || fail "the copyright file names the licence(s) '$licenses', not Apache-2.0"
+  grep -q '/usr/share/common-licenses/Apache-2.0' "$copyright" || fail "the copyright file does not point to the licence's full text"
+  grep -q 'http://www.apache.org/licenses/LICENSE-2.0' "$copyright" || fail "the copyright file lacks the licence's notice"
+fi
+grep -qx '  <project_license>Apache-2.0</project_license>' "$usr/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo does not name the project licence Apache-2.0"
+licence_text="$source/LICENSE"
+if [ ! -f "$licence_text" ]; then
+  fail "no LICENSE in $source"
+elif [ -f /usr/share/common-licenses/Apache-2.0 ]; then
+  cmp -s "$licence_text" /usr/share/common-licenses/Apache-2.0 || fail "LICENSE is not the Apache License 2.0's text"
+else
+  grep -q "Apache License" "$licence_text" && grep -q "Version 2.0, January 2004" "$licence_text" ||
+    fail "LICENSE is not the Apache License 2.0"
+fi
 
 "$here/run_installed.sh" "$usr/bin" "$version" "$work/home" || failures=$((failures + 1))
 

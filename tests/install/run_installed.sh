@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs installed programs the way a user would: each one's --version, then
+# Runs installed programs the way a user would: each one's --version,
+# vornel-cal --help without a display, then
 # vornel-cal started as from the desktop menu (--menu), offscreen, against the
 # installed vornel-sim, saving a screenshot. Checks where the settings file went.
 #
@@ -40,6 +41,14 @@ for program in vornel-cal vornel-cli vornel-sim; do
   got="$(run "$bindir/$program" --version 2>&1)"
   [ "$got" = "$program $version" ] || fail "$program --version printed '$got', expected '$program $version'"
 done
+
+# Over ssh, without any display, --help is the first thing a technician types.
+help="$("${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 "$bindir/vornel-cal" --help 2>"$home/help.err")"
+status=$?
+[ "$status" -eq 0 ] || fail "vornel-cal --help without a display ended with $status: $(cat "$home/help.err")"
+[[ "$help" == "usage: vornel-cal "* ]] || fail "vornel-cal --help without a display printed '$help'"
+[ ! -s "$home/help.err" ] || fail "vornel-cal --help wrote on its error output: $(cat "$home/help.err")"
+rm -f "$home/help.err"
 
 # The simulated unit; its first line of output is the device to use as COM1.
 sim_pid=""
