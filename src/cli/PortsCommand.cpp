@@ -13,9 +13,7 @@ std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<
         text += name + what + "\n";
     }
     for (const PortInfo& port : unassigned) {
-        text += "-     " + port.device + "  " + port.description;
-        if (port.stableName != port.device) text += " (" + port.stableName + ")";
-        text += port.console ? " (not offered: the kernel console)\n" : " (no COM number free)\n";
+        text += "-     " + PortText(port) + (port.console ? "\n" : " (no COM number free)\n");
     }
     return text.empty() ? "no serial port is present\n" : text;
 }
