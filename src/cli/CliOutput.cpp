@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/SystemWords.h"
+
 namespace {
 
 constexpr int NOTE_AFTER_MS = 1000;
@@ -32,7 +34,7 @@ StreamWait CliStreamWait(std::ostream& err, const std::string& path, double time
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", limitMs / 1000.0);
             err << "vornel-cli: waiting for " << path << " to take the data (at most " << seconds
-                << " s; SIGINT or SIGTERM stops)\n"
+                << " s; " << StopRequestWords() << " stops)\n"
                 << std::flush;
             noted = true;
         }
