@@ -42,37 +42,13 @@ wineserver -p 2>/dev/null || true  # 2: one already runs for this prefix
 # program they would inherit its output pipe and keep ctest waiting for its end.
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
-# wine links com1 to /dev/ttyS0 (and others to further ttyS lines) whenever its
-# server starts; here /dev/ttyS0 is the kernel console. With the server up, every
-# COM link it made goes, and any that comes back after a program has run points
-# at a plain file, which no port open accepts. Only our own COM link, made below,
-# leads to a serial line.
-not_a_port=$build_dir/not-a-port
-: >"$not_a_port"
-remove_wine_com_links() {
-  local link
-  for link in "$WINEPREFIX"/dosdevices/com*; do
-    [ -L "$link" ] && rm -f "$link"
-  done
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-  for link in "$WINEPREFIX"/dosdevices/com*; do
-    [ -L "$link" ] && ln -sfn "$not_a_port" "$link"
-  done
-  return 0
-}
-# Fails when a link in the prefix leads to a ttyS line (the console among them).
-check_no_tty_links() {
-  local link target
-  for link in "$WINEPREFIX"/dosdevices/*; do
-    [ -L "$link" ] || continue
-    target=$(readlink -f "$link" || readlink "$link")
-    case "$target" in
-      /dev/ttyS*) echo "test-windows: $link still leads to $target" >&2; exit 1 ;;
-    esac
-  done
-}
-remove_wine_com_links
-check_no_tty_links
+# wine links com1 to /dev/ttyS0 (here the kernel console) whenever its server
+# starts: with the server up, every COM link it made goes, and any that comes
+# back leads to a plain file. cmake/wine-run.sh does the same when a test finds
+# the server gone and starts a new one. Only our own COM link, made below, leads
+# to a serial line; the script fails if a link to a ttyS line remains.
+scripts/wine-com-links.sh all
+scripts/wine-com-links.sh check
 
 sim_pid=
 cleanup() {
@@ -97,8 +73,9 @@ coproc SIM { exec build/src/sim/vornel-sim --factory; }
 sim_pid=$SIM_PID
 read -r -t 10 device <&"${SIM[0]}"
 case "$device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$device'" >&2; exit 1 ;; esac
+scripts/wine-com-links.sh tty  # a server started again during the build made them anew
 ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
-check_no_tty_links
+scripts/wine-com-links.sh check
 
 VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
 kill "$sim_pid" 2>/dev/null || true
@@ -106,6 +83,7 @@ wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 rm -f "$WINEPREFIX/dosdevices/com$test_com"
 
-check_no_tty_links
+scripts/wine-com-links.sh tty
+scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
 echo "test-windows: $(( $(date +%s) - started )) s"
