@@ -3,8 +3,10 @@
 # with mingw-w64, their unit tests run through ctest under wine, then
 # vornel-cli.exe against the Linux vornel-sim beside the Linux vornel-cli
 # (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal is mapped as
-# COM9 in a private wine prefix (never wine's COM1/COM2: /dev/ttyS0 may be the
-# kernel console). Installs what is missing; builds in build-win/.
+# COM9 in a private wine prefix; the COM links wine makes itself (com1 ->
+# /dev/ttyS0, which may be the kernel console) are removed or made harmless
+# before any program runs, and the script fails if one to a ttyS line remains.
+# Installs what is missing; builds in build-win/.
 # Usage: scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +42,14 @@ wineserver -p 2>/dev/null || true  # 2: one already runs for this prefix
 # program they would inherit its output pipe and keep ctest waiting for its end.
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
+# wine links com1 to /dev/ttyS0 (here the kernel console) whenever its server
+# starts: with the server up, every COM link it made goes, and any that comes
+# back leads to a plain file. cmake/wine-run.sh does the same when a test finds
+# the server gone and starts a new one. Only our own COM link, made below, leads
+# to a serial line; the script fails if a link to a ttyS line remains.
+scripts/wine-com-links.sh all
+scripts/wine-com-links.sh check
+
 sim_pid=
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
@@ -63,7 +73,9 @@ coproc SIM { exec build/src/sim/vornel-sim --factory; }
 sim_pid=$SIM_PID
 read -r -t 10 device <&"${SIM[0]}"
 case "$device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$device'" >&2; exit 1 ;; esac
+scripts/wine-com-links.sh tty  # a server started again during the build made them anew
 ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
+scripts/wine-com-links.sh check
 
 VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
 kill "$sim_pid" 2>/dev/null || true
@@ -71,5 +83,7 @@ wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 rm -f "$WINEPREFIX/dosdevices/com$test_com"
 
+scripts/wine-com-links.sh tty
+scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
 echo "test-windows: $(( $(date +%s) - started )) s"

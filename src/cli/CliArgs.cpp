@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/SystemWords.h"
+
 namespace {
 
 constexpr double MAX_TIMEOUT_SECONDS = 86400.0;
 constexpr long MAX_RESTARTS_LIMIT = 1000;
+constexpr int COM_TABLE_SIZE = 16;  // COM1..COM16, as the window's list
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,7 +82,7 @@ bool ParsePortArgument(const std::string& text, int* index, std::string* path, s
     }
     const std::string lower = Lower(text);
     if (lower.compare(0, 3, "tty") == 0) return false;
-    if (lower.size() < 4 || lower.size() > 5 || lower.compare(0, 3, "com") != 0) {
+    if (lower.size() < 4 || lower.size() > 7 || lower.compare(0, 3, "com") != 0) {
         // udev's by-id names: "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0".
         if (lower.compare(0, 3, "com") == 0 || text.find_first_of(" \t\r\n") != std::string::npos) return false;
         *name = text;
@@ -90,9 +93,14 @@ bool ParsePortArgument(const std::string& text, int* index, std::string* path, s
         if (!std::isdigit(static_cast<unsigned char>(lower[i]))) return false;
         n = n * 10 + (lower[i] - '0');
     }
-    if (lower[3] == '0' || n < 1 || n > 16) return false;
-    *index = n - 1;
-    return true;
+    if (lower[3] == '0' || n < 1) return false;
+    if (n <= COM_TABLE_SIZE) {
+        *index = n - 1;
+        return true;
+    }
+    // Above the table: only where the system numbers its ports itself (Windows).
+    *path = HighComDevice(n);
+    return !path->empty();
 }
 
 bool ParseAngleTenths(const std::string& text, uint16_t* tenths) {
@@ -161,10 +169,9 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (hasValue) return fail(arg + " takes no value");
             (arg == "--watch" ? o->watch : arg == "--yes" ? o->yes : arg == "--trace" ? o->trace : o->noVerify) = true;
         } else if (arg == "--port") {
-            if (!takeValue()) return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name");
+            if (!takeValue()) return fail("--port needs " + PortArgumentWords());
             if (value.empty() || !ParsePortArgument(value, &o->portIndex, &o->portPath, &o->portName))
-                return fail("--port needs COM1..COM16, a device path or a /dev/serial/by-id name, not '" + value +
-                            "'");
+                return fail("--port needs " + PortArgumentWords() + ", not '" + value + "'");
             o->portGiven = true;
         } else if (arg == "--timeout") {
             if (!takeValue()) return fail("--timeout needs a number of seconds");
@@ -257,13 +264,14 @@ int TimeoutTicks(const CliOptions& options) {
 }
 
 std::string CliUsage() {
+    const std::string stop = StopRequestWords();
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"
            "commands:\n"
            "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
            "                            and output current once the unit has answered; with\n"
-           "                            --watch after every poll until SIGINT or SIGTERM (exit 0);\n"
+           "                            --watch after every poll until " + stop + " (exit 0);\n"
            "                            a ready unit's table is read first for the gauge reading\n"
            "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
            "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
@@ -291,18 +299,12 @@ std::string CliUsage() {
            "                            HTML with --html; to OUT, or standard output (- or no\n"
            "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
            "                            would repair it\n"
-           "  ports                     list the COM numbers and the serial ports present, as the\n"
-           "                            window's COM Port list; a new adapter gets a free number\n"
-           "                            that it keeps (by its /dev/serial/by-id name)\n"
+           + PortsCommandHelp() +
            "  log [--serial SN]         print the session log: what this program and the window did\n"
            "                            to units, oldest first; --serial: one unit's history\n"
            "\n"
            "options:\n"
-           "  --port PORT       COM1 to COM16 (as the window: the device from VORNEL_COMn, else\n"
-           "                    the adapter given that number, else the system's own port),\n"
-           "                    a device path such as /dev/ttyUSB0 or \\\\.\\COM20, or a name in\n"
-           "                    /dev/serial/by-id; required for every command but report,\n"
-           "                    ports and log (which accept and ignore it)\n"
+           + PortOptionHelp() +
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"
@@ -326,9 +328,7 @@ std::string CliUsage() {
            "Transfers show a progress bar on a terminal and lines \"progress N\" otherwise.\n"
            "Errors go to standard error.\n"
            "\n"
-           "What is done to units is appended to the session log, one JSON line an event, in\n"
-           "$XDG_STATE_HOME/vornel/session.jsonl (default ~/.local/state/vornel/); a log that\n"
-           "cannot be written is noted on standard error once and the command goes on.\n"
+           + SessionLogHelp() +
            "\n"
            "exit statuses:\n"
            "  0   done (verify: the unit equals the file)\n"
@@ -341,6 +341,6 @@ std::string CliUsage() {
            "  7   the calibration file fails the load check (it would be repaired)\n"
            "  8   verify found differences, or a write read back differs from what was written\n"
            "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
-           "  10  interrupted by SIGINT or SIGTERM before the command finished\n"
+           "  10  interrupted by " + stop + " before the command finished\n"
            "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
 }

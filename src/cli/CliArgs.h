@@ -43,10 +43,11 @@ enum class ParseOutcome { Run, Help, Version, Error };
 // `args` without the program name. On Error `error` says what is wrong.
 ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
-// "COM1".."COM16" (any case) gives the index; anything with a '/' (or a '\'
-// on Windows: \\.\COM20) is a path; another plain name is a /dev/serial/by-id
-// name. Kernel names such as ttyUSB0 and other COM numbers are refused: a
-// device is given by its path.
+// "COM1".."COM16" (any case) gives the index; a higher COMn is the path
+// \\.\COMn on Windows (which numbers every port itself) and refused elsewhere;
+// anything with a '/' or a '\' is a path; another plain name is a
+// /dev/serial/by-id name. Kernel names such as ttyUSB0 are refused: a device is
+// given by its path.
 bool ParsePortArgument(const std::string& text, int* index, std::string* path, std::string* name);
 // "225.0", "12.3", "0" ... as tenths of a degree, 0..3599; digits past the first
 // decimal are cut off, as the window's field does. False for anything else.

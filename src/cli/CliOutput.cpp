@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/SystemWords.h"
 #include "model/EscapedText.h"
 
 namespace {
@@ -34,7 +35,7 @@ StreamWait CliStreamWait(std::ostream& err, const std::string& path, double time
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", limitMs / 1000.0);
             err << "vornel-cli: waiting for " << EscapedText(path) << " to take the data (at most " << seconds
-                << " s; SIGINT or SIGTERM stops)\n"
+                << " s; " << StopRequestWords() << " stops)\n"
                 << std::flush;
             noted = true;
         }

@@ -1,6 +1,7 @@
 #include "cli/LogCommand.h"
 
 #include "cli/CliExit.h"
+#include "cli/SystemWords.h"
 #include "model/EscapedText.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string FormatLogEntry(const SessionLogEntry& entry) {
 
 int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console) {
     if (folder.empty()) {
-        console.err << "vornel-cli: log: no session log folder (neither XDG_STATE_HOME nor HOME is set)\n";
+        console.err << "vornel-cli: log: no session log folder (" << NoStateFolderWords() << ")\n";
         return EXIT_OK;
     }
     std::vector<SessionLogEntry> entries;

@@ -14,9 +14,7 @@ std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<
         text += EscapedText(name + what) + "\n";  // an adapter's texts are its maker's
     }
     for (const PortInfo& port : unassigned) {
-        text += "-     " + EscapedText(port.device + "  " + port.description);
-        if (port.stableName != port.device) text += " (" + EscapedText(port.stableName) + ")";
-        text += port.console ? " (not offered: the kernel console)\n" : " (no COM number free)\n";
+        text += "-     " + EscapedText(PortText(port)) + (port.console ? "\n" : " (no COM number free)\n");
     }
     return text.empty() ? "no serial port is present\n" : text;
 }

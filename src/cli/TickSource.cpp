@@ -2,7 +2,8 @@
 
 #include <thread>
 
-SteadyTicks::SteadyTicks(const volatile std::sig_atomic_t* stop) : m_stop(stop) {}
+SteadyTicks::SteadyTicks(const volatile std::sig_atomic_t* stop, TimerPeriod& period)
+    : m_stop(stop), m_fineTimer(period, TIMER_RESOLUTION_MS) {}
 
 bool SteadyTicks::NextTick() {
     const auto period = std::chrono::milliseconds(TICK_MS);

@@ -5,7 +5,11 @@
 #include <chrono>
 #include <csignal>
 
+#include "cli/TimerPeriod.h"
+
 constexpr int TICK_MS = 10;
+// The timer resolution asked for while ticking.
+constexpr unsigned TIMER_RESOLUTION_MS = 1;
 
 class TickSource {
 public:
@@ -19,15 +23,18 @@ public:
 // Real time: sleeps to the next 10 ms deadline of the steady clock. A run that
 // fell behind (a stalled machine) starts afresh from now instead of firing a
 // burst of ticks, like a timer. `stop` (set by a signal handler) ends the run.
+// For as long as it lives it holds the system's timer at 1 ms (`period`), so
+// that sleeps end on the 10 ms deadline and not on the system's coarser tick.
 class SteadyTicks : public TickSource {
 public:
-    explicit SteadyTicks(const volatile std::sig_atomic_t* stop);
+    explicit SteadyTicks(const volatile std::sig_atomic_t* stop, TimerPeriod& period = SystemTimerPeriod());
     bool NextTick() override;
     bool StopRequested() const override { return m_stop != nullptr && *m_stop != 0; }
 
 private:
     using Clock = std::chrono::steady_clock;
     const volatile std::sig_atomic_t* m_stop;
+    FineTimerHold m_fineTimer;
     Clock::time_point m_next{};
     bool m_bStarted = false;
 };

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "files/FileAccess.h"
 #include "files/IniFile.h"
+#include "files/LineEnd.h"
 #include "files/UserFolders.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +17,59 @@ constexpr int FIRST_COM = 1;
 constexpr int LAST_COM = 16;
 
 std::string ComKey(int number) { return "COM" + std::to_string(number); }
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// As the profile store reads them: CR LF, LF and a lone CR each end a line.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+        if (start < text.size()) {
+            if (text[start] == '\r' && start + 1 < text.size() && text[start + 1] == '\n') ++start;
+            ++start;
+        }
+    }
+    return lines;
+}
+
+// "[COM PORTS]" -> "com ports"; false for a line that is no section header.
+bool SectionHeader(const std::string& line, std::string* name) {
+    if (line.empty() || line[0] != '[') return false;
+    const std::size_t close = line.find(']', 1);
+    *name = Lower(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+// A COM1..COM16 key as the loader reads it (no spaces trimmed, any case).
+bool IsComEntry(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = Lower(line.substr(0, equals));
+    for (int number = FIRST_COM; number <= LAST_COM; ++number)
+        if (key == Lower(ComKey(number))) return true;
+    return false;
+}
+
+std::vector<std::string> EntryLines(const ComNumberMap& map) {
+    std::vector<std::string> lines;
+    for (const auto& [number, device] : map) {
+        // A line break would split the entry; such a name is not kept.
+        if (number < FIRST_COM || number > LAST_COM || device.empty() ||
+            device.find_first_of("\r\n") != std::string::npos)
+            continue;
+        lines.push_back(ComKey(number) + "=" + device);
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -46,6 +102,44 @@ bool LoadComMap(const std::string& path, ComNumberMap* map, std::string* error) 
     return true;
 }
 
+std::string ComMapFileText(const std::string& oldText, const ComNumberMap& map, const std::string& lineEnd) {
+    const std::string ours = Lower(COM_MAP_SECTION);
+    const std::vector<std::string> entries = EntryLines(map);
+    std::vector<std::string> lines;
+    // The loader reads the first [COM PORTS] only: the entries go there, and
+    // those of a second one (never read) go.
+    int oursSeen = 0;
+    bool inOurs = false;
+    bool placed = false;
+    std::size_t headerAt = 0;  // below the first [COM PORTS] header, when it has no entry
+    for (const std::string& line : SplitLines(oldText)) {
+        std::string name;
+        if (SectionHeader(line, &name)) {
+            inOurs = name == ours;
+            lines.push_back(line);
+            if (inOurs && ++oursSeen == 1) headerAt = lines.size();
+            continue;
+        }
+        if (inOurs && IsComEntry(line)) {
+            if (oursSeen == 1 && !placed) {
+                lines.insert(lines.end(), entries.begin(), entries.end());
+                placed = true;
+            }
+            continue;
+        }
+        lines.push_back(line);
+    }
+    if (!placed && oursSeen > 0) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(headerAt), entries.begin(), entries.end());
+    } else if (oursSeen == 0) {
+        lines.push_back("[" + std::string(COM_MAP_SECTION) + "]");
+        lines.insert(lines.end(), entries.begin(), entries.end());
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + lineEnd;
+    return text;
+}
+
 bool SaveComMap(const std::string& path, const ComNumberMap& map, std::string* error) {
     if (path.empty()) {
         if (error) *error = "No file name given";
@@ -53,24 +147,13 @@ bool SaveComMap(const std::string& path, const ComNumberMap& map, std::string* e
     }
     std::error_code ec;
     const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty()) fs::create_directories(folder, ec);  // EmptyFile reports a folder that is still missing
-    CIniFile file;
-    file.SetPath(path);
-    if (!file.EmptyFile()) {
-        if (error) *error = file.LastError();
+    if (!folder.empty()) fs::create_directories(folder, ec);  // the write reports a folder still missing
+    // The user's own lines are kept, so a file that cannot be read is not replaced.
+    std::string oldText;
+    std::string readError;
+    if (ReadInputFile(path, oldText, &readError) == ReadOutcome::Failed) {
+        if (error) *error = readError;
         return false;
     }
-    file.AddSection(COM_MAP_SECTION);
-    for (const auto& [number, device] : map) {
-        // A line break would split the entry; such a name is not kept.
-        if (number < FIRST_COM || number > LAST_COM || device.empty() ||
-            device.find_first_of("\r\n") != std::string::npos)
-            continue;
-        file.SetValue(COM_MAP_SECTION, ComKey(number), device);
-    }
-    if (!file.Flush()) {
-        if (error) *error = file.LastError();
-        return false;
-    }
-    return true;
+    return WriteOutputFile(path, ComMapFileText(oldText, map, SystemLineEnd()), OutputUse::FileOnly, error);
 }

@@ -23,6 +23,15 @@ std::string DefaultComMapPath();
 // (with `error`) when the file is there but cannot be read.
 bool LoadComMap(const std::string& path, ComNumberMap* map, std::string* error);
 
-// Replaces `path` with `map` (creating its folder when missing); the old file
-// stays whole on failure. False with `error` then.
+// Replaces the numbers kept in `path` with `map` (creating its folder when
+// missing). Every other line of the file (comments, other sections, other keys)
+// is kept as it was, with the system's line end (SystemLineEnd); the old file
+// stays whole on failure, and one that cannot be read is not written over.
+// False with `error` then.
 bool SaveComMap(const std::string& path, const ComNumberMap& map, std::string* error);
+
+// The new content of the file: `oldText` with its COM1..COM16 entries of
+// [COM PORTS] replaced by those of `map`, where the first of them stood (else
+// right below the section's header; a missing section is added at the end).
+// Lines end in `lineEnd`; lines of the old text may end in CR LF, LF or CR.
+std::string ComMapFileText(const std::string& oldText, const ComNumberMap& map, const std::string& lineEnd);

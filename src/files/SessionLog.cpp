@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "files/Json.h"
+#include "files/LineEnd.h"
 #include "files/LogFile.h"
 #include "files/UserFolders.h"
 
@@ -120,7 +121,8 @@ std::string SessionLogLine(const SessionEvent& event, std::time_t when) {
             }
         }
     }
-    line += "}\n";
+    line += "}";
+    line += SystemLineEnd();
     return line;
 }
 

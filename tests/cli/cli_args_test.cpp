@@ -108,7 +108,6 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"read", "a.cal"}, "read needs --port"},
         {{"status", "--port"}, "--port needs"},
         {{"status", "--port", "COM0"}, "not 'COM0'"},
-        {{"status", "--port", "COM17"}, "not 'COM17'"},
         {{"status", "--port", "COM01"}, "not 'COM01'"},
         {{"status", "--port", "ttyS0"}, "not 'ttyS0'"},
         {{"status", "--port", ""}, "--port needs"},
@@ -171,7 +170,7 @@ TEST(CliArgs, PortsAndAngles) {
     // A by-id name does not leave an earlier COM number or path behind.
     EXPECT_TRUE(ParsePortArgument("COM3", &index, &path, &name));
     EXPECT_EQ(name, "");
-    for (const char* refused : {"COM", "COM1x", "COM17", "Com0", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+    for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
         EXPECT_FALSE(ParsePortArgument(refused, &index, &path, &name)) << refused;
     }
 

@@ -11,6 +11,7 @@
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
 #include "files/ComMapFile.h"
+#include "files/LineEnd.h"
 #include "link/ports/SystemPorts.h"
 #include "support/ScratchFolder.h"
 
@@ -72,6 +73,21 @@ TEST_F(PortsCommand, NothingNewWritesNothingAndAMapThatCannotBeKeptIsANote) {
     EXPECT_EQ(err.str().rfind("vornel-cli: note: the COM numbers given now are not kept: ", 0), 0u) << err.str();
 }
 
+// A new adapter's number is added to the user's own file, which keeps every
+// line the program does not own.
+TEST_F(PortsCommand, ANewNumberKeepsTheUsersOwnLines) {
+    const std::string eol = SystemLineEnd();
+    folder.Write("ports.ini", "; bench 3\n[COM PORTS]\nCOM3=/dev/serial/by-id/usb-Prolific-if00-port0\n\n[NOTES]\n"
+                              "the grey cable is COM3\n");
+    table.SetMap({{3, "/dev/serial/by-id/usb-Prolific-if00-port0"}});
+    present = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
+    EXPECT_EQ(RunPortsCommand(table, folder.File("ports.ini"), console), EXIT_OK);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(folder.Read("ports.ini"), "; bench 3" + eol + "[COM PORTS]" + eol + "COM1=" + ADAPTER + eol +
+                                            "COM3=/dev/serial/by-id/usb-Prolific-if00-port0" + eol + eol + "[NOTES]" +
+                                            eol + "the grey cable is COM3" + eol);
+}
+
 TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
     ComMap full;
     for (int n = 1; n <= 16; ++n) full[n] = "/dev/serial/by-id/other-" + std::to_string(n);
@@ -86,6 +102,35 @@ TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
     EXPECT_NE(text.find("-     /dev/ttyAMA0  serial port (uart-pl011) (not offered: the kernel console)\n"),
               std::string::npos)
         << text;
+}
+
+// The console looks the same in every list, whether or not a variable takes
+// its number, and is never named as a port to try.
+TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
+    present = {Port(SystemComDevice(0), SystemComDevice(0), "built-in serial port", true),
+               Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
+    const std::string consoleLine = "-     " + SystemComDevice(0) + "  built-in serial port (not offered: the kernel console)\n";
+    const std::string adapterLine = "COM2  /dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ")\n";
+    EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
+    EXPECT_EQ(out.str(), adapterLine + consoleLine);
+    EXPECT_EQ(ComSlotText(table.Slots()[0]), "");  // the window's COM1 offers nothing
+    EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
+
+    overrides = {{1, "/dev/pts/7"}};
+    out.str("");
+    EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
+    EXPECT_EQ(out.str(), "COM1  /dev/pts/7 (VORNEL_COM1)\n" + adapterLine + consoleLine);
+    EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
+
+    // A variable naming the console itself does not make it present either.
+    overrides = {{3, SystemComDevice(0)}};
+    out.str("");
+    EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
+    EXPECT_EQ(out.str(), adapterLine + "COM3  " + SystemComDevice(0) + " (VORNEL_COM3)\n" + consoleLine);
+    EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
+
+    present.pop_back();
+    EXPECT_EQ(table.PresentPortsText(), "no serial port is present");
 }
 
 TEST_F(PortsCommand, APortNamedByItsByIdNameIsOpenedOnlyWhenPresent) {

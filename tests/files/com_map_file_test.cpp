@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/ComMapFile.h"
+#include "files/LineEnd.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -20,8 +21,10 @@ TEST(ComMapFile, WrittenAndReadBackInItsOwnFolder) {
     const std::string path = folder.File("config/vornel/ports.ini");  // folders made on the way
     std::string error;
     ASSERT_TRUE(SaveComMap(path, {{2, ADAPTER}, {16, "\\\\.\\COM23"}}, &error)) << error;
+    // Every line ends as the system's own files do (CR LF on Windows, LF elsewhere).
+    const std::string eol = SystemLineEnd();
     EXPECT_EQ(folder.Read("config/vornel/ports.ini"),
-              "[COM PORTS]\r\nCOM2=" + ADAPTER + "\rCOM16=\\\\.\\COM23\r\n");
+              "[COM PORTS]" + eol + "COM2=" + ADAPTER + eol + "COM16=\\\\.\\COM23" + eol);
     ComNumberMap map{{9, "left over"}};
     ASSERT_TRUE(LoadComMap(path, &map, &error)) << error;
     EXPECT_EQ(map, (ComNumberMap{{2, ADAPTER}, {16, "\\\\.\\COM23"}}));
@@ -64,4 +67,53 @@ TEST(ComMapFile, AFolderInItsPlaceIsAnErrorAndAFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(SaveComMap(folder.File("blocked/ports.ini"), {{2, ADAPTER}}, &error));
     EXPECT_EQ(folder.Read("blocked"), "a file");
     EXPECT_FALSE(SaveComMap("", {{2, ADAPTER}}, &error));
+}
+
+// Only the COM1..COM16 entries of the first [COM PORTS] are the program's: every
+// other line stays where it was; entries go where the first one stood.
+TEST(ComMapFile, OnlyItsOwnEntriesAreRewritten) {
+    struct Case {
+        const char* what;
+        std::string old;
+        ComNumberMap map;
+        const char* lineEnd;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the lone CRs of an older file become whole lines",
+         "[COM PORTS]\r\nCOM2=\\\\.\\COM20\rCOM3=/dev/x\r\n", {{2, "a"}, {5, "b"}}, "\r\n",
+         "[COM PORTS]\r\nCOM2=a\r\nCOM5=b\r\n"},
+        {"comments, other keys and other sections are kept",
+         "; my adapters\n[COM PORTS]\n; the bench one\nCOM2=old\nBAUD=57600\n\n[NOTES]\nbench 3 has the FTDI\n",
+         {{2, "new"}, {3, "other"}}, "\n",
+         "; my adapters\n[COM PORTS]\n; the bench one\nCOM2=new\nCOM3=other\nBAUD=57600\n\n[NOTES]\nbench 3 has the "
+         "FTDI\n"},
+        {"a missing section is added at the end", "[NOTES]\nx", {{1, "a"}}, "\n", "[NOTES]\nx\n[COM PORTS]\nCOM1=a\n"},
+        {"a section without entries gets them below its header", "[com ports]\r\n;c\r\n[NOTES]\r\n", {{4, "a"}},
+         "\r\n", "[com ports]\r\nCOM4=a\r\n;c\r\n[NOTES]\r\n"},
+        {"nothing at all", "", {}, "\n", "[COM PORTS]\n"},
+        {"entries of a second [COM PORTS] (never read) go", "[COM PORTS]\nX=1\n[COM PORTS]\nCOM2=dup\ncom9=y\n",
+         {{2, "a"}}, "\n", "[COM PORTS]\nCOM2=a\nX=1\n[COM PORTS]\n"},
+        {"COM keys of other sections and unread keys are the user's",
+         "[OTHER]\nCOM2=keep\n[COM PORTS]\nCOM2=old\nCOM17=x\nCOM02=y\n COM3=z\n", {{2, "a"}}, "\n",
+         "[OTHER]\nCOM2=keep\n[COM PORTS]\nCOM2=a\nCOM17=x\nCOM02=y\n COM3=z\n"},
+        {"numbers taken back", "[COM PORTS]\nCOM2=old\n;c\nCOM7=old\n", {}, "\n", "[COM PORTS]\n;c\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ComMapFileText(c.old, c.map, c.lineEnd), c.expected) << c.what;
+}
+
+TEST(ComMapFile, SavingKeepsTheUsersLinesAndReadsBackTheNumbers) {
+    ScratchFolder folder;
+    const std::string eol = SystemLineEnd();
+    folder.Write("ports.ini", "; numbers of the bench adapters\n[COM PORTS]\nCOM2=" + ADAPTER +
+                                  "\n\n[NOTES]\nbench 3: the grey cable\n");
+    std::string error;
+    ASSERT_TRUE(SaveComMap(folder.File("ports.ini"), {{2, ADAPTER}, {3, "/dev/serial/by-id/usb-Pico-if00"}}, &error))
+        << error;
+    EXPECT_EQ(folder.Read("ports.ini"), "; numbers of the bench adapters" + eol + "[COM PORTS]" + eol + "COM2=" +
+                                            ADAPTER + eol + "COM3=/dev/serial/by-id/usb-Pico-if00" + eol + eol +
+                                            "[NOTES]" + eol + "bench 3: the grey cable" + eol);
+    ComNumberMap map;
+    ASSERT_TRUE(LoadComMap(folder.File("ports.ini"), &map, &error)) << error;
+    EXPECT_EQ(map, (ComNumberMap{{2, ADAPTER}, {3, "/dev/serial/by-id/usb-Pico-if00"}}));
 }

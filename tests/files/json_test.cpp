@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "files/Json.h"
+#include "files/LineEnd.h"
 #include "files/SessionLog.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -112,3 +114,27 @@ TEST(SessionLogJson, TheParserTakesOnlyWholeValues) {
 }
 
 }  // namespace
+
+// The log's lines end as the system's own files do (CR LF on Windows, LF on
+// Linux), and such a log reads back whole.
+TEST(SessionLogJson, LinesEndAsTheSystemsFilesDoAndReadBack) {
+    const std::string eol = SystemLineEnd();
+    const std::string line = SessionLogLine(FileEvent("SN 7"), 0);
+    ASSERT_GT(line.size(), eol.size());
+    EXPECT_EQ(line.substr(line.size() - eol.size()), eol);
+    EXPECT_EQ(line.find_first_of("\r\n"), line.size() - eol.size()) << "one line";
+
+    ScratchFolder folder;
+    SessionLog log(folder.Path());
+    ASSERT_TRUE(log.Append(FileEvent("SN 7"), 0));
+    ASSERT_TRUE(log.Append(FileEvent("SN 8"), 0));
+    EXPECT_EQ(folder.Read("session.jsonl"), line + SessionLogLine(FileEvent("SN 8"), 0));
+    std::vector<SessionLogEntry> entries;
+    int skipped = 0;
+    std::string error;
+    ASSERT_EQ(ReadSessionLog(folder.Path(), entries, &skipped, &error), SessionLogRead::Ok) << error;
+    EXPECT_EQ(skipped, 0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].unit.serial, "SN 7");
+    EXPECT_EQ(entries[1].unit.serial, "SN 8");
+}

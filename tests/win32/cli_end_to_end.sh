@@ -32,7 +32,7 @@ stop_sim() {
 }
 cleanup() {
   stop_sim
-  rm -f "$com_link"
+  rm -f "$com_link" "$WINEPREFIX/dosdevices/com20"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -119,8 +119,20 @@ watch_status=0
 wait "$watch_pid" || watch_status=$?
 [ "$watch_status" = 5 ] || fail "hang-up: vornel-cli.exe ended with $watch_status, not 5: $(cat "$work/hangup/watch.err")"
 
+# A port Windows numbered above COM16 (a USB adapter made COM20) is taken as it is.
+high_link=$WINEPREFIX/dosdevices/com20
+mkdir -p "$work/high"
+start_sim "$work/high/unit.mem"
+ln -sfn "$device" "$high_link"
+high_status=0
+(cd "$work/high" && wine "$exe" status --port COM20 </dev/null >status.out 2>status.err) || high_status=$?
+[ "$high_status" = 0 ] || fail "status --port COM20: exit $high_status: $(cat "$work/high/status.err")"
+grep -q 'Status: Online' "$work/high/status.out" || fail "vornel-cli.exe status --port COM20 printed no status"
+stop_sim
+rm -f "$high_link"
+
 if [ "$failures" -gt 0 ]; then
   echo "cli end to end: $failures failure(s)" >&2
   exit 1
 fi
-echo "cli end to end: status, read and write as on Linux; a hang-up ends with 5"
+echo "cli end to end: status, read and write as on Linux; a hang-up ends with 5; COM20 opens"

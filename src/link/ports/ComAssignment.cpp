@@ -10,10 +10,16 @@ bool Names(const PortInfo& port, const std::string& device) {
     return !device.empty() && (device == port.device || device == port.stableName);
 }
 
-const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::string& device) {
+const PortInfo* PortAt(const std::vector<PortInfo>& present, const std::string& device) {
     for (const PortInfo& port : present)
         if (Names(port, device)) return &port;
     return nullptr;
+}
+
+// The console is behind no number: it is never offered, whatever names it.
+const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::string& device) {
+    const PortInfo* port = PortAt(present, device);
+    return port != nullptr && !port->console ? port : nullptr;
 }
 
 }  // namespace
@@ -46,10 +52,11 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
         return false;
     };
     auto isFree = [&](int n) {
-        return overrides.count(n) == 0 && map.count(n) == 0 && PortBehind(present, SystemComDevice(n - 1)) == nullptr;
+        // The console's own number is not given away either: numbers stay as they were.
+        return overrides.count(n) == 0 && map.count(n) == 0 && PortAt(present, SystemComDevice(n - 1)) == nullptr;
     };
     for (const PortInfo& port : present) {
-        if (covered(port)) continue;
+        if (!port.console && covered(port)) continue;
         int number = 0;
         if (giveNumbers && !port.console) {
             for (int n = 1; n <= COM_SLOT_COUNT && number == 0; ++n)
@@ -89,10 +96,16 @@ ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMa
     return Assign(present, unchanged, overrides, false);
 }
 
+std::string PortText(const PortInfo& port) {
+    std::string text = port.device + "  " + port.description;
+    if (port.stableName != port.device) text += " (" + port.stableName + ")";
+    if (port.console) text += " (not offered: the kernel console)";
+    return text;
+}
+
 std::string ComSlotText(const ComSlot& slot) {
     if (slot.present) {
-        std::string text = slot.port.device + "  " + slot.port.description;
-        if (slot.port.stableName != slot.port.device) text += " (" + slot.port.stableName + ")";
+        std::string text = PortText(slot.port);
         if (slot.source == ComSource::Environment) text += " (VORNEL_COM" + std::to_string(slot.number) + ")";
         return text;
     }

@@ -37,19 +37,24 @@ struct ComSlot {
 
 struct ComAssignment {
     std::vector<ComSlot> numbers;       // COM1..COM16 in order
-    std::vector<PortInfo> unassigned;   // present ports no number stands for (none free, or the console)
+    std::vector<PortInfo> unassigned;   // present ports no number stands for (none free), and the console
     bool mapChanged = false;            // new numbers were given: keep the map
 };
 
 // Gives every present port that no number stands for the lowest free number
 // (no variable, no map entry, no present port on the system's own device),
-// adding it to `map`. The kernel console gets none.
+// adding it to `map`. The kernel console gets none and stands behind none (not
+// even its system number or a variable naming it): it is always unassigned.
 ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides);
 // The same picture without giving numbers: new ports are left unassigned.
 ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides);
 
 // The device COM(index + 1) opens: its variable, else its map entry, else the system's own.
 std::string ComDeviceFor(int index, const ComMap& map, const ComOverrides& overrides);
+
+// A port as every list shows it: "/dev/ttyUSB0  FTDI ... (/dev/serial/by-id/usb-FTDI_...)",
+// "/dev/ttyS0  built-in serial port (not offered: the kernel console)".
+std::string PortText(const PortInfo& port);
 
 // One line for a person: "/dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001]
 // (/dev/serial/by-id/usb-FTDI_...)", "not plugged in: /dev/serial/by-id/usb-...",

@@ -45,6 +45,8 @@ std::string ComPortTable::PresentPortsText() const {
         if (!slot.present) continue;
         add("COM" + std::to_string(slot.number) + " = " + slot.port.device + " " + slot.port.description);
     }
-    for (const PortInfo& port : now.unassigned) add(port.device + " " + port.description);
+    // The console is present but never a port to try.
+    for (const PortInfo& port : now.unassigned)
+        if (!port.console) add(port.device + " " + port.description);
     return text.empty() ? "no serial port is present" : text;
 }

@@ -158,7 +158,6 @@ std::vector<PortInfo> ListPortsUnder(const std::string& root) {
         const UsbIdentity usb = FindUsbDevice(deviceLink, sysRoot);
         port.description = usb.found ? UsbDescription(usb) : OtherDescription(name, DeviceDriver(deviceLink));
         port.console = ReadAttribute(tty / "console") == "Y";
-        if (port.console) port.description += ", kernel console";
         ports.push_back(port);
     }
     return ports;

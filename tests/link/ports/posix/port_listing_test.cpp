@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/ports/ComAssignment.h"
 #include "link/ports/posix/PortListing.h"
 #include "FakeSystemTree.h"
 
@@ -53,8 +54,9 @@ TEST(PortListing, AdaptersUartsAndWhatIsNotAPort) {
     EXPECT_FALSE(ports[0].console);
 
     EXPECT_EQ(ports[1].stableName, "/dev/ttyS0");  // no by-id link: the device is its own name
-    EXPECT_EQ(ports[1].description, "built-in serial port, kernel console");
+    EXPECT_EQ(ports[1].description, "built-in serial port");  // the flag says console; PortText says it
     EXPECT_TRUE(ports[1].console);
+    EXPECT_EQ(PortText(ports[1]), "/dev/ttyS0  built-in serial port (not offered: the kernel console)");
     EXPECT_EQ(ports[2].description, "built-in serial port");
     EXPECT_FALSE(ports[2].console);
 
@@ -72,7 +74,7 @@ TEST(PortListing, UartsOnTheSerialBaseBusOfNewerKernelsAreBuiltIn) {
 
     const std::vector<PortInfo> ports = ListPortsUnder(tree.Root());
     ASSERT_EQ(Devices(ports), (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS2"}));
-    EXPECT_EQ(ports[0].description, "built-in serial port, kernel console");
+    EXPECT_EQ(ports[0].description, "built-in serial port");
     EXPECT_TRUE(ports[0].console);
     EXPECT_EQ(ports[1].description, "built-in serial port");
 }

@@ -6,10 +6,15 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,26 +108,27 @@ TEST(SystemPortOpening, APortHeldByAnotherProgramNamesIt) {
                          "); close it there first");
 }
 
-TEST(SystemPortOpening, PermissionDeniedNamesTheGroupToJoin) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    // A real refusal: root gives itself up in a child; a user takes its own rights away.
+namespace {
+
+// "failure|message" of opening `path` in a child that has no rights to it: root
+// gives itself up (to nobody, no groups); a user takes its own rights away.
+std::string OpenWithoutRights(const std::string& path) {
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    if (pipe(pipeFds) != 0) return "no pipe";
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return "no fork";
     if (child == 0) {
         close(pipeFds[0]);
         bool dropped = true;
         if (geteuid() == 0) {
             dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
         } else {
-            dropped = chmod(pty.Path().c_str(), 0) == 0;
+            dropped = chmod(path.c_str(), 0) == 0;
         }
         std::string text = "cannot drop rights";
         PortFailure failure = PortFailure::None;
         if (dropped) {
-            std::unique_ptr<SerialPort> port = OpenSystemPort(pty.Path(), &text, &failure);
+            std::unique_ptr<SerialPort> port = OpenSystemPort(path, &text, &failure);
             if (port) text = "opened";
         }
         text = std::to_string(static_cast<int>(failure)) + "|" + text;
@@ -136,15 +142,80 @@ TEST(SystemPortOpening, PermissionDeniedNamesTheGroupToJoin) {
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    chmod(pty.Path().c_str(), 0620);
+    return answer;
+}
 
-    const std::string group = DeviceGroup(pty.Path());
-    EXPECT_EQ(answer, std::to_string(static_cast<int>(PortFailure::Denied)) + "|" + pty.Path() +
-                          ": permission denied; serial ports are for members of the group " + group +
-                          ": run 'sudo usermod -aG " + group + " $USER', then log out and in again");
-    EXPECT_EQ(PermissionText("/dev/ttyUSB0", "dialout"),
-              "/dev/ttyUSB0: permission denied; serial ports are for members of the group dialout: run 'sudo "
-              "usermod -aG dialout $USER', then log out and in again");
+}  // namespace
+
+TEST(SystemPortOpening, PermissionDeniedSaysWhetherAGroupWouldHelp) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    const std::string denied = std::to_string(static_cast<int>(PortFailure::Denied)) + "|";
+    if (geteuid() != 0) {
+        // The user's own device with no rights at all: no group would help.
+        const std::string answer = OpenWithoutRights(pty.Path());
+        chmod(pty.Path().c_str(), 0620);
+        EXPECT_EQ(answer.rfind(denied + pty.Path() + ": permission denied; you may not open this device (it belongs to ",
+                               0),
+                  0u)
+            << answer;
+        return;
+    }
+    // root:root 0600 (as a device only root may use): joining root's group is no advice.
+    ASSERT_EQ(chown(pty.Path().c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(pty.Path().c_str(), 0600), 0);
+    EXPECT_EQ(OpenWithoutRights(pty.Path()),
+              denied + pty.Path() + ": permission denied; you may not open this device (it belongs to root, group "
+                                    "root, mode 0600); ask who looks after this computer for access");
+    // A serial group that may read and write: joining it is the advice.
+    const group* serialGroup = getgrnam("dialout");
+    if (serialGroup == nullptr) GTEST_SKIP() << "no group dialout here";
+    ASSERT_EQ(chown(pty.Path().c_str(), 0, serialGroup->gr_gid), 0);
+    ASSERT_EQ(chmod(pty.Path().c_str(), 0660), 0);
+    EXPECT_EQ(OpenWithoutRights(pty.Path()),
+              denied + pty.Path() + ": permission denied; serial ports are for members of the group dialout: run "
+                                    "'sudo usermod -aG dialout $USER', then log out and in again");
+}
+
+TEST(SystemPortOpening, AGroupIsNamedOnlyWhereJoiningItGivesAccess) {
+    struct Case {
+        const char* owner;
+        const char* group;  // "" : a group without a name
+        unsigned groupId;
+        unsigned mode;
+        const char* says;   // after "/dev/x: permission denied; "
+    };
+    const char* const noAccess = "you may not open this device (it belongs to ";
+    const char* const ask = "); ask who looks after this computer for access";
+    const Case cases[] = {
+        {"root", "dialout", 20, 0660, "serial ports are for members of the group dialout: run 'sudo usermod -aG "
+                                       "dialout $USER', then log out and in again"},
+        {"root", "uucp", 14, 0660, "serial ports are for members of the group uucp: run 'sudo usermod -aG uucp "
+                                    "$USER', then log out and in again"},
+        {"root", "dialout", 20, 0666, "serial ports are for members of the group dialout: run 'sudo usermod -aG "
+                                       "dialout $USER', then log out and in again"},
+        {"root", "root", 0, 0600, "root, group root, mode 0600"},
+        {"root", "root", 0, 0660, "root, group root, mode 0660"},    // root's group: never advice
+        {"root", "wheel", 0, 0660, "root, group wheel, mode 0660"},  // group 0 by another name
+        {"root", "tty", 5, 0620, "root, group tty, mode 0620"},      // the group may only write
+        {"root", "dialout", 20, 0640, "root, group dialout, mode 0640"},
+        {"root", "dialout", 20, 0600, "root, group dialout, mode 0600"},
+        {"alice", "alice", 1000, 0600, "alice, group alice, mode 0600"},
+        {"root", "", 4242, 0660, "root, group 4242, mode 0660"},     // no name to join by
+    };
+    for (const Case& c : cases) {
+        DeviceAccess access;
+        access.known = true;
+        access.owner = c.owner;
+        access.group = c.group;
+        access.groupId = c.groupId;
+        access.mode = c.mode;
+        const std::string says = c.says;
+        const std::string expected = "/dev/x: permission denied; " +
+                                     (says.rfind("serial ports", 0) == 0 ? says : noAccess + says + ask);
+        EXPECT_EQ(PermissionText("/dev/x", access), expected) << c.owner << " " << c.group << " " << c.mode;
+    }
+    EXPECT_EQ(PermissionText("/dev/x", DeviceAccess{}), "/dev/x: permission denied; you may not open this device");
 }
 
 TEST(SystemPortOpening, OtherFailuresAreSortedByWhatToDo) {
@@ -191,6 +262,71 @@ TEST(KernelConsole, TheConsoleLineIsRecognisedAndNeverOpened) {
     EXPECT_EQ(OpenSystemPort(root.File("console"), &error, &failure), nullptr);
     EXPECT_EQ(failure, PortFailure::Busy);
     EXPECT_EQ(error, root.File("console") + ": the system's console runs on this line; the unit cannot be on it");
+}
+
+// A copy of the console's device node (mknod elsewhere, any name) is the same
+// line: it is known by its device number and refused before anything opens it.
+TEST(KernelConsole, ACopyOfTheConsoleNodeIsKnownByItsNumber) {
+    ScratchFolder root;
+    root.Write("sys/class/tty/ttyS0/console", "Y\n");
+    root.Write("sys/class/tty/ttyS0/dev", "4:64\n");
+    root.Write("sys/class/tty/ttyS1/console", "N\n");
+    root.Write("sys/class/tty/ttyS1/dev", "4:65\n");
+    root.Write("sys/class/tty/ttyUSB0/dev", "188:0\n");
+    ScratchFolder nodes;
+    const std::string copy = nodes.File("mycom");
+    if (mknod(copy.c_str(), S_IFCHR | 0600, makedev(4, 64)) != 0)
+        GTEST_SKIP() << "mknod is not permitted here (" << std::strerror(errno) << ")";
+    struct Case {
+        const char* name;
+        unsigned major, minor;
+        bool console;
+    };
+    const Case cases[] = {
+        {"second-line", 4, 65, false},   // ttyS1: not the console
+        {"adapter", 188, 0, false},      // ttyUSB0
+        {"console-copy", 5, 1, true},    // /dev/console
+        {"tty-copy", 5, 0, true},        // /dev/tty
+    };
+    EXPECT_TRUE(IsKernelConsole(copy, root.Path()));
+    fs::create_symlink(copy, nodes.File("link-to-copy"));
+    EXPECT_TRUE(IsKernelConsole(nodes.File("link-to-copy"), root.Path()));
+    for (const Case& c : cases) {
+        const std::string node = nodes.File(c.name);
+        ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0600, makedev(c.major, c.minor)), 0) << c.name;
+        EXPECT_EQ(IsKernelConsole(node, root.Path()), c.console) << c.name;
+    }
+    // Not a device: the number of a plain file says nothing.
+    nodes.Write("plain", "");
+    EXPECT_FALSE(IsKernelConsole(nodes.File("plain"), root.Path()));
+}
+
+// The same against this system's own console, where one runs on a serial line:
+// the copy is refused by OpenSystemPort without being opened (the assertion
+// before it stops the test, so the console is never opened by a failing check).
+TEST(KernelConsole, ACopyOfThisSystemsConsoleIsNeverOpened) {
+    std::error_code ec;
+    std::string numbers;
+    for (fs::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream flag(it->path() / "console");
+        char answer = '\0';
+        std::ifstream dev(it->path() / "dev");
+        if (flag.get(answer) && answer == 'Y' && std::getline(dev, numbers)) break;
+        numbers.clear();
+    }
+    if (numbers.empty()) GTEST_SKIP() << "no tty here is marked as the kernel console";
+    unsigned major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(numbers.c_str(), "%u:%u", &major, &minor), 2) << numbers;
+    ScratchFolder nodes;
+    const std::string copy = nodes.File("mycom");
+    if (mknod(copy.c_str(), S_IFCHR | 0600, makedev(major, minor)) != 0)
+        GTEST_SKIP() << "mknod is not permitted here (" << std::strerror(errno) << ")";
+    ASSERT_TRUE(IsKernelConsole(copy));
+    std::string error;
+    PortFailure failure = PortFailure::None;
+    EXPECT_EQ(OpenSystemPort(copy, &error, &failure), nullptr);
+    EXPECT_EQ(failure, PortFailure::Busy);
+    EXPECT_EQ(error, copy + ": the system's console runs on this line; the unit cannot be on it");
 }
 
 TEST(PortHolders, FoundThroughTheDescriptorsOfEachProcess) {

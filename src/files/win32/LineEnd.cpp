@@ -1,0 +1,3 @@
+#include "files/LineEnd.h"
+
+const char* SystemLineEnd() { return "\r\n"; }

@@ -1,0 +1,53 @@
+// vornel-cli's real-time ticks hold the system's timer at 1 ms for as long as a
+// command runs, and give it back at its end, also when the system refused it.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vector>
+
+#include "cli/TickSource.h"
+#include "cli/TimerPeriod.h"
+
+namespace {
+
+// Records each call; `grant` is what Begin answers.
+class CountingPeriod : public TimerPeriod {
+public:
+    explicit CountingPeriod(bool grant) : m_grant(grant) {}
+    bool Begin(unsigned ms) override {
+        begun.push_back(ms);
+        return m_grant;
+    }
+    bool End(unsigned ms) override {
+        ended.push_back(ms);
+        return true;
+    }
+    std::vector<unsigned> begun, ended;
+
+private:
+    bool m_grant;
+};
+
+}  // namespace
+
+TEST(SteadyTicks, HoldAOneMillisecondTimerWhileTheyLive) {
+    CountingPeriod period(true);
+    volatile std::sig_atomic_t stop = 0;
+    {
+        SteadyTicks ticks(&stop, period);
+        EXPECT_EQ(period.begun, (std::vector<unsigned>{1}));
+        EXPECT_TRUE(period.ended.empty());
+        EXPECT_TRUE(ticks.NextTick());  // ticking asks for nothing more
+        EXPECT_EQ(period.begun.size(), 1u);
+        EXPECT_TRUE(period.ended.empty());
+    }
+    EXPECT_EQ(period.ended, (std::vector<unsigned>{1}));
+}
+
+TEST(SteadyTicks, GiveBackNothingTheSystemRefused) {
+    CountingPeriod period(false);
+    { SteadyTicks ticks(nullptr, period); }
+    EXPECT_EQ(period.begun, (std::vector<unsigned>{1}));
+    EXPECT_TRUE(period.ended.empty());
+}
