@@ -6,79 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <fstream>
 
-#include "CliFixture.h"
-#include "cli/LogCommand.h"
+#include "cli/CliSessionLogFixture.h"
 #include "files/CalFile.h"
-#include "files/SessionLog.h"
 
 namespace {
-
-// Runs the test from `folder`, and back where it was afterwards.
-class ScopedWorkingFolder {
-public:
-    explicit ScopedWorkingFolder(const std::string& folder) {
-        char here[4096];
-        m_ok = ::getcwd(here, sizeof here) != nullptr && ::chdir(folder.c_str()) == 0;
-        if (m_ok) m_previous = here;
-    }
-    ~ScopedWorkingFolder() {
-        if (m_ok && ::chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << m_previous;
-    }
-    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
-
-// The event names of the lines `log` printed.
-std::vector<std::string> PrintedEvents(const std::string& text) {
-    std::vector<std::string> events;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t start = line.find("  ");
-        const std::size_t end = start == std::string::npos ? start : line.find("  ", start + 2);
-        events.push_back(end == std::string::npos ? line : line.substr(start + 2, end - start - 2));
-    }
-    return events;
-}
-
-class CliSessionLogTest : public CliSessionTest {
-protected:
-    int RunLogged(const std::vector<std::string>& args, const std::function<void(CliSession&)>& hook = {}) {
-        sessionLog = &log;
-        return Run(args, hook);
-    }
-    std::vector<SessionLogEntry> Entries() {
-        std::vector<SessionLogEntry> entries;
-        int skipped = 0;
-        std::string error;
-        EXPECT_EQ(ReadSessionLog(folder, entries, &skipped, &error), SessionLogRead::Ok) << error;
-        EXPECT_EQ(skipped, 0);
-        return entries;
-    }
-    static std::vector<std::string> Events(const std::vector<SessionLogEntry>& entries) {
-        std::vector<std::string> events;
-        for (const SessionLogEntry& e : entries) events.push_back(e.event);
-        return events;
-    }
-    static bool HasDetail(const SessionLogEntry& e, const std::string& detail) {
-        return std::find(e.details.begin(), e.details.end(), detail) != e.details.end();
-    }
-
-    std::string folder = dir.File("state/vornel");
-    SessionLog log{folder};
-};
 
 TEST_F(CliSessionLogTest, AWriteLogsWhatItFoundWhatItChangedAndWhatItReadBack) {
     CalParams before = SampleRecord();
@@ -275,49 +208,6 @@ TEST_F(CliSessionLogTest, AFileLoadedForACommandThatNeverReachedTheUnitIsNotLogg
     sim.SetSilent(false);
     ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
     EXPECT_EQ(Events(Entries()), (std::vector<std::string>{"file-loaded", "identified", "read", "written"}));
-}
-
-TEST_F(CliSessionLogTest, AnOlderLogThatCannotBeReadIsNamedAndTheRestShown) {
-    sim.LoadParams(SampleRecord());
-    ASSERT_EQ(RunLogged({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
-    const std::string current = folder + "/" + SessionLogFileName(0);
-    const std::string older = folder + "/" + SessionLogFileName(2);
-    ASSERT_EQ(::rename(current.c_str(), older.c_str()), 0);  // a good older generation
-    ASSERT_EQ(RunLogged({"status"}), EXIT_OK) << err.str();  // and a good current one
-    const std::string bad = folder + "/" + SessionLogFileName(1);
-    struct Case {
-        const char* what;
-        std::function<bool()> make;
-    } cases[] = {
-        {"a FIFO", [&] { return ::mkfifo(bad.c_str(), 0600) == 0; }},
-        {"a folder", [&] { return ::mkdir(bad.c_str(), 0700) == 0; }},
-        {"a file over the size limit", [&] {
-             const int fd = ::open(bad.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-             const bool made = fd >= 0 && ::ftruncate(fd, off_t{65} * 1024 * 1024) == 0;
-             if (fd >= 0) ::close(fd);
-             return made;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(c.make());
-        std::ostringstream logOut, logErr;
-        EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{logOut, logErr, false}), EXIT_OK);
-        EXPECT_EQ(PrintedEvents(logOut.str()),
-                  (std::vector<std::string>{"identified", "read", "file-saved", "identified"}));
-        EXPECT_NE(logErr.str().find("cannot be read and was skipped: " + bad), std::string::npos) << logErr.str();
-        ::unlink(bad.c_str());
-        ::rmdir(bad.c_str());
-    }
-
-    // Nothing readable at all is still an error.
-    ASSERT_EQ(::unlink(older.c_str()), 0);
-    ASSERT_EQ(::unlink(current.c_str()), 0);
-    ASSERT_EQ(::mkfifo(bad.c_str(), 0600), 0);
-    std::ostringstream noneOut, noneErr;
-    EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{noneOut, noneErr, false}), EXIT_FILE);
-    EXPECT_EQ(noneOut.str(), "");
-    EXPECT_NE(noneErr.str().find(bad), std::string::npos) << noneErr.str();
 }
 
 }  // namespace
