@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -65,6 +66,10 @@ protected:
         std::vector<std::string> events;
         for (const SessionLogEntry& e : entries) events.push_back(e.event);
         return events;
+    }
+    // A path as the log holds it: whole, in the system's own spelling.
+    static std::string Logged(const std::string& path) {
+        return std::filesystem::path(path).make_preferred().string();
     }
     static bool HasDetail(const SessionLogEntry& e, const std::string& detail) {
         return std::find(e.details.begin(), e.details.end(), detail) != e.details.end();

@@ -24,7 +24,7 @@ TEST_F(CliSessionLogTest, AWriteLogsWhatItFoundWhatItChangedAndWhatItReadBack) {
     const std::vector<SessionLogEntry> entries = Entries();
     EXPECT_EQ(Events(entries), (std::vector<std::string>{"file-loaded", "identified", "read", "written"}));
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].details, std::vector<std::string>{"path=" + file});
+    EXPECT_EQ(entries[0].details, std::vector<std::string>{"path=" + Logged(file)});
     EXPECT_EQ(entries[1].unit.firmware, "Vornel 1.0.7");
     EXPECT_EQ(entries[2].unit.serial, "SN17");
     EXPECT_EQ(entries[2].unit.type, "G100");
@@ -33,7 +33,7 @@ TEST_F(CliSessionLogTest, AWriteLogsWhatItFoundWhatItChangedAndWhatItReadBack) {
     EXPECT_EQ(written.unit.serial, "SN17");
     EXPECT_TRUE(HasDetail(written, "verified=equal"));
     EXPECT_TRUE(HasDetail(written, "changed=time_1: 77 -> 10"));
-    EXPECT_TRUE(HasDetail(written, "file=" + file));
+    EXPECT_TRUE(HasDetail(written, "file=" + Logged(file)));
 }
 
 TEST_F(CliSessionLogTest, AReadBackDifferenceIsLoggedWithTheField) {
@@ -59,7 +59,7 @@ TEST_F(CliSessionLogTest, ReadAndZeroLogOneLineEach) {
     sim.SetToolPosition(2300);
     ASSERT_EQ(RunLogged({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
     EXPECT_EQ(Events(Entries()), (std::vector<std::string>{"identified", "read", "file-saved"}));
-    EXPECT_TRUE(HasDetail(Entries().back(), "path=" + dir.File("unit.cal")));
+    EXPECT_TRUE(HasDetail(Entries().back(), "path=" + Logged(dir.File("unit.cal"))));
 
     ASSERT_EQ(RunLogged({"zero", "--to", "225"}), EXIT_OK) << err.str();
     const std::vector<SessionLogEntry> entries = Entries();
@@ -78,7 +78,7 @@ TEST_F(CliSessionLogTest, ARecordDocumentIsLoggedAsASavedFileUnlessItWentToStand
     std::vector<SessionLogEntry> entries = Entries();
     EXPECT_EQ(Events(entries), (std::vector<std::string>{"file-loaded", "identified", "read", "file-saved"}));
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().details, (std::vector<std::string>{"path=" + record, "document=record"}));
+    EXPECT_EQ(entries.back().details, (std::vector<std::string>{"path=" + Logged(record), "document=record"}));
 
     ASSERT_EQ(RunLogged({"record", "--as-found", found, "-o", "-"}), EXIT_OK) << err.str();
     entries = Entries();
@@ -112,7 +112,7 @@ TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
     const std::string text = logOut.str();
     // The second write's read still finds SN17; only the write makes it SN18.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  file=" + file), std::string::npos) << text;
+    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  file=" + Logged(file)), std::string::npos) << text;
 
     std::ostringstream allOut, allErr;
     EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{allOut, allErr, false}), EXIT_OK);
@@ -185,9 +185,9 @@ TEST_F(CliSessionLogTest, FilesAreLoggedWithAbsolutePaths) {
     for (const SessionLogEntry& e : Entries())
         for (const std::string& d : e.details)
             if (d.rfind("path=", 0) == 0 || d.rfind("file=", 0) == 0) paths.push_back(e.event + " " + d);
-    const std::string found = std::string(folderNow) + "/found.cal";
+    const std::string found = Logged(std::string(folderNow) + "/found.cal");
     EXPECT_EQ(paths, (std::vector<std::string>{"file-saved path=" + found, "file-loaded path=" + found,
-                                               "file-saved path=" + std::string(folderNow) + "/record.txt",
+                                               "file-saved path=" + Logged(std::string(folderNow) + "/record.txt"),
                                                "file-loaded path=" + found, "written file=" + found}));
 }
 
