@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/DevLink.h"
-#include "link/MainSequencer.h"
+#include "session/MainSequencer.h"
 #include "link/ports/SystemPorts.h"
 
 // Opens whatever path it is told, for every COM index.

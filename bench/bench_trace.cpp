@@ -15,7 +15,7 @@
 
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "link/MainSequencer.h"
+#include "session/MainSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 

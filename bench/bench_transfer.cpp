@@ -15,8 +15,8 @@
 
 #include "LinkRig.h"
 #include "SimProcess.h"
-#include "link/LinkRequests.h"
-#include "link/LinkTexts.h"
+#include "session/LinkRequests.h"
+#include "session/LinkTexts.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 

@@ -19,8 +19,8 @@
 #include "LinkRig.h"
 #include "SimProcess.h"
 #include "link/DeviceImage.h"
-#include "link/LinkRequests.h"
-#include "link/LinkTexts.h"
+#include "session/LinkRequests.h"
+#include "session/LinkTexts.h"
 #include "model/Angles.h"
 
 namespace {

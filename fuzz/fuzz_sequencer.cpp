@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
-#include "link/MainSequencer.h"
+#include "session/MainSequencer.h"
 #include "model/FormBinding.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "files/CalFile.h"
 #include "link/DevLink.h"
-#include "link/MainSequencer.h"
+#include "session/MainSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 

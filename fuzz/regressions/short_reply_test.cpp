@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "link/DevLink.h"
-#include "link/LinkRequests.h"
-#include "link/MainSequencer.h"
+#include "session/LinkRequests.h"
+#include "session/MainSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 

@@ -7,7 +7,7 @@
 
 #include "files/ComMapFile.h"
 #include "files/SessionLog.h"
-#include "link/LinkRequests.h"
+#include "session/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
 #include "model/LiveData.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/RunFaults.h"
+#include "session/RunFaults.h"
 
 enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record };
 

@@ -45,6 +45,9 @@ constexpr int CMD_READ_PAGE = 128;
 // Decodes nothing; DecodeReply with it only empties the receive buffer.
 constexpr int CMD_NONE = 255;
 
+// Good-reply ticks a sender holds the link after a write the unit stores.
+constexpr int WAIT_AFTER_WRITE = 10;
+
 constexpr int LINK_BUFFER_SIZE = 256;
 constexpr int RX_READ_LIMIT = 64;  // characters taken per receive step
 constexpr int DEFAULT_RX_TIMEOUT = 500;

@@ -1,12 +1,8 @@
 #include "link/LinkHandover.h"
 
-#include "link/DebugSequencer.h"
 #include "link/DevLink.h"
-#include "link/MainSequencer.h"
 
 namespace {
-
-static_assert(WAIT_AFTER_WRITE == DEBUG_WRITE_WAIT, "both sequences hold the link equally long after a write");
 
 // Every sequence numbers a transmit state by the command type it sends and
 // waits for the reply one state above, so the state tells the frame in flight.
@@ -15,7 +11,7 @@ static_assert(WAIT_AFTER_WRITE == DEBUG_WRITE_WAIT, "both sequences hold the lin
 bool HoldsAfterReply(int state) {
     const int type = state - state % 2;
     return type == CMD_WRITE_ZERO || type == CMD_WRITE_TRIM ||
-           (type >= STATE_WRITE_FIRST && type < STATE_WRITE_LAST);
+           (type >= CMD_WRITE_PAGE && type < CMD_WRITE_PAGE + 2 * (LAST_PAGE - FIRST_PAGE + 1));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "link/DevLink.h"
-#include "link/LiveMarker.h"
+#include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormBuilder.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "link/TablePoller.h"
+#include "session/TablePoller.h"
 #include "model/CalParams.h"
 #include "model/LinTableEditor.h"
 #include "ui/CurveWnd.h"

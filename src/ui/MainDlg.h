@@ -13,13 +13,13 @@
 #include <optional>
 #include <string>
 
-#include "link/CalibrationRecordKeeper.h"
-#include "link/DebugSequencer.h"
+#include "session/CalibrationRecordKeeper.h"
+#include "session/DebugSequencer.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "link/MainSequencer.h"
-#include "link/SessionEvents.h"
-#include "link/StepOutcome.h"
+#include "session/MainSequencer.h"
+#include "session/SessionEvents.h"
+#include "session/StepOutcome.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"

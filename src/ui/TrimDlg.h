@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "link/DebugSequencer.h"
+#include "session/DebugSequencer.h"
 
 class CDevLink;
 class CLineTrace;

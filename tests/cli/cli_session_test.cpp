@@ -10,7 +10,7 @@
 #include "cli/CliMain.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
-#include "link/LinkTexts.h"
+#include "session/LinkTexts.h"
 #include "model/Angles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "link/DebugSequencer.h"
+#include "session/DebugSequencer.h"
 #include "support/MainWindowFixture.h"
 #include "ui/LinTabDlg.h"
 #include "ui/TrimDlg.h"

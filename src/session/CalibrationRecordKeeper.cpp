@@ -1,0 +1,98 @@
+#include "session/CalibrationRecordKeeper.h"
+
+#include "link/DeviceImage.h"
+#include "session/LinkRequests.h"
+
+CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
+
+RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state,
+                                           CDevLink& link) {
+    RecordStep step;
+    if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
+        outcome.runStarted == RunKind::FactoryReset) {
+        m_result = WriteCheck::None;
+        step.resultCleared = true;
+    }
+    if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
+        OnWriteDone(outcome.runFinished, link, step);
+    if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(link, step);
+    if (outcome.runFinished == RunKind::Read) {
+        m_asLeft.reset();
+        m_asLeftDifferences.clear();
+        m_asFound = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
+        step.asFoundTaken = true;
+    }
+    if (outcome.runAbandoned == RunKind::ReadBack) EndUnread(step);
+    return step;
+}
+
+RecordStep CalibrationRecordKeeper::OnLinkDropped() {
+    RecordStep step;
+    EndUnread(step);
+    return step;
+}
+
+void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordStep& step) {
+    CheckedWrite write;
+    write.kind = kind;
+    // Checked against the pages as sent, whatever the link's record holds by now.
+    UnpackImage(link.m_image, write.written);
+    // What the unit held before, as far as this session knows it.
+    const CalParams* before = m_asLeft ? &*m_asLeft : m_asFound ? &m_asFound->params : nullptr;
+    if (before != nullptr) {
+        std::vector<std::string> changes;
+        for (const FieldDifference& d : CompareCalParams(write.written, *before)) changes.push_back(FormatChange(d));
+        write.changes = std::move(changes);
+    }
+    m_pending = std::move(write);
+    m_awaitingReadBack = true;
+    RequestReadBack(link);
+    step.readBackRequested = true;
+    // Until the read-back says otherwise, the unit holds what was sent, unchecked.
+    m_asLeft = m_pending.written;
+    m_asLeftSource = AsLeftSource::NotReadBack;
+    m_asLeftDifferences.clear();
+    m_asLeftAt = LocalTimeText(m_clock());
+}
+
+void CalibrationRecordKeeper::OnReadBackDone(const CDevLink& link, RecordStep& step) {
+    m_awaitingReadBack = false;
+    m_pending.differences = ReadBackDifferences(m_pending.written, link.m_image);
+    m_pending.check = m_pending.differences.empty() ? WriteCheck::Verified : WriteCheck::Differs;
+    m_asLeft = link.m_params;
+    m_asLeftSource = AsLeftSource::ReadBack;
+    m_asLeftDifferences = m_pending.differences;
+    m_asLeftAt = LocalTimeText(m_clock());
+    m_result = m_pending.check;
+    m_last = m_pending;
+    step.writeChecked = true;
+}
+
+void CalibrationRecordKeeper::EndUnread(RecordStep& step) {
+    if (!m_awaitingReadBack) return;
+    m_awaitingReadBack = false;
+    m_pending.check = WriteCheck::NotReadBack;
+    m_pending.differences.clear();
+    m_result = WriteCheck::NotReadBack;
+    m_last = m_pending;
+    step.writeChecked = true;
+}
+
+std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel& form, const CalParams& working,
+                                                                 const std::string& firmware,
+                                                                 const std::string& toolVersion) const {
+    if (!m_asFound) return std::nullopt;
+    CalRecordInfo info;
+    info.asFound = *m_asFound;
+    info.asLeft = m_asLeft ? *m_asLeft : m_asFound->params;
+    info.asLeftSource = AsLeftFrom();
+    info.asLeftAt = m_asLeft ? m_asLeftAt : std::string();
+    info.readBackDifferences = m_asLeft ? m_asLeftDifferences : std::vector<FieldDifference>();
+    info.firmware = firmware;
+    info.port = m_port;
+    info.createdAt = LocalTimeText(m_clock());
+    info.toolVersion = toolVersion;
+    // What the form shows but the unit does not hold is not recorded as left.
+    if (!ChangedFields(form, working, info.asLeft).empty()) info.notes.push_back(NOTE_UNWRITTEN_CHANGES);
+    return info;
+}

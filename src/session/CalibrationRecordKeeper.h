@@ -1,0 +1,86 @@
+#pragma once
+// The window's calibration record, decided without the window. Fed every main
+// sequencer step, it keeps what a Read found (as found), has every write and
+// factory reset read back and compared with what was sent, and keeps what the
+// unit was left holding (as left). The window only shows what it answers.
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/DevLink.h"
+#include "session/MainSequencer.h"
+#include "session/ReadBack.h"
+#include "session/StepOutcome.h"
+#include "model/AsFound.h"
+#include "model/CalRecordInfo.h"
+#include "model/FormBinding.h"
+
+inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
+    "The form holds changes that were not written to the unit; they are not part of this record.";
+
+// What a step changed in the record.
+struct RecordStep {
+    bool resultCleared = false;      // a transfer started: the last write's result no longer describes the unit
+    bool asFoundTaken = false;       // a Read finished: a new as-found record, which the field marks follow
+    bool readBackRequested = false;  // a write finished; its pages are read back next
+    bool writeChecked = false;       // a write's check ended: LastWrite() says which and how
+};
+
+// Seconds since the epoch; tests pass their own.
+using ClockSeconds = std::function<std::time_t()>;
+
+class CalibrationRecordKeeper {
+public:
+    explicit CalibrationRecordKeeper(ClockSeconds clock = [] { return std::time(nullptr); });
+
+    // The port as the record names it ("COM1"), for the records that follow.
+    void SetPort(const std::string& port) { m_port = port; }
+    const std::string& Port() const { return m_port; }
+
+    // The outcome of one main sequencer step, with the state and link as the
+    // step left them. A finished write asks the link for its read-back.
+    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, CDevLink& link);
+    // The link is given up (another port chosen) while a write waits for its
+    // read-back: that check ends unread. Nothing otherwise.
+    RecordStep OnLinkDropped();
+
+    // What the unit held when the last Read took it; none before a Read.
+    const std::optional<AsFoundRecord>& AsFound() const { return m_asFound; }
+    // What the last write or factory reset since the Read left in the unit: the
+    // pages read back, or what was sent while unchecked; none when nothing was written since.
+    const std::optional<CalParams>& AsLeft() const { return m_asLeft; }
+    AsLeftSource AsLeftFrom() const { return m_asLeft ? m_asLeftSource : AsLeftSource::NothingWritten; }
+    // What the status area says of the last write; None before one, while it is
+    // being read back, and once another transfer starts.
+    WriteCheck Result() const { return m_result; }
+    // The last write whose check ended (kind None before one).
+    const CheckedWrite& LastWrite() const { return m_last; }
+    // A write is done and its read-back has not ended yet.
+    bool AwaitingReadBack() const { return m_awaitingReadBack; }
+
+    // The record as it stands now, none before a Read. `form` and `working` are
+    // what the window shows: a change in them that the unit does not hold is
+    // noted, never recorded as left. `firmware` as identified now.
+    std::optional<CalRecordInfo> RecordInfo(const FormModel& form, const CalParams& working,
+                                            const std::string& firmware, const std::string& toolVersion) const;
+
+private:
+    void OnWriteDone(RunKind kind, CDevLink& link, RecordStep& step);
+    void OnReadBackDone(const CDevLink& link, RecordStep& step);
+    void EndUnread(RecordStep& step);
+
+    ClockSeconds m_clock;
+    std::string m_port;
+    std::optional<AsFoundRecord> m_asFound;
+    std::optional<CalParams> m_asLeft;
+    AsLeftSource m_asLeftSource = AsLeftSource::NothingWritten;
+    std::vector<FieldDifference> m_asLeftDifferences;  // read-back differences of that write
+    std::string m_asLeftAt;
+    WriteCheck m_result = WriteCheck::None;
+    CheckedWrite m_pending;  // the write being read back
+    CheckedWrite m_last;
+    bool m_awaitingReadBack = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the main window's unit commands decide before they leave a request for
+// the sequencer. They never touch the port.
+
+#include <cstdint>
+
+#include "link/DevLink.h"
+#include "session/MainSequencer.h"
+#include "model/CalParams.h"
+
+enum class RequestResult {
+    Requested,
+    NotReady,          // "Vornel is not ready"
+    NoPosition,        // "Invalid pointer position!..." (online, but no valid position)
+    NotCommunicating,  // "Vornel is not ready or is not communicating"
+};
+
+// The message box text of a refusal; empty for Requested.
+const char* RequestMessage(RequestResult result);
+
+// Status 82 (online) or 150 (service).
+bool UnitReady(const CDevLink& link);
+
+// Read: requests the page read.
+RequestResult RequestRead(CDevLink& link);
+// Write: `stamped` is the working record with today's date already in it.
+RequestResult RequestWrite(CDevLink& link, const CalParams& stamped);
+// Factory reset (after the user confirmed): writes the factory record.
+RequestResult RequestFactoryReset(CDevLink& link);
+// After a completed write: the same page read, which leaves the unit's record in
+// the link's m_params only (the window's record and form stay as they are).
+void RequestReadBack(CDevLink& link);
+
+// Zero, before the dialog opens: is there a valid pointer position?
+RequestResult CheckZeroPossible(const CDevLink& link);
+// Zero, after the dialog: the shift from the window's live position to
+// `target` (0.1 deg), then the zero-offset run is requested.
+void RequestZero(CDevLink& link, MainLinkState& state, uint16_t target);

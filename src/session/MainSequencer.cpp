@@ -1,0 +1,340 @@
+#include "session/MainSequencer.h"
+
+#include <cstdio>
+
+#include "session/LinkTexts.h"
+#include "model/Angles.h"
+
+namespace {
+
+std::string Format1(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// Guards a step against the timer re-entering it from a modal box.
+class StepGuard {
+public:
+    explicit StepGuard(bool& flag) : m_flag(flag), m_bOwner(!flag) { m_flag = true; }
+    ~StepGuard() {
+        if (m_bOwner) m_flag = false;
+    }
+    bool Owner() const { return m_bOwner; }
+
+private:
+    bool& m_flag;
+    bool m_bOwner;
+};
+
+}  // namespace
+
+MainSequencer::MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host,
+                             MainSequencerOptions options)
+    : m_link(link), m_state(state), m_host(host), m_options(options) {}
+
+MainStepOutcome MainSequencer::Step() {
+    MainStepOutcome outcome;
+    StepGuard guard(m_bInStep);
+    if (!guard.Owner()) return outcome;
+    if (!m_link.m_bOpen) return outcome;
+    if (m_link.m_handover.Active()) {
+        StepHandover(outcome);
+        return outcome;
+    }
+    if (m_link.m_nState % 2 == 0) {
+        TransmitStep(outcome);
+    } else {
+        ReceiveStep(outcome);
+    }
+    return outcome;
+}
+
+bool MainSequencer::Connect(int portIndex) {
+    m_host.BeginUpdate();
+    m_link.Close();
+    bool ok = m_link.Open(portIndex) != 0;
+    if (ok) {
+        m_state.status = TEXT_OFFLINE;
+        m_link.m_bUnsynced = 1;
+        m_link.m_nState = STATE_IDLE;
+        m_link.m_nPending = 0;
+        m_run = RunKind::None;
+        m_faults = RunFaults{};
+        m_bOffline = true;
+    } else {
+        m_state.status = TEXT_COM_ERROR;
+    }
+    m_state.fwVersion.clear();
+    m_state.pointerPos.clear();
+    m_state.gauge.clear();
+    m_state.output.clear();
+    m_host.EndUpdate();
+    return ok;
+}
+
+void MainSequencer::StepHandover(MainStepOutcome& outcome) {
+    switch (m_link.m_handover.Step()) {
+        case HandoverStep::SendClosed:
+            PortLost(MSG_SEND_PORT_ERROR, outcome);
+            return;
+        case HandoverStep::ReceiveClosed:
+            PortLost(MSG_RECV_PORT_ERROR, outcome);
+            return;
+        default:
+            return;
+    }
+}
+
+RunKind MainSequencer::RunOfRequest(int pending) const {
+    switch (pending) {
+        case STATE_READ_FIRST:
+            return m_link.m_pendingRun == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
+        case STATE_WRITE_FIRST:
+            return m_link.m_pendingRun == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
+        case STATE_READ_ZERO:
+        case STATE_WRITE_ZERO:
+            return RunKind::Zero;
+        default:
+            return RunKind::None;  // the override write a service window left
+    }
+}
+
+void MainSequencer::FinishRun(RunKind kind, MainStepOutcome& outcome) {
+    outcome.runFinished = kind;
+    m_run = RunKind::None;
+    m_faults = RunFaults{};
+}
+
+void MainSequencer::AbandonRun(RunKind kind, MainStepOutcome& outcome) {
+    outcome.runAbandoned = kind;
+    m_run = RunKind::None;
+    m_faults = RunFaults{};
+}
+
+void MainSequencer::CountFault(ReplyVerdict verdict) {
+    switch (verdict) {
+        case ReplyVerdict::Garbled:
+            ++m_faults.garbled;
+            break;
+        case ReplyVerdict::Bad:
+            ++m_faults.badStatus;
+            break;
+        case ReplyVerdict::TimedOut:
+            ++m_faults.timedOut;
+            break;
+        case ReplyVerdict::CutShort:
+            ++m_faults.cutShort;
+            break;
+        default:
+            break;
+    }
+}
+
+void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
+    const RunKind run = m_run;
+    outcome.lineLost = true;
+    outcome.portError = text;
+    m_host.ShowPortError(text);
+    m_host.Reconnect();
+    // A reconnect drops the request; a failed one keeps it for the next port.
+    if (run != RunKind::None && m_run == RunKind::None) AbandonRun(run, outcome);
+}
+
+void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
+    switch (m_link.SendStep()) {
+        case SEND_CLOSED:
+            PortLost(MSG_SEND_PORT_ERROR, outcome);
+            return;
+        case SEND_DONE:
+            m_link.m_nState += 1;
+            return;
+        case SEND_IDLE:
+            break;
+        default:
+            return;
+    }
+
+    const int state = m_link.m_nState;
+    if (state == STATE_IDLE) {
+        if (m_link.m_nPending != 0) {
+            m_link.m_nState = m_link.m_nPending;
+            m_run = RunOfRequest(m_link.m_nPending);
+            outcome.runStarted = m_run;
+        } else {
+            // Back to polling with a run that never finished (a service window took the link over).
+            if (m_run != RunKind::None) AbandonRun(m_run, outcome);
+            m_link.BuildFrame(CMD_STATUS);
+        }
+    } else if (state == STATE_IDENT) {
+        m_link.BuildFrame(CMD_IDENT);
+    } else if (state == STATE_OVERRIDE) {
+        m_link.BuildFrame(CMD_WRITE_OVERRIDE);
+    } else if (IsTransferTransmitState(state)) {
+        TransferTransmit();
+    } else {
+        m_link.m_nState = STATE_IDLE;
+    }
+}
+
+void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
+    const int result = m_link.ReceiveStep();
+    if (result == RECV_GOOD || result == RECV_BAD || result == RECV_GARBLED || result == RECV_TIMEOUT) {
+        const int sent = m_link.m_nState - 1;
+        if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
+            outcome.replyTo = CMD_READ_PAGE;
+            outcome.replyPage = (sent - STATE_READ_FIRST) / 2 + FIRST_PAGE;
+        } else if (sent >= STATE_WRITE_FIRST && sent < STATE_WRITE_LAST) {
+            outcome.replyTo = CMD_WRITE_PAGE;
+            outcome.replyPage = (sent - STATE_WRITE_FIRST) / 2 + FIRST_PAGE;
+        } else {
+            outcome.replyTo = sent;  // single frames: the state is the command type
+        }
+    }
+    switch (result) {
+        case RECV_CLOSED:
+            PortLost(MSG_RECV_PORT_ERROR, outcome);
+            return;
+        case RECV_GOOD:
+            outcome.reply = ReplyVerdict::Good;
+            OnGoodReply(outcome);
+            return;
+        case RECV_BAD:
+            outcome.reply = ReplyVerdict::Bad;
+            GoOffline(outcome);
+            return;
+        case RECV_GARBLED:
+            outcome.reply = ReplyVerdict::Garbled;
+            GoOffline(outcome);
+            return;
+        case RECV_TIMEOUT:
+            outcome.reply = ReplyVerdict::TimedOut;
+            GoOffline(outcome);
+            return;
+        default:
+            return;
+    }
+}
+
+void MainSequencer::GoOffline(MainStepOutcome& outcome) {
+    m_host.BeginUpdate();
+    m_state.status = TEXT_OFFLINE;
+    m_state.fwVersion.clear();
+    m_state.pointerPos.clear();
+    m_state.gauge.clear();
+    m_state.output.clear();
+    m_link.m_nState = STATE_IDLE;
+    m_link.m_bUnsynced = 1;
+    m_link.DecodeReply(CMD_NONE);
+    m_host.EndUpdate();
+    outcome.wentOffline = true;
+    m_bOffline = true;
+
+    if (m_run == RunKind::None) return;
+    CountFault(outcome.reply);
+    // The zero run cleared its request when it made the sum; only the option writes that sum again.
+    if (m_run == RunKind::Zero && m_link.m_nPending == 0 && m_options.repeatFailedZeroWrite) {
+        m_link.m_nPending = STATE_WRITE_ZERO;
+        m_link.m_pendingRun = RunKind::Zero;
+    }
+    // The slot still holding this run's request starts it again; anything else ends it.
+    const bool again = m_link.m_nPending != 0 && RunOfRequest(m_link.m_nPending) == m_run;
+    if (!again) {
+        AbandonRun(m_run, outcome);
+        return;
+    }
+    if (m_faults.restarts >= m_options.maxRestarts) {
+        // A line that spoils a reply in every transfer would restart it for ever.
+        m_link.m_nPending = 0;
+        m_link.m_pendingRun = RunKind::None;
+        m_host.BeginUpdate();
+        m_state.progress = 0;
+        m_host.EndUpdate();
+        outcome.runGivenUp = m_run;
+        outcome.faults = m_faults;
+        AbandonRun(m_run, outcome);
+        return;
+    }
+    ++m_faults.restarts;
+    outcome.runRestarting = m_run;
+    m_run = RunKind::None;
+}
+
+void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
+    const int state = m_link.m_nState;
+    if (state == CMD_STATUS + 1) {
+        m_host.BeginUpdate();
+        m_link.DecodeReply(CMD_STATUS);
+        m_state.live = m_link.m_live;
+        ShowLiveData();
+        const bool service = m_link.m_live.status == STATUS_SERVICE;
+        if (service) m_link.m_live.override_word = 0;
+        m_link.m_nState = service ? STATE_OVERRIDE : (m_link.m_bUnsynced == 1 ? STATE_IDENT : STATE_IDLE);
+        m_host.EndUpdate();
+        outcome.statusPolled = true;
+        outcome.cameOnline = m_bOffline;
+        m_bOffline = false;
+    } else if (state == STATE_IDENT + 1) {
+        m_host.BeginUpdate();
+        m_link.DecodeReply(CMD_IDENT);
+        m_state.live = m_link.m_live;
+        if (m_link.m_live.device_type == DEVICE_TYPE_VORNEL) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_link.m_live.fw_version[0]),
+                          static_cast<unsigned>(m_link.m_live.fw_version[1]),
+                          static_cast<unsigned>(m_link.m_live.fw_version[2]));
+            m_state.fwVersion = text;
+        } else {
+            m_state.fwVersion = TEXT_WRONG_DEVICE;
+        }
+        m_link.m_nState = STATE_IDLE;
+        m_host.EndUpdate();
+        outcome.identified = true;
+    } else if (state == STATE_OVERRIDE + 1) {
+        m_link.DecodeReply(CMD_WRITE_OVERRIDE);
+        m_link.m_nPending = 0;
+        m_link.m_nState = STATE_IDLE;
+    } else if (IsTransferReceiveState(state)) {
+        TransferReceive(outcome);
+    } else {
+        m_link.m_nState = STATE_IDLE;
+    }
+}
+
+void MainSequencer::ShowLiveData() {
+    const LiveData& live = m_state.live;
+    if (live.pos_L < 0) {
+        m_state.pointerPos = TEXT_ERROR;
+        m_state.gauge.clear();
+    } else {
+        m_state.pointerPos = Format1(live.pos_F * 0.1);
+        // The reading comes from the record last read from or written to the unit.
+        int16_t reading = PosToReading(m_link.m_params, static_cast<uint16_t>(live.pos_F));
+        if (reading == NO_READING) {
+            m_state.gauge.clear();
+        } else {
+            m_state.gauge = Format1(reading * 0.1);
+        }
+    }
+    if (live.out_C == 0xFFFF) {
+        m_state.output = TEXT_ERR_CAL;
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", live.out_C * 0.0078125);
+        m_state.output = text;
+    }
+    switch (live.status) {
+        case STATUS_ONLINE:
+            m_state.status = TEXT_ONLINE;
+            break;
+        case STATUS_BUSY:
+            m_state.status = TEXT_BUSY;
+            break;
+        case STATUS_SERVICE:
+            m_state.status = TEXT_SERVICE;
+            break;
+        default:
+            m_state.status = TEXT_ERROR;
+            break;
+    }
+}

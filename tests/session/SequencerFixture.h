@@ -1,0 +1,116 @@
+#pragma once
+// The main sequencer stepped tick by tick against the simulated unit in one
+// process: each tick lets 10 ms pass on the unit, then runs one step.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/DevLink.h"
+#include "session/MainSequencer.h"
+#include "model/CalParams.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+// Three table points, a serial number, type, units and date: every page differs
+// from the factory record.
+inline CalParams ThreePointRecord() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    p.no_of_points = 3;
+    p.point_pos[1] = 100;
+    p.point_current[1] = 1500;
+    p.point_reading[1] = 400;
+    p.point_pos[2] = 1350;
+    p.point_current[2] = 2560;
+    p.point_reading[2] = 1000;
+    SetText(p.serial_no, "SN-0012345");
+    SetText(p.type, "VX-2");
+    SetText(p.units, "bar");
+    p.cal_day = 31;
+    p.cal_month = 12;
+    p.cal_year = 2007;
+    return p;
+}
+
+class RecordingHost : public SequencerHost {
+public:
+    MainSequencer* seq = nullptr;
+    MainLinkState* state = nullptr;
+    int portIndex = 0;
+    int begins = 0, ends = 0, loads = 0, reconnects = 0;
+    bool stepFromMessageBox = false;  // the timer ticking under a modal box
+    std::vector<std::string> portErrors;
+    std::vector<std::string> statuses;  // each status text change, as shown
+    std::vector<int> progress;          // each progress change, as shown
+
+    void BeginUpdate() override { ++begins; }
+    void EndUpdate() override {
+        ++ends;
+        if (statuses.empty() || statuses.back() != state->status) statuses.push_back(state->status);
+        if (progress.empty() || progress.back() != state->progress) progress.push_back(state->progress);
+    }
+    void LoadForm() override { ++loads; }
+    void ShowPortError(const std::string& text) override {
+        portErrors.push_back(text);
+        if (stepFromMessageBox) {
+            for (int i = 0; i < 5; ++i) seq->Step();
+        }
+    }
+    void Reconnect() override {
+        ++reconnects;
+        seq->Connect(portIndex);
+    }
+};
+
+class SequencerTest : public testing::Test {
+protected:
+    SequencerTest() {
+        host.seq = &seq;
+        host.state = &state;
+    }
+
+    void Tick() {
+        sim.Advance(10);
+        outcomes.push_back(seq.Step());
+        ++ticks;
+        OnStepped(outcomes.back());
+    }
+    // What a fixture feeds each step's outcome to (a record keeper, the session log's events).
+    virtual void OnStepped(const MainStepOutcome&) {}
+    // How many of the recorded step outcomes satisfy `match`.
+    long CountOutcomes(const std::function<bool(const MainStepOutcome&)>& match) const {
+        long n = 0;
+        for (const MainStepOutcome& o : outcomes) n += match(o) ? 1 : 0;
+        return n;
+    }
+    // Ticks until `done` holds; false when it did not within `limit` ticks.
+    bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
+    bool ConnectAndGoOnline() {
+        if (!seq.Connect(0)) return false;
+        return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
+    }
+    int CountFrames(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    CDevLink link{opener};
+    MainLinkState state;
+    RecordingHost host;
+    MainSequencer seq{link, state, host};
+    long ticks = 0;
+    std::vector<MainStepOutcome> outcomes;  // one per Tick()
+};

@@ -1,0 +1,229 @@
+// The window's calibration record decided in the core, stepped tick by tick
+// against the simulated unit: the as-found record at each Read, every write and
+// factory reset read back and checked (a unit that stores a byte wrong names
+// the field), what the unit was left holding, and the record for a form.
+
+#include <gtest/gtest.h>
+
+#include "SequencerFixture.h"
+#include "session/CalibrationRecordKeeper.h"
+#include "session/LinkRequests.h"
+
+namespace {
+
+CalParams UnitRecord() {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    p.time_1 = 10;
+    return p;
+}
+
+class RecordKeeperTest : public SequencerTest {
+protected:
+    RecordKeeperTest() { keeper.SetPort("COM3"); }
+
+    void OnStepped(const MainStepOutcome& outcome) override {
+        const RecordStep step = keeper.OnStep(outcome, state, link);
+        asFoundTaken += step.asFoundTaken ? 1 : 0;
+        readBacksRequested += step.readBackRequested ? 1 : 0;
+        writesChecked += step.writeChecked ? 1 : 0;
+        resultsCleared += step.resultCleared ? 1 : 0;
+    }
+    // Runs what was requested, and the read-back a write asks for, to their end.
+    bool RunUntilIdle() {
+        return RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); });
+    }
+    bool ReadUnit() { return RequestRead(link) == RequestResult::Requested && RunUntilIdle(); }
+    // The window's form showing `params`.
+    static FormModel FormOf(CalParams params) {
+        FormModel form;
+        SetupFormFields(form);
+        TransferParams(form, params, false);
+        return form;
+    }
+
+    std::time_t now = 1173099731;
+    CalibrationRecordKeeper keeper{[this] { return now; }};
+    int asFoundTaken = 0, readBacksRequested = 0, writesChecked = 0, resultsCleared = 0;
+};
+
+TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    EXPECT_FALSE(keeper.AsFound().has_value());
+    EXPECT_FALSE(keeper.RecordInfo(FormOf(UnitRecord()), UnitRecord(), state.fwVersion, "t").has_value());
+
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(asFoundTaken, 1);
+    ASSERT_TRUE(keeper.AsFound().has_value());
+    EXPECT_TRUE(SameParams(keeper.AsFound()->params, UnitRecord()));
+    EXPECT_EQ(keeper.AsFound()->readAt, LocalTimeText(now));
+    EXPECT_EQ(keeper.AsFound()->port, "COM3");
+    EXPECT_EQ(keeper.AsFound()->firmware, "Vornel 1.0.7");
+    EXPECT_EQ(keeper.AsFound()->serialNo, "SN17");
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
+    EXPECT_EQ(keeper.Result(), WriteCheck::None);
+
+    // The next Read finds the unit anew.
+    CalParams changed = UnitRecord();
+    changed.time_2 = 300;
+    sim.LoadParams(changed);
+    now += 60;
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(asFoundTaken, 2);
+    EXPECT_TRUE(SameParams(keeper.AsFound()->params, changed));
+    EXPECT_EQ(keeper.AsFound()->readAt, LocalTimeText(now));
+}
+
+TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    CalParams stamped = UnitRecord();
+    stamped.time_1 = 50;
+    stamped.cal_day = 5;
+    stamped.cal_month = 3;
+    stamped.cal_year = 2007;
+    ASSERT_EQ(RequestWrite(link, stamped), RequestResult::Requested);
+    EXPECT_EQ(resultsCleared, 1);  // the Read's start
+    // The last page: the keeper asks for the read-back at once.
+    ASSERT_TRUE(RunUntil([&] { return readBacksRequested == 1; }));
+    EXPECT_EQ(link.m_pendingRun, RunKind::ReadBack);
+    EXPECT_TRUE(keeper.AwaitingReadBack());
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NotReadBack);
+    EXPECT_EQ(keeper.Result(), WriteCheck::None);
+    EXPECT_EQ(writesChecked, 0);
+
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(writesChecked, 1);
+    EXPECT_EQ(keeper.Result(), WriteCheck::Verified);
+    const CheckedWrite& write = keeper.LastWrite();
+    EXPECT_EQ(write.kind, RunKind::Write);
+    EXPECT_EQ(write.check, WriteCheck::Verified);
+    EXPECT_TRUE(write.differences.empty());
+    ASSERT_TRUE(write.changes.has_value());
+    EXPECT_EQ(*write.changes, std::vector<std::string>{"time_1: 10 -> 50"});
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::ReadBack);
+    ASSERT_TRUE(keeper.AsLeft().has_value());
+    EXPECT_TRUE(SameParams(*keeper.AsLeft(), sim.Params()));
+    EXPECT_EQ(keeper.AsLeft()->cal_year, 2007);
+
+    // A new transfer: the result no longer describes the unit; a Read starts the record again.
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
+    EXPECT_EQ(keeper.Result(), WriteCheck::None);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_FALSE(keeper.AsLeft().has_value());
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
+}
+
+TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
+    struct Case {
+        const char* name;
+        RunKind kind;
+        int misstored;  // memory offset of the bad cell
+        const char* difference;
+        bool changesKnown;  // a Read or an earlier write told what the unit held
+    } cases[] = {
+        {"write", RunKind::Write, 193, "Time 0 [time_1]: written 0.50 s, read back 0.51 s", false},  // low byte of time_1
+        {"factory reset", RunKind::FactoryReset, 34, "Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA",
+         true},
+        // Bytes that hold no field's value are compared too.
+        {"byte between fields", RunKind::Write, 33, "page 02, byte 33: written FF, read back FE", true},
+        {"byte after the date", RunKind::Write, 250, "page 15, byte 250: written FF, read back FE", true},
+    };
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetMisstoredByte(c.misstored, 0x01);
+        writesChecked = 0;
+        CalParams record = UnitRecord();
+        record.time_1 = 50;
+        const RequestResult requested =
+            c.kind == RunKind::Write ? RequestWrite(link, record) : RequestFactoryReset(link);
+        ASSERT_EQ(requested, RequestResult::Requested);
+        ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(writesChecked, 1);
+        EXPECT_EQ(keeper.Result(), WriteCheck::Differs);
+        const CheckedWrite& write = keeper.LastWrite();
+        EXPECT_EQ(write.kind, c.kind);
+        ASSERT_EQ(write.differences.size(), 1u);
+        EXPECT_EQ(FormatReadBackDifference(write.differences[0]), c.difference);
+        EXPECT_EQ(write.changes.has_value(), c.changesKnown);
+        ASSERT_TRUE(keeper.AsLeft().has_value());
+        EXPECT_TRUE(SameParams(*keeper.AsLeft(), sim.Params()));  // what the unit really holds
+        sim.SetMisstoredByte(-1);
+    }
+}
+
+TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    CalParams record = UnitRecord();
+    record.time_1 = 50;
+
+    // The line is lost during the read-back.
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.m_nState % 2 == 1; }));
+    sim.HangUp();
+    Tick();
+    EXPECT_TRUE(outcomes.back().lineLost);
+    EXPECT_EQ(writesChecked, 1);
+    EXPECT_FALSE(keeper.AwaitingReadBack());
+    EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
+    EXPECT_EQ(keeper.LastWrite().check, WriteCheck::NotReadBack);
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NotReadBack);
+    EXPECT_EQ(keeper.AsLeft()->time_1, 50);  // what was sent
+
+    // Another port is chosen while the read-back waits.
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && Idle(); }));
+    writesChecked = 0;
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return keeper.AwaitingReadBack(); }));
+    EXPECT_TRUE(keeper.OnLinkDropped().writeChecked);
+    EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
+    EXPECT_FALSE(keeper.OnLinkDropped().writeChecked) << "a check ends once";
+    ASSERT_TRUE(seq.Connect(0));
+    for (int i = 0; i < 500; ++i) Tick();
+    EXPECT_EQ(writesChecked, 0);
+}
+
+TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    CalParams working = state.params;
+    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(working), working, "Vornel 1.0.7", "Vornel 9");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
+    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));
+    EXPECT_TRUE(info->asLeftAt.empty());
+    EXPECT_EQ(info->port, "COM3");
+    EXPECT_EQ(info->firmware, "Vornel 1.0.7");
+    EXPECT_EQ(info->toolVersion, "Vornel 9");
+    EXPECT_EQ(info->createdAt, LocalTimeText(now));
+    EXPECT_TRUE(info->notes.empty());
+
+    CalParams typed = working;
+    typed.time_1 = 50;  // in the form, not written
+    info = keeper.RecordInfo(FormOf(typed), working, "Vornel 1.0.7", "Vornel 9");
+    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));
+    EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
+
+    // Written and verified: the form equals what was left.
+    ASSERT_EQ(RequestWrite(link, typed), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
+    info = keeper.RecordInfo(FormOf(typed), typed, "Vornel 1.0.7", "Vornel 9");
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);
+    EXPECT_EQ(info->asLeft.time_1, 50);
+    EXPECT_TRUE(info->readBackDifferences.empty());
+    EXPECT_TRUE(info->notes.empty());
+    EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));
+}
+
+}  // namespace

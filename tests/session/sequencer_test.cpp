@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "SequencerFixture.h"
+#include "session/LinkRequests.h"
+#include "link/HexText.h"
+#include "session/LinkTexts.h"
+
+namespace {
+
+bool MemoryHolds(const SimUnit& sim, const CalParams& record) {
+    DeviceImage expected;
+    PackImage(record, expected);
+    return std::equal(expected.begin() + FIRST_PAGE * PAGE_SIZE, expected.end(),
+                      sim.Memory().begin() + FIRST_PAGE * PAGE_SIZE);
+}
+
+}  // namespace
+
+TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
+    ASSERT_TRUE(seq.Connect(0));
+    EXPECT_EQ(state.status, "Offline");
+    EXPECT_EQ(link.m_bUnsynced, 1);
+    EXPECT_EQ(sim.GetStats().inits, 1);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    EXPECT_EQ(state.fwVersion, "Vornel 1.0.7");
+    EXPECT_EQ(sim.FrameLog().at(0), "S208600R07P?");
+    EXPECT_EQ(sim.FrameLog().at(1), "S2083F0R04P?");
+
+    // While unsynced every poll is followed by an identification.
+    sim.ClearFrameLog();
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 4 && Idle(); }));
+    EXPECT_EQ(CountFrames("S2083F0"), CountFrames("S208600"));
+
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    EXPECT_EQ(link.m_bUnsynced, 0);
+    sim.ClearFrameLog();
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 3; }));
+    EXPECT_EQ(CountFrames("S2083F0"), 0);
+}
+
+TEST_F(SequencerTest, StatusPollTakesFrameLengthPlusTwoTicksToSend) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    long start = ticks;
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    EXPECT_EQ(ticks - start, 14);
+}
+
+TEST_F(SequencerTest, WrongDeviceIsShownButPollingGoesOn) {
+    sim.SetDeviceType(5);
+    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(RunUntil([&] { return state.fwVersion == "Wrong device!"; }));
+    EXPECT_EQ(state.status, "Online");
+    sim.SetStatus(113);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Busy"; }));
+    EXPECT_EQ(state.fwVersion, "Wrong device!");
+}
+
+TEST_F(SequencerTest, StatusTextsFollowTheUnit) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    sim.SetStatus(113);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Busy"; }, 200));
+    sim.SetStatus(7);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Error"; }, 200));
+    sim.SetStatus(82);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
+}
+
+TEST_F(SequencerTest, ServiceStatusEndsTheOverrideAndDropsARequest) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    sim.SetStatus(150);
+    sim.ClearFrameLog();
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 34; }, 200));
+    EXPECT_EQ(state.status, "Service");
+    EXPECT_EQ(link.m_live.override_word, 0);
+    // A request left during the override write is lost with it.
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 200));
+    EXPECT_EQ(link.m_nPending, 0);
+    ASSERT_GE(sim.FrameLog().size(), 2u);
+    EXPECT_EQ(sim.FrameLog().back(), "S20011D0000P??");
+    sim.SetStatus(82);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
+    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_EQ(sim.FrameLog().back().substr(0, 7), "S208600");
+}
+
+TEST_F(SequencerTest, LiveTextsFromTheUnit) {
+    sim.SetNoTarget(true);  // blank memory: output error value 0xFFFF
+    ASSERT_TRUE(ConnectAndGoOnline());
+    EXPECT_EQ(state.pointerPos, "Error");
+    EXPECT_EQ(state.gauge, "");
+    EXPECT_EQ(state.output, "Err Cal");
+    sim.SetNoTarget(false);
+    sim.SetToolPosition(1234);
+    ASSERT_TRUE(RunUntil([&] { return state.pointerPos == "123.4"; }, 200));
+    EXPECT_EQ(state.live.pos_L, 1234);
+}
+
+TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
+    SetFactoryDefaults(link.m_params);  // 225.0 deg reads 0.0, 135.0 deg reads 100.0
+    struct Case {
+        int16_t pos_L, pos_F;
+        uint16_t out_C;
+        uint8_t status;
+        const char *pointer, *gauge, *output, *text;
+    } cases[] = {
+        {0, 0, 640, 82, "0.0", "50.0", "5.00", "Online"},
+        {2250, 2250, 512, 113, "225.0", "0.0", "4.00", "Busy"},
+        {-1, 100, 0xFFFF, 150, "Error", "", "Err Cal", "Service"},
+        {1800, 1800, 0, 0, "180.0", "", "0.00", "Error"},  // between the end points: no reading
+        {10, -5, 1, 1, "-0.5", "", "0.01", "Error"},
+    };
+    for (const Case& c : cases) {
+        state.live.pos_L = c.pos_L;
+        state.live.pos_F = c.pos_F;
+        state.live.out_C = c.out_C;
+        state.live.status = c.status;
+        state.gauge = "stale";
+        seq.ShowLiveData();
+        EXPECT_EQ(state.pointerPos, c.pointer);
+        EXPECT_EQ(state.gauge, c.gauge) << c.pointer;
+        EXPECT_EQ(state.output, c.output);
+        EXPECT_EQ(state.status, c.text);
+    }
+    // The reading uses the link's record, not the window's.
+    link.m_params = CalParams{};
+    SetFactoryDefaults(state.params);
+    state.live.pos_L = state.live.pos_F = 2250;
+    seq.ShowLiveData();
+    EXPECT_EQ(state.gauge, "");
+}
+
+TEST_F(SequencerTest, GoingOfflineAndBack) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    link.m_bUnsynced = 0;
+    sim.InjectFault(SimFault::BadStatus);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 200));
+    EXPECT_EQ(state.fwVersion, "");
+    EXPECT_EQ(state.pointerPos, "");
+    EXPECT_EQ(state.gauge, "");
+    EXPECT_EQ(state.output, "");
+    EXPECT_EQ(link.m_bUnsynced, 1);
+    EXPECT_EQ(link.m_nState, 0);
+    EXPECT_EQ(link.m_rx[0], '\0');
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 200));
+
+    // Silence: the 500th receive step gives up.
+    sim.SetSilent(true);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }, 200));
+    long start = ticks;
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+    EXPECT_EQ(ticks - start, 500);
+    sim.SetSilent(false);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
+}
+
+TEST_F(SequencerTest, AnAnswerToTheInitialisationSpoilsOnlyTheFirstReply) {
+    sim.SetAnswerInit(true);
+    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState != 1; }));
+    EXPECT_EQ(state.status, "Offline");
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
+}
+
+TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
+    const CalParams record = ThreePointRecord();
+    sim.LoadParams(record);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    host.statuses.clear();
+    host.progress.clear();
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    EXPECT_EQ(link.m_nPending, 128);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+
+    std::vector<std::string> expected;
+    for (int p = 0; p < 14; ++p) expected.push_back("Transmitting " + std::string(p < 10 ? "0" : "") + std::to_string(p));
+    ASSERT_GE(host.statuses.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
+    EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 0}));
+    EXPECT_TRUE(SameParams(state.params, record));
+    EXPECT_TRUE(SameParams(link.m_params, record));
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_EQ(host.begins, host.ends);
+    int reads = 0;
+    for (const std::string& f : sim.FrameLog()) {
+        if (f.rfind("S20CF", 0) == 0) {
+            EXPECT_EQ(f, "S20CF" + Hex8(static_cast<uint8_t>((reads + 2) * 16)) + "R10P?");
+            ++reads;
+        }
+    }
+    EXPECT_EQ(reads, 14);
+}
+
+TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
+    const CalParams record = ThreePointRecord();
+    ASSERT_TRUE(ConnectAndGoOnline());
+    host.statuses.clear();
+    host.progress.clear();
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    EXPECT_EQ(link.m_nPending, 64);
+
+    // For each wait state, the values m_nWait takes there once the reply is in.
+    std::vector<std::vector<int>> waits(14);
+    for (int i = 0; i < 20000 && !(link.m_nPending == 0 && Idle()); ++i) {
+        int before = link.m_nState;
+        Tick();
+        if (before >= 65 && before <= 91 && before % 2 == 1 && link.m_nWait > 0) {
+            waits[(before - 65) / 2].push_back(link.m_nWait);
+        }
+    }
+    ASSERT_TRUE(link.m_nPending == 0 && Idle());
+    for (int p = 0; p < 14; ++p) {
+        EXPECT_EQ(waits[p], (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "page " << p + 2;
+    }
+
+    std::vector<std::string> expected;
+    for (int p = 0; p < 14; ++p) expected.push_back("Receiving " + std::string(p < 10 ? "0" : "") + std::to_string(p));
+    ASSERT_GE(host.statuses.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
+    EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 15, 23, 30, 38, 46, 53, 61, 69, 76, 84, 92, 100, 0}));
+    EXPECT_TRUE(MemoryHolds(sim, record));
+    EXPECT_TRUE(SameParams(sim.Params(), record));
+    EXPECT_EQ(host.loads, 1);
+    EXPECT_EQ(link.m_bUnsynced, 0);
+    EXPECT_EQ(CountFrames("S204F"), 14);
+}
+
+TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
+    const CalParams record = ThreePointRecord();
+    sim.LoadParams(record);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 07"; }));
+    sim.InjectFault(SimFault::BadStatus);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+    EXPECT_EQ(link.m_nState, 0);
+    EXPECT_EQ(link.m_nPending, 128);
+    Tick();
+    EXPECT_EQ(link.m_nState, 128);
+    Tick();
+    EXPECT_STREQ(link.m_tx, "S20CF20R10P?");
+    EXPECT_EQ(state.status, "Transmitting 00");
+    EXPECT_EQ(state.progress, 0);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    EXPECT_TRUE(SameParams(state.params, record));
+}
+
+TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
+    const CalParams record = ThreePointRecord();
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 05"; }));
+    sim.InjectFault(SimFault::Garbled);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 00"; }, 10));
+    // No reply at all: the 500-step time-out, then page 2 again.
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 03"; }));
+    sim.InjectFault(SimFault::NoReply);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    EXPECT_EQ(CountFrames("S204F20"), 3);
+    EXPECT_TRUE(MemoryHolds(sim, record));
+}
+
+TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
+    struct Case {
+        uint16_t stored;
+        uint16_t livePos;
+        uint16_t target;
+        uint16_t written;
+    } cases[] = {
+        {100, 2300, 2250, 50},        // shift 3550 (-5.0 deg) + 100 wraps to 50
+        {0xFFFF, 1000, 2250, 1250},   // never set: counts as 0
+        {0, 3500, 100, 200},
+    };
+    for (const Case& c : cases) {
+        SimUnit unit;
+        SimPortOpener ports(unit);
+        CDevLink l(ports);
+        MainLinkState s;
+        RecordingHost h;
+        MainSequencer q(l, s, h);
+        h.seq = &q;
+        h.state = &s;
+        unit.SetZeroOffset(c.stored);
+        ASSERT_TRUE(q.Connect(0));
+        auto run = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 5000 && !done(); ++i) {
+                unit.Advance(10);
+                q.Step();
+            }
+            return done();
+        };
+        ASSERT_TRUE(run([&] { return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0'; }));
+        s.live.pos_L = static_cast<int16_t>(c.livePos);  // as the last poll showed it
+        ASSERT_EQ(CheckZeroPossible(l), RequestResult::Requested);
+        RequestZero(l, s, c.target);
+        EXPECT_EQ(l.m_nPending, 22);
+        h.statuses.clear();
+        ASSERT_TRUE(run([&] { return l.m_nState == 21; }));
+        ASSERT_TRUE(run([&] { return l.m_nState == 0; }));
+        EXPECT_EQ(unit.ZeroOffset(), c.written) << c.stored;
+        EXPECT_EQ(l.m_nPending, 0);
+        ASSERT_GE(h.statuses.size(), 2u);
+        EXPECT_EQ(h.statuses[0], "Transmitting");
+        EXPECT_EQ(h.statuses[1], "Receiving");
+        ASSERT_GE(unit.FrameLog().size(), 2u);
+        EXPECT_EQ(unit.FrameLog()[unit.FrameLog().size() - 2], "S20C10ER02P?");
+        EXPECT_EQ(unit.FrameLog().back(), "S20410E" + Hex16(c.written) + "P??");
+    }
+}
+
+TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
+    sim.SetZeroOffset(10);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    RequestZero(link, state, static_cast<uint16_t>(state.live.pos_L + 20));
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 20; }));
+    sim.InjectFault(SimFault::BadStatus);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
+    EXPECT_EQ(CountFrames("S20410E"), 1);
+    EXPECT_EQ(CountFrames("S20C10E"), 1);
+    EXPECT_EQ(link.m_nPending, 0);
+}
+
+TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
+    const CalParams record = ThreePointRecord();
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    long polls = CountFrames("S208600");
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
+    EXPECT_EQ(CountFrames("S20CF"), 0);
+    EXPECT_TRUE(MemoryHolds(sim, record));
+}
+
+TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
+    const CalParams onUnit = ThreePointRecord();
+    sim.LoadParams(onUnit);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
+    CalParams other{};
+    SetFactoryDefaults(other);
+    ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    EXPECT_TRUE(SameParams(link.m_params, onUnit));
+    EXPECT_TRUE(SameParams(state.params, onUnit));
+    long polls = CountFrames("S208600");
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
+    EXPECT_EQ(CountFrames("S204F"), 0);
+}
+
+TEST_F(SequencerTest, PulledLineWhileReceivingReportsAndReconnects) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    sim.HangUp();
+    Tick();
+    ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM Port Error"});
+    EXPECT_EQ(host.reconnects, 1);
+    EXPECT_EQ(link.m_bOpen, 1);
+    EXPECT_EQ(state.status, "Offline");
+    EXPECT_EQ(opener.OpenCount(), 2);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
+    EXPECT_EQ(host.portErrors.size(), 1u);
+}
+
+TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 0 && link.m_nTxIndex == 3; }));
+    sim.HangUp();
+    Tick();
+    ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM port error"});
+    EXPECT_EQ(host.reconnects, 1);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
+}
+
+TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
+    opener.SetAvailable(false);
+    host.stepFromMessageBox = true;  // ticks arrive while the box is open
+    sim.HangUp();
+    for (int i = 0; i < 100; ++i) Tick();
+    EXPECT_EQ(host.portErrors.size(), 1u);
+    EXPECT_EQ(host.reconnects, 1);
+    EXPECT_EQ(state.status, "COM Error");
+    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_EQ(link.m_nPending, 64);  // kept by a failed connect
+
+    // The user picks a port that works: the write starts again.
+    opener.SetAvailable(true);
+    ASSERT_TRUE(seq.Connect(0));
+    EXPECT_EQ(link.m_nPending, 0);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
+}
+
+TEST_F(SequencerTest, NestedStepsFromAMessageBoxDoNothing) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    host.stepFromMessageBox = true;
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    sim.HangUp();
+    long framesBefore = sim.GetStats().frames;
+    Tick();
+    EXPECT_EQ(host.portErrors.size(), 1u);
+    EXPECT_EQ(sim.GetStats().frames, framesBefore);
+    EXPECT_EQ(link.m_tx[0], '\0');  // no frame was built by the nested ticks
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
+}
+
+TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    link.m_nState = 65;
+    link.m_nPending = 64;
+    link.m_bUnsynced = 0;
+    opener.SetAvailable(false);
+    int begins = host.begins, ends = host.ends;
+    EXPECT_FALSE(seq.Connect(3));
+    EXPECT_EQ(opener.LastIndex(), 3);
+    EXPECT_EQ(state.status, "COM Error");
+    EXPECT_EQ(state.fwVersion, "");
+    EXPECT_EQ(state.pointerPos, "");
+    EXPECT_EQ(state.gauge, "");
+    EXPECT_EQ(state.output, "");
+    EXPECT_EQ(link.m_nState, 65);
+    EXPECT_EQ(link.m_nPending, 64);
+    EXPECT_EQ(link.m_bUnsynced, 0);
+    EXPECT_EQ(host.begins, begins + 1);
+    EXPECT_EQ(host.ends, ends + 1);
+    EXPECT_FALSE(link.m_strLastError.empty());
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_EQ(link.m_nState, 65);
+    EXPECT_TRUE(host.portErrors.empty());
+}
+
+TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
+    SimUnit unit;
+    SimPortOpener ports(unit);
+    CDevLink link(ports);
+    const CalParams record = ThreePointRecord();
+    for (uint8_t status : {0, 113, 7, 255}) {
+        link.m_live.status = status;
+        EXPECT_EQ(RequestRead(link), RequestResult::NotReady);
+        EXPECT_EQ(RequestWrite(link, record), RequestResult::NotReady);
+        EXPECT_EQ(RequestFactoryReset(link), RequestResult::NotReady);
+        EXPECT_EQ(link.m_nPending, 0);
+        EXPECT_FALSE(SameParams(link.m_params, record));
+    }
+    EXPECT_STREQ(RequestMessage(RequestResult::NotReady), "Vornel is not ready");
+    for (uint8_t status : {82, 150}) {
+        link.m_live.status = status;
+        link.m_nPending = 0;
+        EXPECT_EQ(RequestRead(link), RequestResult::Requested);
+        EXPECT_EQ(link.m_nPending, 128);
+        EXPECT_EQ(RequestWrite(link, record), RequestResult::Requested);
+        EXPECT_EQ(link.m_nPending, 64);
+        EXPECT_TRUE(SameParams(link.m_params, record));
+        EXPECT_EQ(RequestFactoryReset(link), RequestResult::Requested);
+        CalParams factory{};
+        SetFactoryDefaults(factory);
+        EXPECT_TRUE(SameParams(link.m_params, factory));
+    }
+}
+
+TEST(LinkRequests, ZeroNeedsAValidPosition) {
+    SimUnit unit;
+    SimPortOpener ports(unit);
+    CDevLink link(ports);
+    link.m_live.pos_L = -1;
+    link.m_live.status = STATUS_ONLINE;
+    EXPECT_EQ(CheckZeroPossible(link), RequestResult::NoPosition);
+    EXPECT_STREQ(RequestMessage(RequestResult::NoPosition), "Invalid pointer position!\nPossibly the target is missing");
+    link.m_live.status = 113;
+    EXPECT_EQ(CheckZeroPossible(link), RequestResult::NotCommunicating);
+    EXPECT_STREQ(RequestMessage(RequestResult::NotCommunicating), "Vornel is not ready or is not communicating");
+    link.m_live.pos_L = 0;
+    EXPECT_EQ(CheckZeroPossible(link), RequestResult::Requested);
+    EXPECT_STREQ(RequestMessage(RequestResult::Requested), "");
+
+    MainLinkState state;
+    struct Case {
+        int16_t live;
+        uint16_t target;
+        int16_t shift;
+    } cases[] = {{1000, 2250, 1250}, {3000, 2250, 2850}, {2300, 2250, 3550}, {3500, 100, 200}};
+    for (const Case& c : cases) {
+        link.m_nPending = 0;
+        state.live.pos_L = c.live;
+        RequestZero(link, state, c.target);
+        EXPECT_EQ(state.zeroShift, c.shift);
+        EXPECT_EQ(link.m_nPending, 22);
+    }
+}

@@ -1,0 +1,324 @@
+// What each main-sequencer step reports it ended, for every kind of run and
+// the ways a run can fail, against the simulated unit tick by tick.
+
+#include <gtest/gtest.h>
+
+#include "SequencerFixture.h"
+#include "session/LinkRequests.h"
+#include "session/LinkTexts.h"
+
+namespace {
+
+bool Started(const MainStepOutcome& o, RunKind kind) { return o.runStarted == kind; }
+bool Finished(const MainStepOutcome& o, RunKind kind) { return o.runFinished == kind; }
+bool AnyRunEnded(const MainStepOutcome& o) {
+    return o.runFinished != RunKind::None || o.runRestarting != RunKind::None || o.runAbandoned != RunKind::None;
+}
+
+}  // namespace
+
+TEST_F(SequencerTest, PollingReportsEachJudgedReplyAndComingOnlineOnce) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 4 && Idle(); }));
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.cameOnline; }), 1);
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.statusPolled; }), CountFrames("S208600"));
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.identified; }), CountFrames("S2083F0"));
+    // Every judged reply answered the frame sent before it, and each was good.
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::Good; }),
+              CountFrames("S208600") + CountFrames("S2083F0"));
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+                  return o.reply == ReplyVerdict::Good && o.replyTo != CMD_STATUS && o.replyTo != CMD_IDENT;
+              }),
+              0);
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+                  return o.runStarted != RunKind::None || AnyRunEnded(o) || o.wentOffline || o.lineLost;
+              }),
+              0);
+    EXPECT_FALSE(seq.Offline());
+    EXPECT_EQ(seq.Run(), RunKind::None);
+}
+
+TEST_F(SequencerTest, GoingOfflineAndComingBackAreReportedWithTheVerdict) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    struct Case {
+        SimFault fault;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {SimFault::BadStatus, ReplyVerdict::Bad},
+        {SimFault::Garbled, ReplyVerdict::Garbled},
+        {SimFault::NoReply, ReplyVerdict::TimedOut},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }, 1000));
+        outcomes.clear();
+        sim.InjectFault(c.fault);
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
+        ASSERT_FALSE(outcomes.empty());
+        const MainStepOutcome offline = outcomes.back();
+        EXPECT_TRUE(offline.wentOffline);
+        EXPECT_EQ(offline.reply, c.verdict);
+        EXPECT_EQ(offline.replyTo, CMD_STATUS);
+        EXPECT_EQ(offline.runRestarting, RunKind::None);
+        EXPECT_TRUE(seq.Offline());
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
+        EXPECT_TRUE(outcomes.back().cameOnline);
+        EXPECT_TRUE(outcomes.back().statusPolled);
+        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.cameOnline; }), 1);
+        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.wentOffline; }), 1);
+    }
+}
+
+// Each run kind, requested as its command does, reports one start and one finish.
+struct RunCase {
+    const char* name;
+    RunKind kind;
+    int finalReplyTo;  // command type of the reply the last step judged
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunOutcomeTest : public SequencerTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
+    const RunCase& c = GetParam();
+    const CalParams record = ThreePointRecord();
+    sim.LoadParams(record);
+    sim.SetZeroOffset(100);
+    sim.SetToolPosition(2300);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    outcomes.clear();
+    switch (c.kind) {
+        case RunKind::Read:
+            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            break;
+        case RunKind::Write: {
+            CalParams changed = record;
+            changed.time_1 = 77;
+            ASSERT_EQ(RequestWrite(link, changed), RequestResult::Requested);
+            break;
+        }
+        case RunKind::FactoryReset:
+            ASSERT_EQ(RequestFactoryReset(link), RequestResult::Requested);
+            break;
+        case RunKind::Zero:
+            RequestZero(link, state, 2250);
+            break;
+        case RunKind::None:
+        case RunKind::ReadBack:
+            FAIL();
+    }
+    ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && AnyRunEnded(outcomes.back()); }));
+    const MainStepOutcome last = outcomes.back();
+    EXPECT_EQ(last.runFinished, c.kind) << c.name;
+    EXPECT_EQ(last.reply, ReplyVerdict::Good);
+    EXPECT_EQ(last.replyTo, c.finalReplyTo);
+    EXPECT_EQ(last.replyPage, c.finalReplyTo == CMD_WRITE_ZERO ? -1 : LAST_PAGE);
+    EXPECT_EQ(link.m_nState, STATE_IDLE);
+    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(seq.Run(), RunKind::None);
+    EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 1);
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 1);
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+                  return o.runRestarting != RunKind::None || o.runAbandoned != RunKind::None || o.wentOffline;
+              }),
+              0);
+    // What the finish claims is true of the unit.
+    CalParams factory{};
+    SetFactoryDefaults(factory);
+    switch (c.kind) {
+        case RunKind::Read:
+            EXPECT_TRUE(SameParams(state.params, record));
+            break;
+        case RunKind::Write:
+            EXPECT_EQ(sim.Params().time_1, 77);
+            break;
+        case RunKind::FactoryReset:
+            EXPECT_TRUE(SameParams(sim.Params(), factory));
+            break;
+        case RunKind::Zero:
+            EXPECT_EQ(sim.ZeroOffset(), 50);  // shift 3550 on top of 100
+            break;
+        case RunKind::None:
+        case RunKind::ReadBack:
+            break;
+    }
+    // Nothing more is claimed once polling has resumed.
+    const size_t at = outcomes.size();
+    ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 3 && Idle(); }, 1000));
+    for (size_t i = at; i < outcomes.size(); ++i) EXPECT_FALSE(AnyRunEnded(outcomes[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, RunOutcomeTest,
+                         testing::Values(RunCase{"read", RunKind::Read, CMD_READ_PAGE},
+                                         RunCase{"write", RunKind::Write, CMD_WRITE_PAGE},
+                                         RunCase{"factory reset", RunKind::FactoryReset, CMD_WRITE_PAGE},
+                                         RunCase{"zero", RunKind::Zero, CMD_WRITE_ZERO}),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.kind == RunKind::Read            ? "Read"
+                                                : info.param.kind == RunKind::Write         ? "Write"
+                                                : info.param.kind == RunKind::FactoryReset  ? "FactoryReset"
+                                                                                            : "Zero");
+                         });
+
+TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
+    const CalParams record = ThreePointRecord();
+    sim.LoadParams(record);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    struct Case {
+        RunKind kind;
+        const char* atStatus;
+        SimFault fault;
+        ReplyVerdict verdict;
+        int replyTo;
+        int page;  // counter shown in the status text + 2
+    } cases[] = {
+        {RunKind::Read, "Transmitting 07", SimFault::BadStatus, ReplyVerdict::Bad, CMD_READ_PAGE, 9},
+        {RunKind::Read, "Transmitting 03", SimFault::Short, ReplyVerdict::CutShort, CMD_READ_PAGE, 5},
+        {RunKind::Write, "Receiving 05", SimFault::Garbled, ReplyVerdict::Garbled, CMD_WRITE_PAGE, 7},
+        {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, CMD_WRITE_PAGE, 13},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.m_nPending == 0; }, 1000));
+        outcomes.clear();
+        if (c.kind == RunKind::Read) {
+            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+        } else {
+            ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+        }
+        ASSERT_TRUE(RunUntil([&] { return state.status == c.atStatus; }));
+        sim.InjectFault(c.fault);
+        ASSERT_TRUE(RunUntil([&] { return outcomes.back().wentOffline; }, 1000));
+        const MainStepOutcome offline = outcomes.back();
+        EXPECT_EQ(offline.reply, c.verdict) << c.atStatus;
+        EXPECT_EQ(offline.replyTo, c.replyTo);
+        EXPECT_EQ(offline.replyPage, c.page);
+        EXPECT_EQ(offline.runRestarting, c.kind);
+        EXPECT_EQ(offline.runAbandoned, RunKind::None);
+        EXPECT_EQ(offline.runFinished, RunKind::None);
+        // The next tick takes the same request up again.
+        Tick();
+        EXPECT_EQ(outcomes.back().runStarted, c.kind);
+        ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished != RunKind::None; }));
+        EXPECT_EQ(outcomes.back().runFinished, c.kind);
+        EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 2);
+        EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Finished(o, c.kind); }), 1);
+        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runAbandoned != RunKind::None; }), 0);
+    }
+    EXPECT_TRUE(SameParams(state.params, record));
+}
+
+TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
+    for (bool repeat : {false, true}) {
+        SimUnit unit;
+        SimPortOpener ports(unit);
+        CDevLink l(ports);
+        MainLinkState s;
+        RecordingHost h;
+        MainSequencer q(l, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        h.seq = &q;
+        h.state = &s;
+        EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
+        unit.SetZeroOffset(10);
+        unit.SetToolPosition(1000);
+        std::vector<MainStepOutcome> seen;
+        auto run = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 5000 && !done(); ++i) {
+                unit.Advance(10);
+                seen.push_back(q.Step());
+            }
+            return done();
+        };
+        auto count = [&](const std::function<bool(const MainStepOutcome&)>& match) {
+            long n = 0;
+            for (const MainStepOutcome& o : seen) n += match(o) ? 1 : 0;
+            return n;
+        };
+        ASSERT_TRUE(q.Connect(0));
+        ASSERT_TRUE(run([&] { return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0'; }));
+        seen.clear();
+        RequestZero(l, s, 1100);  // shift +10.0 deg
+        ASSERT_TRUE(run([&] { return l.m_nState == STATE_WRITE_ZERO; }));
+        unit.InjectFault(SimFault::BadStatus);
+        ASSERT_TRUE(run([&] { return !seen.empty() && seen.back().wentOffline; }));
+        EXPECT_EQ(seen.back().runRestarting, repeat ? RunKind::Zero : RunKind::None);
+        EXPECT_EQ(seen.back().runAbandoned, repeat ? RunKind::None : RunKind::Zero);
+        EXPECT_EQ(l.m_nPending, repeat ? STATE_WRITE_ZERO : 0);
+        ASSERT_TRUE(run([&] {
+            return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0' && l.m_nPending == 0;
+        }));
+        EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runFinished == RunKind::Zero; }), repeat ? 1 : 0);
+        EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runStarted == RunKind::Zero; }), repeat ? 2 : 1);
+        long writes = 0, reads = 0;
+        for (const std::string& f : unit.FrameLog()) {
+            writes += f.rfind("S20410E", 0) == 0 ? 1 : 0;
+            reads += f.rfind("S20C10E", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(reads, 1);  // the offset is read and shifted once only
+        EXPECT_EQ(writes, repeat ? 2 : 1);
+        // The second write carries the same sum: 10 + 100 = 110.
+        if (repeat) {
+            EXPECT_EQ(unit.ZeroOffset(), 110);
+        }
+    }
+}
+
+TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) {
+    const CalParams record = ThreePointRecord();
+    ASSERT_TRUE(ConnectAndGoOnline());
+    outcomes.clear();
+    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
+    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    sim.InjectFault(SimFault::BadStatus);
+    ASSERT_TRUE(RunUntil([&] { return outcomes.back().wentOffline; }, 1000));
+    EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Write);
+    EXPECT_EQ(outcomes.back().runRestarting, RunKind::None);
+    Tick();
+    EXPECT_EQ(outcomes.back().runStarted, RunKind::Read);
+    ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished != RunKind::None; }));
+    EXPECT_EQ(outcomes.back().runFinished, RunKind::Read);
+}
+
+TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && link.m_nState % 2 == 1; }));
+    outcomes.clear();
+    sim.HangUp();
+    Tick();
+    const MainStepOutcome lost = outcomes.back();
+    EXPECT_TRUE(lost.lineLost);
+    ASSERT_NE(lost.portError, nullptr);
+    EXPECT_STREQ(lost.portError, "COM Port Error");
+    EXPECT_EQ(host.portErrors, std::vector<std::string>{"COM Port Error"});
+    EXPECT_EQ(lost.runAbandoned, RunKind::Write);  // the reconnect cleared the request
+    EXPECT_EQ(seq.Run(), RunKind::None);
+    EXPECT_TRUE(seq.Offline());
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
+    EXPECT_TRUE(outcomes.back().cameOnline);
+    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 0);
+}
+
+TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingResumes) {
+    ASSERT_TRUE(ConnectAndGoOnline());
+    RequestZero(link, state, 1000);
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_WRITE_ZERO + 1; }));
+    EXPECT_EQ(seq.Run(), RunKind::Zero);
+    // The debug window took the link over and left it idle.
+    ASSERT_TRUE(RunUntil([&] { return link.m_nWait >= 1; }));
+    link.m_nState = STATE_IDLE;
+    link.m_tx[0] = '\0';
+    link.DecodeReply(CMD_NONE);
+    outcomes.clear();
+    Tick();
+    EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Zero);
+    EXPECT_EQ(seq.Run(), RunKind::None);
+}
+
+TEST(RunKindNames, AreTheCommandWords) {
+    EXPECT_STREQ(RunKindName(RunKind::Read), "read");
+    EXPECT_STREQ(RunKindName(RunKind::Write), "write");
+    EXPECT_STREQ(RunKindName(RunKind::FactoryReset), "factory reset");
+    EXPECT_STREQ(RunKindName(RunKind::Zero), "zero");
+    EXPECT_STREQ(RunKindName(RunKind::None), "");
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/DevLink.h"
+#include "session/TablePoller.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+namespace {
+
+// The table window's polling stepped tick by tick against the simulated unit.
+class TablePollerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(link.Open(0), 1);
+        poller.Start();
+    }
+    TablePollResult Tick() {
+        sim.Advance(10);
+        TablePollResult r = poller.Step();
+        if (r.portError) portErrors.emplace_back(r.portError);
+        ++ticks;
+        return r;
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    int CountFrames(const std::string& frame) const {
+        int n = 0;
+        for (const std::string& f : sim.FrameLog()) n += f == frame ? 1 : 0;
+        return n;
+    }
+
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    CDevLink link{opener};
+    CTablePoller poller{link};
+    std::vector<std::string> portErrors;
+    long ticks = 0;
+};
+
+TEST_F(TablePollerTest, ShowsStatusAndPointerPosition) {
+    EXPECT_EQ(poller.Status(), "");
+    EXPECT_EQ(poller.PointerPos(), "");
+    sim.SetToolPosition(1234);
+    ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
+    EXPECT_EQ(poller.PointerPos(), "123.4");
+
+    struct Case { uint8_t status; const char* text; };
+    const Case cases[] = {{150, "Calibrating"}, {113, "Busy"}, {7, "Error"}, {82, "Online"}};
+    for (const Case& c : cases) {
+        sim.SetStatus(c.status);
+        EXPECT_TRUE(RunUntil([&] { return poller.Status() == c.text; })) << int(c.status);
+    }
+
+    sim.SetToolPosition(0);
+    EXPECT_TRUE(RunUntil([&] { return poller.PointerPos() == "0.0"; }));
+    sim.SetNoTarget(true);
+    EXPECT_TRUE(RunUntil([&] { return poller.PointerPos() == "Error"; }));
+
+    // Only status requests go out, and every one of them is answered in turn.
+    ASSERT_FALSE(sim.FrameLog().empty());
+    EXPECT_EQ(CountFrames("S208600R07P?"), static_cast<int>(sim.FrameLog().size()));
+    EXPECT_TRUE(portErrors.empty());
+}
+
+TEST_F(TablePollerTest, StartsFromWhateverStateTheMainSequenceLeft) {
+    link.m_nState = 3;  // the main sequence was waiting for an identification
+    poller.Start();
+    // That reply is the main sequence's: it is awaited (here in vain) and not shown.
+    EXPECT_TRUE(link.m_handover.Active());
+    EXPECT_EQ(link.m_nState, 3);
+    sim.SetStatus(150);
+    EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Calibrating"; }));
+    EXPECT_GE(ticks, DEFAULT_RX_TIMEOUT);
+    EXPECT_EQ(link.m_bUnsynced, 1);
+}
+
+TEST_F(TablePollerTest, SilentUnitShowsOfflineThenRecovers) {
+    ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
+    sim.InjectFault(SimFault::Silent);
+    ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Offline"; }, 600));
+    EXPECT_EQ(poller.PointerPos(), "");
+    EXPECT_EQ(link.m_rx[0], '\0');
+    const long frames = static_cast<long>(sim.FrameLog().size());
+    sim.InjectFault(SimFault::None);
+    ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
+    EXPECT_GT(static_cast<long>(sim.FrameLog().size()), frames);  // polling went on
+}
+
+TEST_F(TablePollerTest, BadAndGarbledRepliesShowOffline) {
+    ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
+    for (SimFault fault : {SimFault::BadStatus, SimFault::Garbled}) {
+        sim.InjectFault(fault);
+        EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Offline"; }, 100));
+        EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }, 100));
+    }
+}
+
+TEST_F(TablePollerTest, PortLostWhileWaitingForTheReply) {
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    sim.HangUp();
+    TablePollResult r = Tick();
+    ASSERT_NE(r.portError, nullptr);
+    EXPECT_STREQ(r.portError, "COM Port Error");
+    EXPECT_EQ(link.m_bOpen, 0);
+    // Polling stops for good: later ticks send nothing and report nothing.
+    const size_t frames = sim.FrameLog().size();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Tick().portError, nullptr);
+    EXPECT_EQ(sim.FrameLog().size(), frames);
+    EXPECT_EQ(portErrors.size(), 1u);
+}
+
+TEST_F(TablePollerTest, PortLostWhileSending) {
+    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 0 && link.m_tx[0] != '\0'; }));
+    sim.HangUp();
+    TablePollResult r = Tick();
+    ASSERT_NE(r.portError, nullptr);
+    EXPECT_STREQ(r.portError, "COM port error");
+    EXPECT_EQ(link.m_bOpen, 0);
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_EQ(portErrors.size(), 1u);
+}
+
+TEST_F(TablePollerTest, ClosedLinkDoesNothing) {
+    link.Close();
+    for (int i = 0; i < 20; ++i) {
+        TablePollResult r = Tick();
+        EXPECT_FALSE(r.textsChanged);
+        EXPECT_EQ(r.portError, nullptr);
+    }
+    EXPECT_TRUE(sim.FrameLog().empty());
+}
+
+}  // namespace
