@@ -16,9 +16,10 @@ while [ $# -gt 0 ]; do
 done
 
 # desktop-file-utils, appstream and man-db check the installed files (tests/install);
-# poppler-utils renders the window's PDF documents in their layout tests.
+# poppler-utils renders the window's PDF documents in their layout tests;
+# clang-format checks the sources' layout (scripts/check-format.sh).
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales
-          desktop-file-utils appstream man-db poppler-utils)
+          desktop-file-utils appstream man-db poppler-utils clang-format)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
