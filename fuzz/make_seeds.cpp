@@ -14,6 +14,7 @@
 #include "session/MainSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/SampleRecords.h"
 
 namespace {
 
@@ -48,26 +49,6 @@ public:
     std::unique_ptr<SerialPort> Open(int, std::string*) override { return nullptr; }
 };
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
-// The three-point record of the calibration file's worked example.
-CalParams ThreePoints() {
-    CalParams p = Factory();
-    p.no_of_points = 3;
-    p.point_pos[0] = 2250; p.point_reading[0] = 0;    p.point_current[0] = 512;
-    p.point_pos[1] = 0;    p.point_reading[1] = 500;  p.point_current[1] = 1536;
-    p.point_pos[2] = 1350; p.point_reading[2] = 1000; p.point_current[2] = 2560;
-    p.time_2 = 50;
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    SetText(p.units, "bar");
-    return p;
-}
-
 std::string Answer(SimUnit& unit, const std::string& frame) {
     unit.Receive(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
     unit.Advance(1000);
@@ -83,7 +64,7 @@ void ReplySeeds() {
     NoOpener none;
     CDevLink link(none);
     SimUnit unit;
-    unit.LoadParams(ThreePoints());
+    unit.LoadParams(SampleRecord());
     unit.SetToolPosition(900);
     for (int sel = 0; sel < 7; ++sel) {
         const bool paged = types[sel] == CMD_READ_PAGE;
@@ -180,7 +161,7 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     static const int REQUESTS[] = {0, STATE_READ_FIRST, STATE_WRITE_FIRST, STATE_READ_ZERO};
     const uint8_t requestAt = 20;  // tick 80: after the first poll and identification
     SimUnit unit;
-    unit.LoadParams(ThreePoints());
+    unit.LoadParams(SampleRecord());
     unit.SetStatus(status);
     unit.SetToolPosition(450);
     std::string arrived;
@@ -213,8 +194,8 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
 }
 
 void FileSeeds() {
-    const std::string three = CalFileText(ThreePoints());
-    const std::string factory = CalFileText(Factory());
+    const std::string three = CalFileText(SampleRecord());
+    const std::string factory = CalFileText(FactoryRecord());
     Save("calfile", "worked_example.cal", three);
     Save("calfile", "factory.cal", factory);
     std::string lf = three;
@@ -226,9 +207,9 @@ void FileSeeds() {
     Save("ini", "mixed.ini", "[A]\nk=1\r\n\r[a]\rK=2\n[B]\r\nx=-7\ny=0x1F\n");
 
     DeviceImage image;
-    PackImage(ThreePoints(), image);
+    PackImage(SampleRecord(), image);
     Save("image", "worked_example.bin", std::string(image.begin(), image.end()));
-    PackImage(Factory(), image);
+    PackImage(FactoryRecord(), image);
     Save("image", "factory.bin", std::string(image.begin(), image.end()));
     FillImage(image);
     Save("image", "blank.bin", std::string(image.begin(), image.end()));

@@ -18,6 +18,7 @@
 #include "cli/TickSource.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/SampleRecords.h"
 #include "support/ScratchFolder.h"
 
 // The whole content of a file the command wrote.
@@ -61,27 +62,6 @@ private:
     SimUnit& m_unit;
     long m_limit;
 };
-
-inline CalParams SampleRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    p.no_of_points = 3;
-    p.point_pos[0] = 2250;
-    p.point_current[0] = 512;
-    p.point_reading[0] = 0;
-    p.point_pos[1] = 0;
-    p.point_current[1] = 1536;
-    p.point_reading[1] = 500;
-    p.point_pos[2] = 1350;
-    p.point_current[2] = 2560;
-    p.point_reading[2] = 1000;
-    p.output_error_value = 384;
-    p.time_2 = 50;
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    SetText(p.units, "bar");
-    return p;
-}
 
 class CliSessionTest : public testing::Test {
 protected:

@@ -38,12 +38,6 @@ Result RunCli(std::vector<std::string> args, const std::vector<std::string>& env
     return {status, cli.out, cli.err};
 }
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
 }  // namespace
 
 TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
@@ -54,7 +48,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
     const std::string read = dir.File("unit.cal");
     Result r = RunCli({"read", read, "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Slurp(read), CalFileText(Factory()));
+    EXPECT_EQ(Slurp(read), CalFileText(FactoryRecord()));
     EXPECT_NE(r.out.find("progress 0\nprogress 7\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("progress 92\nprogress 100\nread: saved " + read + "\n"), std::string::npos) << r.out;
 
@@ -97,7 +91,7 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     CliTempDir dir;
     Sim sim({});  // a blank unit
     const std::string factory = dir.File("factory.cal");
-    ASSERT_EQ(SaveCalFile(factory, Factory(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(SaveCalFile(factory, FactoryRecord(), nullptr), CalFileResult::Ok);
     Result r = RunCli({"factory-reset", "--port", sim.Device()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("add --yes"), std::string::npos) << r.err;
@@ -273,7 +267,7 @@ TEST(CliProgram, ReadToStandardOutput) {
     Sim sim({"--factory"});
     const Result r = RunCli({"read", "-", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, CalFileText(Factory()));
+    EXPECT_EQ(r.out, CalFileText(FactoryRecord()));
     EXPECT_NE(r.err.find("progress 100\nread: saved to standard output\n"), std::string::npos) << r.err;
 }
 

@@ -13,21 +13,12 @@
 #include "files/ComMapFile.h"
 #include "files/LineEnd.h"
 #include "link/ports/SystemPorts.h"
+#include "support/SamplePorts.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
-
-PortInfo Port(const std::string& device, const std::string& stableName, const std::string& description,
-              bool console = false) {
-    PortInfo p;
-    p.device = device;
-    p.stableName = stableName;
-    p.description = description;
-    p.console = console;
-    return p;
-}
 
 class PortsCommand : public testing::Test {
 protected:

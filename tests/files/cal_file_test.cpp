@@ -11,29 +11,11 @@
 #include "files/CalFile.h"
 #include "files/IniFile.h"
 #include "files/Report.h"
+#include "support/SampleRecords.h"
 
 namespace {
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
 // The three-point record of the worked example.
-CalParams ThreePoints() {
-    CalParams p = Factory();
-    p.no_of_points = 3;
-    p.point_pos[0] = 2250; p.point_reading[0] = 0;    p.point_current[0] = 512;
-    p.point_pos[1] = 0;    p.point_reading[1] = 500;  p.point_current[1] = 1536;
-    p.point_pos[2] = 1350; p.point_reading[2] = 1000; p.point_current[2] = 2560;
-    p.time_2 = 50;
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    SetText(p.units, "bar");
-    return p;
-}
-
 // A section as the store writes it: header CR LF, entries split by CR, last CR LF.
 std::string Section(const std::string& name, const std::vector<std::string>& lines) {
     std::string s = "[" + name + "]\r\n";
@@ -55,7 +37,7 @@ protected:
 
     CalParams LoadText(const std::string& bytes, int& bits) {
         WriteBytes(path, bytes);
-        CalParams p = Factory();
+        CalParams p = FactoryRecord();
         p.cal_day = 5; p.cal_month = 3; p.cal_year = 2007;
         bits = -1;
         std::string error;
@@ -79,15 +61,15 @@ TEST_F(CalFileTest, WorkedExampleByteForByte) {
         Section("MISC", {"SERIAL_NO=SN17", "TYPE=G100", "UNITS=bar"});
 
     std::string error;
-    ASSERT_EQ(SaveCalFile(path, ThreePoints(), &error), CalFileResult::Ok) << error;
+    ASSERT_EQ(SaveCalFile(path, SampleRecord(), &error), CalFileResult::Ok) << error;
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_EQ(CalFileText(ThreePoints()), expected);
-    EXPECT_EQ(DefaultCalFileName(ThreePoints()), "G100-SN17");
+    EXPECT_EQ(CalFileText(SampleRecord()), expected);
+    EXPECT_EQ(DefaultCalFileName(SampleRecord()), "G100-SN17");
 }
 
 TEST_F(CalFileTest, SaveThenLoadGivesTheRecordBackWithoutDate) {
-    std::vector<CalParams> records = {Factory(), ThreePoints()};
-    CalParams full = ThreePoints();
+    std::vector<CalParams> records = {FactoryRecord(), SampleRecord()};
+    CalParams full = SampleRecord();
     full.no_of_points = 20;
     for (int i = 0; i < MAX_POINTS; ++i) {
         full.point_pos[i] = static_cast<uint16_t>((1900 + 170 * i) % 3600);
@@ -105,13 +87,13 @@ TEST_F(CalFileTest, SaveThenLoadGivesTheRecordBackWithoutDate) {
     SetText(full.units, "mmH2O!");
     full.cal_day = 5; full.cal_month = 3; full.cal_year = 2007;
     records.push_back(full);
-    CalParams noTexts = Factory();
+    CalParams noTexts = FactoryRecord();
     noTexts.output_error_value = 256;
     records.push_back(noTexts);
 
     for (std::size_t i = 0; i < records.size(); ++i) {
         ASSERT_EQ(SaveCalFile(path, records[i], nullptr), CalFileResult::Ok);
-        CalParams loaded = Factory();
+        CalParams loaded = FactoryRecord();
         int bits = -1;
         ASSERT_EQ(LoadCalFile(path, loaded, &bits, nullptr), CalFileResult::Ok);
         EXPECT_EQ(bits, 0) << "record " << i;
@@ -122,7 +104,7 @@ TEST_F(CalFileTest, SaveThenLoadGivesTheRecordBackWithoutDate) {
 }
 
 TEST_F(CalFileTest, LoadRepairsEachGroupWithItsBit) {
-    const std::string base = CalFileText(ThreePoints());
+    const std::string base = CalFileText(SampleRecord());
     struct Case {
         const char* what;
         std::string text;
@@ -203,7 +185,7 @@ TEST_F(CalFileTest, LoadRepairsEachGroupWithItsBit) {
 }
 
 TEST_F(CalFileTest, CountIsReadWithPercentIAndPointsAlwaysDecimal) {
-    std::string text = CalFileText(Factory());
+    std::string text = CalFileText(FactoryRecord());
     text = Replace(text, "POINT_00=000000 02250 0512", "POINT_00=000010 02250 0512 trailing text");
     text = Replace(text, "POINT_01=001000 01350 2560", "POINT_01=  +010\t01350  02560");
     for (int i = 2; i < 8; ++i) {
@@ -225,7 +207,7 @@ TEST_F(CalFileTest, CountIsReadWithPercentIAndPointsAlwaysDecimal) {
 }
 
 TEST_F(CalFileTest, NumbersKeepTheirLowBits) {
-    std::string text = CalFileText(Factory());
+    std::string text = CalFileText(FactoryRecord());
     text = Replace(text, "POINT_01=001000 01350 2560", "POINT_01=66536 66886 67096");  // 1000 1350 1560 + 65536
     text = Replace(text, "NO_OF_POINTS=2", "NO_OF_POINTS=258");
     text = Replace(text, "TIME_1=10", "TIME_1=65546");
@@ -240,7 +222,7 @@ TEST_F(CalFileTest, NumbersKeepTheirLowBits) {
 }
 
 TEST_F(CalFileTest, LongTextsAreCutToTheirFields) {
-    std::string text = CalFileText(ThreePoints());
+    std::string text = CalFileText(SampleRecord());
     text = Replace(text, "SERIAL_NO=SN17", "SERIAL_NO=ABCDEFGHIJKLMNOP");
     text = Replace(text, "TYPE=G100", "TYPE=0123456789X");
     text = Replace(text, "UNITS=bar", "UNITS=millibar");
@@ -254,12 +236,12 @@ TEST_F(CalFileTest, LongTextsAreCutToTheirFields) {
 }
 
 TEST_F(CalFileTest, LineEndsInTextsNeverAddLinesOrKeys) {
-    CalParams p = ThreePoints();
+    CalParams p = SampleRecord();
     SetText(p.serial_no, "SN\r\nTYPE=X");
     SetText(p.type, "G1\rUNITS=");
     SetText(p.units, "b\nr");
     const char withNul[] = {'A', 'B', '\0', 'C', 'D', '\0'};
-    CalParams q = ThreePoints();
+    CalParams q = SampleRecord();
     std::copy(std::begin(withNul), std::end(withNul), q.serial_no);
 
     ASSERT_EQ(SaveCalFile(path, p, nullptr), CalFileResult::Ok);
@@ -271,12 +253,12 @@ TEST_F(CalFileTest, LineEndsInTextsNeverAddLinesOrKeys) {
     ASSERT_EQ(ini.Sections().size(), 5u);
     EXPECT_EQ(ini.Sections()[4].m_aKeys, (std::vector<std::string>{"SERIAL_NO", "TYPE", "UNITS"}));
 
-    EXPECT_EQ(CalFileText(q), Replace(CalFileText(ThreePoints()), "SERIAL_NO=SN17", "SERIAL_NO=AB"));
+    EXPECT_EQ(CalFileText(q), Replace(CalFileText(SampleRecord()), "SERIAL_NO=SN17", "SERIAL_NO=AB"));
 }
 
 TEST_F(CalFileTest, UnitTextsLoseOnlyTheirLineEnds) {
     // A unit's texts may hold any byte: CR and LF go, everything after them stays.
-    CalParams p = ThreePoints();
+    CalParams p = SampleRecord();
     SetText(p.serial_no, "AB\rCD\nEF");
     SetText(p.type, "\r\nG1\r00\n");
     SetText(p.units, "k\rg\n/m");
@@ -297,7 +279,7 @@ TEST_F(CalFileTest, OnlyARegularFileLoadsAndStreamsTakeASave) {
     ASSERT_EQ(mkfifo(dir.File("fifo.cal").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", dir.File("zero.cal").c_str()), 0);
     for (const std::string& target : {dir.File("fifo.cal"), dir.File("zero.cal")}) {
-        CalParams p = ThreePoints();
+        CalParams p = SampleRecord();
         const CalParams before = p;
         int bits = 77;
         std::string error;
@@ -308,12 +290,12 @@ TEST_F(CalFileTest, OnlyARegularFileLoadsAndStreamsTakeASave) {
     // Saved into the FIFO while something reads it: the reader gets the file's bytes.
     const int reader = open(dir.File("fifo.cal").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    ASSERT_EQ(SaveCalFile(dir.File("fifo.cal"), ThreePoints(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(SaveCalFile(dir.File("fifo.cal"), SampleRecord(), nullptr), CalFileResult::Ok);
     char buffer[4096];
     const ssize_t n = read(reader, buffer, sizeof buffer);
     close(reader);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), CalFileText(ThreePoints()));
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), CalFileText(SampleRecord()));
     struct stat st;
     ASSERT_EQ(lstat(dir.File("fifo.cal").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -322,7 +304,7 @@ TEST_F(CalFileTest, OnlyARegularFileLoadsAndStreamsTakeASave) {
 TEST_F(CalFileTest, LoadOfAFileThatCannotBeOpenedLeavesTheRecord) {
     ASSERT_EQ(mkdir(dir.File("folder.cal").c_str(), 0755), 0);
     for (const std::string& target : {dir.File("missing.cal"), dir.File("folder.cal"), std::string()}) {
-        CalParams p = ThreePoints();
+        CalParams p = SampleRecord();
         p.cal_day = 5;
         const CalParams before = p;
         int bits = 77;
@@ -336,8 +318,8 @@ TEST_F(CalFileTest, LoadOfAFileThatCannotBeOpenedLeavesTheRecord) {
 
 TEST_F(CalFileTest, SaveReplacesTheWholeOldFile) {
     WriteBytes(path, "[MISC]\r\nEXTRA=1\r\n[OTHER]\r\nK=V\r\n");
-    ASSERT_EQ(SaveCalFile(path, ThreePoints(), nullptr), CalFileResult::Ok);
-    EXPECT_EQ(ReadBytes(path), CalFileText(ThreePoints()));
+    ASSERT_EQ(SaveCalFile(path, SampleRecord(), nullptr), CalFileResult::Ok);
+    EXPECT_EQ(ReadBytes(path), CalFileText(SampleRecord()));
 }
 
 TEST_F(CalFileTest, AFailedSaveReportsAndKeepsTheOldFile) {
@@ -345,17 +327,17 @@ TEST_F(CalFileTest, AFailedSaveReportsAndKeepsTheOldFile) {
     WriteBytes(plain, "x");
     for (const std::string& target : {dir.File("no/folder/unit.cal"), plain + "/unit.cal", dir.Path()}) {
         std::string error;
-        EXPECT_EQ(SaveCalFile(target, ThreePoints(), &error), CalFileResult::CannotWrite) << target;
+        EXPECT_EQ(SaveCalFile(target, SampleRecord(), &error), CalFileResult::CannotWrite) << target;
         EXPECT_NE(error.find(target), std::string::npos) << error;
     }
 
-    const std::string old = CalFileText(Factory());
+    const std::string old = CalFileText(FactoryRecord());
     WriteBytes(path, old);
     std::string error;
     {
         FileSizeLimit limit(512);  // the new file is larger than this
         ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(SaveCalFile(path, ThreePoints(), &error), CalFileResult::CannotWrite);
+        EXPECT_EQ(SaveCalFile(path, SampleRecord(), &error), CalFileResult::CannotWrite);
     }
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadBytes(path), old);
@@ -363,13 +345,13 @@ TEST_F(CalFileTest, AFailedSaveReportsAndKeepsTheOldFile) {
 }
 
 TEST(CheckCalParams, LaterTestsSeeEarlierRepairs) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     EXPECT_EQ(CheckCalParams(p), 0);
 
     p.no_of_points = 0;
     p.point_current[0] = 9999;  // would fail the point test, but the table is reset first
     EXPECT_EQ(CheckCalParams(p), CHECK_TABLE_POINTS);
-    EXPECT_TRUE(SameParams(p, Factory()));
+    EXPECT_TRUE(SameParams(p, FactoryRecord()));
 
     p.switch_0_type = 7;
     p.switch_0_pos = 4000;
@@ -381,7 +363,7 @@ TEST(CheckCalParams, LaterTestsSeeEarlierRepairs) {
     p.time_2 = 0;
     p.output_error_value = 0xFFFF;
     EXPECT_EQ(CheckCalParams(p), CHECK_TABLE_VALUES | CHECK_DAMPING | CHECK_ERROR_CURRENT);
-    EXPECT_TRUE(SameParams(p, Factory()));
+    EXPECT_TRUE(SameParams(p, FactoryRecord()));
 }
 
 TEST(CalFileNames, DefaultNamesReplaceReservedCharacters) {
@@ -389,7 +371,7 @@ TEST(CalFileNames, DefaultNamesReplaceReservedCharacters) {
     const Case cases[] = {{"G100", "SN17", "G100-SN17"}, {"A/B", "1.2", "A_B-1_2"}, {"", "", "-"},
                           {"\\:*<>|?", "\"^./x", "_______-____x"}, {"a-b c", "", "a-b c-"}};
     for (const Case& c : cases) {
-        CalParams p = Factory();
+        CalParams p = FactoryRecord();
         SetText(p.type, c.type);
         SetText(p.serial_no, c.serial);
         EXPECT_EQ(DefaultCalFileName(p), c.name);

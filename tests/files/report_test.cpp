@@ -6,17 +6,12 @@
 #include "TempDir.h"
 #include "files/Report.h"
 #include "model/Angles.h"
+#include "support/SampleRecords.h"
 
 namespace {
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
 CalParams FactoryG100() {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     SetText(p.serial_no, "SN17");
     SetText(p.type, "G100");
     p.cal_day = 5;
@@ -100,7 +95,7 @@ TEST(Report, DateUnitsAndContactTypes) {
 }
 
 TEST(Report, PercentOfSpanWithNegativeReadings) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.point_reading[0] = -200;
     p.point_reading[1] = 1200;
     p.switch_0_pos = ReadingToPos(p, 500);  // 50 % FS
@@ -110,7 +105,7 @@ TEST(Report, PercentOfSpanWithNegativeReadings) {
 }
 
 TEST(Report, TableRowsStopAtTheCountOrTheFirstEmptyPoint) {
-    CalParams full = Factory();
+    CalParams full = FactoryRecord();
     full.no_of_points = 20;
     for (int i = 0; i < MAX_POINTS; ++i) {
         full.point_pos[i] = static_cast<uint16_t>((1900 + 170 * i) % 3600);
@@ -131,7 +126,7 @@ TEST(Report, TableRowsStopAtTheCountOrTheFirstEmptyPoint) {
 
 // Every count a table row can hold prints as the C formats print it, ties included.
 TEST(Report, TableRowsMatchTheCFormatsForEveryCount) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = MAX_POINTS;
     for (int first = 0; first < 65536; first += MAX_POINTS) {
         for (int i = 0; i < MAX_POINTS; ++i) {
@@ -178,14 +173,14 @@ TEST(Report, DecimalPointInAnyLocale) {
 }
 
 TEST(Report, PercentValuesWithoutResultStayEmpty) {
-    CalParams flat = Factory();
+    CalParams flat = FactoryRecord();
     flat.point_reading[1] = 0;  // span 0
-    CalParams noAngle = Factory();
+    CalParams noAngle = FactoryRecord();
     noAngle.point_pos[1] = noAngle.point_pos[0];  // full-scale angle 0
-    CalParams outside = Factory();
+    CalParams outside = FactoryRecord();
     outside.sw_pos = 1800;  // outside the table
     outside.switch_1_pos = NOT_SET_16;
-    CalParams noTable = Factory();
+    CalParams noTable = FactoryRecord();
     noTable.no_of_points = 0;
 
     struct Case { const char* what; CalParams p; std::vector<std::string> emptyLines; };
@@ -219,7 +214,7 @@ TEST(Report, WriteReplacesTheFileOrKeepsTheOldOne) {
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.Active());
-        EXPECT_FALSE(WriteReport(path, Factory(), &error));
+        EXPECT_FALSE(WriteReport(path, FactoryRecord(), &error));
     }
     EXPECT_EQ(ReadBytes(path), ReportText(FactoryG100()));
     EXPECT_EQ(dir.EntryCount(), 1u);

@@ -4,14 +4,9 @@
 #include <vector>
 
 #include "link/DeviceImage.h"
+#include "support/SampleRecords.h"
 
 namespace {
-
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
 
 DeviceImage Blank() {
     DeviceImage image;
@@ -40,13 +35,13 @@ TEST(DeviceImage, FactoryRecordPacksByteForByte) {
                         0x01, 0x09, 0xAB, 0x00, 0x87});
 
     DeviceImage image{};  // zeros: packing must overwrite everything
-    PackImage(Factory(), image);
+    PackImage(FactoryRecord(), image);
     for (int i = 0; i < IMAGE_SIZE; ++i)
         EXPECT_EQ(image[i], expected[i]) << "byte " << i;
 }
 
 TEST(DeviceImage, HalfTurnRotationAndNotSetPassThrough) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.point_pos[0] = 1800;
     p.point_pos[1] = 0xFFFF;
     p.sw_pos = 1800;
@@ -75,7 +70,7 @@ TEST(DeviceImage, HalfTurnRotationAndNotSetPassThrough) {
 }
 
 TEST(DeviceImage, TextsFillTheirFieldsWithoutTerminator) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     SetText(p.serial_no, "0123456789");
     SetText(p.type, "G1");
     SetText(p.units, "mmH2O!");
@@ -95,7 +90,7 @@ TEST(DeviceImage, TextsFillTheirFieldsWithoutTerminator) {
 }
 
 TEST(DeviceImage, BlankUnitUnpacksToNotSet) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     SetText(p.serial_no, "OLD");
     UnpackImage(Blank(), p);
     EXPECT_EQ(p.no_of_points, 255);
@@ -117,9 +112,9 @@ TEST(DeviceImage, BlankUnitUnpacksToNotSet) {
 
 TEST(DeviceImage, PackThenUnpackKeepsInRangeRecords) {
     std::vector<CalParams> records;
-    records.push_back(Factory());
+    records.push_back(FactoryRecord());
 
-    CalParams full = Factory();
+    CalParams full = FactoryRecord();
     full.no_of_points = 20;
     for (int k = 0; k < MAX_POINTS; ++k) {
         full.point_pos[k] = static_cast<uint16_t>((1900 + 170 * k) % 3600);
@@ -145,7 +140,7 @@ TEST(DeviceImage, PackThenUnpackKeepsInRangeRecords) {
     full.cal_year = 2007;
     records.push_back(full);
 
-    CalParams edges = Factory();
+    CalParams edges = FactoryRecord();
     edges.point_pos[0] = 0;
     edges.point_pos[1] = 1800;
     edges.point_reading[0] = 10000;

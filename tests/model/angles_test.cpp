@@ -3,14 +3,9 @@
 #include <utility>
 
 #include "model/Angles.h"
+#include "support/SampleRecords.h"
 
 namespace {
-
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
 
 TEST(AngleArithmetic, DiffOnTheCircle) {
     struct Case { uint16_t from, to, diff; };
@@ -26,7 +21,7 @@ TEST(AngleArithmetic, SumReducesOnce) {
 }
 
 TEST(Linearisation, FactoryTableBothWays) {
-    const CalParams p = Factory();
+    const CalParams p = FactoryRecord();
     struct { uint16_t pos; int16_t reading; } toReading[] = {
         {2250, 0}, {2790, 200}, {0, 500}, {1350, 1000}, {1800, NO_READING}, {0xFFFF, NO_READING}, {3600, NO_READING}};
     for (auto c : toReading) EXPECT_EQ(PosToReading(p, c.pos), c.reading) << c.pos;
@@ -35,12 +30,12 @@ TEST(Linearisation, FactoryTableBothWays) {
 }
 
 TEST(Linearisation, NegativeAndFallingTables) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.point_reading[0] = -200;
     p.point_reading[1] = 1200;
     EXPECT_EQ(PosToReading(p, 2250), -200);
 
-    CalParams f = Factory();
+    CalParams f = FactoryRecord();
     f.point_reading[0] = 1000;
     f.point_reading[1] = 0;
     EXPECT_EQ(ReadingToPos(f, 600), 3330);
@@ -49,7 +44,7 @@ TEST(Linearisation, NegativeAndFallingTables) {
 
 TEST(Linearisation, UnusableTablesGiveSentinels) {
     for (uint8_t n : {uint8_t{0}, uint8_t{1}, uint8_t{21}, uint8_t{255}}) {
-        CalParams p = Factory();
+        CalParams p = FactoryRecord();
         p.no_of_points = n;
         EXPECT_EQ(PosToReading(p, 2250), NO_READING);
         EXPECT_EQ(ReadingToPos(p, 100), NO_POSITION);
@@ -57,7 +52,7 @@ TEST(Linearisation, UnusableTablesGiveSentinels) {
 }
 
 TEST(Linearisation, EqualAdjacentPositionsNeverDivideByZero) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = 3;
     p.point_pos[0] = 2250; p.point_reading[0] = 0;
     p.point_pos[1] = 2250; p.point_reading[1] = 500;
@@ -72,7 +67,7 @@ TEST(Linearisation, EqualAdjacentPositionsNeverDivideByZero) {
 
 // The factory table runs from 2250 through the seam at 0 to 1350: 4 mA to 20 mA.
 TEST(OutputCurrent, FactoryTableAcrossTheSeam) {
-    const CalParams p = Factory();
+    const CalParams p = FactoryRecord();
     struct { uint16_t pos; uint16_t current; } cases[] = {
         {2250, 512}, {2790, 922}, {3599, 1535}, {0, 1536}, {1349, 2559}, {1350, 2560},
         // beyond the span and off the circle: the error current
@@ -81,7 +76,7 @@ TEST(OutputCurrent, FactoryTableAcrossTheSeam) {
 }
 
 TEST(OutputCurrent, RisingFallingAndHalfwayRounding) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = 3;
     p.point_pos[0] = 100; p.point_current[0] = 512;
     p.point_pos[1] = 200; p.point_current[1] = 1024;
@@ -97,7 +92,7 @@ TEST(OutputCurrent, RisingFallingAndHalfwayRounding) {
     EXPECT_EQ(PosToCurrent(falling, 300), 768);
 
     // Halfway between two counts rounds up, whichever way the table runs.
-    CalParams half = Factory();
+    CalParams half = FactoryRecord();
     half.point_pos[0] = 0; half.point_current[0] = 512;
     half.point_pos[1] = 2; half.point_current[1] = 513;
     EXPECT_EQ(PosToCurrent(half, 1), 513);
@@ -107,22 +102,22 @@ TEST(OutputCurrent, RisingFallingAndHalfwayRounding) {
 
 TEST(OutputCurrent, TablesThatCannotDriveAnOutput) {
     for (uint8_t n : {uint8_t{0}, uint8_t{1}, uint8_t{21}, uint8_t{255}}) {
-        CalParams p = Factory();
+        CalParams p = FactoryRecord();
         p.no_of_points = n;
         EXPECT_EQ(PosToCurrent(p, 2250), NO_CURRENT) << int{n};
     }
-    CalParams offCircle = Factory();
+    CalParams offCircle = FactoryRecord();
     offCircle.point_pos[1] = 3600;
-    CalParams noCurrent = Factory();
+    CalParams noCurrent = FactoryRecord();
     noCurrent.point_current[0] = NOT_SET_16;
-    CalParams samePlace = Factory();
+    CalParams samePlace = FactoryRecord();
     samePlace.point_pos[1] = samePlace.point_pos[0];
     for (const CalParams& p : {offCircle, noCurrent, samePlace}) {
         EXPECT_EQ(PosToCurrent(p, 2250), NO_CURRENT);
         EXPECT_EQ(PosToCurrent(p, NO_POSITION), NO_CURRENT);
     }
     // Points past the count are not looked at.
-    CalParams unusedPoints = Factory();
+    CalParams unusedPoints = FactoryRecord();
     unusedPoints.point_pos[5] = 3600;
     EXPECT_EQ(PosToCurrent(unusedPoints, 2250), 512);
 }

@@ -4,14 +4,9 @@
 #include <functional>
 
 #include "model/CalParams.h"
+#include "support/SampleRecords.h"
 
 namespace {
-
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
 
 TEST(CalParams, FactoryRecord) {
     CalParams p;
@@ -61,7 +56,7 @@ TEST(CalParams, SameParamsSeesEveryField) {
         [](CalParams& p) { p.cal_day = 1; },             [](CalParams& p) { p.cal_month = 1; },
         [](CalParams& p) { p.cal_year = 2007; },
     };
-    const CalParams base = Factory();
+    const CalParams base = FactoryRecord();
     EXPECT_TRUE(SameParams(base, base));
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         CalParams changed = base;
@@ -72,8 +67,8 @@ TEST(CalParams, SameParamsSeesEveryField) {
 }
 
 TEST(CalParams, TextsCompareUpToTheirTerminator) {
-    CalParams a = Factory();
-    CalParams b = Factory();
+    CalParams a = FactoryRecord();
+    CalParams b = FactoryRecord();
     SetText(a.serial_no, "SN17");
     SetText(b.serial_no, "SN17");
     std::memset(a.type, 'x', sizeof a.type);
@@ -103,7 +98,7 @@ TEST(CalParams, SetTextCutsToTheFieldAndTextOfStaysInside) {
         EXPECT_EQ(static_cast<unsigned char>(p.type[0]), 0x5A) << "serial number ran into the type";
         EXPECT_EQ(p.cal_day, 0x5A) << "units ran into the date";
     }
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     std::memset(p.units, 'm', sizeof p.units);  // no terminator at all
     EXPECT_EQ(TextOf(p.units), "mmmmmmm");
     SetText(p.type, std::string_view("A\0B", 3));  // a zero byte ends the text
@@ -111,7 +106,7 @@ TEST(CalParams, SetTextCutsToTheFieldAndTextOfStaysInside) {
 }
 
 TEST(CalParams, ClearPointsFromAndDateNotSet) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = 3;
     p.point_pos[2] = 100;
     ClearPointsFrom(p, 1);
@@ -127,7 +122,7 @@ TEST(CalParams, ClearPointsFromAndDateNotSet) {
     EXPECT_TRUE(DateNotSet(p));
     for (auto set : {+[](CalParams& q) { q.cal_day = 1; }, +[](CalParams& q) { q.cal_month = 1; },
                      +[](CalParams& q) { q.cal_year = 2007; }}) {
-        CalParams q = Factory();
+        CalParams q = FactoryRecord();
         set(q);
         EXPECT_FALSE(DateNotSet(q));
     }

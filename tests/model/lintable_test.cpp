@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/LinTableEditor.h"
+#include "support/SampleRecords.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ public:
     std::vector<std::string> errors;
 };
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
 // A record with the given table (positions and readings in tenths, currents in 1/128 mA).
 CalParams Table(std::vector<uint16_t> pos, std::vector<int16_t> reading, std::vector<uint16_t> current) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     ClearPointsFrom(p, 0);
     p.no_of_points = static_cast<uint8_t>(pos.size());
     for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -61,7 +56,7 @@ protected:
 };
 
 TEST_F(LinTableEditorTest, DefaultTableShowsTwoRowsAndPasses) {
-    EXPECT_EQ(editor.Load(Factory()), "02");
+    EXPECT_EQ(editor.Load(FactoryRecord()), "02");
     EXPECT_EQ(Text(0, TableColumn::Position), "225.0");
     EXPECT_EQ(Text(0, TableColumn::Reading), "0.0");
     EXPECT_EQ(Text(0, TableColumn::Current), "4.00");
@@ -76,11 +71,11 @@ TEST_F(LinTableEditorTest, DefaultTableShowsTwoRowsAndPasses) {
     }
     EXPECT_TRUE(editor.OnOk());
     EXPECT_TRUE(dialogs.errors.empty());
-    EXPECT_TRUE(SameParams(editor.Params(), Factory()));
+    EXPECT_TRUE(SameParams(editor.Params(), FactoryRecord()));
 }
 
 TEST_F(LinTableEditorTest, TwoToFivePointsSpacesEvenly) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     dialogs.answers = {true};
     EXPECT_EQ(editor.OnPointsFocusLost("5"), "05");
     ASSERT_EQ(dialogs.questions, std::vector<std::string>{LINTAB_QUESTION_NEW_TABLE});
@@ -119,7 +114,7 @@ TEST_F(LinTableEditorTest, ShrinkingKeepsFirstAndOldLastPoint) {
 }
 
 TEST_F(LinTableEditorTest, PointCountTextIsClampedAndEmptyKeepsCount) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     // 1 and 0 count as 2: nothing to rebuild, no question, the field shows 02.
     EXPECT_EQ(editor.OnPointsFocusLost("1"), "02");
     EXPECT_EQ(editor.OnPointsFocusLost("0"), "02");
@@ -147,7 +142,7 @@ TEST(PointCountText, ParsesLeadingDigits) {
 }
 
 TEST_F(LinTableEditorTest, DecliningTheRebuildKeepsTableAndNumber) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     Type(1, TableColumn::Reading, "80");
     dialogs.answers = {false};  // No and Cancel alike
     EXPECT_EQ(editor.OnPointsFocusLost("5"), "02");
@@ -158,14 +153,14 @@ TEST_F(LinTableEditorTest, DecliningTheRebuildKeepsTableAndNumber) {
 }
 
 TEST_F(LinTableEditorTest, RecordOutsideTwoToTwentyPointsIsBroughtIn) {
-    CalParams one = Factory();
+    CalParams one = FactoryRecord();
     one.no_of_points = 1;
     EXPECT_EQ(editor.Load(one), "02");
     EXPECT_EQ(editor.Params().no_of_points, 2);
     EXPECT_TRUE(fields.RowEnabled(1));
     EXPECT_TRUE(editor.OnOk());
 
-    CalParams many = Factory();
+    CalParams many = FactoryRecord();
     many.no_of_points = 25;
     EXPECT_EQ(editor.Load(many), "20");
     EXPECT_EQ(editor.Params().no_of_points, 20);
@@ -238,7 +233,7 @@ TEST_F(LinTableEditorTest, OkRefusesWithMessageAndKeepsFields) {
 }
 
 TEST_F(LinTableEditorTest, FieldsToRecordTruncates) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     Type(0, TableColumn::Position, "12.3");
     Type(0, TableColumn::Reading, "-12.3");
     Type(0, TableColumn::Current, "5.6");
@@ -266,10 +261,10 @@ TEST_F(LinTableEditorTest, RecalculateMakesOutputsLinearInReadings) {
 }
 
 TEST_F(LinTableEditorTest, RecalculateWithTwoPointsAsksNothing) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     editor.OnRecalculate();
     EXPECT_TRUE(dialogs.questions.empty());
-    EXPECT_TRUE(SameParams(editor.Params(), Factory()));
+    EXPECT_TRUE(SameParams(editor.Params(), FactoryRecord()));
 }
 
 TEST(RecalculateOutputs, NoSlopeChangesNothing) {
@@ -302,7 +297,7 @@ TEST(RecalculateOutputs, HeldAtTheLastOutputOnEitherTrend) {
 }
 
 TEST_F(LinTableEditorTest, CaptureLivePosition) {
-    editor.Load(Factory());
+    editor.Load(FactoryRecord());
     // Port closed: nothing at all.
     editor.OnCapture(1, false, -1, 82);
     editor.OnCapture(1, false, 500, 82);

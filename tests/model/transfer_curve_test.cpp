@@ -8,19 +8,14 @@
 #include "model/FormPreview.h"
 #include "model/LinTable.h"
 #include "model/TransferCurve.h"
+#include "support/SampleRecords.h"
 
 namespace {
-
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
 
 // A table of n points with the given positions, readings (0.1 units) and currents (1/128 mA).
 CalParams Table(const std::vector<uint16_t>& pos, const std::vector<int16_t>& reading,
                 const std::vector<uint16_t>& current) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = static_cast<uint8_t>(pos.size());
     ClearPointsFrom(p, 0);
     for (size_t i = 0; i < pos.size(); ++i) {
@@ -56,7 +51,7 @@ LivePosition Live(uint16_t pos, uint16_t outC = 2048) { return LivePosition{true
 }  // namespace
 
 TEST(TransferCurve, RisingFactoryTableRunsThroughZeroDegreesInOnePiece) {
-    const TransferCurve c = ComputeTransferCurve(Factory(), Live(1000, 1830));
+    const TransferCurve c = ComputeTransferCurve(FactoryRecord(), Live(1000, 1830));
     EXPECT_EQ(c.fsTravel, 2700);
     EXPECT_EQ(c.travelMax, 2700);
     EXPECT_EQ(Travels(c), (std::vector<int>{0, 2700}));
@@ -105,7 +100,7 @@ TEST(TransferCurve, RisingFactoryTableRunsThroughZeroDegreesInOnePiece) {
 }
 
 TEST(TransferCurve, FallingTableKeepsItsDirection) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.point_reading[0] = 1000;
     p.point_reading[1] = 0;
     SetText(p.units, "bar");
@@ -144,16 +139,16 @@ TEST(TransferCurve, LiveMarkerOutsideTheSpanSitsAtTheNearerEnd) {
     const Case cases[] = {{1700, 2700}, {2000, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pos);
-        const TransferCurve c = ComputeTransferCurve(Factory(), Live(k.pos));
+        const TransferCurve c = ComputeTransferCurve(FactoryRecord(), Live(k.pos));
         EXPECT_TRUE(c.live.shown);
         EXPECT_FALSE(c.live.inSpan);
         EXPECT_EQ(c.live.travel, k.travel);
         EXPECT_FALSE(c.live.hasReading);
         EXPECT_NE(c.live.label.find("(outside the span)"), std::string::npos) << c.live.label;
     }
-    EXPECT_FALSE(ComputeTransferCurve(Factory(), LivePosition{}).live.shown);
-    EXPECT_FALSE(ComputeTransferCurve(Factory(), Live(0xFFFF)).live.shown);
-    const TransferCurve errCal = ComputeTransferCurve(Factory(), Live(2250, 0xFFFF));
+    EXPECT_FALSE(ComputeTransferCurve(FactoryRecord(), LivePosition{}).live.shown);
+    EXPECT_FALSE(ComputeTransferCurve(FactoryRecord(), Live(0xFFFF)).live.shown);
+    const TransferCurve errCal = ComputeTransferCurve(FactoryRecord(), Live(2250, 0xFFFF));
     EXPECT_FALSE(errCal.live.hasCurrent);
     EXPECT_EQ(errCal.live.label, "225.0 deg   0.0 units   Err Cal");
 }
@@ -230,7 +225,7 @@ TEST(TransferCurve, RecordFromAUnitWithoutATable) {
 }
 
 TEST(TransferCurve, RelayOffAndSetPointOffTheCurve) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.switch_0_type = 255;
     p.switch_1_pos = 1800;  // outside the span: no reading there
     const TransferCurve c = ComputeTransferCurve(p, LivePosition{});
@@ -266,7 +261,7 @@ TEST(TransferCurveTicks, RoundStepsCoverTheRange) {
 TEST(TransferCurvePreview, FollowsTheFormBeforeAnythingIsWritten) {
     FormModel form;
     SetupFormFields(form);
-    CalParams working = Factory();
+    CalParams working = FactoryRecord();
     TransferParams(form, working, false);
     // The technician types a set point and the upper reading, still in the field.
     form.Field(ID_RE1_SET).SetText("50");

@@ -13,27 +13,8 @@
 #include "model/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
-
-// Three table points, a serial number, type, units and date: every page differs
-// from the factory record.
-inline CalParams ThreePointRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    p.no_of_points = 3;
-    p.point_pos[1] = 100;
-    p.point_current[1] = 1500;
-    p.point_reading[1] = 400;
-    p.point_pos[2] = 1350;
-    p.point_current[2] = 2560;
-    p.point_reading[2] = 1000;
-    SetText(p.serial_no, "SN-0012345");
-    SetText(p.type, "VX-2");
-    SetText(p.units, "bar");
-    p.cal_day = 31;
-    p.cal_month = 12;
-    p.cal_year = 2007;
-    return p;
-}
+#include "support/SampleRecords.h"
+#include "support/TickLoop.h"
 
 class RecordingHost : public SequencerHost {
 public:
@@ -88,11 +69,7 @@ protected:
     }
     // Ticks until `done` holds; false when it did not within `limit` ticks.
     bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
+        return RunTicksUntil([this] { Tick(); }, done, limit);
     }
     bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
     bool ConnectAndGoOnline() {

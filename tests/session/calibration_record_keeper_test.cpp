@@ -11,14 +11,8 @@
 
 namespace {
 
-CalParams UnitRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    p.time_1 = 10;
-    return p;
-}
+// The factory record of a unit that names itself.
+CalParams KnownUnit() { return IdentifiedRecord("SN17", "G100"); }
 
 class RecordKeeperTest : public SequencerTest {
 protected:
@@ -50,15 +44,15 @@ protected:
 };
 
 TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
-    sim.LoadParams(UnitRecord());
+    sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     EXPECT_FALSE(keeper.AsFound().has_value());
-    EXPECT_FALSE(keeper.RecordInfo(FormOf(UnitRecord()), UnitRecord(), state.fwVersion, "t").has_value());
+    EXPECT_FALSE(keeper.RecordInfo(FormOf(KnownUnit()), KnownUnit(), state.fwVersion, "t").has_value());
 
     ASSERT_TRUE(ReadUnit());
     EXPECT_EQ(asFoundTaken, 1);
     ASSERT_TRUE(keeper.AsFound().has_value());
-    EXPECT_TRUE(SameParams(keeper.AsFound()->params, UnitRecord()));
+    EXPECT_TRUE(SameParams(keeper.AsFound()->params, KnownUnit()));
     EXPECT_EQ(keeper.AsFound()->readAt, LocalTimeText(now));
     EXPECT_EQ(keeper.AsFound()->port, "COM3");
     EXPECT_EQ(keeper.AsFound()->firmware, "Vornel 1.0.7");
@@ -67,7 +61,7 @@ TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
 
     // The next Read finds the unit anew.
-    CalParams changed = UnitRecord();
+    CalParams changed = KnownUnit();
     changed.time_2 = 300;
     sim.LoadParams(changed);
     now += 60;
@@ -78,10 +72,10 @@ TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
 }
 
 TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
-    sim.LoadParams(UnitRecord());
+    sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
-    CalParams stamped = UnitRecord();
+    CalParams stamped = KnownUnit();
     stamped.time_1 = 50;
     stamped.cal_day = 5;
     stamped.cal_month = 3;
@@ -134,13 +128,13 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         {"byte between fields", RunKind::Write, 33, "page 02, byte 33: written FF, read back FE", true},
         {"byte after the date", RunKind::Write, 250, "page 15, byte 250: written FF, read back FE", true},
     };
-    sim.LoadParams(UnitRecord());
+    sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.SetMisstoredByte(c.misstored, 0x01);
         writesChecked = 0;
-        CalParams record = UnitRecord();
+        CalParams record = KnownUnit();
         record.time_1 = 50;
         const RequestResult requested =
             c.kind == RunKind::Write ? RequestWrite(link, record) : RequestFactoryReset(link);
@@ -161,10 +155,10 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
 }
 
 TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
-    sim.LoadParams(UnitRecord());
+    sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
-    CalParams record = UnitRecord();
+    CalParams record = KnownUnit();
     record.time_1 = 50;
 
     // The line is lost during the read-back.
@@ -194,14 +188,14 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
 }
 
 TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
-    sim.LoadParams(UnitRecord());
+    sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     CalParams working = state.params;
     std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(working), working, "Vornel 1.0.7", "Vornel 9");
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
-    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));
+    EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
     EXPECT_TRUE(info->asLeftAt.empty());
     EXPECT_EQ(info->port, "COM3");
     EXPECT_EQ(info->firmware, "Vornel 1.0.7");
@@ -212,7 +206,7 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     CalParams typed = working;
     typed.time_1 = 50;  // in the form, not written
     info = keeper.RecordInfo(FormOf(typed), working, "Vornel 1.0.7", "Vornel 9");
-    EXPECT_TRUE(SameParams(info->asLeft, UnitRecord()));
+    EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
     EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
     // Written and verified: the form equals what was left.
@@ -223,7 +217,7 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     EXPECT_EQ(info->asLeft.time_1, 50);
     EXPECT_TRUE(info->readBackDifferences.empty());
     EXPECT_TRUE(info->notes.empty());
-    EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));
+    EXPECT_TRUE(SameParams(info->asFound.params, KnownUnit()));
 }
 
 }  // namespace

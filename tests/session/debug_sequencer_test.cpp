@@ -10,6 +10,7 @@
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/TickLoop.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ protected:
         return r;
     }
     bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
+        return RunTicksUntil([this] { Tick(); }, done, limit);
     }
     // Log lines below the header, newest first.
     std::vector<std::string> Lines() const {

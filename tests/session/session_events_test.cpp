@@ -11,13 +11,7 @@
 
 namespace {
 
-CalParams TaggedRecord() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    SetText(p.serial_no, "SN-42");
-    SetText(p.type, "G100");
-    return p;
-}
+CalParams TaggedRecord() { return IdentifiedRecord("SN-42", "G100"); }
 
 const SessionDetail* Detail(const SessionEvent& event, const std::string& key) {
     for (const SessionDetail& d : event.details)

@@ -24,21 +24,25 @@ class RealTimeTicks {
 public:
     RealTimeTicks() { clock_gettime(CLOCK_MONOTONIC, &m_next); }
     bool RunUntil(MainSequencer& seq, const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            m_next.tv_nsec += 10'000'000;
-            if (m_next.tv_nsec >= 1'000'000'000) {
-                m_next.tv_nsec -= 1'000'000'000;
-                m_next.tv_sec += 1;
-            }
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &m_next, nullptr) == EINTR) {
-            }
-            seq.Step();
-        }
-        return done();
+        return RunTicksUntil(
+            [&] {
+                WaitForNextTick();
+                seq.Step();
+            },
+            done, limit);
     }
 
 private:
+    void WaitForNextTick() {
+        m_next.tv_nsec += 10'000'000;
+        if (m_next.tv_nsec >= 1'000'000'000) {
+            m_next.tv_nsec -= 1'000'000'000;
+            m_next.tv_sec += 1;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &m_next, nullptr) == EINTR) {
+        }
+    }
+
     timespec m_next{};
 };
 

@@ -8,6 +8,7 @@
 #include "session/TablePoller.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/TickLoop.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ protected:
         return r;
     }
     bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
+        return RunTicksUntil([this] { Tick(); }, done, limit);
     }
     int CountFrames(const std::string& frame) const {
         int n = 0;

@@ -20,33 +20,10 @@
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/RecordingOpener.h"
+#include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/MainDlg.h"
 #include "ui/NumEdit.h"
-
-// A two-point record that differs from the factory one in every group.
-inline CalParams UnitRecord() {
-    CalParams p;
-    SetFactoryDefaults(p);
-    p.point_pos[0] = 2000;
-    p.point_reading[0] = -200;
-    p.point_current[0] = 640;
-    p.point_pos[1] = 1500;
-    p.point_reading[1] = 1200;
-    p.point_current[1] = 2432;
-    p.output_error_value = 300;
-    p.time_1 = 29;
-    p.time_2 = 150;
-    p.switch_0_type = 1;
-    p.switch_1_type = 255;
-    SetText(p.serial_no, "SN17");
-    SetText(p.type, "G100");
-    SetText(p.units, "bar");
-    p.cal_day = 1;
-    p.cal_month = 2;
-    p.cal_year = 2006;
-    return p;
-}
 
 class MainWindowFixture : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "model/TrimMath.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/DebugWindowFixture.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/DialogUnits.h"
@@ -96,21 +97,14 @@ TEST_F(FieldFit, GaugeUnitLabelsShowASixCharacterUnitWhole) {
 }
 
 // The Debug window against the simulated unit, its timer stepped by the test.
-class DebugLogView : public ::testing::Test {
+class DebugLogView : public DebugWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
-        dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
-        dlg->Timer().stop();
+        ASSERT_NO_FATAL_FAILURE(DebugWindowFixture::SetUp());
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
         log = qobject_cast<QPlainTextEdit*>(dlg->Control(ID_TRIM_LOG));
         ASSERT_NE(log, nullptr);
-    }
-    void Tick() {
-        sim.Advance(10);
-        now += 100000;
-        dlg->OnTimer();
     }
     // Steps until `count` more log lines are in.
     bool AddLines(int count) {
@@ -124,12 +118,6 @@ protected:
         return count == 0;
     }
 
-    uint64_t now = 1000000000;
-    SimUnit sim;
-    SimPortOpener opener{sim};
-    CDevLink link{opener};
-    ScriptedPrompter prompter;
-    std::unique_ptr<CTrimDlg> dlg;
     QPlainTextEdit* log = nullptr;
 };
 

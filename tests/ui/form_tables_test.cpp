@@ -61,12 +61,6 @@ struct Form {
 
 class FormTables : public MainWindowFixture {
 protected:
-    CalParams Factory() {
-        CalParams p{};
-        SetFactoryDefaults(p);
-        return p;
-    }
-
     void ExpectBuiltFrom(QWidget& window, const Form& form) {
         SCOPED_TRACE(form.name);
         const DialogUnits du(window.font());
@@ -111,7 +105,7 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     ExpectBuiltFrom(zero, {"zero", ZeroDlgLayout()});
     CAboutDlg about;
     ExpectBuiltFrom(about, {"about", AboutDlgLayout()});
-    CLinTabDlg lintab(nullptr, Factory(), prompter);
+    CLinTabDlg lintab(nullptr, FactoryRecord(), prompter);
     ExpectBuiltFrom(lintab, {"lintab", LinTabDlgLayout()});
     CTrimDlg trim(nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", TrimDlgLayout()});
@@ -119,7 +113,7 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     CZeroDlg zero(prompter);
-    CLinTabDlg lintab(nullptr, Factory(), prompter);
+    CLinTabDlg lintab(nullptr, FactoryRecord(), prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDlgLayout()},
                                         {&lintab, &LinTabDlgLayout()}}) {
         std::vector<QString> expected;

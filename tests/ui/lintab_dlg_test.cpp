@@ -10,23 +10,19 @@
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TickLoop.h"
 #include "ui/LinTabDlg.h"
 #include "ui/NumEdit.h"
 
 namespace {
 
-CalParams Factory() {
-    CalParams p{};
-    SetFactoryDefaults(p);
-    return p;
-}
-
 class LinTabDlgTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
 
-    void Open(const CalParams& params = Factory()) {
+    void Open(const CalParams& params = FactoryRecord()) {
         dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
@@ -42,11 +38,7 @@ protected:
         dlg->OnTimer();
     }
     bool TickUntil(const std::function<bool()>& done, int limit = 2000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
+        return RunTicksUntil([this] { Tick(); }, done, limit);
     }
     void FocusAndLeave(QWidget* field, QWidget* next) {
         field->setFocus(Qt::TabFocusReason);
@@ -63,7 +55,7 @@ protected:
 };
 
 TEST_F(LinTabDlgTest, FormShowsTheRecord) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     SetText(p.units, "bar");
     Open(p);
     EXPECT_EQ(dlg->windowTitle(), "Linearization table");
@@ -90,7 +82,7 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
     EXPECT_EQ(Button(2)->text(), "Cancel");
     EXPECT_EQ(Button(3)->text(), "Recalculate\nOutput");
 
-    Open(Factory());  // no units: the labels say "units"
+    Open(FactoryRecord());  // no units: the labels say "units"
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
 }
 
@@ -206,7 +198,7 @@ TEST_F(LinTabDlgTest, NewNumberOfPointsAsksThenRebuilds) {
 }
 
 TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
-    CalParams record = Factory();
+    CalParams record = FactoryRecord();
     const bool taken = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<CLinTabDlg&>(d);
         w.Timer().stop();
@@ -249,7 +241,7 @@ TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
 }
 
 TEST_F(LinTabDlgTest, RecalculateFromTheButton) {
-    CalParams p = Factory();
+    CalParams p = FactoryRecord();
     p.no_of_points = 4;
     const uint16_t pos[] = {100, 200, 300, 400};
     const int16_t reading[] = {100, 200, 600, 1100};

@@ -9,6 +9,7 @@
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
 #include "support/MainWindowFixture.h"
+#include "support/SamplePorts.h"
 #include "ui/ComPortCombo.h"
 
 // Texts in failure messages as text.
@@ -18,14 +19,6 @@ namespace {
 
 const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
 const std::string OTHER = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_B77-if00-port0";
-
-PortInfo Adapter(const std::string& device, const std::string& stableName, const std::string& description) {
-    PortInfo p;
-    p.device = device;
-    p.stableName = stableName;
-    p.description = description;
-    return p;
-}
 
 // The computer's own first port, which keeps COM1.
 PortInfo BuiltIn() { return Adapter(SystemComDevice(0), SystemComDevice(0), "built-in serial port"); }

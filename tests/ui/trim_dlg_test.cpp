@@ -11,19 +11,15 @@
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/DebugWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/NumEdit.h"
 #include "ui/TrimDlg.h"
 
 namespace {
 
-class TrimDlgTest : public ::testing::Test {
+class TrimDlgTest : public DebugWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
-        dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
-        dlg->Timer().stop();  // the test steps the window's timer itself
-    }
     bool Activate() {
         dlg->show();
         dlg->activateWindow();
@@ -35,18 +31,6 @@ protected:
         w->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    void Tick() {
-        sim.Advance(10);
-        now += 100000;
-        dlg->OnTimer();
-    }
-    bool TickUntil(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
-    }
     bool Served() const { return link.m_nPending == 0 && link.m_nState == 16; }
     QString Text(int id) const { return qobject_cast<QLineEdit*>(dlg->Control(id))->text(); }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
@@ -55,13 +39,6 @@ protected:
         qobject_cast<QLineEdit*>(dlg->Control(id))->selectAll();
         QTest::keyClicks(dlg->Control(id), text);
     }
-
-    uint64_t now = 1000000000;
-    SimUnit sim;
-    SimPortOpener opener{sim};
-    CDevLink link{opener};
-    ScriptedPrompter prompter;
-    std::unique_ptr<CTrimDlg> dlg;
 };
 
 TEST_F(TrimDlgTest, FormAndLogWithOneLineACycle) {

@@ -9,6 +9,7 @@
 #include "link/ports/ComAssignment.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
+#include "support/SamplePorts.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ PortInfo SystemPort(int number, bool console = false) {
     p.stableName = p.device;
     p.description = "built-in serial port";
     p.console = console;
-    return p;
-}
-
-PortInfo Adapter(const std::string& device, const std::string& stableName, const std::string& description) {
-    PortInfo p;
-    p.device = device;
-    p.stableName = stableName;
-    p.description = description;
     return p;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The Debug window against the in-process simulated unit, with scripted message
+// boxes. Its timer is stopped: tests step the window themselves, ten simulated
+// milliseconds (and as much of the window's clock) per tick.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "link/DevLink.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TickLoop.h"
+#include "ui/TrimDlg.h"
+
+class DebugWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(link.Open(0), 1);
+        dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
+        dlg->Timer().stop();  // the test steps the window's timer itself
+    }
+    void Tick() {
+        sim.Advance(10);
+        now += 100000;
+        dlg->OnTimer();
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 3000) {
+        return RunTicksUntil([this] { Tick(); }, done, limit);
+    }
+
+    uint64_t now = 1000000000;
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    CDevLink link{opener};
+    ScriptedPrompter prompter;
+    std::unique_ptr<CTrimDlg> dlg;
+};
