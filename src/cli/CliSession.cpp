@@ -52,20 +52,24 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_console(console),
       m_said(FileOnStandardOutput() ? console.err : console.out),
       m_today(today),
-      m_link(opener),
       // A script must end with the offset written: a failed zero write is repeated.
-      m_seq(m_link, m_state, *this,
-            MainSequencerOptions{.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts}),
+      // Every command reads the unit's record before it acts: its identification
+      // is logged once that read names the unit, and a file it loaded with the
+      // first thing done to the unit, not for a command that never reached it.
+      // A write whose read-back is given up ends the command, which says so.
+      m_session(opener, *this,
+                UnitSessionOptions{.sequencer = {.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts},
+                                   .readBack = !options.noVerify,
+                                   .holdIdentified = true,
+                                   .holdLoadedFiles = true,
+                                   .logWriteLeftUnread = false}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_nTimeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
-    m_events.SetPort(PortText(options));
-    // Every command reads the unit's record before it acts: its identification
-    // is logged once that read names the unit.
-    m_events.SetHoldIdentified(true);
+    m_session.SetPort(PortText(options));
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
-        m_link.m_pObserver = m_trace.get();
+        m_session.SetLinkObserver(m_trace.get());
     }
 }
 
@@ -82,30 +86,8 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
         Finish(EXIT_FILE_REFUSED, path + ": refused, the load check would reset: " + CheckReasonText(bits));
         return m_exit;
     }
-    // Logged with the first thing done to the unit, not for a command that never reached it.
-    m_loadedFiles.push_back(m_events.Event(SessionEventKind::FileLoaded).Text("path", AbsolutePath(path)));
+    m_session.LogFileLoaded(path);
     return EXIT_OK;
-}
-
-void CliSession::LogStep(const MainStepOutcome& outcome) {
-    for (const SessionEvent& event : m_events.FromStep(outcome, m_state, m_link)) Log(event);
-}
-
-void CliSession::Log(const SessionEvent& event) {
-    if (m_log == nullptr) return;
-    for (const SessionEvent& loaded : std::exchange(m_loadedFiles, {})) m_log->Append(loaded);
-    m_log->Append(event);
-}
-
-void CliSession::LogWrite(WriteCheck check, const std::vector<FieldDifference>& differences) {
-    CheckedWrite write;
-    write.kind = m_options.command == CliCommand::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
-    write.written = m_written;
-    write.check = check;
-    write.differences = differences;
-    if (write.kind == RunKind::Write) write.changes = m_changes;
-    for (const SessionEvent& event : m_events.TakeHeld()) Log(event);
-    Log(m_events.WriteEvent(write, write.kind == RunKind::Write ? AbsolutePath(m_options.calFile) : std::string()));
 }
 
 int CliSession::Start() {
@@ -151,23 +133,22 @@ int CliSession::Start() {
         default:
             break;
     }
-    if (!m_seq.Connect(PortIndexFor(m_options))) {
-        Finish(EXIT_PORT, "cannot open the port: " + m_link.m_strLastError);
+    if (!m_session.Connect(PortIndexFor(m_options))) {
+        Finish(EXIT_PORT, "cannot open the port: " + m_session.LastError());
         return m_exit;
     }
     m_phase = CliPhase::WaitAnswer;
     return EXIT_OK;
 }
 
-bool CliSession::Idle() const {
-    return m_link.m_nState == STATE_IDLE && m_link.m_tx[0] == '\0' && m_link.m_nPending == 0;
-}
+bool CliSession::Idle() const { return m_session.Idle(); }
 
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
     m_bProgressChanged = false;
-    const MainStepOutcome outcome = m_seq.Step();
-    LogStep(outcome);
+    const UnitStep step = m_session.Step();
+    const MainStepOutcome& outcome = step.outcome;
+    m_recordStep = step.record;
     if (outcome.lineLost) {
         Finish(EXIT_LINE_LOST, std::string("the line to the unit was lost (") +
                                    (outcome.portError != nullptr ? outcome.portError : "") + ")" +
@@ -235,14 +216,14 @@ void CliSession::Decide() {
                 if (!Idle()) return;
                 // The gauge reading comes from the unit's own table, as in the window
                 // after a Read; a unit that cannot be read is shown without it.
-                if (UnitReady(m_link)) {
+                if (m_session.UnitReady()) {
                     StartRun();
                 } else {
                     ShowStatusLine();
                 }
                 return;
             }
-            if (!UnitReady(m_link)) {
+            if (!m_session.UnitReady()) {
                 FinishNotReady();
                 return;
             }
@@ -262,7 +243,7 @@ void CliSession::Decide() {
                 ShowStatusLine();
                 return;
             }
-            if (!UnitReady(m_link)) {
+            if (!m_session.UnitReady()) {
                 FinishNotReady();
                 return;
             }
@@ -280,7 +261,7 @@ void CliSession::StartRun() {
     // the table for the gauge reading, zero and factory-reset to name the unit.
     const bool readsForUser = m_options.command == CliCommand::Read || m_options.command == CliCommand::Verify ||
                               m_options.command == CliCommand::Record || m_options.command == CliCommand::Write;
-    m_events.SetReadsLogged(readsForUser);
+    m_session.SetReadsForUser(readsForUser);
     switch (m_options.command) {
         case CliCommand::Status:
         case CliCommand::Read:
@@ -289,7 +270,7 @@ void CliSession::StartRun() {
         case CliCommand::Write:  // what the unit holds now, to name what the write changes
         case CliCommand::FactoryReset:  // the unit's type and serial number, before they are erased
         case CliCommand::Zero:          // the unit's type and serial number (and for 0fs its table)
-            result = RequestRead(m_link);
+            result = m_session.RequestRead();
             m_run = RunKind::Read;
             break;
         default:
@@ -305,7 +286,7 @@ bool CliSession::Requested(RequestResult result) {
 }
 
 void CliSession::StartZero(uint16_t target) {
-    const RequestResult possible = CheckZeroPossible(m_link);
+    const RequestResult possible = m_session.CheckZeroPossible();
     if (possible != RequestResult::Requested) {
         std::string text = RequestMessage(possible);
         for (char& c : text)
@@ -318,9 +299,9 @@ void CliSession::StartZero(uint16_t target) {
         return;
     }
     m_zeroTarget = target;
-    m_zeroFrom = m_state.live.pos_L;
+    m_zeroFrom = m_session.State().live.pos_L;
     m_bRunDone = false;
-    RequestZero(m_link, m_state, target);
+    m_session.RequestZero(target);
     m_run = RunKind::Zero;
     m_phase = CliPhase::Transfer;
 }
@@ -333,17 +314,17 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_run == RunKind::ReadBack) {
-        OnReadBackDone();
+        OnWriteChecked();
         return;
     }
     if (m_run == RunKind::Zero) {
         Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
                             Tenths(m_zeroTarget) + " deg (zero offset " +
-                            Tenths(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
+                            Tenths(m_session.ZeroOffset()) + " deg)");
         return;
     }
     // A completed read.
-    const CalParams& unit = m_state.params;
+    const CalParams& unit = m_session.State().params;
     if (m_options.command == CliCommand::Read) {
         SaveReadRecord(unit);
         return;
@@ -367,7 +348,7 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_options.command == CliCommand::FactoryReset) {
-        if (Requested(RequestFactoryReset(m_link))) m_run = RunKind::FactoryReset;
+        if (Requested(m_session.RequestFactoryReset())) m_run = RunKind::FactoryReset;
         return;
     }
     // status, zero: the unit's table is in; the live values of a fresh poll
@@ -382,7 +363,7 @@ void CliSession::SaveReadRecord(const CalParams& unit) {
     // The same text as the window's Save.
     if (!WriteOutput(m_options.calFile, CalFileText(unit))) return;
     if (!FileOnStandardOutput())
-        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(m_options.calFile)));
+        m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(m_options.calFile)));
     CalParams checked = unit;
     const int bits = CheckCalParams(checked);
     if (bits != 0)
@@ -424,7 +405,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.asLeft = unit;
     info.asLeftSource = AsLeftSource::UnitMemory;
     info.asLeftAt = LocalTimeText(now);
-    info.firmware = m_state.fwVersion;
+    info.firmware = m_session.State().fwVersion;
     info.port = PortText(m_options);
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
@@ -439,7 +420,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
-        Log(m_events.Event(SessionEventKind::FileSaved)
+        m_session.Log(m_session.Event(SessionEventKind::FileSaved)
                 .Text("path", AbsolutePath(m_options.outputFile))
                 .Text("document", "record"));
     Finish(EXIT_OK, "record: written " + (FileOnStandardOutput() ? std::string("to standard output")
@@ -447,25 +428,20 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
 }
 
 void CliSession::OnPreWriteReadDone() {
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_state.params);
-    m_changes.clear();
-    for (const FieldDifference& d : changes) m_changes.push_back(FormatChange(d));
-    for (const std::string& change : m_changes) m_console.out << change << "\n";
+    const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_session.State().params);
+    for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty()) m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
     m_console.out << std::flush;
-    if (!Requested(RequestWrite(m_link, m_record))) return;
+    if (!Requested(m_session.RequestWrite(m_record, m_options.calFile))) return;
     m_run = RunKind::Write;
 }
 
 void CliSession::OnWriteDone() {
-    // Checked against the pages as sent.
-    UnpackImage(m_link.m_image, m_written);
-    if (!m_options.noVerify) {
-        RequestReadBack(m_link);
+    if (m_recordStep.readBackRequested) {
         m_run = RunKind::ReadBack;
         return;
     }
-    LogWrite(WriteCheck::NotReadBack, {});
+    // --no-verify: the unit session ended the check unread (and logged it).
     if (m_run == RunKind::FactoryReset) {
         Finish(EXIT_OK, "factory-reset: the factory parameters were written (not read back)");
     } else {
@@ -474,10 +450,9 @@ void CliSession::OnWriteDone() {
     }
 }
 
-void CliSession::OnReadBackDone() {
-    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_image);
+void CliSession::OnWriteChecked() {
+    const std::vector<FieldDifference>& differences = m_session.Record().LastWrite().differences;
     const bool factory = m_options.command == CliCommand::FactoryReset;
-    LogWrite(differences.empty() ? WriteCheck::Verified : WriteCheck::Differs, differences);
     if (differences.empty()) {
         if (factory) {
             Finish(EXIT_OK, "factory-reset: the unit holds the factory parameters (read back and verified)");
@@ -495,7 +470,7 @@ void CliSession::OnReadBackDone() {
 
 void CliSession::Finish(int exitStatus, const std::string& message) {
     // An identification still waiting for the read that would name the unit.
-    for (const SessionEvent& event : m_events.TakeHeld()) Log(event);
+    m_session.LogHeld();
     m_progress.Break();
     if (!message.empty()) {
         // File and port names in it come from outside: one line, nothing for the terminal to act on.
@@ -510,12 +485,12 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
     m_exit = exitStatus;
     m_phase = CliPhase::Finished;
     m_output.Close();
-    m_link.Close();
+    m_session.Close();
 }
 
 void CliSession::FinishNotReady() {
-    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
-                               std::to_string(m_link.m_live.status) + ")");
+    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.State().status + ", code " +
+                               std::to_string(m_session.LiveStatus()) + ")");
 }
 
 int CliSession::Interrupt() {
@@ -559,16 +534,17 @@ void CliSession::ShowStatusLine() {
 
 std::string CliSession::StatusLine() const {
     // The firmware text is the unit's own.
-    return EscapedText("Status: " + OrDash(m_state.status) + "  FW Ver: " + OrDash(m_state.fwVersion) +
-           "  Pointer pos: " + OrDash(m_state.pointerPos) + "  Gauge: " + OrDash(m_state.gauge) +
-           "  Output: " + OrDash(m_state.output));
+    const MainLinkState& state = m_session.State();
+    return EscapedText("Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
+           "  Pointer pos: " + OrDash(state.pointerPos) + "  Gauge: " + OrDash(state.gauge) +
+           "  Output: " + OrDash(state.output));
 }
 
 void CliSession::EndUpdate() { m_bProgressChanged = true; }
 
 void CliSession::ShowProgress() {
     if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;
-    m_progress.Show(m_state.progress, m_state.status);
+    m_progress.Show(m_session.State().progress, m_session.State().status);
 }
 
 // The form of a command-line session is its record: nothing to show.

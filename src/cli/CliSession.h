@@ -1,8 +1,9 @@
 #pragma once
-// One vornel-cli command against the unit, on the window's own sequencer and
-// transfers: the session is the sequencer's host, is ticked every 10 ms by its
-// caller, leaves the same requests the window's buttons leave and ends with
-// an exit status (cli/CliExit.h) instead of message boxes and reconnects.
+// One vornel-cli command against the unit, on the window's own unit session
+// (session/UnitSession.h): the command is the sequencer's host, is ticked every
+// 10 ms by its caller, leaves the same requests the window's buttons leave,
+// acts on what the unit session decided (a write read back and checked), and
+// ends with an exit status (cli/CliExit.h) instead of message boxes and reconnects.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,7 @@
 #include "session/LinkRequests.h"
 #include "session/MainSequencer.h"
 #include "session/ReadBack.h"
-#include "session/SessionEvents.h"
+#include "session/UnitSession.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
 
@@ -73,14 +74,14 @@ public:
     // Asked while a write waits on a device or FIFO: true gives it up (a signal came).
     void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     // Where what is done to the unit is logged; none by default. Set before Start.
-    void SetSessionLog(SessionLog* log) { m_log = log; }
+    void SetSessionLog(SessionLog* log) { m_session.SetLog(log); }
 
     CliPhase Phase() const { return m_phase; }
     // The run the command asked for (factory reset: RunKind::FactoryReset).
     RunKind Run() const { return m_run; }
     int ExitStatus() const { return m_exit; }
-    const CDevLink& Link() const { return m_link; }
-    const MainLinkState& State() const { return m_state; }
+    const CDevLink& Link() const { return m_session.Link(); }
+    const MainLinkState& State() const { return m_session.State(); }
     // The record written (write: the file, dated) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
     int TicksWithoutGoodReply() const { return m_nTicksWithoutGood; }
@@ -104,14 +105,11 @@ private:
     void OnRunDone();
     // write: the unit's present memory is in; print what will change, then write.
     void OnPreWriteReadDone();
-    // write, factory reset: the pages are written; read them back unless told not to.
+    // write, factory reset: the pages are written; the unit session reads them
+    // back (or, told not to, has ended the check already).
     void OnWriteDone();
-    void OnReadBackDone();
-    // The session log: the events a step ended, and one of this session's own.
-    void LogStep(const MainStepOutcome& outcome);
-    void Log(const SessionEvent& event);
-    // Written or factory reset, with what the read-back found and the fields that differ.
-    void LogWrite(WriteCheck check, const std::vector<FieldDifference>& differences);
+    // The unit session has compared the pages read back with those written.
+    void OnWriteChecked();
     bool Requested(RequestResult result);
     void Finish(int exitStatus, const std::string& message = std::string());
     void FinishNotReady();
@@ -135,9 +133,8 @@ private:
     std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
     CalDate m_today;
     std::unique_ptr<StreamTrace> m_trace;  // --trace: lines to the error stream; outlives the link
-    CDevLink m_link;
-    MainLinkState m_state;
-    MainSequencer m_seq;
+    UnitSession m_session;
+    RecordStep m_recordStep;       // what the unit session decided in the last step
     ProgressView m_progress;
 
     CliPhase m_phase = CliPhase::NotStarted;
@@ -153,11 +150,6 @@ private:
     CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file; record: as found
     OutputFile m_output;           // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
-    CalParams m_written{};         // write, factory reset: the record sent, for the read-back
-    std::vector<std::string> m_changes;  // write: the fields it changes, as printed
-    SessionLog* m_log = nullptr;
-    SessionEventSource m_events;
-    std::vector<SessionEvent> m_loadedFiles;  // file-loaded events, logged with the first event about the unit
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;        // live position when the shift was prepared
 };

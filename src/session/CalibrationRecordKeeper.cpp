@@ -16,7 +16,7 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
     if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
         OnWriteDone(outcome.runFinished, link, step);
     if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(link, step);
-    if (outcome.runFinished == RunKind::Read) {
+    if (outcome.runFinished == RunKind::Read && m_readsAsFound) {
         m_asLeft.reset();
         m_asLeftDifferences.clear();
         m_asFound = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
@@ -45,14 +45,18 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordSt
         write.changes = std::move(changes);
     }
     m_pending = std::move(write);
-    m_awaitingReadBack = true;
-    RequestReadBack(link);
-    step.readBackRequested = true;
-    // Until the read-back says otherwise, the unit holds what was sent, unchecked.
+    // Until a read-back says otherwise, the unit holds what was sent, unchecked.
     m_asLeft = m_pending.written;
     m_asLeftSource = AsLeftSource::NotReadBack;
     m_asLeftDifferences.clear();
     m_asLeftAt = LocalTimeText(m_clock());
+    m_awaitingReadBack = true;
+    if (!m_readBack) {
+        EndUnread(step);
+        return;
+    }
+    RequestReadBack(link);
+    step.readBackRequested = true;
 }
 
 void CalibrationRecordKeeper::OnReadBackDone(const CDevLink& link, RecordStep& step) {

@@ -26,6 +26,7 @@ struct RecordStep {
     bool resultCleared = false;      // a transfer started: the last write's result no longer describes the unit
     bool asFoundTaken = false;       // a Read finished: a new as-found record, which the field marks follow
     bool readBackRequested = false;  // a write finished; its pages are read back next
+    // (a write finished without a read-back ends its check in the same step: writeChecked)
     bool writeChecked = false;       // a write's check ended: LastWrite() says which and how
 };
 
@@ -39,6 +40,13 @@ public:
     // The port as the record names it ("COM1"), for the records that follow.
     void SetPort(const std::string& port) { m_port = port; }
     const std::string& Port() const { return m_port; }
+    // Whether a finished write is read back and compared (the default). Without,
+    // its check ends as soon as it is written, "not read back".
+    void SetReadBack(bool readBack) { m_readBack = readBack; }
+    // Whether a finished Read is taken as the as-found record (the default). Off
+    // while Reads only name the unit or fetch its table: a write that follows
+    // then names no changed fields.
+    void SetReadsAsFound(bool asFound) { m_readsAsFound = asFound; }
 
     // The outcome of one main sequencer step, with the state and link as the
     // step left them. A finished write asks the link for its read-back.
@@ -83,4 +91,6 @@ private:
     CheckedWrite m_pending;  // the write being read back
     CheckedWrite m_last;
     bool m_awaitingReadBack = false;
+    bool m_readBack = true;
+    bool m_readsAsFound = true;
 };

@@ -85,9 +85,10 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
       m_prompter(prompter),
       m_documents(documents),
       m_options(std::move(options)),
-      m_link(ports),
-      m_sequencer(m_link, m_state, *this) {
-    m_link.m_pObserver = &m_trace;
+      m_session(ports, *this),
+      m_state(m_session.State()) {
+    m_session.SetLinkObserver(&m_trace);
+    m_session.SetLog(m_options.sessionLog);
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -199,10 +200,10 @@ void CMainDlg::CreateControls() {
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
     linTableHook = [this](CMainDlg&) {
-        RunLinTableWindow(this, m_link, m_state.params, m_prompter, m_options.runDialog);
+        RunLinTableWindow(this, m_session.Link(), m_state.params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](CMainDlg&) {
-        RunDebugWindow(this, m_link, m_prompter, m_options.runDialog, &m_trace,
+        RunDebugWindow(this, m_session.Link(), m_prompter, m_options.runDialog, &m_trace,
                        [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
@@ -324,10 +325,10 @@ void CMainDlg::OnDestroy() {
     if (m_curveWnd) m_curveWnd->close();
     if (m_monitorWnd) m_monitorWnd->close();
     // A write still to be read back is logged as it stands: unchecked.
-    if (m_record.OnLinkDropped().writeChecked) Log(m_events.WriteEvent(m_record.LastWrite()));
+    m_session.DropLink();
     ShowLogFailure();
     m_options.pause(SHUTDOWN_PAUSE_MS);
-    m_link.Close();
+    m_session.Close();
     UpdateData(true);
     SaveSettings();
 }
@@ -408,14 +409,11 @@ void CMainDlg::Error(const QString& text) {
 
 // ---- link ----
 
-void CMainDlg::OnTimer() { OnStepOutcome(m_sequencer.Step()); }
+void CMainDlg::OnTimer() { OnStepOutcome(m_session.Step()); }
 
-void CMainDlg::OnStepOutcome(const MainStepOutcome& outcome) {
-    const std::vector<SessionEvent> events = m_events.FromStep(outcome, m_state, m_link);
-    const RecordStep step = m_record.OnStep(outcome, m_state, m_link);
-    for (const SessionEvent& event : events) Log(event);
-    ShowRecordStep(step);
-    if (outcome.runGivenUp != RunKind::None) ShowGivenUp(outcome);
+void CMainDlg::OnStepOutcome(const UnitStep& step) {
+    ShowRecordStep(step.record);
+    if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     ShowLogFailure();
 }
 
@@ -433,8 +431,8 @@ void CMainDlg::ShowRecordStep(const RecordStep& step) {
     if (step.resultCleared) ShowResult(QString());
     if (step.asFoundTaken) RefreshMarks();
     if (!step.writeChecked) return;
-    const CheckedWrite& write = m_record.LastWrite();
-    Log(m_events.WriteEvent(write));
+    // Logged by the session already.
+    const CheckedWrite& write = m_session.Record().LastWrite();
     switch (write.check) {
         case WriteCheck::Verified:
             ShowResult(QString::fromLatin1(TEXT_WRITTEN_VERIFIED));
@@ -456,12 +454,8 @@ void CMainDlg::ShowRecordStep(const RecordStep& step) {
 }
 
 void CMainDlg::OnDebugStep(const DebugStepResult& result) {
-    for (const SessionEvent& event : m_events.FromDebugStep(result)) Log(event);
+    m_session.LogDebugStep(result);
     ShowLogFailure();
-}
-
-void CMainDlg::Log(const SessionEvent& event) {
-    if (m_options.sessionLog != nullptr) m_options.sessionLog->Append(event);
 }
 
 void CMainDlg::ShowLogFailure() {
@@ -513,17 +507,16 @@ void CMainDlg::ShowResult(const QString& text) {
 }
 
 void CMainDlg::Connect() {
-    m_events.SetPort(PortText());
-    m_record.SetPort(PortText());
+    m_session.SetPort(PortText());
     // The fixed text first, then what the system said and what to do about it.
-    if (!m_sequencer.Connect(m_nComPort))
+    if (!m_session.Connect(m_nComPort))
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
-              QString::fromStdString(m_link.m_strLastError));
+              QString::fromStdString(m_session.LastError()));
 }
 
 void CMainDlg::OnSelChangeComPort(int index) {
     // A write still to be read back stays unchecked: the link is dropped.
-    const RecordStep step = m_record.OnLinkDropped();
+    const RecordStep step = m_session.DropLink();
     ShowRecordStep(step);
     ShowLogFailure();
     m_nComPort = index;
@@ -560,7 +553,7 @@ void CMainDlg::ShowLiveTexts() {
 // ---- unit commands ----
 
 void CMainDlg::OnRead() {
-    const RequestResult result = RequestRead(m_link);
+    const RequestResult result = m_session.RequestRead();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
@@ -571,7 +564,7 @@ void CMainDlg::OnWrite() {
     m_state.params.cal_day = static_cast<uint8_t>(today.day());
     m_state.params.cal_month = static_cast<uint8_t>(today.month());
     m_state.params.cal_year = static_cast<uint16_t>(today.year());
-    const RequestResult result = RequestWrite(m_link, m_state.params);
+    const RequestResult result = m_session.RequestWrite(m_state.params);
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
@@ -580,12 +573,12 @@ void CMainDlg::OnFactoryReset() {
         m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
                            PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
     if (answer != PromptAnswer::Yes) return;
-    const RequestResult result = RequestFactoryReset(m_link);
+    const RequestResult result = m_session.RequestFactoryReset();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
 void CMainDlg::OnZero() {
-    const RequestResult possible = CheckZeroPossible(m_link);
+    const RequestResult possible = m_session.CheckZeroPossible();
     if (possible != RequestResult::Requested) {
         Error(RequestMessage(possible));
         return;
@@ -595,13 +588,13 @@ void CMainDlg::OnZero() {
     uint16_t target = ZERO_TARGET_225;
     if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
-    RequestZero(m_link, m_state, target);
+    m_session.RequestZero(target);
 }
 
 // ---- the table and service windows ----
 
 void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord) {
-    if (m_link.m_nPending != 0) return;
+    if (m_session.RequestPending()) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
     const bool timerWasRunning = m_timer.isActive();
@@ -648,7 +641,7 @@ void CMainDlg::OnSave() {
     if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
-        Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
+        m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
     UpdateData(false);
@@ -668,7 +661,7 @@ void CMainDlg::OnLoad() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
-    Log(m_events.Event(SessionEventKind::FileLoaded).Text("path", AbsolutePath(path->toStdString())));
+    m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
@@ -678,8 +671,8 @@ void CMainDlg::OnLoad() {
 std::optional<CalRecordInfo> CMainDlg::RecordInfo() {
     FormModel current = m_form;
     ReadControls(current);
-    return m_record.RecordInfo(current, m_state.params, m_state.fwVersion,
-                               std::string("Vornel Calibration ") + VORNEL_VERSION);
+    return m_session.Record().RecordInfo(current, m_state.params, m_state.fwVersion,
+                                         std::string("Vornel Calibration ") + VORNEL_VERSION);
 }
 
 void CMainDlg::OnRecord() {
@@ -702,7 +695,8 @@ void CMainDlg::OnRecord() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
-    Log(m_events.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
+    m_session.Log(
+        m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
     ShowLogFailure();
     if (IsExistingFile(file)) m_documents.Open(*path);
 }

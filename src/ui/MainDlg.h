@@ -20,6 +20,7 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/UnitSession.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
@@ -109,7 +110,7 @@ public:
     QWidget* Control(int id) const;
     CNumEdit* NumEdit(int id) const;
 
-    CDevLink& Link() { return m_link; }
+    CDevLink& Link() { return m_session.Link(); }
     Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
@@ -127,14 +128,14 @@ public:
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
     // What the unit held when the last Read took it; none before a Read.
-    const std::optional<AsFoundRecord>& AsFound() const { return m_record.AsFound(); }
+    const std::optional<AsFoundRecord>& AsFound() const { return m_session.Record().AsFound(); }
     // Marks the fields whose value differs from the as-found record (none before a Read).
     void RefreshMarks();
     // The controls' values into `form` (what UpdateData(true) does to the window's form).
     void ReadControls(FormModel& form) const;
     // What the last Write or Factory reset left in the unit since the last Read;
     // none when nothing was written since.
-    const std::optional<CalParams>& AsLeft() const { return m_record.AsLeft(); }
+    const std::optional<CalParams>& AsLeft() const { return m_session.Record().AsLeft(); }
     // The calibration record as the Record command would write it now; none before a Read.
     std::optional<CalRecordInfo> RecordInfo();
     // What the status area says about the last write; empty before one.
@@ -196,15 +197,13 @@ private:
     // Stop the timer, let the unit finish, close the port, remember the port.
     void OnDestroy();
     void ShowLiveTexts();
-    // Acts on what a sequencer step ended: a write is read back and checked.
-    void OnStepOutcome(const MainStepOutcome& outcome);
-    // Shows what the record keeper decided in a step.
+    // Shows what a step of the unit session ended and decided.
+    void OnStepOutcome(const UnitStep& step);
+    // Shows what the unit session decided of the record in a step.
     void ShowRecordStep(const RecordStep& step);
     // The sequencer gave a transfer up: says what it met and what to check.
     void ShowGivenUp(const MainStepOutcome& outcome);
     void ShowResult(const QString& text);
-    // Appends to the session log, if there is one; a failure is kept for ShowLogFailure.
-    void Log(const SessionEvent& event);
     // The session log's first failure, said once; the work goes on.
     void ShowLogFailure();
     void OnFocusLost(int id);
@@ -221,14 +220,13 @@ private:
     DocumentOpener& m_documents;
     MainDlgOptions m_options;
 
-    CLineTrace m_trace;  // before the link, which reports to it until its end
-    CDevLink m_link;
-    MainLinkState m_state;
-    MainSequencer m_sequencer;
+    CLineTrace m_trace;  // before the session's link, which reports to it until its end
+    // The link, the sequencer, the calibration record (as found, as left, the
+    // check of each write) and the session log's events.
+    UnitSession m_session;
+    MainLinkState& m_state;  // the session's: what the window shows
     FormModel m_form;
     int m_nComPort = 0;
-    CalibrationRecordKeeper m_record;  // as found, as left, the check of each write
-    SessionEventSource m_events;
     std::string m_logFailure;  // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;

@@ -1,0 +1,115 @@
+#include "session/UnitSession.h"
+
+#include <utility>
+
+#include "files/AbsolutePath.h"
+#include "files/SessionLog.h"
+
+UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
+    : m_options(std::move(options)),
+      m_link(opener),
+      m_sequencer(m_link, m_state, host, m_options.sequencer),
+      m_record(m_options.clock) {
+    m_events.SetHoldIdentified(m_options.holdIdentified);
+    m_record.SetReadBack(m_options.readBack);
+}
+
+void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.m_pObserver = observer; }
+
+void UnitSession::SetPort(const std::string& port) {
+    m_events.SetPort(port);
+    m_record.SetPort(port);
+}
+
+bool UnitSession::Connect(int portIndex) { return m_sequencer.Connect(portIndex); }
+
+void UnitSession::Close() { m_link.Close(); }
+
+RecordStep UnitSession::DropLink() {
+    const RecordStep step = m_record.OnLinkDropped();
+    std::vector<SessionEvent> events;
+    if (step.writeChecked && m_options.logWriteLeftUnread) LogCheckedWrite(events);
+    return step;
+}
+
+UnitStep UnitSession::Step() {
+    UnitStep step;
+    step.outcome = m_sequencer.Step();
+    // The events see the link as the step left it, before a read-back is requested.
+    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_link);
+    step.record = m_record.OnStep(step.outcome, m_state, m_link);
+    for (const SessionEvent& event : stepEvents) Append(event, step.events);
+    const bool leftUnread = step.outcome.runAbandoned == RunKind::ReadBack;
+    if (step.record.writeChecked && (m_options.logWriteLeftUnread || !leftUnread)) LogCheckedWrite(step.events);
+    return step;
+}
+
+void UnitSession::LogCheckedWrite(std::vector<SessionEvent>& events) {
+    const CheckedWrite& write = m_record.LastWrite();
+    // An identification held for a Read comes before what was done to the unit.
+    for (const SessionEvent& held : m_events.TakeHeld()) Append(held, events);
+    Append(m_events.WriteEvent(write, write.kind == RunKind::Write ? m_writeFile : std::string()), events);
+}
+
+void UnitSession::Append(const SessionEvent& event, std::vector<SessionEvent>& events) {
+    events.push_back(event);
+    Log(event);
+}
+
+RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link); }
+
+RequestResult UnitSession::RequestWrite(const CalParams& stamped, const std::string& file) {
+    const RequestResult result = ::RequestWrite(m_link, stamped);
+    if (result == RequestResult::Requested) m_writeFile = file.empty() ? std::string() : AbsolutePath(file);
+    return result;
+}
+
+RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link); }
+
+RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_link); }
+
+void UnitSession::RequestZero(uint16_t target) { ::RequestZero(m_link, m_state, target); }
+
+void UnitSession::Log(const SessionEvent& event) {
+    if (m_log == nullptr) return;
+    for (const SessionEvent& loaded : std::exchange(m_loadedFiles, {})) m_log->Append(loaded);
+    m_log->Append(event);
+}
+
+void UnitSession::LogFileLoaded(const std::string& path) {
+    const SessionEvent event = m_events.Event(SessionEventKind::FileLoaded).Text("path", AbsolutePath(path));
+    if (m_options.holdLoadedFiles) {
+        m_loadedFiles.push_back(event);
+    } else {
+        Log(event);
+    }
+}
+
+void UnitSession::LogDebugStep(const DebugStepResult& result) {
+    for (const SessionEvent& event : m_events.FromDebugStep(result)) Log(event);
+}
+
+void UnitSession::LogHeld() {
+    for (const SessionEvent& event : m_events.TakeHeld()) Log(event);
+}
+
+void UnitSession::SetReadsForUser(bool forUser) {
+    m_events.SetReadsLogged(forUser);
+    m_record.SetReadsAsFound(forUser);
+}
+
+bool UnitSession::Idle() const {
+    return m_link.m_nState == STATE_IDLE && m_link.m_tx[0] == '\0' && m_link.m_nPending == 0;
+}
+
+bool UnitSession::UnitReady() const { return ::UnitReady(m_link); }
+
+bool UnitSession::RequestPending() const { return m_link.m_nPending != 0; }
+
+bool UnitSession::PortOpen() const { return m_link.m_bOpen != 0; }
+
+uint8_t UnitSession::LiveStatus() const { return m_link.m_live.status; }
+
+uint16_t UnitSession::ZeroOffset() const { return m_link.m_wZeroOffset; }
+
+const std::string& UnitSession::LastError() const { return m_link.m_strLastError; }

@@ -1,0 +1,143 @@
+#pragma once
+// One unit on one port, as the window and vornel-cli both work with it: the
+// link and its observer, the main sequencer and its state, the calibration
+// record kept of the transfers and the session log's events. Each Step runs
+// one sequencer step and says, in one record, what the step ended and what the
+// session decided of it: a finished write or factory reset is read back (unless
+// told not to) and compared, a Read becomes the as-found record, and the events
+// are appended to the log in the order they happened. The callers only show
+// what it answers and leave their requests through it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/DevLink.h"
+#include "session/CalibrationRecordKeeper.h"
+#include "session/DebugSequencer.h"
+#include "session/LinkRequests.h"
+#include "session/MainSequencer.h"
+#include "session/SessionEvents.h"
+#include "session/StepOutcome.h"
+#include "model/SessionEvent.h"
+
+class LinkObserver;
+class PortOpener;
+class SessionLog;
+
+// Where the window and vornel-cli differ in what the session decides.
+struct UnitSessionOptions {
+    // repeatFailedZeroWrite, maxRestarts.
+    MainSequencerOptions sequencer;
+    // A finished write or factory reset has its pages read back and compared;
+    // without (vornel-cli --no-verify) its check ends at once, "not read back".
+    bool readBack = true;
+    // The identification is logged once a Read names the unit (vornel-cli, which
+    // reads before it acts); the window logs it at once.
+    bool holdIdentified = false;
+    // A loaded file is logged with the first event after it (vornel-cli: only a
+    // command that reaches the unit logs the file it loaded); the window logs it at once.
+    bool holdLoadedFiles = false;
+    // A write whose read-back is given up or dropped with the link is logged as
+    // not read back (the window). vornel-cli ends the command then and says so on
+    // its error stream instead.
+    bool logWriteLeftUnread = true;
+    // Stamps the as-found and as-left records; tests pass their own.
+    ClockSeconds clock = [] { return std::time(nullptr); };
+};
+
+// What one step ended and what the session decided of it.
+struct UnitStep {
+    MainStepOutcome outcome;
+    RecordStep record;
+    // The session-log events the step ended, in the order appended to the log
+    // (a write's "written" or "factory-reset" event last).
+    std::vector<SessionEvent> events;
+};
+
+class UnitSession {
+public:
+    // `host` is told what the sequencer shows; it outlives the session.
+    UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options = {});
+    UnitSession(const UnitSession&) = delete;
+    UnitSession& operator=(const UnitSession&) = delete;
+
+    // Every frame and reply of the link goes to `observer` (none: nothing is traced).
+    void SetLinkObserver(LinkObserver* observer);
+    // Where the events go (not owned; none: nothing is logged).
+    void SetLog(SessionLog* log) { m_log = log; }
+
+    // The port as the log and the record name it ("COM1", a device path), for what follows.
+    void SetPort(const std::string& port);
+    // Opens COM(portIndex + 1) and polls (MainSequencer::Connect); false with LastError().
+    bool Connect(int portIndex);
+    // Closes the port; the records are kept.
+    void Close();
+    // The link is given up (another port chosen, the window closes): a write
+    // still to be read back ends unchecked, and is logged so when the option says.
+    RecordStep DropLink();
+
+    // One 10 ms tick.
+    UnitStep Step();
+
+    // The requests of the unit commands (session/LinkRequests.h). A write names
+    // the file it came from in its event, when there is one.
+    RequestResult RequestRead();
+    RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
+    RequestResult RequestFactoryReset();
+    RequestResult CheckZeroPossible() const;
+    void RequestZero(uint16_t target);
+
+    // The session log: `event` now (after any loaded file held back).
+    void Log(const SessionEvent& event);
+    // An event of `kind` on this port and unit, to add details to and Log.
+    SessionEvent Event(SessionEventKind kind) const { return m_events.Event(kind); }
+    // "file-loaded" with the file's absolute path, now or held (holdLoadedFiles).
+    void LogFileLoaded(const std::string& path);
+    // The events of a debug window step.
+    void LogDebugStep(const DebugStepResult& result);
+    // Logs the identification still held back (the command ends before a Read named the unit).
+    void LogHeld();
+    // Whether a finished Read is the technician's: logged as "read" and taken as
+    // the as-found record (the default). Off for a Read that only names the unit
+    // or fetches its table; a write that follows then names no changed fields.
+    void SetReadsForUser(bool forUser);
+
+    CDevLink& Link() { return m_link; }
+    const CDevLink& Link() const { return m_link; }
+    MainLinkState& State() { return m_state; }
+    const MainLinkState& State() const { return m_state; }
+    const MainSequencer& Sequencer() const { return m_sequencer; }
+    const CalibrationRecordKeeper& Record() const { return m_record; }
+    const SessionEventSource& Events() const { return m_events; }
+    const UnitSessionOptions& Options() const { return m_options; }
+
+    // Polling with nothing sent, nothing requested.
+    bool Idle() const;
+    // Status 82 (online) or 150 (service).
+    bool UnitReady() const;
+    // A request is waiting for the sequencer.
+    bool RequestPending() const;
+    bool PortOpen() const;
+    // The unit's status code from the last status reply.
+    uint8_t LiveStatus() const;
+    // The zero offset the last zero run wrote.
+    uint16_t ZeroOffset() const;
+    // Why the last Connect failed.
+    const std::string& LastError() const;
+
+private:
+    // The write's event when its check ended (and is to be logged).
+    void LogCheckedWrite(std::vector<SessionEvent>& events);
+    void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
+
+    UnitSessionOptions m_options;
+    CDevLink m_link;
+    MainLinkState m_state;
+    MainSequencer m_sequencer;
+    CalibrationRecordKeeper m_record;
+    SessionEventSource m_events;
+    SessionLog* m_log = nullptr;
+    std::vector<SessionEvent> m_loadedFiles;  // held until the next event
+    std::string m_writeFile;                  // the absolute path of the file being written, if any
+};
