@@ -65,7 +65,7 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
     m_events.SetHoldIdentified(true);
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
-        m_link.m_pObserver = m_trace.get();
+        m_link.SetObserver(m_trace.get());
     }
 }
 
@@ -152,7 +152,7 @@ int CliSession::Start() {
             break;
     }
     if (!m_seq.Connect(PortIndexFor(m_options))) {
-        Finish(EXIT_PORT, "cannot open the port: " + m_link.m_strLastError);
+        Finish(EXIT_PORT, "cannot open the port: " + m_link.LastError());
         return m_exit;
     }
     m_phase = CliPhase::WaitAnswer;
@@ -160,7 +160,7 @@ int CliSession::Start() {
 }
 
 bool CliSession::Idle() const {
-    return m_link.m_nState == STATE_IDLE && m_link.m_tx[0] == '\0' && m_link.m_nPending == 0;
+    return m_link.State() == STATE_IDLE && m_link.Tx()[0] == '\0' && m_link.Pending() == 0;
 }
 
 bool CliSession::Tick() {
@@ -339,7 +339,7 @@ void CliSession::OnRunDone() {
     if (m_run == RunKind::Zero) {
         Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
                             Tenths(m_zeroTarget) + " deg (zero offset " +
-                            Tenths(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
+                            Tenths(m_link.ZeroOffset()) + " deg)");
         return;
     }
     // A completed read.
@@ -459,7 +459,7 @@ void CliSession::OnPreWriteReadDone() {
 
 void CliSession::OnWriteDone() {
     // Checked against the pages as sent.
-    UnpackImage(m_link.m_image, m_written);
+    UnpackImage(m_link.Image(), m_written);
     if (!m_options.noVerify) {
         RequestReadBack(m_link);
         m_run = RunKind::ReadBack;
@@ -475,7 +475,7 @@ void CliSession::OnWriteDone() {
 }
 
 void CliSession::OnReadBackDone() {
-    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.m_image);
+    const std::vector<FieldDifference> differences = ReadBackDifferences(m_written, m_link.Image());
     const bool factory = m_options.command == CliCommand::FactoryReset;
     LogWrite(differences.empty() ? WriteCheck::Verified : WriteCheck::Differs, differences);
     if (differences.empty()) {
@@ -515,7 +515,7 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
 
 void CliSession::FinishNotReady() {
     Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_state.status + ", code " +
-                               std::to_string(m_link.m_live.status) + ")");
+                               std::to_string(m_link.Live().status) + ")");
 }
 
 int CliSession::Interrupt() {

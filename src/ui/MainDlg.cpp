@@ -87,7 +87,7 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
       m_options(std::move(options)),
       m_link(ports),
       m_sequencer(m_link, m_state, *this) {
-    m_link.m_pObserver = &m_trace;
+    m_link.SetObserver(&m_trace);
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -518,7 +518,7 @@ void CMainDlg::Connect() {
     // The fixed text first, then what the system said and what to do about it.
     if (!m_sequencer.Connect(m_nComPort))
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
-              QString::fromStdString(m_link.m_strLastError));
+              QString::fromStdString(m_link.LastError()));
 }
 
 void CMainDlg::OnSelChangeComPort(int index) {
@@ -601,7 +601,7 @@ void CMainDlg::OnZero() {
 // ---- the table and service windows ----
 
 void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord) {
-    if (m_link.m_nPending != 0) return;
+    if (m_link.Pending() != 0) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
     const bool timerWasRunning = m_timer.isActive();

@@ -116,7 +116,7 @@ void CMainDlg::ShowRefusal(const std::string& message, int focusId) {
 
 void CMainDlg::OnSet(int buttonId) {
     UpdateData(true);
-    const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_link.m_bOpen != 0, m_link.m_live.status,
+    const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_link.IsOpen(), m_link.Live().status,
                                                     m_state.live.pos_L);
     UpdateData(false);
     if (!outcome.refused) return;
