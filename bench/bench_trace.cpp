@@ -47,12 +47,12 @@ Run TimeTicks(long ticks, bool traced) {
     QuietHost host;
     MainSequencer seq(link, state, host);
     CLineTrace trace;
-    if (traced) link.m_pObserver = &trace;
+    if (traced) link.SetObserver(&trace);
     seq.Connect(0);
     std::chrono::steady_clock::duration spent{};
     for (long t = 0; t < ticks; ++t) {
         // A read now and then, so page frames are traced as well as polls.
-        if (t % 2000 == 100) link.m_nPending = STATE_READ_FIRST;
+        if (t % 2000 == 100) link.SetPending(STATE_READ_FIRST);
         if (t % 500 == 250) unit.InjectFault(SimFault::Garbled);
         unit.Advance(10);
         const auto start = std::chrono::steady_clock::now();

@@ -46,7 +46,7 @@ long NominalTicks(bool write) {
     CountingHost host;
     MainSequencer seq(link, state, host);
     seq.Connect(0);
-    for (int i = 0; i < 200 && !(link.m_nState == STATE_IDLE && UnitReady(link)); ++i) seq.Step();
+    for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) seq.Step();
     CalParams record{};
     SetFactoryDefaults(record);
     if (write ? RequestWrite(link, record) != RequestResult::Requested
@@ -58,7 +58,7 @@ long NominalTicks(bool write) {
     for (int i = 0; i < 5000; ++i) {
         seq.Step();
         unit.Advance(10);
-        if (!started && link.m_nState == first) started = true;
+        if (!started && link.State() == first) started = true;
         if (started) ++ticks;
         if (host.formLoads > 0) return ticks;
     }
@@ -72,7 +72,7 @@ struct Measured {
 
 bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
     TickClock clock;
-    for (int i = 0; i < 1000 && !(rig.link.m_nState == STATE_IDLE && UnitReady(rig.link) &&
+    for (int i = 0; i < 1000 && !(rig.link.State() == STATE_IDLE && UnitReady(rig.link) &&
                                   rig.state.status == TEXT_ONLINE);
          ++i) {
         clock.Wait();
@@ -97,7 +97,7 @@ bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
         const double now = NowMs();
         rig.seq.Step();
         if (rig.state.status == offline || rig.host.reconnectWanted) return false;
-        if (!started && rig.link.m_nState == first) {
+        if (!started && rig.link.State() == first) {
             started = true;
             start = now;
         }
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     LinkRig rig;
     rig.opener.SetPath(unit.DevicePath());
     if (!rig.seq.Connect(0)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", unit.DevicePath().c_str(), rig.link.m_strLastError.c_str());
+        std::fprintf(stderr, "cannot open %s: %s\n", unit.DevicePath().c_str(), rig.link.LastError().c_str());
         return 2;
     }
     int rc = 0;

@@ -201,7 +201,7 @@ bool Soak::StartUnit(bool first) {
         if (m_rig.seq.Connect(0)) return true;
         usleep(50'000);
     }
-    std::fprintf(stderr, "cannot connect to %s: %s\n", m_sim.DevicePath().c_str(), m_rig.link.m_strLastError.c_str());
+    std::fprintf(stderr, "cannot connect to %s: %s\n", m_sim.DevicePath().c_str(), m_rig.link.LastError().c_str());
     return false;
 }
 
@@ -227,7 +227,7 @@ void Soak::Tick() {
 bool Soak::WaitReady(double deadline) {
     while (NowMs() < deadline) {
         if (m_rig.host.reconnectWanted && !Restart()) return false;
-        if (m_rig.link.m_bOpen && m_rig.link.m_nState == STATE_IDLE && m_rig.link.m_nPending == 0 &&
+        if (m_rig.link.IsOpen() && m_rig.link.State() == STATE_IDLE && m_rig.link.Pending() == 0 &&
             UnitReady(m_rig.link) && m_rig.state.status == TEXT_ONLINE)
             return true;
         Tick();
@@ -252,9 +252,9 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             if (!m_sim.Dump(&before)) return false;
             const uint16_t old = before.zeroOffset == 0xFFFF ? 0 : before.zeroOffset;
             const uint16_t shift = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 3599)(m_rng));
-            m_rig.state.zeroShift = static_cast<int16_t>(shift);
+            m_rig.state.zero.shift = shift;
             expectedZero = AngleSum(shift, old);
-            m_rig.link.m_nPending = STATE_READ_ZERO;
+            m_rig.link.SetPending(STATE_READ_ZERO);
         }
         // Perhaps the unit hangs up somewhere in this attempt.
         const int span = kind == RunKind::Write ? 760 : kind == RunKind::Read ? 220 : 90;
@@ -273,7 +273,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 AccountFaults();
                 m_sim.HangUpAndWait();
                 ++m_hangupsInjected;
-                Note("   unit hung up at state %d\n", m_rig.link.m_nState);
+                Note("   unit hung up at state %d\n", m_rig.link.State());
             }
             Tick();
             if (m_rig.host.reconnectWanted) {
@@ -288,14 +288,14 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 interrupted = true;
                 break;
             }
-            const int s = m_rig.link.m_nState;
+            const int s = m_rig.link.State();
             if (kind == RunKind::Zero) {
                 if (s == STATE_WRITE_ZERO || s == STATE_WRITE_ZERO + 1) sawZeroWrite = true;
                 if (sawZeroWrite && s == STATE_IDLE) {
                     done = true;
                     confirmed = m_rig.state.status != TEXT_OFFLINE;
                 }
-            } else if (m_rig.host.formLoads != loadsBefore && s == STATE_IDLE && m_rig.link.m_nPending == 0) {
+            } else if (m_rig.host.formLoads != loadsBefore && s == STATE_IDLE && m_rig.link.Pending() == 0) {
                 done = true;
             }
         }
@@ -320,9 +320,9 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             DeviceImage unitImage{};
             std::copy(now.memory.begin(), now.memory.end(), unitImage.begin());
             UnpackImage(unitImage, unitRecord);
-            ok = std::memcmp(m_rig.link.m_image.data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
-                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.link.m_params, unitRecord);
-            if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.link.m_image.data());
+            ok = std::memcmp(m_rig.link.Image().data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
+                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.link.Params(), unitRecord);
+            if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.link.Image().data());
         } else {
             if (!confirmed) ++m_unconfirmedZeros;
             ok = now.zeroOffset == expectedZero;
@@ -365,7 +365,7 @@ int Soak::Run() {
         if (!DoRun(runs[i], NowMs() + m_o.runDeadlineS * 1000.0)) {
             ++m_hangs;
             std::printf("HANG: %s run %zu did not finish within %.0f s (state %d, status \"%s\")\n",
-                        KindName(runs[i]), i + 1, m_o.runDeadlineS, m_rig.link.m_nState, m_rig.state.status.c_str());
+                        KindName(runs[i]), i + 1, m_o.runDeadlineS, m_rig.link.State(), m_rig.state.status.c_str());
             break;
         }
     }

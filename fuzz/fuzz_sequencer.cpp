@@ -82,26 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
     CDevLink link(opener);
-    link.m_nRxTimeout = timeout;
+    link.SetRxTimeout(timeout);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     FuzzHost host(state, opener);
     MainSequencer seq(link, state, host);
     host.Attach(&seq);
     if (!seq.Connect(0)) return 0;
-    if (request == STATE_WRITE_FIRST) link.m_params = state.params;
-    if (request == STATE_READ_ZERO) state.zeroShift = static_cast<int16_t>(data[1] * 14 % 3600);
+    if (request == STATE_WRITE_FIRST) link.Params() = state.params;
+    if (request == STATE_READ_ZERO) state.zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
 
     int idleAfterEnd = 0;
     for (int tick = 0; tick < MAX_TICKS && !host.gaveUp; ++tick) {
-        if (tick == requestTick && request != 0) link.m_nPending = request;
+        if (tick == requestTick && request != 0) link.SetPending(request);
         if (opener.Current()) opener.Current()->Tick();
         seq.Step();
-        FUZZ_CHECK(Terminated(link.m_rx, sizeof link.m_rx), "m_rx terminated within 256");
-        FUZZ_CHECK(Terminated(link.m_tx, sizeof link.m_tx), "m_tx terminated within 256");
-        FUZZ_CHECK(link.m_nTxIndex >= 0 && link.m_nTxIndex < LINK_BUFFER_SIZE, "transmit index in the buffer");
-        FUZZ_CHECK(KnownState(link.m_nState), "sequencer state is one of its states");
-        FUZZ_CHECK(link.m_nPending == 0 || link.m_nPending == request, "only the request made is pending");
+        FUZZ_CHECK(Terminated(link.Rx(), LINK_BUFFER_SIZE), "m_rx terminated within 256");
+        FUZZ_CHECK(Terminated(link.Tx(), LINK_BUFFER_SIZE), "m_tx terminated within 256");
+        FUZZ_CHECK(link.TxIndex() >= 0 && link.TxIndex() < LINK_BUFFER_SIZE, "transmit index in the buffer");
+        FUZZ_CHECK(KnownState(link.State()), "sequencer state is one of its states");
+        FUZZ_CHECK(link.Pending() == 0 || link.Pending() == request, "only the request made is pending");
         CheckShown(state);
         // After the input ends, one more time-out's worth of ticks lets the
         // last reply be judged; then stop.

@@ -60,19 +60,20 @@ std::string Answer(SimUnit& unit, const std::string& frame) {
 }
 
 void ReplySeeds() {
-    const int types[] = {CMD_STATUS, CMD_IDENT, CMD_DEBUG_1, CMD_DEBUG_2, CMD_READ_ZERO, CMD_READ_TRIM, CMD_READ_PAGE};
+    const FrameType types[] = {FrameType::Status,   FrameType::Ident,    FrameType::Debug1,  FrameType::Debug2,
+                               FrameType::ReadZero, FrameType::ReadTrim, FrameType::ReadPage};
     NoOpener none;
     CDevLink link(none);
     SimUnit unit;
     unit.LoadParams(SampleRecord());
     unit.SetToolPosition(900);
     for (int sel = 0; sel < 7; ++sel) {
-        const bool paged = types[sel] == CMD_READ_PAGE;
+        const bool paged = types[sel] == FrameType::ReadPage;
         for (int page = paged ? FIRST_PAGE : 0; page <= (paged ? LAST_PAGE : 0); ++page) {
             link.BuildFrame(types[sel], page);
-            const std::string reply = Answer(unit, link.m_tx);
+            const std::string reply = Answer(unit, link.Tx());
             const std::string head = {static_cast<char>(sel), static_cast<char>(page), static_cast<char>(249)};
-            const std::string name = "t" + std::to_string(types[sel]) + "_p" + std::to_string(page);
+            const std::string name = "t" + std::to_string(StateOf(types[sel])) + "_p" + std::to_string(page);
             std::string whole = head;
             AppendTick(whole, reply);
             Save("reply", name, whole);
@@ -90,22 +91,22 @@ void ReplySeeds() {
     const std::pair<SimFault, const char*> faults[] = {
         {SimFault::BadStatus, "bad"}, {SimFault::Garbled, "garbled"}, {SimFault::Short, "short"}};
     for (const auto& [fault, name] : faults) {
-        link.BuildFrame(CMD_READ_PAGE, 5);
+        link.BuildFrame(FrameType::ReadPage, 5);
         unit.InjectFault(fault);
         std::string s = {6, 5, static_cast<char>(249)};
-        AppendTick(s, Answer(unit, link.m_tx));
+        AppendTick(s, Answer(unit, link.Tx()));
         Save("reply", std::string("page5_") + name, s);
     }
     unit.SetStatusLineForm18(true);
-    link.BuildFrame(CMD_STATUS);
+    link.BuildFrame(FrameType::Status);
     std::string s = {0, 0, static_cast<char>(249)};
-    AppendTick(s, Answer(unit, link.m_tx));
+    AppendTick(s, Answer(unit, link.Tx()));
     Save("reply", "status_form18", s);
     // Two replies back to back, and a hang-up mid-reply.
     unit.SetStatusLineForm18(false);
-    link.BuildFrame(CMD_STATUS);
+    link.BuildFrame(FrameType::Status);
     s = {0, 0, static_cast<char>(249)};
-    const std::string status = Answer(unit, link.m_tx);
+    const std::string status = Answer(unit, link.Tx());
     AppendTick(s, status + status);
     Save("reply", "status_twice", s);
     s = {0, 0, static_cast<char>(249)};
@@ -167,17 +168,17 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     std::string arrived;
     RecordingOpener opener(unit, arrived);
     CDevLink link(opener);
-    link.m_nRxTimeout = 64;
+    link.SetRxTimeout(64);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     QuietHost host;
     MainSequencer seq(link, state, host);
     seq.Connect(0);
-    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.m_params = state.params;
+    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.Params() = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
     bool started = false;
     for (int tick = 0; tick < 3000; ++tick) {
-        if (tick == requestAt * 4 && requestSel != 0) link.m_nPending = REQUESTS[requestSel];
+        if (tick == requestAt * 4 && requestSel != 0) link.SetPending(REQUESTS[requestSel]);
         if (tick == faultAfter) unit.InjectFault(fault);
         unit.Advance(10);
         std::string piece;
@@ -187,8 +188,8 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
         arrived += piece;
         AppendTick(stream, piece);
         seq.Step();
-        if (link.m_nPending != 0) started = true;
-        if ((requestSel == 0 && tick > 300) || (started && link.m_nPending == 0 && link.m_nState == 0)) break;
+        if (link.Pending() != 0) started = true;
+        if ((requestSel == 0 && tick > 300) || (started && link.Pending() == 0 && link.State() == 0)) break;
     }
     Save("sequencer", name, stream);
 }

@@ -40,7 +40,7 @@ protected:
         SetText(record.serial_no, "SN17");
         unit.LoadParams(record);
         ASSERT_TRUE(seq.Connect(0));
-        StepUntil([&] { return link.m_nState == STATE_IDLE && UnitReady(link) && !link.m_bUnsynced; }, 2000, true);
+        StepUntil([&] { return link.State() == STATE_IDLE && UnitReady(link) && !link.Unsynced(); }, 2000, true);
     }
 
     void Step() {
@@ -50,7 +50,7 @@ protected:
     // `read` first: an idle link polls on; a read syncs it.
     void StepUntil(const std::function<bool()>& done, int limit, bool readFirst = false) {
         if (readFirst) {
-            for (int i = 0; i < limit && !(link.m_nState == STATE_IDLE && UnitReady(link)); ++i) Step();
+            for (int i = 0; i < limit && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) Step();
             ASSERT_EQ(RequestRead(link), RequestResult::Requested);
             const int loads = host.loads;
             for (int i = 0; i < limit && host.loads == loads; ++i) Step();
@@ -70,27 +70,27 @@ protected:
 TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
     // The unit cuts its answer to page 12 (bytes 192..207) in half.
-    StepUntil([&] { return link.m_nState == STATE_READ_FIRST + 2 * (12 - FIRST_PAGE); }, 2000);
+    StepUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (12 - FIRST_PAGE); }, 2000);
     unit.InjectFault(SimFault::Short);
     const int loads = host.loads;
-    StepUntil([&] { return host.loads > loads && link.m_nState == STATE_IDLE; }, 20000);
+    StepUntil([&] { return host.loads > loads && link.State() == STATE_IDLE; }, 20000);
 
-    EXPECT_TRUE(SameParams(link.m_params, unit.Params()));
+    EXPECT_TRUE(SameParams(link.Params(), unit.Params()));
     EXPECT_TRUE(SameParams(state.params, unit.Params()));
-    EXPECT_TRUE(std::equal(link.m_image.begin() + 32, link.m_image.end(), unit.Memory().begin() + 32));
+    EXPECT_TRUE(std::equal(link.Image().begin() + 32, link.Image().end(), unit.Memory().begin() + 32));
 }
 
 TEST_F(ShortReply, ZeroOffsetReadCutShortDoesNotWriteAWrongOffset) {
     unit.SetZeroOffset(100);
-    state.zeroShift = 50;
-    link.m_nPending = STATE_READ_ZERO;
-    StepUntil([&] { return link.m_nState == STATE_READ_ZERO; }, 2000);
+    state.zero.shift = 50;
+    link.SetPending(STATE_READ_ZERO);
+    StepUntil([&] { return link.State() == STATE_READ_ZERO; }, 2000);
     unit.InjectFault(SimFault::Short);  // the answer to the offset read
     bool wrote = false;
     StepUntil(
         [&] {
-            wrote = wrote || link.m_nState == STATE_WRITE_ZERO + 1;
-            return wrote && link.m_nState == STATE_IDLE;
+            wrote = wrote || link.State() == STATE_WRITE_ZERO + 1;
+            return wrote && link.State() == STATE_IDLE;
         },
         20000);
     EXPECT_EQ(unit.ZeroOffset(), 150);

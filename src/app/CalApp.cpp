@@ -64,7 +64,7 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whi
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         const MainLinkState& state = window.LinkState();
         CDevLink& link = window.Link();
-        online = link.m_live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
+        online = link.Live().status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
         if (online) ++settleTicks;
@@ -76,7 +76,7 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whi
             return;
         }
         if (phase == Phase::Reading && !late) {
-            if (link.m_nPending != 0 || link.m_bUnsynced != 0) return;
+            if (link.Pending() != 0 || link.Unsynced()) return;
             if (which == ScreenshotWindow::Curve)
                 window.OnCurve();
             else

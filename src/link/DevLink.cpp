@@ -37,7 +37,7 @@ CDevLink::CDevLink(PortOpener& opener)
       m_nState(0),
       m_opener(opener) {}
 
-int CDevLink::Open(int index) {
+bool CDevLink::Open(int index) {
     // A second Open without Close would otherwise keep the old device locked.
     m_port.reset();
     m_bOpen = 0;
@@ -48,7 +48,7 @@ int CDevLink::Open(int index) {
     if (!port) {
         m_strLastError = error.empty() ? "the port could not be opened" : error;
         Notify(LinkEvent::OpenFailed, TRACE_CMD_NONE, m_strLastError);
-        return 0;
+        return false;
     }
     m_port = std::move(port);
     m_bOpen = 1;
@@ -59,15 +59,33 @@ int CDevLink::Open(int index) {
     m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING),
                   static_cast<int>(sizeof LINK_INIT_STRING - 1));
     Notify(LinkEvent::Sent, TRACE_CMD_INIT, LINK_INIT_STRING);
-    return 1;
+    return true;
 }
 
-int CDevLink::Close() {
-    if (!m_bOpen || !m_port) return 0;
+bool CDevLink::Close() {
+    if (!m_bOpen || !m_port) return false;
     m_port.reset();
     m_bOpen = 0;
     Notify(LinkEvent::PortClosed, TRACE_CMD_NONE, std::string_view());
-    return 1;
+    return true;
+}
+
+void CDevLink::DropFrame() {
+    m_tx[0] = '\0';
+    m_nTxIndex = 0;
+}
+
+void CDevLink::SetTx(std::string_view frame, int sent) {
+    const std::size_t n = frame.size() < sizeof m_tx ? frame.size() : sizeof m_tx;
+    std::memcpy(m_tx, frame.data(), n);
+    if (n < sizeof m_tx) m_tx[n] = '\0';
+    m_nTxIndex = sent;
+}
+
+void CDevLink::SetRx(std::string_view text) {
+    const std::size_t n = text.size() < sizeof m_rx - 1 ? text.size() : sizeof m_rx - 1;
+    std::memcpy(m_rx, text.data(), n);
+    m_rx[n] = '\0';
 }
 
 void CDevLink::DropPort() {
@@ -81,10 +99,10 @@ void CDevLink::Notify(LinkEvent kind, int command, std::string_view text) {
     m_pObserver->OnLinkEvent(LinkTraceEvent{kind, command, m_nFramePage, text});
 }
 
-int CDevLink::NoteJudgement(int result) {
+ReceiveResult CDevLink::NoteJudgement(ReceiveResult result) {
     if (m_pObserver == nullptr) return result;
     const std::string_view text(m_rx, strnlen(m_rx, LINK_BUFFER_SIZE - 1));
-    if (result == RECV_TIMEOUT) {
+    if (result == ReceiveResult::Timeout) {
         Notify(LinkEvent::TimeOut, m_nFrameType, text);
         return result;
     }
@@ -93,29 +111,29 @@ int CDevLink::NoteJudgement(int result) {
     if (m_bReplyTraced) return result;
     m_bReplyTraced = true;
     LinkEvent kind = LinkEvent::Garbled;
-    if (result == RECV_GOOD) kind = ReplyComplete(m_nFrameType) ? LinkEvent::Good : LinkEvent::CutShort;
-    if (result == RECV_BAD) kind = LinkEvent::BadStatus;
+    if (result == ReceiveResult::Good) kind = ReplyComplete(static_cast<FrameType>(m_nFrameType)) ? LinkEvent::Good : LinkEvent::CutShort;
+    if (result == ReceiveResult::Bad) kind = LinkEvent::BadStatus;
     Notify(kind, m_nFrameType, text);
     return result;
 }
 
-int CDevLink::SendStep() {
-    if (!m_port) return SEND_CLOSED;
+SendResult CDevLink::SendStep() {
+    if (!m_port) return SendResult::Closed;
     if (!m_port->IsUsable()) {
         DropPort();
-        return SEND_CLOSED;
+        return SendResult::Closed;
     }
-    if (m_tx[0] == '\0') return SEND_IDLE;
+    if (m_tx[0] == '\0') return SendResult::Idle;
     char c = m_tx[m_nTxIndex];
     if (c == '\0') {
         m_tx[0] = '\0';
         m_nTxIndex = 0;
-        return SEND_DONE;
+        return SendResult::Done;
     }
     uint8_t byte = static_cast<uint8_t>(c);
     if (m_port->Write(&byte, 1) < 0) {
         DropPort();
-        return SEND_CLOSED;
+        return SendResult::Closed;
     }
     ++m_nTxIndex;
     // The frame is out when its last character is handed to the port: a unit
@@ -124,17 +142,17 @@ int CDevLink::SendStep() {
         Notify(LinkEvent::Sent, m_nFrameType, std::string_view(m_tx, static_cast<size_t>(m_nTxIndex)));
     if (m_nTxIndex >= LINK_BUFFER_SIZE) {
         m_nTxIndex = 0;
-        return SEND_WRAPPED;
+        return SendResult::Wrapped;
     }
-    return SEND_BYTE;
+    return SendResult::Byte;
 }
 
-int CDevLink::ReceiveStep() {
+ReceiveResult CDevLink::ReceiveStep() {
     ++m_nRxTicks;
-    if (!m_port) return RECV_CLOSED;
+    if (!m_port) return ReceiveResult::Closed;
     if (!m_port->IsUsable()) {
         DropPort();
-        return RECV_CLOSED;
+        return ReceiveResult::Closed;
     }
 
     // Never past the buffer's 255 characters; what does not fit stays queued.
@@ -147,7 +165,7 @@ int CDevLink::ReceiveStep() {
         int got = m_port->Read(chunk, want);
         if (got < 0) {
             DropPort();
-            return RECV_CLOSED;
+            return ReceiveResult::Closed;
         }
         if (got == 0) break;
         for (int i = 0; i < got; ++i) {
@@ -160,13 +178,13 @@ int CDevLink::ReceiveStep() {
     m_rx[length] = '\0';
     bool full = length >= LINK_BUFFER_SIZE - 1;
 
-    if (taken >= RX_READ_LIMIT && !full) return RECV_WAIT;
+    if (taken >= RX_READ_LIMIT && !full) return ReceiveResult::Wait;
 
     // At or past the limit: a step skipped by a 64-character read must not
     // postpone the time-out for ever.
     if (m_nRxTicks >= m_nRxTimeout) {
         m_nRxTicks = 0;
-        return NoteJudgement(RECV_TIMEOUT);
+        return NoteJudgement(ReceiveResult::Timeout);
     }
 
     int feeds = 0;
@@ -181,80 +199,79 @@ int CDevLink::ReceiveStep() {
         if (full) {
             // A full buffer without a complete reply can never become one.
             m_nRxTicks = 0;
-            return NoteJudgement(RECV_GARBLED);
+            return NoteJudgement(ReceiveResult::Garbled);
         }
-        return RECV_WAIT;
+        return ReceiveResult::Wait;
     }
     m_nRxTicks = 0;
-    if (feeds > 2) return NoteJudgement(RECV_GARBLED);
+    if (feeds > 2) return NoteJudgement(ReceiveResult::Garbled);
 
     auto at = [&](int i, char c) { return i >= 0 && i < length && m_rx[i] == c; };
     bool good = (at(first + 1, '1') && at(first + 2, '9')) ||
                 (at(first + 1, '1') && at(first + 2, '8') && at(first - 2, '1') &&
                  at(first - 1, '8'));
-    return NoteJudgement(good ? RECV_GOOD : RECV_BAD);
+    return NoteJudgement(good ? ReceiveResult::Good : ReceiveResult::Bad);
 }
 
-int CDevLink::BuildFrame(int type, int page) {
+void CDevLink::BuildFrame(FrameType type, int page) {
     const int addr = m_nBusAddress;
     const int pageAddr = (page * PAGE_SIZE) & 0xFF;
     std::string data;
     switch (type) {
-        case CMD_STATUS:
+        case FrameType::Status:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X8600R07P?", addr);
             break;
-        case CMD_IDENT:
+        case FrameType::Ident:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X83F0R04P?", addr);
             break;
-        case CMD_DEBUG_1:
+        case FrameType::Debug1:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X8F00R10P?", addr);
             break;
-        case CMD_DEBUG_2:
+        case FrameType::Debug2:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X8F10R10P?", addr);
             break;
-        case CMD_WRITE_ZERO:
+        case FrameType::WriteZero:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X410E%sP??", addr, Hex16(m_wZeroOffset).c_str());
             break;
-        case CMD_READ_ZERO:
+        case FrameType::ReadZero:
             std::snprintf(m_tx, sizeof m_tx, "S%.2XC10ER02P?", addr);
             break;
-        case CMD_READ_TRIM:
+        case FrameType::ReadTrim:
             std::snprintf(m_tx, sizeof m_tx, "S%.2XC900R0AP?", addr);
             break;
-        case CMD_WRITE_TRIM:
+        case FrameType::WriteTrim:
             for (uint16_t trim : m_awLoopTrim) data += Hex16(trim);
             std::snprintf(m_tx, sizeof m_tx, "S%.2X4900%sP??", addr, data.c_str());
             break;
-        case CMD_WRITE_OVERRIDE:
+        case FrameType::WriteOverride:
             std::snprintf(m_tx, sizeof m_tx, "S%.2X011D%sP??", addr,
                           Hex16(m_live.override_word).c_str());
             break;
-        case CMD_WRITE_PAGE:
+        case FrameType::WritePage:
             // Pages outside the image are not the unit's; the address byte wraps anyway.
             for (int i = 0; i < PAGE_SIZE; ++i) data += Hex8(m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)]);
             std::snprintf(m_tx, sizeof m_tx, "S%.2X4F%.2X%sP??", addr, pageAddr, data.c_str());
             break;
-        case CMD_READ_PAGE:
+        case FrameType::ReadPage:
             std::snprintf(m_tx, sizeof m_tx, "S%.2XCF%.2XR10P?", addr, pageAddr);
             break;
         default:
-            return 1;
+            return;
     }
-    m_nFrameType = type;
+    m_nFrameType = static_cast<int>(type);
     m_nFramePage = page;
-    return 1;
 }
 
-bool CDevLink::ReplyComplete(int type) const {
+bool CDevLink::ReplyComplete(FrameType type) const {
     int bytes = 0;
     switch (type) {
-        case CMD_STATUS: bytes = 7; break;
-        case CMD_IDENT: bytes = 4; break;
-        case CMD_DEBUG_1:
-        case CMD_DEBUG_2:
-        case CMD_READ_PAGE: bytes = 16; break;
-        case CMD_READ_ZERO: bytes = 2; break;
-        case CMD_READ_TRIM: bytes = 10; break;
+        case FrameType::Status: bytes = 7; break;
+        case FrameType::Ident: bytes = 4; break;
+        case FrameType::Debug1:
+        case FrameType::Debug2:
+        case FrameType::ReadPage: bytes = 16; break;
+        case FrameType::ReadZero: bytes = 2; break;
+        case FrameType::ReadTrim: bytes = 10; break;
         default: return true;
     }
     int dataEnd = 0;
@@ -262,7 +279,7 @@ bool CDevLink::ReplyComplete(int type) const {
     return dataEnd >= 3 + 2 * bytes;
 }
 
-int CDevLink::DecodeReply(int type, int page) {
+void CDevLink::DecodeReply(FrameType type, int page) {
     // A field is taken only when all its characters stand before the first line
     // feed; a reply cut short leaves the missing fields at their not-available
     // value instead of reading the status line or an older reply.
@@ -278,19 +295,19 @@ int CDevLink::DecodeReply(int type, int page) {
     auto u16 = [](int v) { return static_cast<uint16_t>(v & 0xFFFF); };
 
     switch (type) {
-        case CMD_STATUS:
+        case FrameType::Status:
             m_live.status = u8(field(3, 2));
             m_live.pos_L = static_cast<int16_t>(Unshift(field(5, 4)));
             m_live.pos_F = static_cast<int16_t>(Unshift(field(9, 4)));
             m_live.out_C = u16(field(13, 4));
             break;
-        case CMD_IDENT:
+        case FrameType::Ident:
             m_live.device_type = u8(field(3, 2));
             m_live.fw_version[0] = u8(field(5, 2));
             m_live.fw_version[1] = u8(field(7, 2));
             m_live.fw_version[2] = u8(field(9, 2));
             break;
-        case CMD_DEBUG_1:
+        case FrameType::Debug1:
             m_live.status = u8(field(3, 2));
             m_live.pos_L = static_cast<int16_t>(u16(field(5, 4)));
             m_live.pos_F = static_cast<int16_t>(u16(field(9, 4)));
@@ -300,7 +317,7 @@ int CDevLink::DecodeReply(int type, int page) {
             m_live.val_A = u16(field(27, 4));
             m_live.val_b = u16(field(31, 4));
             break;
-        case CMD_DEBUG_2:
+        case FrameType::Debug2:
             m_live.val_B = u16(field(3, 4));
             m_live.val_s = static_cast<int16_t>(u16(field(7, 4)));
             m_live.val_c = static_cast<int16_t>(u16(field(11, 4)));
@@ -308,13 +325,13 @@ int CDevLink::DecodeReply(int type, int page) {
             m_live.val_g = u8(field(23, 2));
             m_live.val_D = u16(field(25, 4));
             break;
-        case CMD_READ_ZERO:
+        case FrameType::ReadZero:
             m_wZeroOffset = u16(field(3, 4));
             break;
-        case CMD_READ_TRIM:
+        case FrameType::ReadTrim:
             for (int i = 0; i < 5; ++i) m_awLoopTrim[i] = u16(field(3 + 4 * i, 4));
             break;
-        case CMD_READ_PAGE:
+        case FrameType::ReadPage:
             for (int i = 0; i < PAGE_SIZE; ++i) {
                 m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)] = u8(field(3 + 2 * i, 2));
             }
@@ -323,5 +340,4 @@ int CDevLink::DecodeReply(int type, int page) {
             break;
     }
     m_rx[0] = '\0';
-    return 1;
 }

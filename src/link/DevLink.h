@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "link/DeviceImage.h"
+#include "link/FrameStates.h"
 #include "link/LinkHandover.h"
 #include "link/LinkObserver.h"
 #include "link/RunKind.h"
@@ -15,35 +17,24 @@
 #include "link/SerialPort.h"
 #include "model/CalParams.h"
 
-// SendStep results.
-constexpr int SEND_CLOSED = 0;
-constexpr int SEND_WRAPPED = 3;
-constexpr int SEND_BYTE = 4;
-constexpr int SEND_DONE = 5;
-constexpr int SEND_IDLE = 6;
+// What one SendStep did.
+enum class SendResult {
+    Closed = 0,   // no port, or it went away
+    Wrapped = 3,  // the transmit index ran off the buffer's end and starts again
+    Byte = 4,     // one character went out
+    Done = 5,     // the frame is out; the buffer is empty again
+    Idle = 6,     // nothing to send
+};
 
-// ReceiveStep results.
-constexpr int RECV_CLOSED = 0;
-constexpr int RECV_GOOD = 1;
-constexpr int RECV_BAD = 2;
-constexpr int RECV_GARBLED = 3;
-constexpr int RECV_WAIT = 4;
-constexpr int RECV_TIMEOUT = 6;
-
-// Command types; the sequencer uses the same numbers as its transmit states.
-constexpr int CMD_STATUS = 0;
-constexpr int CMD_IDENT = 2;
-constexpr int CMD_DEBUG_1 = 16;
-constexpr int CMD_DEBUG_2 = 18;
-constexpr int CMD_WRITE_ZERO = 20;
-constexpr int CMD_READ_ZERO = 22;
-constexpr int CMD_READ_TRIM = 24;
-constexpr int CMD_WRITE_TRIM = 32;
-constexpr int CMD_WRITE_OVERRIDE = 34;
-constexpr int CMD_WRITE_PAGE = 64;
-constexpr int CMD_READ_PAGE = 128;
-// Decodes nothing; DecodeReply with it only empties the receive buffer.
-constexpr int CMD_NONE = 255;
+// How ReceiveStep judged what has arrived.
+enum class ReceiveResult {
+    Closed = 0,
+    Good = 1,
+    Bad = 2,      // complete, with a bad status
+    Garbled = 3,
+    Wait = 4,     // not complete yet
+    Timeout = 6,
+};
 
 // Good-reply ticks a sender holds the link after a write the unit stores.
 constexpr int WAIT_AFTER_WRITE = 10;
@@ -61,25 +52,100 @@ public:
     CDevLink& operator=(const CDevLink&) = delete;
 
     // Opens and configures COM(index + 1) and sends the line initialisation.
-    // 1 on success; 0 with the reason in m_strLastError.
-    int Open(int index);
-    // 1 if it closed an open port, else 0. Buffers and records are kept.
-    int Close();
-    // At most one character of m_tx per call.
-    int SendStep();
+    // False with the reason in LastError().
+    bool Open(int index);
+    // True if it closed an open port. Buffers and records are kept.
+    bool Close();
+    // At most one character of the transmit buffer per call.
+    SendResult SendStep();
     // Takes what has arrived (at most 64 characters) and judges the reply.
-    int ReceiveStep();
+    ReceiveResult ReceiveStep();
 
-    // Formats the frame of `type` into m_tx; unknown types leave it alone. Returns 1.
-    int BuildFrame(int type, int page = 0);
-    // Takes the reply fields of `type` into their places, then empties m_rx. Returns 1.
-    int DecodeReply(int type, int page = 0);
-    // True when the reply in m_rx holds every data field of `type` before its
-    // first line feed (types without reply data always are). A transfer must not
-    // take a reply cut short as the unit's data.
-    bool ReplyComplete(int type) const;
+    // Formats the frame of `type` into the transmit buffer; unknown types leave it alone.
+    void BuildFrame(FrameType type, int page = 0);
+    // Takes the reply fields of `type` into their places, then empties the receive buffer.
+    void DecodeReply(FrameType type, int page = 0);
+    // True when the reply in the receive buffer holds every data field of
+    // `type` before its first line feed (types without reply data always do).
+    // A transfer must not take a reply cut short as the unit's data.
+    bool ReplyComplete(FrameType type) const;
 
-    // Public so the windows and the tests see the link as it is.
+    bool IsOpen() const { return m_bOpen != 0; }
+    // Why the last Open failed, for the caller's message.
+    const std::string& LastError() const { return m_strLastError; }
+    // Null while closed.
+    SerialPort* Port() const { return m_port.get(); }
+    int BusAddress() const { return m_nBusAddress; }
+
+    // The sequence state of whoever steps the link (see FrameStates.h).
+    int State() const { return m_nState; }
+    void SetState(int state) { m_nState = state; }
+    // The request slot: the first state of the run a window asked for, 0 for none.
+    int Pending() const { return m_nPending; }
+    void SetPending(int request) { m_nPending = request; }
+    // What the request in the slot is for: a write of 64 may be a factory reset.
+    RunKind PendingRun() const { return m_pendingRun; }
+    void SetPendingRun(RunKind run) { m_pendingRun = run; }
+    // The unit may not be where the sequence thinks it is.
+    bool Unsynced() const { return m_bUnsynced != 0; }
+    void SetUnsynced(bool unsynced) { m_bUnsynced = unsynced ? 1 : 0; }
+    // Good-reply ticks counted while a write holds the link.
+    int WaitTicks() const { return m_nWait; }
+    void SetWaitTicks(int ticks) { m_nWait = ticks; }
+
+    // The transmit buffer (empty when nothing is to be sent) and how much of it is out.
+    const char* Tx() const { return m_tx; }
+    int TxIndex() const { return m_nTxIndex; }
+    // A frame in flight: built and at least partly sent.
+    bool Sending() const { return m_tx[0] != '\0' && m_nTxIndex > 0; }
+    // Forgets a frame not (completely) sent.
+    void DropFrame();
+    // Puts `frame` in the transmit buffer with `sent` characters out. At most
+    // the buffer's size is taken; a frame that long is left unterminated.
+    void SetTx(std::string_view frame, int sent = 0);
+    // The receive buffer: what has arrived of the reply being collected.
+    const char* Rx() const { return m_rx; }
+    // Puts `text` in the receive buffer (cut to the buffer's 255 characters).
+    void SetRx(std::string_view text);
+    // Ticks spent collecting the reply, and the time-out in ticks.
+    int RxTicks() const { return m_nRxTicks; }
+    void SetRxTicks(int ticks) { m_nRxTicks = ticks; }
+    int RxTimeout() const { return m_nRxTimeout; }
+    void SetRxTimeout(int ticks) { m_nRxTimeout = ticks; }
+
+    // The unit's live values, the link's copy of its parameter set and of its
+    // memory image (what the page frames carry).
+    LiveData& Live() { return m_live; }
+    const LiveData& Live() const { return m_live; }
+    CalParams& Params() { return m_params; }
+    const CalParams& Params() const { return m_params; }
+    DeviceImage& Image() { return m_image; }
+    const DeviceImage& Image() const { return m_image; }
+    // The zero offset a zero-offset frame writes, or the one it read.
+    uint16_t ZeroOffset() const { return m_wZeroOffset; }
+    void SetZeroOffset(uint16_t offset) { m_wZeroOffset = offset; }
+    // The loop-trim points a trim frame writes, or the ones it read.
+    static constexpr int TRIM_COUNT = 5;
+    uint16_t LoopTrim(int point) const { return m_awLoopTrim[point]; }
+    void SetLoopTrim(int point, uint16_t value) { m_awLoopTrim[point] = value; }
+
+    // Set while the link changes hands between two sequences: whoever steps the
+    // link next finishes the frame in flight through it before its own steps.
+    LinkHandover& Handover() { return m_handover; }
+    const LinkHandover& Handover() const { return m_handover; }
+
+    // Hears every frame sent, every reply judged and the port coming and going;
+    // null when nobody listens. Not owned.
+    void SetObserver(LinkObserver* observer) { m_pObserver = observer; }
+    LinkObserver* Observer() const { return m_pObserver; }
+
+private:
+    // The line went away under us: forget the port so the caller reconnects.
+    void DropPort();
+    // Tells the observer; a judged reply only once, however often it is judged again.
+    void Notify(LinkEvent kind, int command, std::string_view text);
+    ReceiveResult NoteJudgement(ReceiveResult result);
+
     char m_rx[LINK_BUFFER_SIZE];
     char m_tx[LINK_BUFFER_SIZE];
     int m_bOpen;
@@ -90,34 +156,21 @@ public:
     LiveData m_live;
     CalParams m_params;
     uint16_t m_wZeroOffset;
-    uint16_t m_awLoopTrim[5];
+    uint16_t m_awLoopTrim[TRIM_COUNT];
     int m_nBusAddress;
     int m_nPending;
-    // What the request in m_nPending is for: a write of 64 may be a factory reset.
     RunKind m_pendingRun = RunKind::None;
     int m_bUnsynced;
     int m_nWait;
     DeviceImage m_image;
     int m_nState;
-
-    std::string m_strLastError;  // why the last Open failed, for the caller's message
-    // Set while the link changes hands between two sequences: whoever steps the
-    // link next finishes the frame in flight through it before its own steps.
+    std::string m_strLastError;
     LinkHandover m_handover{*this};
-
-    // Hears every frame sent, every reply judged and the port coming and going;
-    // null when nobody listens. Not owned.
     LinkObserver* m_pObserver = nullptr;
-    // Command type and page of the frame last built: what the next reply belongs to.
+    // The trace's command number and page of the frame last built: what the
+    // next reply belongs to.
     int m_nFrameType = TRACE_CMD_NONE;
     int m_nFramePage = 0;
-
-private:
-    // The line went away under us: forget the port so the caller reconnects.
-    void DropPort();
-    // Tells the observer; a judged reply only once, however often it is judged again.
-    void Notify(LinkEvent kind, int command, std::string_view text);
-    int NoteJudgement(int result);
 
     // The reply now in m_rx has been reported; new characters make it another reply.
     bool m_bReplyTraced = false;

@@ -4,8 +4,15 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "link/DevLink.h"
+#include "link/FrameStates.h"
 #include "model/EscapedText.h"
+
+namespace {
+
+// The trace numbers a frame by its command type.
+constexpr int Command(FrameType type) { return static_cast<int>(type); }
+
+}  // namespace
 
 uint64_t MonotonicMs() {
     using std::chrono::duration_cast;
@@ -17,19 +24,19 @@ uint64_t MonotonicMs() {
 std::string TraceCommandName(int command, int page) {
     char text[32];
     switch (command) {
-        case CMD_STATUS: return "status";
-        case CMD_IDENT: return "ident";
-        case CMD_DEBUG_1: return "debug 1";
-        case CMD_DEBUG_2: return "debug 2";
-        case CMD_WRITE_ZERO: return "write zero";
-        case CMD_READ_ZERO: return "read zero";
-        case CMD_READ_TRIM: return "read trim";
-        case CMD_WRITE_TRIM: return "write trim";
-        case CMD_WRITE_OVERRIDE: return "write override";
-        case CMD_WRITE_PAGE:
+        case Command(FrameType::Status): return "status";
+        case Command(FrameType::Ident): return "ident";
+        case Command(FrameType::Debug1): return "debug 1";
+        case Command(FrameType::Debug2): return "debug 2";
+        case Command(FrameType::WriteZero): return "write zero";
+        case Command(FrameType::ReadZero): return "read zero";
+        case Command(FrameType::ReadTrim): return "read trim";
+        case Command(FrameType::WriteTrim): return "write trim";
+        case Command(FrameType::WriteOverride): return "write override";
+        case Command(FrameType::WritePage):
             std::snprintf(text, sizeof text, "write page %.2d", page & 0x0F);
             return text;
-        case CMD_READ_PAGE:
+        case Command(FrameType::ReadPage):
             std::snprintf(text, sizeof text, "read page %.2d", page & 0x0F);
             return text;
         case TRACE_CMD_INIT: return "init";

@@ -4,14 +4,13 @@
 
 namespace {
 
-// Every sequence numbers a transmit state by the command type it sends and
-// waits for the reply one state above, so the state tells the frame in flight.
-// These writes are stored by the unit: their senders hold the link after the
+// The state tells the frame in flight (FrameStates.h). These writes are stored by the unit: their senders hold the link after the
 // acknowledgement before anything else goes out.
 bool HoldsAfterReply(int state) {
-    const int type = state - state % 2;
-    return type == CMD_WRITE_ZERO || type == CMD_WRITE_TRIM ||
-           (type >= CMD_WRITE_PAGE && type < CMD_WRITE_PAGE + 2 * (LAST_PAGE - FIRST_PAGE + 1));
+    const int type = SendStateOf(state);
+    const int firstPage = StateOf(FrameType::WritePage);
+    return type == StateOf(FrameType::WriteZero) || type == StateOf(FrameType::WriteTrim) ||
+           (type >= firstPage && type < firstPage + 2 * (LAST_PAGE - FIRST_PAGE + 1));
 }
 
 }  // namespace
@@ -19,33 +18,32 @@ bool HoldsAfterReply(int state) {
 void LinkHandover::Begin(int firstState, int requestInFlight) {
     m_nFirstState = firstState;
     m_nRequestInFlight = requestInFlight;
-    const bool awaitingReply = m_link.m_nState % 2 != 0;
-    const bool sending = m_link.m_tx[0] != '\0' && m_link.m_nTxIndex > 0;
-    if (!m_link.m_bOpen || !(awaitingReply || sending)) {
+    const bool awaitingReply = !IsSendState(m_link.State());
+    const bool sending = m_link.Sending();
+    if (!m_link.IsOpen() || !(awaitingReply || sending)) {
         // Nothing of it reached the unit: a frame only built is dropped.
-        m_link.m_tx[0] = '\0';
-        m_link.m_nTxIndex = 0;
+        m_link.DropFrame();
         Finish();
         return;
     }
-    m_bHolds = HoldsAfterReply(m_link.m_nState);
+    m_bHolds = HoldsAfterReply(m_link.State());
     m_bActive = true;
     m_last = awaitingReply ? HandoverStep::Collecting : HandoverStep::Sending;
 }
 
 HandoverStep LinkHandover::Step() {
     if (!m_bActive) return HandoverStep::Free;
-    if (m_link.m_nState % 2 == 0) {
+    if (IsSendState(m_link.State())) {
         switch (m_link.SendStep()) {
-            case SEND_CLOSED:
+            case SendResult::Closed:
                 m_bActive = false;
-                m_link.m_nState = m_nFirstState;
+                m_link.SetState(m_nFirstState);
                 m_last = HandoverStep::SendClosed;
                 return m_last;
-            case SEND_DONE:
-                ++m_link.m_nState;
+            case SendResult::Done:
+                m_link.SetState(m_link.State() + 1);
                 break;
-            case SEND_IDLE:
+            case SendResult::Idle:
                 // Nothing left to send and no reply awaited.
                 Finish();
                 return m_last;
@@ -57,28 +55,29 @@ HandoverStep LinkHandover::Step() {
     }
 
     switch (m_link.ReceiveStep()) {
-        case RECV_CLOSED:
+        case ReceiveResult::Closed:
             m_bActive = false;
-            m_link.m_nState = m_nFirstState;
+            m_link.SetState(m_nFirstState);
             m_last = HandoverStep::ReceiveClosed;
             return m_last;
-        case RECV_GOOD:
+        case ReceiveResult::Good:
             // The good reply stays in the buffer and is judged good again each tick.
-            if (m_bHolds && ++m_link.m_nWait < WAIT_AFTER_WRITE) {
+            if (m_bHolds) m_link.SetWaitTicks(m_link.WaitTicks() + 1);
+            if (m_bHolds && m_link.WaitTicks() < WAIT_AFTER_WRITE) {
                 m_last = HandoverStep::Holding;
                 return m_last;
             }
-            if (m_nRequestInFlight != 0 && m_link.m_nPending == m_nRequestInFlight) m_link.m_nPending = 0;
-            m_link.DecodeReply(CMD_NONE);
+            if (m_nRequestInFlight != 0 && m_link.Pending() == m_nRequestInFlight) m_link.SetPending(0);
+            m_link.DecodeReply(FrameType::None);
             Finish();
             m_last = HandoverStep::ReplyDropped;
             return m_last;
-        case RECV_BAD:
-        case RECV_GARBLED:
-        case RECV_TIMEOUT:
+        case ReceiveResult::Bad:
+        case ReceiveResult::Garbled:
+        case ReceiveResult::Timeout:
             // As after any failed reply: the unit may not be where we think it is.
-            m_link.m_bUnsynced = 1;
-            m_link.DecodeReply(CMD_NONE);
+            m_link.SetUnsynced(true);
+            m_link.DecodeReply(FrameType::None);
             Finish();
             m_last = HandoverStep::ReplyFailed;
             return m_last;
@@ -90,7 +89,7 @@ HandoverStep LinkHandover::Step() {
 
 void LinkHandover::Finish() {
     m_bActive = false;
-    m_link.m_nState = m_nFirstState;
-    m_link.m_nWait = 0;
+    m_link.SetState(m_nFirstState);
+    m_link.SetWaitTicks(0);
     m_last = HandoverStep::Free;
 }

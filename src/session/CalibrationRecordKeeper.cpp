@@ -36,7 +36,7 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordSt
     CheckedWrite write;
     write.kind = kind;
     // Checked against the pages as sent, whatever the link's record holds by now.
-    UnpackImage(link.m_image, write.written);
+    UnpackImage(link.Image(), write.written);
     // What the unit held before, as far as this session knows it.
     const CalParams* before = m_asLeft ? &*m_asLeft : m_asFound ? &m_asFound->params : nullptr;
     if (before != nullptr) {
@@ -61,9 +61,9 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordSt
 
 void CalibrationRecordKeeper::OnReadBackDone(const CDevLink& link, RecordStep& step) {
     m_awaitingReadBack = false;
-    m_pending.differences = ReadBackDifferences(m_pending.written, link.m_image);
+    m_pending.differences = ReadBackDifferences(m_pending.written, link.Image());
     m_pending.check = m_pending.differences.empty() ? WriteCheck::Verified : WriteCheck::Differs;
-    m_asLeft = link.m_params;
+    m_asLeft = link.Params();
     m_asLeftSource = AsLeftSource::ReadBack;
     m_asLeftDifferences = m_pending.differences;
     m_asLeftAt = LocalTimeText(m_clock());

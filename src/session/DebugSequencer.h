@@ -37,12 +37,12 @@ struct DebugStepResult {
 };
 
 // Requests the window leaves for the sequence (the command types that serve them).
-constexpr int DEBUG_REQUEST_WRITE_ZERO = CMD_WRITE_ZERO;
-constexpr int DEBUG_REQUEST_READ_ZERO = CMD_READ_ZERO;
-constexpr int DEBUG_REQUEST_READ_TRIM = CMD_READ_TRIM;
-constexpr int DEBUG_REQUEST_WRITE_TRIM = CMD_WRITE_TRIM;
-constexpr int DEBUG_REQUEST_OVERRIDE = CMD_WRITE_OVERRIDE;
-constexpr int DEBUG_CYCLE_STATE = CMD_DEBUG_1;  // requests start only here
+constexpr int DEBUG_REQUEST_WRITE_ZERO = StateOf(FrameType::WriteZero);
+constexpr int DEBUG_REQUEST_READ_ZERO = StateOf(FrameType::ReadZero);
+constexpr int DEBUG_REQUEST_READ_TRIM = StateOf(FrameType::ReadTrim);
+constexpr int DEBUG_REQUEST_WRITE_TRIM = StateOf(FrameType::WriteTrim);
+constexpr int DEBUG_REQUEST_OVERRIDE = StateOf(FrameType::WriteOverride);
+constexpr int DEBUG_CYCLE_STATE = StateOf(FrameType::Debug1);  // requests start only here
 constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;  // good-reply ticks held after a write
 
 class CDebugSequencer {
@@ -85,7 +85,7 @@ public:
     // The desired-current field lost the focus: force that current, or end the override.
     void OnOverrideFocusOut(bool empty, double desiredMa);
 
-    double ZeroOffsetDegrees() const { return m_link.m_wZeroOffset * 0.1; }
+    double ZeroOffsetDegrees() const { return m_link.ZeroOffset() * 0.1; }
     std::string TrimText(int point) const;
 
 private:
@@ -93,7 +93,7 @@ private:
     void ReceiveGood(DebugStepResult& result);
     // After a write the good reply stays in the buffer; it is decoded on the tenth
     // tick, which ends the write.
-    bool WaitAfterWrite(int type);
+    bool WaitAfterWrite(FrameType type);
     void AddLogLine();
     void GoOffline();
     void StepHandover(DebugStepResult& result);

@@ -18,44 +18,45 @@ const char* RequestMessage(RequestResult result) {
 }
 
 bool UnitReady(const CDevLink& link) {
-    return link.m_live.status == STATUS_ONLINE || link.m_live.status == STATUS_SERVICE;
+    return link.Live().status == STATUS_ONLINE || link.Live().status == STATUS_SERVICE;
 }
 
 RequestResult RequestRead(CDevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
-    link.m_nPending = STATE_READ_FIRST;
-    link.m_pendingRun = RunKind::Read;
+    link.SetPending(STATE_READ_FIRST);
+    link.SetPendingRun(RunKind::Read);
     return RequestResult::Requested;
 }
 
 RequestResult RequestWrite(CDevLink& link, const CalParams& stamped) {
     if (!UnitReady(link)) return RequestResult::NotReady;
-    link.m_params = stamped;
-    link.m_nPending = STATE_WRITE_FIRST;
-    link.m_pendingRun = RunKind::Write;
+    link.Params() = stamped;
+    link.SetPending(STATE_WRITE_FIRST);
+    link.SetPendingRun(RunKind::Write);
     return RequestResult::Requested;
 }
 
 RequestResult RequestFactoryReset(CDevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
-    SetFactoryDefaults(link.m_params);
-    link.m_nPending = STATE_WRITE_FIRST;
-    link.m_pendingRun = RunKind::FactoryReset;
+    SetFactoryDefaults(link.Params());
+    link.SetPending(STATE_WRITE_FIRST);
+    link.SetPendingRun(RunKind::FactoryReset);
     return RequestResult::Requested;
 }
 
 void RequestReadBack(CDevLink& link) {
-    link.m_nPending = STATE_READ_FIRST;
-    link.m_pendingRun = RunKind::ReadBack;
+    link.SetPending(STATE_READ_FIRST);
+    link.SetPendingRun(RunKind::ReadBack);
 }
 
 RequestResult CheckZeroPossible(const CDevLink& link) {
-    if (link.m_live.pos_L >= 0) return RequestResult::Requested;
-    return link.m_live.status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
+    if (link.Live().pos_L >= 0) return RequestResult::Requested;
+    return link.Live().status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
 void RequestZero(CDevLink& link, MainLinkState& state, uint16_t target) {
-    state.zeroShift = static_cast<int16_t>(AngleDiff(static_cast<uint16_t>(state.live.pos_L), target));
-    link.m_nPending = STATE_READ_ZERO;
-    link.m_pendingRun = RunKind::Zero;
+    // A valid live position is never negative (CheckZeroPossible).
+    state.zero.shift = AngleDiff(static_cast<uint16_t>(state.live.pos_L), target);
+    link.SetPending(STATE_READ_ZERO);
+    link.SetPendingRun(RunKind::Zero);
 }

@@ -18,8 +18,8 @@ LivePosition MainLivePosition(const MainLinkState& state) {
 
 LivePosition TableLivePosition(const CDevLink& link, const CTablePoller& poller) {
     LivePosition live;
-    live.valid = ShowsPosition(poller.PointerPos()) && link.m_live.pos_L >= 0;
-    live.pos = static_cast<uint16_t>(link.m_live.pos_L);
-    live.outC = link.m_live.out_C;
+    live.valid = ShowsPosition(poller.PointerPos()) && link.Live().pos_L >= 0;
+    live.pos = static_cast<uint16_t>(link.Live().pos_L);
+    live.outC = link.Live().out_C;
     return live;
 }

@@ -37,12 +37,12 @@ MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
     StepGuard guard(m_bInStep);
     if (!guard.Owner()) return outcome;
-    if (!m_link.m_bOpen) return outcome;
-    if (m_link.m_handover.Active()) {
+    if (!m_link.IsOpen()) return outcome;
+    if (m_link.Handover().Active()) {
         StepHandover(outcome);
         return outcome;
     }
-    if (m_link.m_nState % 2 == 0) {
+    if (IsSendState(m_link.State())) {
         TransmitStep(outcome);
     } else {
         ReceiveStep(outcome);
@@ -53,12 +53,12 @@ MainStepOutcome MainSequencer::Step() {
 bool MainSequencer::Connect(int portIndex) {
     m_host.BeginUpdate();
     m_link.Close();
-    bool ok = m_link.Open(portIndex) != 0;
+    const bool ok = m_link.Open(portIndex);
     if (ok) {
         m_state.status = TEXT_OFFLINE;
-        m_link.m_bUnsynced = 1;
-        m_link.m_nState = STATE_IDLE;
-        m_link.m_nPending = 0;
+        m_link.SetUnsynced(true);
+        m_link.SetState(STATE_IDLE);
+        m_link.SetPending(0);
         m_run = RunKind::None;
         m_faults = RunFaults{};
         m_bOffline = true;
@@ -74,7 +74,7 @@ bool MainSequencer::Connect(int portIndex) {
 }
 
 void MainSequencer::StepHandover(MainStepOutcome& outcome) {
-    switch (m_link.m_handover.Step()) {
+    switch (m_link.Handover().Step()) {
         case HandoverStep::SendClosed:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;
@@ -89,9 +89,9 @@ void MainSequencer::StepHandover(MainStepOutcome& outcome) {
 RunKind MainSequencer::RunOfRequest(int pending) const {
     switch (pending) {
         case STATE_READ_FIRST:
-            return m_link.m_pendingRun == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
+            return m_link.PendingRun() == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
         case STATE_WRITE_FIRST:
-            return m_link.m_pendingRun == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
+            return m_link.PendingRun() == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
         case STATE_READ_ZERO:
         case STATE_WRITE_ZERO:
             return RunKind::Zero;
@@ -143,71 +143,71 @@ void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
 
 void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
     switch (m_link.SendStep()) {
-        case SEND_CLOSED:
+        case SendResult::Closed:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;
-        case SEND_DONE:
-            m_link.m_nState += 1;
+        case SendResult::Done:
+            m_link.SetState(ReplyStateOf(m_link.State()));
             return;
-        case SEND_IDLE:
+        case SendResult::Idle:
             break;
         default:
             return;
     }
 
-    const int state = m_link.m_nState;
+    const int state = m_link.State();
     if (state == STATE_IDLE) {
-        if (m_link.m_nPending != 0) {
-            m_link.m_nState = m_link.m_nPending;
-            m_run = RunOfRequest(m_link.m_nPending);
+        if (m_link.Pending() != 0) {
+            m_link.SetState(m_link.Pending());
+            m_run = RunOfRequest(m_link.Pending());
             outcome.runStarted = m_run;
         } else {
             // Back to polling with a run that never finished (a service window took the link over).
             if (m_run != RunKind::None) AbandonRun(m_run, outcome);
-            m_link.BuildFrame(CMD_STATUS);
+            m_link.BuildFrame(FrameType::Status);
         }
     } else if (state == STATE_IDENT) {
-        m_link.BuildFrame(CMD_IDENT);
+        m_link.BuildFrame(FrameType::Ident);
     } else if (state == STATE_OVERRIDE) {
-        m_link.BuildFrame(CMD_WRITE_OVERRIDE);
+        m_link.BuildFrame(FrameType::WriteOverride);
     } else if (IsTransferTransmitState(state)) {
         TransferTransmit();
     } else {
-        m_link.m_nState = STATE_IDLE;
+        m_link.SetState(STATE_IDLE);
     }
 }
 
 void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
-    const int result = m_link.ReceiveStep();
-    if (result == RECV_GOOD || result == RECV_BAD || result == RECV_GARBLED || result == RECV_TIMEOUT) {
-        const int sent = m_link.m_nState - 1;
+    const ReceiveResult result = m_link.ReceiveStep();
+    if (result == ReceiveResult::Good || result == ReceiveResult::Bad || result == ReceiveResult::Garbled || result == ReceiveResult::Timeout) {
+        const int sent = m_link.State() - 1;
         if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
-            outcome.replyTo = CMD_READ_PAGE;
+            outcome.replyTo = StateOf(FrameType::ReadPage);
             outcome.replyPage = (sent - STATE_READ_FIRST) / 2 + FIRST_PAGE;
         } else if (sent >= STATE_WRITE_FIRST && sent < STATE_WRITE_LAST) {
-            outcome.replyTo = CMD_WRITE_PAGE;
+            outcome.replyTo = StateOf(FrameType::WritePage);
             outcome.replyPage = (sent - STATE_WRITE_FIRST) / 2 + FIRST_PAGE;
         } else {
             outcome.replyTo = sent;  // single frames: the state is the command type
         }
     }
     switch (result) {
-        case RECV_CLOSED:
+        case ReceiveResult::Closed:
             PortLost(MSG_RECV_PORT_ERROR, outcome);
             return;
-        case RECV_GOOD:
+        case ReceiveResult::Good:
             outcome.reply = ReplyVerdict::Good;
             OnGoodReply(outcome);
             return;
-        case RECV_BAD:
+        case ReceiveResult::Bad:
             outcome.reply = ReplyVerdict::Bad;
             GoOffline(outcome);
             return;
-        case RECV_GARBLED:
+        case ReceiveResult::Garbled:
             outcome.reply = ReplyVerdict::Garbled;
             GoOffline(outcome);
             return;
-        case RECV_TIMEOUT:
+        case ReceiveResult::Timeout:
             outcome.reply = ReplyVerdict::TimedOut;
             GoOffline(outcome);
             return;
@@ -223,9 +223,9 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_state.pointerPos.clear();
     m_state.gauge.clear();
     m_state.output.clear();
-    m_link.m_nState = STATE_IDLE;
-    m_link.m_bUnsynced = 1;
-    m_link.DecodeReply(CMD_NONE);
+    m_link.SetState(STATE_IDLE);
+    m_link.SetUnsynced(true);
+    m_link.DecodeReply(FrameType::None);
     m_host.EndUpdate();
     outcome.wentOffline = true;
     m_bOffline = true;
@@ -233,20 +233,20 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     if (m_run == RunKind::None) return;
     CountFault(outcome.reply);
     // The zero run cleared its request when it made the sum; only the option writes that sum again.
-    if (m_run == RunKind::Zero && m_link.m_nPending == 0 && m_options.repeatFailedZeroWrite) {
-        m_link.m_nPending = STATE_WRITE_ZERO;
-        m_link.m_pendingRun = RunKind::Zero;
+    if (m_run == RunKind::Zero && m_link.Pending() == 0 && m_options.repeatFailedZeroWrite) {
+        m_link.SetPending(STATE_WRITE_ZERO);
+        m_link.SetPendingRun(RunKind::Zero);
     }
     // The slot still holding this run's request starts it again; anything else ends it.
-    const bool again = m_link.m_nPending != 0 && RunOfRequest(m_link.m_nPending) == m_run;
+    const bool again = m_link.Pending() != 0 && RunOfRequest(m_link.Pending()) == m_run;
     if (!again) {
         AbandonRun(m_run, outcome);
         return;
     }
     if (m_faults.restarts >= m_options.maxRestarts) {
         // A line that spoils a reply in every transfer would restart it for ever.
-        m_link.m_nPending = 0;
-        m_link.m_pendingRun = RunKind::None;
+        m_link.SetPending(0);
+        m_link.SetPendingRun(RunKind::None);
         m_host.BeginUpdate();
         m_state.progress = 0;
         m_host.EndUpdate();
@@ -261,43 +261,43 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
 }
 
 void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
-    const int state = m_link.m_nState;
-    if (state == CMD_STATUS + 1) {
+    const int state = m_link.State();
+    if (state == ReplyStateOf(StateOf(FrameType::Status))) {
         m_host.BeginUpdate();
-        m_link.DecodeReply(CMD_STATUS);
-        m_state.live = m_link.m_live;
+        m_link.DecodeReply(FrameType::Status);
+        m_state.live = m_link.Live();
         ShowLiveData();
-        const bool service = m_link.m_live.status == STATUS_SERVICE;
-        if (service) m_link.m_live.override_word = 0;
-        m_link.m_nState = service ? STATE_OVERRIDE : (m_link.m_bUnsynced == 1 ? STATE_IDENT : STATE_IDLE);
+        const bool service = m_link.Live().status == STATUS_SERVICE;
+        if (service) m_link.Live().override_word = 0;
+        m_link.SetState(service ? STATE_OVERRIDE : (m_link.Unsynced() == 1 ? STATE_IDENT : STATE_IDLE));
         m_host.EndUpdate();
         outcome.statusPolled = true;
         outcome.cameOnline = m_bOffline;
         m_bOffline = false;
-    } else if (state == STATE_IDENT + 1) {
+    } else if (state == ReplyStateOf(STATE_IDENT)) {
         m_host.BeginUpdate();
-        m_link.DecodeReply(CMD_IDENT);
-        m_state.live = m_link.m_live;
-        if (m_link.m_live.device_type == DEVICE_TYPE_VORNEL) {
+        m_link.DecodeReply(FrameType::Ident);
+        m_state.live = m_link.Live();
+        if (m_link.Live().device_type == DEVICE_TYPE_VORNEL) {
             char text[64];
-            std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_link.m_live.fw_version[0]),
-                          static_cast<unsigned>(m_link.m_live.fw_version[1]),
-                          static_cast<unsigned>(m_link.m_live.fw_version[2]));
+            std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_link.Live().fw_version[0]),
+                          static_cast<unsigned>(m_link.Live().fw_version[1]),
+                          static_cast<unsigned>(m_link.Live().fw_version[2]));
             m_state.fwVersion = text;
         } else {
             m_state.fwVersion = TEXT_WRONG_DEVICE;
         }
-        m_link.m_nState = STATE_IDLE;
+        m_link.SetState(STATE_IDLE);
         m_host.EndUpdate();
         outcome.identified = true;
-    } else if (state == STATE_OVERRIDE + 1) {
-        m_link.DecodeReply(CMD_WRITE_OVERRIDE);
-        m_link.m_nPending = 0;
-        m_link.m_nState = STATE_IDLE;
+    } else if (state == ReplyStateOf(STATE_OVERRIDE)) {
+        m_link.DecodeReply(FrameType::WriteOverride);
+        m_link.SetPending(0);
+        m_link.SetState(STATE_IDLE);
     } else if (IsTransferReceiveState(state)) {
         TransferReceive(outcome);
     } else {
-        m_link.m_nState = STATE_IDLE;
+        m_link.SetState(STATE_IDLE);
     }
 }
 
@@ -309,7 +309,7 @@ void MainSequencer::ShowLiveData() {
     } else {
         m_state.pointerPos = Format1(live.pos_F * 0.1);
         // The reading comes from the record last read from or written to the unit.
-        int16_t reading = PosToReading(m_link.m_params, static_cast<uint16_t>(live.pos_F));
+        int16_t reading = PosToReading(m_link.Params(), static_cast<uint16_t>(live.pos_F));
         if (reading == NO_READING) {
             m_state.gauge.clear();
         } else {

@@ -13,6 +13,14 @@
 #include "model/LiveData.h"
 #include "model/CalParams.h"
 
+// One zero-offset shift, in tenths of a degree (0..3599): what Zero asked
+// for, what the unit held, and what is written.
+struct ZeroRun {
+    uint16_t shift = 0;    // from the live position to the chosen angle
+    uint16_t found = 0;    // the offset the unit held (none reads as 0)
+    uint16_t toWrite = 0;  // `found` moved on by `shift`: the offset the write sends
+};
+
 // What the main window owns and shows; the window copies it into its widgets.
 struct MainLinkState {
     std::string status;      // Status field
@@ -23,8 +31,7 @@ struct MainLinkState {
     int progress = 0;        // progress bar, 0..100
     LiveData live;           // the window's copy of the live values
     CalParams params{};      // the window's working record
-    int16_t zeroShift = 0;   // angle prepared by Zero, then the offset to write
-    uint16_t zeroOffsetFound = 0;  // the offset the zero run read from the unit (none reads as 0)
+    ZeroRun zero;            // the zero-offset shift asked for or under way
 };
 
 class SequencerHost {
@@ -41,14 +48,14 @@ public:
 
 // Sequencer states (transmit states are even; the reply state is one above). A
 // transmit state is the number of the command it sends.
-constexpr int STATE_IDLE = CMD_STATUS;
-constexpr int STATE_IDENT = CMD_IDENT;
-constexpr int STATE_OVERRIDE = CMD_WRITE_OVERRIDE;
-constexpr int STATE_WRITE_ZERO = CMD_WRITE_ZERO;
-constexpr int STATE_READ_ZERO = CMD_READ_ZERO;
-constexpr int STATE_WRITE_FIRST = CMD_WRITE_PAGE;
+constexpr int STATE_IDLE = StateOf(FrameType::Status);
+constexpr int STATE_IDENT = StateOf(FrameType::Ident);
+constexpr int STATE_OVERRIDE = StateOf(FrameType::WriteOverride);
+constexpr int STATE_WRITE_ZERO = StateOf(FrameType::WriteZero);
+constexpr int STATE_READ_ZERO = StateOf(FrameType::ReadZero);
+constexpr int STATE_WRITE_FIRST = StateOf(FrameType::WritePage);
 constexpr int STATE_WRITE_LAST = 91;
-constexpr int STATE_READ_FIRST = CMD_READ_PAGE;
+constexpr int STATE_READ_FIRST = StateOf(FrameType::ReadPage);
 constexpr int STATE_READ_LAST = 155;
 constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
 
@@ -102,9 +109,12 @@ private:
     void AbandonRun(RunKind kind, MainStepOutcome& outcome);
     // Counts a spoiled reply against the run under way.
     void CountFault(ReplyVerdict verdict);
-    // Transfers: zero offset and pages.
+    // The runs window commands request: zero offset and pages (TransferRuns.cpp).
     void TransferTransmit();
     void TransferReceive(MainStepOutcome& outcome);
+    // The last page of a read or write is in (inside the host's update): the
+    // link is in step again and polls, and the run is over.
+    void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
     CDevLink& m_link;
     MainLinkState& m_state;

@@ -79,7 +79,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         // handed back by a service window) is nothing new; asked again after a
         // fault while its identification is held, that one stands for both.
         if (!m_identified || otherUnit) {
-            m_deviceType = link.m_live.device_type;
+            m_deviceType = link.Live().device_type;
             if (m_holdIdentified && !m_unitKnown) {
                 m_held = true;
             } else {
@@ -90,14 +90,14 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
     }
     std::vector<SessionEvent> events;
     if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) {
-        TakeRecord(link.m_params);
+        TakeRecord(link.Params());
         ReleaseHeld(events);  // now with the unit's type and serial number
     }
     if (outcome.runFinished == RunKind::Read && m_readsLogged) events.push_back(Event(SessionEventKind::Read));
     if (outcome.runFinished == RunKind::Zero) {
         events.push_back(Event(SessionEventKind::ZeroShift)
-                             .Tenths("old_offset_deg", state.zeroOffsetFound)
-                             .Tenths("new_offset_deg", link.m_wZeroOffset));
+                             .Tenths("old_offset_deg", state.zero.found)
+                             .Tenths("new_offset_deg", link.ZeroOffset()));
     }
     const RunKind cut = outcome.runAbandoned != RunKind::None ? outcome.runAbandoned : outcome.runRestarting;
     if (outcome.lineLost) {

@@ -22,74 +22,73 @@ CTablePoller::CTablePoller(CDevLink& link) : m_link(link) {}
 
 void CTablePoller::Start() {
     m_bReleased = false;
-    m_link.m_handover.Begin(CMD_STATUS);
+    m_link.Handover().Begin(StateOf(FrameType::Status));
 }
 
 void CTablePoller::Release() {
     if (m_bReleased) return;
     m_bReleased = true;
-    m_link.m_handover.Begin(STATE_IDLE);
+    m_link.Handover().Begin(STATE_IDLE);
 }
 
 void CTablePoller::PortLost(const char* message, TablePollResult& result) {
     // Closed before the message is shown, so ticks arriving while the box is
     // open find the link closed and do nothing.
     m_link.Close();
-    m_link.m_bOpen = 0;
     result.portError = message;
 }
 
 TablePollResult CTablePoller::Step() {
     TablePollResult result;
-    if (m_bReleased || !m_link.m_bOpen) return result;
-    if (m_link.m_handover.Active()) {
+    if (m_bReleased || !m_link.IsOpen()) return result;
+    if (m_link.Handover().Active()) {
         // The main polling's frame is finished first; its reply is not shown here.
-        const HandoverStep step = m_link.m_handover.Step();
+        const HandoverStep step = m_link.Handover().Step();
         if (step == HandoverStep::SendClosed) PortLost(MSG_SEND_PORT_ERROR, result);
         if (step == HandoverStep::ReceiveClosed) PortLost(MSG_RECV_PORT_ERROR, result);
         return result;
     }
 
-    if (m_link.m_nState % 2 != 0) {
+    if (!IsSendState(m_link.State())) {
         switch (m_link.ReceiveStep()) {
-            case RECV_CLOSED:
+            case ReceiveResult::Closed:
                 PortLost(MSG_RECV_PORT_ERROR, result);
                 return result;
-            case RECV_GOOD:
-                if (m_link.m_nState == CMD_STATUS + 1) {
-                    m_link.DecodeReply(CMD_STATUS);
+            case ReceiveResult::Good:
+                if (m_link.State() == ReplyStateOf(StateOf(FrameType::Status))) {
+                    m_link.DecodeReply(FrameType::Status);
                     ShowStatusReply();
                     result.textsChanged = true;
                 }
-                m_link.m_nState = CMD_STATUS;
+                m_link.SetState(StateOf(FrameType::Status));
                 break;
-            case RECV_BAD:
-            case RECV_GARBLED:
-            case RECV_TIMEOUT:
+            case ReceiveResult::Bad:
+            case ReceiveResult::Garbled:
+            case ReceiveResult::Timeout:
                 m_strStatus = TEXT_OFFLINE;
                 m_strPointerPos.clear();
                 result.textsChanged = true;
-                m_link.m_nState = CMD_STATUS;
-                m_link.DecodeReply(CMD_NONE);
+                m_link.SetState(StateOf(FrameType::Status));
+                m_link.DecodeReply(FrameType::None);
                 break;
             default:
                 break;
         }
     }
 
-    if (m_link.m_nState % 2 == 0) {
+    if (IsSendState(m_link.State())) {
         switch (m_link.SendStep()) {
-            case SEND_CLOSED:
+            case SendResult::Closed:
                 PortLost(MSG_SEND_PORT_ERROR, result);
                 break;
-            case SEND_DONE:
-                ++m_link.m_nState;
+            case SendResult::Done:
+                m_link.SetState(ReplyStateOf(m_link.State()));
                 break;
-            case SEND_IDLE:
-                if (m_link.m_nState != CMD_STATUS)
-                    m_link.m_nState = CMD_STATUS;
+            case SendResult::Idle:
+                if (m_link.State() != StateOf(FrameType::Status))
+                    m_link.SetState(StateOf(FrameType::Status));
                 else
-                    m_link.BuildFrame(CMD_STATUS);
+                    m_link.BuildFrame(FrameType::Status);
                 break;
             default:
                 break;
@@ -99,7 +98,7 @@ TablePollResult CTablePoller::Step() {
 }
 
 void CTablePoller::ShowStatusReply() {
-    const LiveData& live = m_link.m_live;
+    const LiveData& live = m_link.Live();
     if (live.pos_L >= 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", live.pos_L * 0.1);

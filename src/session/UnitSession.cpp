@@ -14,7 +14,7 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
     m_record.SetReadBack(m_options.readBack);
 }
 
-void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.m_pObserver = observer; }
+void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
     m_events.SetPort(port);
@@ -99,17 +99,17 @@ void UnitSession::SetReadsForUser(bool forUser) {
 }
 
 bool UnitSession::Idle() const {
-    return m_link.m_nState == STATE_IDLE && m_link.m_tx[0] == '\0' && m_link.m_nPending == 0;
+    return m_link.State() == STATE_IDLE && m_link.Tx()[0] == '\0' && m_link.Pending() == 0;
 }
 
 bool UnitSession::UnitReady() const { return ::UnitReady(m_link); }
 
-bool UnitSession::RequestPending() const { return m_link.m_nPending != 0; }
+bool UnitSession::RequestPending() const { return m_link.Pending() != 0; }
 
-bool UnitSession::PortOpen() const { return m_link.m_bOpen != 0; }
+bool UnitSession::PortOpen() const { return m_link.IsOpen(); }
 
-uint8_t UnitSession::LiveStatus() const { return m_link.m_live.status; }
+uint8_t UnitSession::LiveStatus() const { return m_link.Live().status; }
 
-uint16_t UnitSession::ZeroOffset() const { return m_link.m_wZeroOffset; }
+uint16_t UnitSession::ZeroOffset() const { return m_link.ZeroOffset(); }
 
-const std::string& UnitSession::LastError() const { return m_link.m_strLastError; }
+const std::string& UnitSession::LastError() const { return m_link.LastError(); }

@@ -166,7 +166,7 @@ void CLinTabDlg::OnCurve() {
 
 void CLinTabDlg::OnCapture(int row) {
     if (m_pLink == nullptr) return;
-    m_editor.OnCapture(row, m_pLink->m_bOpen != 0, m_pLink->m_live.pos_L, m_pLink->m_live.status);
+    m_editor.OnCapture(row, m_pLink->IsOpen(), m_pLink->Live().pos_L, m_pLink->Live().status);
 }
 
 void CLinTabDlg::done(int result) {
@@ -199,7 +199,7 @@ void CLinTabDlg::ShowError(const char* message) {
 
 bool RunLinTableWindow(QWidget* parent, CDevLink& link, CalParams& record, Prompter& prompter,
                        const std::function<int(QDialog&)>& runModal) {
-    if (link.m_nPending != 0) return false;
+    if (link.Pending() != 0) return false;
     CLinTabDlg dialog(&link, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;

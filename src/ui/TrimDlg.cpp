@@ -209,7 +209,7 @@ void CTrimDlg::done(int result) {
 void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, CLineTrace* trace,
                     std::function<void(const DebugStepResult&)> observer) {
-    if (link.m_nPending != 0) return;
+    if (link.Pending() != 0) return;
     CTrimDlg dialog(&link, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));

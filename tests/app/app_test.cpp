@@ -71,7 +71,7 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     options.pause = [this](int ms) {
         shutdownLog.push_back("pause " + std::to_string(ms));
         shutdownLog.push_back(window->Timer().isActive() ? "timer running" : "timer stopped");
-        shutdownLog.push_back(window->Link().m_bOpen ? "port open" : "port closed");
+        shutdownLog.push_back(window->Link().IsOpen() ? "port open" : "port closed");
         shutdownLog.push_back(QFileInfo::exists(Path("vornel.ini")) ? "saved" : "not saved");
     };
     OpenOnline();
@@ -81,7 +81,7 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     window->reject();
     EXPECT_EQ(shutdownLog,
               std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
-    EXPECT_FALSE(window->Link().m_bOpen);
+    EXPECT_FALSE(window->Link().IsOpen());
     EXPECT_TRUE(QFileInfo::exists(Path("vornel.ini")));
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -91,7 +91,7 @@ TEST_F(Startup, ExitDuringATransferStillSavesTheSetting) {
     OpenOnline();
     window->OnRead();
     Tick(100);
-    ASSERT_NE(window->Link().m_nState, 0);
+    ASSERT_NE(window->Link().State(), 0);
     const size_t frames = unit.FrameLog().size();
     window->reject();
     Tick(50);  // a late tick does nothing once the window is closed

@@ -58,7 +58,7 @@ TEST_F(CliSessionTest, ATransferRestartedTooOftenIsGivenUpWithExitElevenNamingIt
         EXPECT_EQ(Run(args,
                       [&](CliSession& s) {
                           if (!spoiled && s.Phase() == CliPhase::Transfer && s.Run() == c.spoiled &&
-                              s.Link().m_nState == STATE_IDLE && s.Link().m_tx[0] == '\0') {
+                              s.Link().State() == STATE_IDLE && s.Link().Tx()[0] == '\0') {
                               sim.SetPeriodicFault(SimFault::Garbled, c.every);
                               spoiled = true;
                           }
@@ -67,7 +67,7 @@ TEST_F(CliSessionTest, ATransferRestartedTooOftenIsGivenUpWithExitElevenNamingIt
         EXPECT_TRUE(spoiled);
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
         EXPECT_EQ(err.str().find("\n", err.str().find("given up")), err.str().size() - 1) << "the last line";
-        EXPECT_EQ(session->Link().m_bOpen, 0);
+        EXPECT_FALSE(session->Link().IsOpen());
         EXPECT_EQ(out.str().find("saved"), std::string::npos);
         EXPECT_EQ(out.str().find("verified"), std::string::npos);
     }

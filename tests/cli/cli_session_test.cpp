@@ -49,7 +49,7 @@ TEST_F(CliSessionTest, ReadSavesTheUnitsRecordWithItsDate) {
               "progress 100\nread: saved " + file + "\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(CountFrames("S20CF"), 14);
-    EXPECT_EQ(session->Link().m_bOpen, 0);  // the port is let go at the end
+    EXPECT_FALSE(session->Link().IsOpen());  // the port is let go at the end
 }
 
 TEST_F(CliSessionTest, ReadOfABlankUnitIsSavedWithANote) {
@@ -201,7 +201,7 @@ TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
     bool injected = false;
     ASSERT_EQ(Run({"write", file},
                   [&](CliSession& s) {
-                      if (!injected && s.Run() == RunKind::ReadBack && s.Link().m_nState == STATE_READ_FIRST + 10) {
+                      if (!injected && s.Run() == RunKind::ReadBack && s.Link().State() == STATE_READ_FIRST + 10) {
                           sim.InjectFault(SimFault::BadStatus);
                           injected = true;
                       }
@@ -374,7 +374,7 @@ TEST_F(CliSessionTest, AFailedZeroWriteIsRepeatedWithTheSameOffsetNotShiftedTwic
     bool injected = false;
     ASSERT_EQ(Run({"zero", "--to", "225.0"},
                   [&](CliSession& s) {
-                      if (!injected && s.Link().m_nState == STATE_WRITE_ZERO) {
+                      if (!injected && s.Link().State() == STATE_WRITE_ZERO) {
                           sim.InjectFault(SimFault::NoReply);
                           injected = true;
                       }
@@ -392,7 +392,7 @@ TEST_F(CliSessionTest, ABadReplyInTheMiddleOfAReadStartsItAgainAndItCompletes) {
     bool injected = false;
     ASSERT_EQ(Run({"read", dir.File("unit.cal")},
                   [&](CliSession& s) {
-                      if (!injected && s.Link().m_nState == STATE_READ_FIRST + 14) {
+                      if (!injected && s.Link().State() == STATE_READ_FIRST + 14) {
                           sim.InjectFault(SimFault::BadStatus);
                           injected = true;
                       }

@@ -20,20 +20,19 @@ constexpr int NEW_OWNER_STATE = 16;
 class HandoverTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_TRUE(link.Open(0));
         line().written.clear();
     }
     FakeLine& line() { return opener.line; }
     // `state` with `frame` built and `sent` characters of it already out.
     void InFlight(int state, const char* frame, int sent) {
-        link.m_nState = state;
-        std::strcpy(link.m_tx, frame);
-        link.m_nTxIndex = sent;
+        link.SetState(state);
+        link.SetTx(frame, sent);
     }
     // Steps until the handover is over; the steps' outcomes in order.
     std::vector<HandoverStep> RunOut(int limit = 1000) {
         std::vector<HandoverStep> steps;
-        while (link.m_handover.Active() && limit-- > 0) steps.push_back(link.m_handover.Step());
+        while (link.Handover().Active() && limit-- > 0) steps.push_back(link.Handover().Step());
         return steps;
     }
 
@@ -55,49 +54,49 @@ TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InFlight(c.state, c.frame, 0);
-        link.m_handover.Begin(NEW_OWNER_STATE);
-        EXPECT_FALSE(link.m_handover.Active());
-        EXPECT_EQ(link.m_handover.Last(), HandoverStep::Free);
-        EXPECT_EQ(link.m_nState, NEW_OWNER_STATE);
+        link.Handover().Begin(NEW_OWNER_STATE);
+        EXPECT_FALSE(link.Handover().Active());
+        EXPECT_EQ(link.Handover().Last(), HandoverStep::Free);
+        EXPECT_EQ(link.State(), NEW_OWNER_STATE);
         // A frame not started is dropped: the new owner builds its own.
-        EXPECT_EQ(link.m_tx[0], '\0');
-        EXPECT_EQ(link.SendStep(), SEND_IDLE);
-        EXPECT_EQ(link.m_handover.Step(), HandoverStep::Free);
+        EXPECT_EQ(link.Tx()[0], '\0');
+        EXPECT_EQ(link.SendStep(), SendResult::Idle);
+        EXPECT_EQ(link.Handover().Step(), HandoverStep::Free);
         EXPECT_EQ(line().written, "");
     }
 }
 
 TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
-    link.m_live.status = 7;
-    link.m_live.pos_L = 123;
+    link.Live().status = 7;
+    link.Live().pos_L = 123;
     InFlight(0, STATUS_FRAME, 5);
     line().written = "S2086";  // what already went out
-    link.m_handover.Begin(NEW_OWNER_STATE);
-    ASSERT_TRUE(link.m_handover.Active());
-    EXPECT_EQ(link.m_nState, 0);  // still the sender's until the reply is over
+    link.Handover().Begin(NEW_OWNER_STATE);
+    ASSERT_TRUE(link.Handover().Active());
+    EXPECT_EQ(link.State(), 0);  // still the sender's until the reply is over
 
     std::vector<HandoverStep> steps;
-    for (int i = 0; i < 7; ++i) steps.push_back(link.m_handover.Step());
+    for (int i = 0; i < 7; ++i) steps.push_back(link.Handover().Step());
     EXPECT_EQ(line().written, STATUS_FRAME);
     EXPECT_EQ(steps, std::vector<HandoverStep>(7, HandoverStep::Sending));
     // The end of the frame: the reply is awaited in the sender's reply state.
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::Sending);
-    EXPECT_EQ(link.m_nState, 1);
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::Collecting);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::Sending);
+    EXPECT_EQ(link.State(), 1);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::Collecting);
 
     line().Send("A2052");
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::Collecting);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::Collecting);
     line().Send(std::string(GOOD_STATUS_REPLY).substr(5));
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::ReplyDropped);
-    EXPECT_FALSE(link.m_handover.Active());
-    EXPECT_EQ(link.m_handover.Last(), HandoverStep::ReplyDropped);
-    EXPECT_EQ(link.m_nState, NEW_OWNER_STATE);
-    EXPECT_EQ(link.m_rx[0], '\0');
-    EXPECT_EQ(link.m_nRxTicks, 0);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::ReplyDropped);
+    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_EQ(link.Handover().Last(), HandoverStep::ReplyDropped);
+    EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+    EXPECT_EQ(link.Rx()[0], '\0');
+    EXPECT_EQ(link.RxTicks(), 0);
     // Not decoded: the live values are those of before.
-    EXPECT_EQ(link.m_live.status, 7);
-    EXPECT_EQ(link.m_live.pos_L, 123);
-    EXPECT_EQ(link.m_bUnsynced, 0);
+    EXPECT_EQ(link.Live().status, 7);
+    EXPECT_EQ(link.Live().pos_L, 123);
+    EXPECT_FALSE(link.Unsynced());
     EXPECT_EQ(line().written, STATUS_FRAME);
 }
 
@@ -113,12 +112,12 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.m_bUnsynced = 0;
-        link.m_nRxTimeout = 20;
-        link.m_nRxTicks = 0;
+        link.SetUnsynced(false);
+        link.SetRxTimeout(20);
+        link.SetRxTicks(0);
         InFlight(1, "", 0);  // the frame is out, its reply awaited
         line().Send(c.reply);
-        link.m_handover.Begin(NEW_OWNER_STATE);
+        link.Handover().Begin(NEW_OWNER_STATE);
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), HandoverStep::ReplyFailed);
@@ -126,9 +125,9 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
         if (c.reply.empty()) {
             EXPECT_EQ(steps.size(), 20u);
         }
-        EXPECT_EQ(link.m_bUnsynced, 1);
-        EXPECT_EQ(link.m_nState, NEW_OWNER_STATE);
-        EXPECT_EQ(link.m_rx[0], '\0');
+        EXPECT_TRUE(link.Unsynced());
+        EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+        EXPECT_EQ(link.Rx()[0], '\0');
         EXPECT_EQ(line().written, "");
     }
 }
@@ -149,17 +148,17 @@ TEST_F(HandoverTest, AStoredWriteHoldsTheLinkAsItsSenderWould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.m_nState = c.replyState;
-        link.m_nWait = c.waitedAlready;
+        link.SetState(c.replyState);
+        link.SetWaitTicks(c.waitedAlready);
         line().Send(GOOD_WRITE_REPLY);
-        link.m_handover.Begin(0);
+        link.Handover().Begin(0);
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_EQ(steps.size(), c.holdSteps + 1);
         for (size_t i = 0; i < c.holdSteps; ++i) EXPECT_EQ(steps[i], HandoverStep::Holding) << i;
         EXPECT_EQ(steps.back(), HandoverStep::ReplyDropped);
-        EXPECT_EQ(link.m_nState, 0);
-        EXPECT_EQ(link.m_nWait, 0);
-        EXPECT_EQ(link.m_rx[0], '\0');
+        EXPECT_EQ(link.State(), 0);
+        EXPECT_EQ(link.WaitTicks(), 0);
+        EXPECT_EQ(link.Rx()[0], '\0');
     }
 }
 
@@ -177,51 +176,51 @@ TEST_F(HandoverTest, TheRequestTheFrameServesIsSettledOnlyByItsGoodReply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.m_nPending = 34;
+        link.SetPending(34);
         InFlight(34, "S20011D0000P??", 3);
-        link.m_handover.Begin(0, 34);
-        link.m_nPending = c.pendingAtEnd;
-        for (int i = 0; i < 20 && link.m_nState == 34; ++i) link.m_handover.Step();
+        link.Handover().Begin(0, 34);
+        link.SetPending(c.pendingAtEnd);
+        for (int i = 0; i < 20 && link.State() == 34; ++i) link.Handover().Step();
         line().Send(c.reply);
         RunOut();
-        EXPECT_EQ(link.m_nPending, c.pendingAfter);
-        EXPECT_EQ(link.m_nState, 0);
+        EXPECT_EQ(link.Pending(), c.pendingAfter);
+        EXPECT_EQ(link.State(), 0);
     }
 }
 
 TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
     InFlight(16, "S208F00R10P?", 2);
-    link.m_handover.Begin(0);
+    link.Handover().Begin(0);
     line().usable = false;
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::SendClosed);
-    EXPECT_FALSE(link.m_handover.Active());
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::SendClosed);
+    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_FALSE(link.IsOpen());
 
     line().usable = true;
-    ASSERT_EQ(link.Open(0), 1);
-    link.m_nState = 17;
-    link.m_handover.Begin(0);
+    ASSERT_TRUE(link.Open(0));
+    link.SetState(17);
+    link.Handover().Begin(0);
     line().readFails = true;
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::ReceiveClosed);
-    EXPECT_FALSE(link.m_handover.Active());
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::ReceiveClosed);
+    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(HandoverTest, APortOpenedAnewHasNothingInFlight) {
     InFlight(16, "S208F00R10P?", 2);
-    link.m_handover.Begin(0);
-    ASSERT_TRUE(link.m_handover.Active());
-    ASSERT_EQ(link.Open(0), 1);
-    EXPECT_FALSE(link.m_handover.Active());
-    EXPECT_EQ(link.m_handover.Step(), HandoverStep::Free);
+    link.Handover().Begin(0);
+    ASSERT_TRUE(link.Handover().Active());
+    ASSERT_TRUE(link.Open(0));
+    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_EQ(link.Handover().Step(), HandoverStep::Free);
 }
 
 TEST_F(HandoverTest, NothingIsInFlightOnAClosedLink) {
     link.Close();
     InFlight(17, "", 0);
-    link.m_handover.Begin(NEW_OWNER_STATE);
-    EXPECT_FALSE(link.m_handover.Active());
-    EXPECT_EQ(link.m_nState, NEW_OWNER_STATE);
+    link.Handover().Begin(NEW_OWNER_STATE);
+    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_EQ(link.State(), NEW_OWNER_STATE);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
-    bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
+    bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
     bool ConnectAndGoOnline() {
         if (!seq.Connect(0)) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });

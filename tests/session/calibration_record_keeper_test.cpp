@@ -27,7 +27,7 @@ protected:
     }
     // Runs what was requested, and the read-back a write asks for, to their end.
     bool RunUntilIdle() {
-        return RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); });
+        return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
     }
     bool ReadUnit() { return RequestRead(link) == RequestResult::Requested && RunUntilIdle(); }
     // The window's form showing `params`.
@@ -84,7 +84,7 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     EXPECT_EQ(resultsCleared, 1);  // the Read's start
     // The last page: the keeper asks for the read-back at once.
     ASSERT_TRUE(RunUntil([&] { return readBacksRequested == 1; }));
-    EXPECT_EQ(link.m_pendingRun, RunKind::ReadBack);
+    EXPECT_EQ(link.PendingRun(), RunKind::ReadBack);
     EXPECT_TRUE(keeper.AwaitingReadBack());
     EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NotReadBack);
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
@@ -163,7 +163,7 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
 
     // The line is lost during the read-back.
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.m_nState % 2 == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.State() % 2 == 1; }));
     sim.HangUp();
     Tick();
     EXPECT_TRUE(outcomes.back().lineLost);

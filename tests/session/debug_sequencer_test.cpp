@@ -21,7 +21,7 @@ constexpr uint64_t TICK_100NS = 100000;  // 10 ms
 class DebugSequencerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_TRUE(link.Open(0));
         seq.Start();
     }
     DebugStepResult Tick() {
@@ -55,7 +55,7 @@ protected:
         for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
-    bool RequestDone() const { return link.m_nPending == 0 && link.m_nState == DEBUG_CYCLE_STATE; }
+    bool RequestDone() const { return link.Pending() == 0 && link.State() == DEBUG_CYCLE_STATE; }
 
     SimUnit sim;
     SimPortOpener opener{sim};
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(DebugSequencerTest, OneLogLineACycleWithTheUnitsValues) {
-    EXPECT_EQ(link.m_nState, 16);
+    EXPECT_EQ(link.State(), 16);
     EXPECT_EQ(seq.LogText(), LogHeader());
     sim.SetRawAngle(900);
     ASSERT_TRUE(RunUntil([&] { return Lines().size() == 1; }));
@@ -93,7 +93,7 @@ TEST_F(DebugSequencerTest, OneLogLineACycleWithTheUnitsValues) {
 
 TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     seq.OnTrimFocusIn(2);  // the 12.0mA field
-    EXPECT_EQ(link.m_nPending, 34);
+    EXPECT_EQ(link.Pending(), 34);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
     EXPECT_EQ(CountFrames("S20011DA960P??"), 1);
@@ -101,8 +101,8 @@ TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     const std::optional<std::string> text = seq.OnTrimFocusOut(2, false, 12.05);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "2390");
-    EXPECT_EQ(link.m_awLoopTrim[2], 2390);
-    EXPECT_EQ(link.m_nPending, 34);
+    EXPECT_EQ(link.LoopTrim(2), 2390);
+    EXPECT_EQ(link.Pending(), 34);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 
@@ -111,7 +111,7 @@ TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA320);
     EXPECT_FALSE(seq.OnTrimFocusOut(0, true, 0.0).has_value());
-    EXPECT_EQ(link.m_awLoopTrim[0], 0);
+    EXPECT_EQ(link.LoopTrim(0), 0);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 }
@@ -131,24 +131,24 @@ TEST_F(DebugSequencerTest, ZeroOffsetReadAndWrite) {
     seq.RequestReadZero();
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
     EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 180.0);
-    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(link.Pending(), 0);
 
     seq.RequestWriteZero(45.6);
-    EXPECT_EQ(link.m_wZeroOffset, 456);
-    EXPECT_EQ(link.m_nPending, 20);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 21; }));
+    EXPECT_EQ(link.ZeroOffset(), 456);
+    EXPECT_EQ(link.Pending(), 20);
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 21; }));
     // The write holds the link for ten good-reply ticks before the cycle goes on.
     int ticksIn21 = 0;
     ASSERT_TRUE(RunUntil([&] {
-        ticksIn21 += link.m_nState == 21 ? 1 : 0;
+        ticksIn21 += link.State() == 21 ? 1 : 0;
         return RequestDone();
     }));
     EXPECT_EQ(sim.ZeroOffset(), 456);
     EXPECT_EQ(CountFrames("S20410E01C8P??"), 1);
     // The first good reply is judged in the tick that completes the frame.
     EXPECT_GE(ticksIn21, DEBUG_WRITE_WAIT - 1);
-    EXPECT_EQ(link.m_nWait, DEBUG_WRITE_WAIT);
-    EXPECT_EQ(link.m_rx[0], '\0');
+    EXPECT_EQ(link.WaitTicks(), DEBUG_WRITE_WAIT);
+    EXPECT_EQ(link.Rx()[0], '\0');
 }
 
 TEST_F(DebugSequencerTest, TrimValuesReadAndWrite) {
@@ -161,7 +161,7 @@ TEST_F(DebugSequencerTest, TrimValuesReadAndWrite) {
     seq.OnTrimFocusOut(0, false, 4.01);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     seq.RequestWriteTrim();
-    EXPECT_EQ(link.m_nPending, 32);
+    EXPECT_EQ(link.Pending(), 32);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.LoopTrim(), (std::array<uint16_t, 5>{798, 1610, 2400, 3190, 4010}));
 }
@@ -170,19 +170,19 @@ TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
     sim.SetZeroOffset(1800);
     sim.SetLoopTrim({790, 1610, 2400, 3190, 4020});
     struct Case { int state; std::function<void()> request; };
-    const Case cases[] = {{CMD_READ_ZERO, [&] { seq.RequestReadZero(); }},
-                          {CMD_READ_TRIM, [&] { seq.RequestReadTrim(); }}};
+    const Case cases[] = {{StateOf(FrameType::ReadZero), [&] { seq.RequestReadZero(); }},
+                          {StateOf(FrameType::ReadTrim), [&] { seq.RequestReadTrim(); }}};
     for (const Case& c : cases) {
         c.request();
-        ASSERT_TRUE(RunUntil([&] { return link.m_nState == c.state; }));
+        ASSERT_TRUE(RunUntil([&] { return link.State() == c.state; }));
         sim.InjectFault(SimFault::Short);  // the answer to this very request
         ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     }
     EXPECT_EQ(zeroReads, 1);
     EXPECT_EQ(trimReads, 1);
     EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 180.0);
-    EXPECT_EQ(link.m_awLoopTrim[0], 790);
-    EXPECT_EQ(link.m_awLoopTrim[4], 4020);
+    EXPECT_EQ(link.LoopTrim(0), 790);
+    EXPECT_EQ(link.LoopTrim(4), 4020);
     int offline = 0;
     for (const std::string& line : Lines()) offline += line == "Offline" ? 1 : 0;
     EXPECT_EQ(offline, 2);
@@ -190,21 +190,21 @@ TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
 
 TEST_F(DebugSequencerTest, ButtonsWaitForAFreeSlotButTheOverrideDoesNot) {
     seq.RequestWriteZero(10.0);
-    EXPECT_EQ(link.m_nPending, 20);
+    EXPECT_EQ(link.Pending(), 20);
     seq.RequestReadTrim();
     seq.RequestWriteTrim();
     seq.RequestReadZero();
-    EXPECT_EQ(link.m_nPending, 20);
+    EXPECT_EQ(link.Pending(), 20);
     // The value is kept for a later Write even though this one is refused.
     seq.RequestWriteZero(45.6);
-    EXPECT_EQ(link.m_nPending, 20);
-    EXPECT_EQ(link.m_wZeroOffset, 456);
+    EXPECT_EQ(link.Pending(), 20);
+    EXPECT_EQ(link.ZeroOffset(), 456);
 
     // A read not yet started is replaced by the override.
-    link.m_nPending = 0;
+    link.SetPending(0);
     seq.RequestReadTrim();
     seq.OnTrimFocusIn(4);
-    EXPECT_EQ(link.m_nPending, 34);
+    EXPECT_EQ(link.Pending(), 34);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(CountFrames("S20C900"), 0);
     EXPECT_EQ(sim.OverrideWord(), 0xAFA0);
@@ -214,16 +214,16 @@ TEST_F(DebugSequencerTest, OverrideAskedWhileARequestIsUnderWayIsNotLost) {
     sim.SetZeroOffset(1800);
     sim.InjectFault(SimFault::Delay, 1, 100);
     seq.RequestReadZero();
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 23; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 23; }));
     seq.OnTrimFocusIn(2);  // the DAC must really be forced before the user measures
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
-    EXPECT_EQ(link.m_nPending, 34);
+    EXPECT_EQ(link.Pending(), 34);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
 
     // Same for a write that is holding the link after its reply.
     seq.RequestWriteZero(12.3);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 21 && link.m_nWait >= 2; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 21 && link.WaitTicks() >= 2; }));
     seq.OnTrimFocusOut(2, true, 0.0);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.ZeroOffset(), 123);
@@ -249,8 +249,8 @@ TEST_F(DebugSequencerTest, SilentUnitLogsOfflineAndRetriesTheRequest) {
     ASSERT_TRUE(RunUntil([&] { return Lines().size() == 3; }, 1200));
     EXPECT_EQ(Lines()[0], "Offline");
     EXPECT_EQ(Lines()[1], "Offline");
-    EXPECT_EQ(link.m_bUnsynced, 1);
-    EXPECT_EQ(link.m_nPending, 22);
+    EXPECT_TRUE(link.Unsynced());
+    EXPECT_EQ(link.Pending(), 22);
     EXPECT_EQ(zeroReads, 0);
 
     sim.InjectFault(SimFault::None);
@@ -262,27 +262,27 @@ TEST_F(DebugSequencerTest, SilentUnitLogsOfflineAndRetriesTheRequest) {
 }
 
 TEST_F(DebugSequencerTest, PortLostWhileSending) {
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 16 && link.m_tx[0] != '\0'; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 16 && link.Tx()[0] != '\0'; }));
     sim.HangUp();
     DebugStepResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
     EXPECT_STREQ(r.portError, "COM port error");
     EXPECT_TRUE(r.logChanged);
     EXPECT_EQ(seq.LogText(), std::string(LOG_PORT_ERROR_PREFIX) + LogHeader());
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     for (int i = 0; i < 20; ++i) Tick();
     EXPECT_EQ(portErrors.size(), 1u);
 }
 
 TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
     sim.InjectFault(SimFault::Delay, 1, 200);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 17; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 17; }));
     sim.HangUp();
     DebugStepResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
     EXPECT_STREQ(r.portError, "COM Port Error");
     EXPECT_EQ(seq.LogText(), LogHeader());
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
 }
 
 // Closing the window with one of its own requests outstanding, then the main
@@ -325,38 +325,38 @@ TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
         for (int phase = 0; phase < (write ? 4 : 3); ++phase) {
             SCOPED_TRACE(testing::Message() << "request " << request << " phase " << phase);
             OpenDebugWindow();
-            ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == 16 && link.m_tx[0] == '\0'; }));
-            link.m_nPending = request;
+            ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 16 && link.Tx()[0] == '\0'; }));
+            link.SetPending(request);
             if (phase == 1) {  // frame half sent
-                ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == request && link.m_nTxIndex > 4; }));
+                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request && link.TxIndex() > 4; }));
             } else if (phase == 2) {  // reply awaited
                 sim.InjectFault(SimFault::Delay, 1, 300);
-                ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == request + 1; }));
+                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request + 1; }));
                 DebugTick();
-                ASSERT_EQ(link.m_nState, request + 1);
+                ASSERT_EQ(link.State(), request + 1);
             } else if (phase == 3) {  // a write's good reply held for the wait
-                ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == request + 1 && link.m_nWait >= 3; }));
-                ASSERT_NE(link.m_rx[0], '\0');
+                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request + 1 && link.WaitTicks() >= 3; }));
+                ASSERT_NE(link.Rx()[0], '\0');
             }
             debug.Release();
-            EXPECT_EQ(link.m_nPending, 0);
+            EXPECT_EQ(link.Pending(), 0);
             // A frame on its way is finished by the main sequence's ticks; nothing
             // else of it stays behind for the main polling.
-            EXPECT_EQ(link.m_handover.Active(), phase != 0);
-            ASSERT_TRUE(RunUntil([&] { return !link.m_handover.Active(); }, 2000));
+            EXPECT_EQ(link.Handover().Active(), phase != 0);
+            ASSERT_TRUE(RunUntil([&] { return !link.Handover().Active(); }, 2000));
             const size_t framesBefore = sim.FrameLog().size();
-            EXPECT_EQ(link.m_nState, 0);
-            EXPECT_EQ(link.m_tx[0], '\0');
-            EXPECT_EQ(link.m_nTxIndex, 0);
-            EXPECT_EQ(link.m_rx[0], '\0');
-            EXPECT_EQ(link.m_nWait, 0);
+            EXPECT_EQ(link.State(), 0);
+            EXPECT_EQ(link.Tx()[0], '\0');
+            EXPECT_EQ(link.TxIndex(), 0);
+            EXPECT_EQ(link.Rx()[0], '\0');
+            EXPECT_EQ(link.WaitTicks(), 0);
 
             // The main sequence polls on without touching the zero offset or the trims.
             state.status.clear();
             host.statuses.clear();
             ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 2000));
             for (int i = 0; i < 200; ++i) Tick();
-            EXPECT_EQ(link.m_nPending, 0);
+            EXPECT_EQ(link.Pending(), 0);
             int transfers = 0;
             for (size_t f = framesBefore; f < sim.FrameLog().size(); ++f)
                 for (const char* prefix : transferFrames) transfers += sim.FrameLog()[f].rfind(prefix, 0) == 0;
@@ -368,14 +368,14 @@ TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
 TEST_F(DebugCloseTest, PendingOverrideIsCarriedOutByTheMainSequence) {
     OpenDebugWindow();
     debug.OnTrimFocusIn(1);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.m_nPending == 0 && link.m_nState == 16; }));
+    ASSERT_TRUE(DebugRunUntil([&] { return link.Pending() == 0 && link.State() == 16; }));
     ASSERT_EQ(sim.OverrideWord(), 0xA640);
     // The trim field loses the focus as the window closes.
     debug.OnTrimFocusOut(1, true, 0.0);
     debug.Release();
-    EXPECT_EQ(link.m_nPending, 34);
-    EXPECT_EQ(link.m_nState, 0);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0; }, 2000));
+    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(link.State(), 0);
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0; }, 2000));
     EXPECT_EQ(sim.OverrideWord(), 0);
     EXPECT_EQ(CountFrames("S20011D0000P??"), 1);
 }
@@ -383,11 +383,11 @@ TEST_F(DebugCloseTest, PendingOverrideIsCarriedOutByTheMainSequence) {
 TEST_F(DebugCloseTest, OverrideUnderWayIsLeftToFinish) {
     OpenDebugWindow();
     debug.OnOverrideFocusOut(false, 12.0);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == 34 && link.m_nTxIndex > 4; }));
+    ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 34 && link.TxIndex() > 4; }));
     debug.Release();
-    EXPECT_EQ(link.m_nPending, 34);
-    EXPECT_EQ(link.m_nState, 34);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && link.m_nState == 0; }, 2000));
+    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(link.State(), 34);
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && link.State() == 0; }, 2000));
     EXPECT_EQ(sim.OverrideWord(), 0xB600);
     EXPECT_EQ(CountFrames("S20011DB600P??"), 1);
 }
@@ -395,12 +395,12 @@ TEST_F(DebugCloseTest, OverrideUnderWayIsLeftToFinish) {
 TEST_F(DebugCloseTest, OverrideRenewedWhileOneIsUnderWayIsWrittenAfterIt) {
     OpenDebugWindow();
     debug.OnTrimFocusIn(3);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.m_nState == 34 && link.m_nTxIndex > 4; }));
+    ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 34 && link.TxIndex() > 4; }));
     // The trim field loses the focus as the window closes, its DAC frame half sent.
     debug.OnTrimFocusOut(3, true, 0.0);
     debug.Release();
-    EXPECT_EQ(link.m_nPending, 34);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && link.m_nState == 0; }, 2000));
+    EXPECT_EQ(link.Pending(), 34);
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && link.State() == 0; }, 2000));
     EXPECT_EQ(CountFrames("S20011DAC80P??"), 1);
     EXPECT_EQ(CountFrames("S20011D0000P??"), 1);
     EXPECT_EQ(sim.OverrideWord(), 0);
@@ -435,7 +435,7 @@ protected:
 TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown) {
     sim.SetZeroOffset(1800);
     seq.RequestWriteZero(45.6);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 1u);
     EXPECT_EQ(zeros[0].newOffset, 456);
@@ -444,7 +444,7 @@ TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown
 
     // Written before in this window: that is what the unit holds.
     seq.RequestWriteZero(12.3);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 2u);
     EXPECT_EQ(zeros[1].newOffset, 123);
@@ -455,7 +455,7 @@ TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown
     seq.RequestReadZero();
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
     seq.RequestWriteZero(30.0);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 3u);
     EXPECT_EQ(zeros[2].newOffset, 300);
@@ -472,7 +472,7 @@ TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
 
     // A garbled reply: the write is sent again, and told once, when it is acknowledged.
     seq.RequestWriteTrim();
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_TRIM; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteTrim); }));
     sim.InjectFault(SimFault::Garbled);
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_FALSE(Lines().empty());
@@ -484,8 +484,8 @@ TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
 
     // A value changed while the write waits for its acknowledgement is not what was sent.
     seq.RequestWriteTrim();
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == CMD_WRITE_TRIM + 1; }));
-    link.m_awLoopTrim[1] = 1700;
+    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteTrim) + 1; }));
+    link.SetLoopTrim(1, 1700);
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(trims.size(), 2u);
     EXPECT_EQ(trims[1], sent);

@@ -16,7 +16,7 @@ namespace {
 // hooked in; the trace's clock is the unit's, so time stamps are exact.
 class LineTraceTest : public SequencerTest {
 protected:
-    LineTraceTest() { link.m_pObserver = &trace; }
+    LineTraceTest() { link.SetObserver(&trace); }
 
     std::vector<std::string> AllLines() const {
         std::vector<std::string> lines;
@@ -79,9 +79,9 @@ TEST_F(LineTraceTest, GarbledPageReplyAndTheReadStartingAgain) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
     // The reply to page 4's frame comes back with an extra line feed.
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_READ_FIRST + 2 * (4 - FIRST_PAGE); }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (4 - FIRST_PAGE); }));
     sim.InjectFault(SimFault::Garbled);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
 
     const std::vector<std::string> garbled = Find("read page 04", "garbled");
     ASSERT_EQ(garbled.size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(LineTraceTest, EachKindOfFaultIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         // Wait for a fresh status poll, so the fault lands on its reply.
-        ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_IDLE && link.m_tx[0] != '\0'; }));
+        ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_IDLE && link.Tx()[0] != '\0'; }));
         sim.InjectFault(c.fault);
         ASSERT_TRUE(RunUntil([&] { return !Find("status", c.event).empty(); }, 200));
         EXPECT_EQ(Find("status", c.event).size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(LineTraceTest, TheFrameAUnitHangsUpOnIsTracedAsSentBeforeTheLostLine) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
     // The unit takes page 7's frame whole and hangs up instead of answering it.
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_READ_FIRST + 2 * (7 - FIRST_PAGE); }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (7 - FIRST_PAGE); }));
     sim.InjectFault(SimFault::HangUp);
     ASSERT_TRUE(RunUntil([&] { return !Find("read page 07", "line lost").empty(); }, 200));
     EXPECT_EQ(sim.FrameLog().back(), "S20CF70R10P?");
@@ -170,9 +170,9 @@ TEST_F(LineTraceTest, ReplyWaitedOnAfterAWriteIsOneLine) {
     CalParams record{};
     SetFactoryDefaults(record);
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     for (int page = FIRST_PAGE; page <= LAST_PAGE; ++page) {
-        const std::string command = TraceCommandName(CMD_WRITE_PAGE, page);
+        const std::string command = TraceCommandName(StateOf(FrameType::WritePage), page);
         EXPECT_EQ(Find(command, "sent").size(), 1u) << command;
         EXPECT_EQ(Find(command, "good").size(), 1u) << command;
     }
@@ -190,11 +190,11 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         h.seq = &sq;
         h.state = &s;
         CLineTrace t;
-        if (traced) l.m_pObserver = &t;
+        if (traced) l.SetObserver(&t);
         std::vector<std::pair<int, std::string>> arrivals;
         sq.Connect(0);
         for (int tick = 0; tick < 1500; ++tick) {
-            if (tick == 100) l.m_nPending = STATE_READ_FIRST;
+            if (tick == 100) l.SetPending(STATE_READ_FIRST);
             if (tick == 400) unit.InjectFault(SimFault::Garbled);
             unit.Advance(10);
             const size_t before = unit.FrameLog().size();
@@ -225,11 +225,11 @@ TEST(LineTraceFormat, EscapesWhatIsNotPrintable) {
 }
 
 TEST(LineTraceFormat, CommandNamesAndColumns) {
-    EXPECT_EQ(TraceCommandName(CMD_READ_PAGE, 5), "read page 05");
-    EXPECT_EQ(TraceCommandName(CMD_WRITE_PAGE, 15), "write page 15");
-    EXPECT_EQ(TraceCommandName(CMD_WRITE_OVERRIDE, 0), "write override");
+    EXPECT_EQ(TraceCommandName(StateOf(FrameType::ReadPage), 5), "read page 05");
+    EXPECT_EQ(TraceCommandName(StateOf(FrameType::WritePage), 15), "write page 15");
+    EXPECT_EQ(TraceCommandName(StateOf(FrameType::WriteOverride), 0), "write override");
     EXPECT_EQ(TraceCommandName(99, 0), "-");
-    EXPECT_EQ(FormatTraceLine(123456, LinkTraceEvent{LinkEvent::CutShort, CMD_READ_ZERO, 0, "A20\n19\n"}),
+    EXPECT_EQ(FormatTraceLine(123456, LinkTraceEvent{LinkEvent::CutShort, StateOf(FrameType::ReadZero), 0, "A20\n19\n"}),
               "   123.456  read zero       cut short   A20\\n19\\n");
     EXPECT_EQ(FormatTraceLine(7, LinkTraceEvent{LinkEvent::OpenFailed, TRACE_CMD_NONE, 0, "busy"}),
               "     0.007  port            open failed busy");
@@ -240,7 +240,7 @@ TEST(LineTraceRing, KeepsTheNewestLinesAndCountsWhatWasMissed) {
     CLineTrace trace(3, [&] { return now; });
     for (int i = 0; i < 5; ++i) {
         now += 10;
-        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, CMD_STATUS, 0, std::to_string(i)});
+        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, std::to_string(i)});
     }
     EXPECT_EQ(trace.Size(), 3u);
     std::vector<std::string> lines;
@@ -265,7 +265,7 @@ TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
     CLineTrace trace(4, [] { return uint64_t{0}; });
     TraceView view(10);
     auto event = [&](const char* text) {
-        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Good, CMD_IDENT, 0, text});
+        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Good, StateOf(FrameType::Ident), 0, text});
     };
     event("one");
     EXPECT_TRUE(view.Refresh(trace));
@@ -301,7 +301,7 @@ TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
 TEST(LineTraceView, HoldsAtMostItsCapacity) {
     CLineTrace trace(100, [] { return uint64_t{0}; });
     TraceView view(5);
-    for (int i = 0; i < 12; ++i) trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, CMD_STATUS, 0, "x"});
+    for (int i = 0; i < 12; ++i) trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, "x"});
     view.Refresh(trace);
     EXPECT_EQ(view.Lines().size(), 5u);
 }
@@ -312,11 +312,11 @@ TEST(LineTraceStream, WritesEachLineAsItHappens) {
     StreamTrace stream(out, [&] { return now; });
     FakeOpener opener;
     CDevLink link(opener);
-    link.m_pObserver = &stream;
-    ASSERT_EQ(link.Open(0), 1);
+    link.SetObserver(&stream);
+    ASSERT_TRUE(link.Open(0));
     now += 250;
-    link.BuildFrame(CMD_READ_ZERO);
-    while (link.SendStep() != SEND_DONE) {
+    link.BuildFrame(FrameType::ReadZero);
+    while (link.SendStep() != SendResult::Done) {
     }
     EXPECT_EQ(out.str(),
               "     0.000  port            opened\n"
@@ -324,8 +324,8 @@ TEST(LineTraceStream, WritesEachLineAsItHappens) {
               "     0.250  read zero       sent        S20C10ER02P?\n");
     // A reply cut short: the status is good but the offset is missing.
     opener.line.Send("A20\n19\n");
-    EXPECT_EQ(link.ReceiveStep(), RECV_GOOD);
-    EXPECT_EQ(link.ReceiveStep(), RECV_GOOD);  // still one reply
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);  // still one reply
     link.Close();
     EXPECT_EQ(out.str().substr(out.str().find("S20C10ER02P?\n") + 13),
               "     0.250  read zero       cut short   A20\\n19\\n\n"
@@ -337,15 +337,15 @@ TEST(LineTraceStream, AFailedOpenAndALostLineAreTold) {
     StreamTrace stream(out, [] { return uint64_t{0}; });
     FakeOpener opener;
     CDevLink link(opener);
-    link.m_pObserver = &stream;
+    link.SetObserver(&stream);
     opener.available = false;
-    EXPECT_EQ(link.Open(2), 0);
+    EXPECT_FALSE(link.Open(2));
     EXPECT_NE(out.str().find("port            open failed COM3 is busy"), std::string::npos) << out.str();
     opener.available = true;
-    ASSERT_EQ(link.Open(2), 1);
+    ASSERT_TRUE(link.Open(2));
     opener.line.usable = false;
-    EXPECT_EQ(link.ReceiveStep(), RECV_CLOSED);
-    EXPECT_EQ(link.ReceiveStep(), RECV_CLOSED);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Closed);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Closed);
     const std::string text = out.str();
     EXPECT_NE(text.find("line lost"), std::string::npos) << text;
     EXPECT_EQ(text.find("line lost"), text.rfind("line lost")) << "a closed link is not lost again";

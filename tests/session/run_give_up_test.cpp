@@ -61,7 +61,7 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
     ASSERT_TRUE(ConnectAndGoOnline());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(RunKindName(c.kind)) + " " + std::to_string(static_cast<int>(c.fault)));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.m_nPending == 0 && state.status == "Online"; }, 2000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && state.status == "Online"; }, 2000));
         outcomes.clear();
         logged.clear();
         const CalParams before = sim.Params();
@@ -79,7 +79,7 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
         EXPECT_EQ(Count(c.kind, &MainStepOutcome::runStarted), 11);
         EXPECT_EQ(Count(c.kind, &MainStepOutcome::runFinished), 0);
         // The request is cleared and nothing is left counted.
-        EXPECT_EQ(link.m_nPending, 0);
+        EXPECT_EQ(link.Pending(), 0);
         EXPECT_EQ(seq.Run(), RunKind::None);
         EXPECT_EQ(Total(seq.Faults()) + seq.Faults().restarts, 0);
         EXPECT_EQ(state.progress, 0);
@@ -114,7 +114,7 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
     ASSERT_TRUE(ConnectAndGoOnline());
     for (RunKind kind : {RunKind::Write, RunKind::Read, RunKind::Read}) {
         SCOPED_TRACE(RunKindName(kind));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.m_nPending == 0; }, 2000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 2000));
         outcomes.clear();
         Request(kind);
         sim.SetPeriodicFault(SimFault::Garbled, 10);
@@ -137,7 +137,7 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
     sim.SetPeriodicFault(SimFault::BadStatus, 23);
     sim.SetRandomFaults(0.005, 7, false);
     for (RunKind kind : {RunKind::Read, RunKind::Write, RunKind::Read, RunKind::Write, RunKind::Read}) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.m_nPending == 0; }, 4000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 4000));
         Request(kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished == kind; }, 40000)) << RunKindName(kind);
     }
@@ -163,7 +163,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
             seen.push_back(own.Step());
         };
         for (int i = 0; i < 2000 && ownState.status != "Online"; ++i) step();
-        for (int i = 0; i < 2000 && !(link.m_nState == STATE_IDLE && link.m_tx[0] == '\0'); ++i) step();
+        for (int i = 0; i < 2000 && !(link.State() == STATE_IDLE && link.Tx()[0] == '\0'); ++i) step();
         ASSERT_EQ(RequestRead(link), RequestResult::Requested);
         sim.SetPeriodicFault(SimFault::Garbled, 5);
         for (int i = 0; i < 20000 && (seen.empty() || seen.back().runGivenUp == RunKind::None); ++i) step();

@@ -22,7 +22,7 @@ bool MemoryHolds(const SimUnit& sim, const CalParams& record) {
 TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
     ASSERT_TRUE(seq.Connect(0));
     EXPECT_EQ(state.status, "Offline");
-    EXPECT_EQ(link.m_bUnsynced, 1);
+    EXPECT_TRUE(link.Unsynced());
     EXPECT_EQ(sim.GetStats().inits, 1);
     ASSERT_TRUE(ConnectAndGoOnline());
     EXPECT_EQ(state.fwVersion, "Vornel 1.0.7");
@@ -35,8 +35,8 @@ TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
     EXPECT_EQ(CountFrames("S2083F0"), CountFrames("S208600"));
 
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
-    EXPECT_EQ(link.m_bUnsynced, 0);
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    EXPECT_FALSE(link.Unsynced());
     sim.ClearFrameLog();
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 3; }));
     EXPECT_EQ(CountFrames("S2083F0"), 0);
@@ -44,10 +44,10 @@ TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
 
 TEST_F(SequencerTest, StatusPollTakesFrameLengthPlusTwoTicksToSend) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
     long start = ticks;
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     EXPECT_EQ(ticks - start, 14);
 }
 
@@ -75,13 +75,13 @@ TEST_F(SequencerTest, ServiceStatusEndsTheOverrideAndDropsARequest) {
     ASSERT_TRUE(ConnectAndGoOnline());
     sim.SetStatus(150);
     sim.ClearFrameLog();
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 34; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 34; }, 200));
     EXPECT_EQ(state.status, "Service");
-    EXPECT_EQ(link.m_live.override_word, 0);
+    EXPECT_EQ(link.Live().override_word, 0);
     // A request left during the override write is lost with it.
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 200));
-    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(link.Pending(), 0);
     ASSERT_GE(sim.FrameLog().size(), 2u);
     EXPECT_EQ(sim.FrameLog().back(), "S20011D0000P??");
     sim.SetStatus(82);
@@ -103,7 +103,7 @@ TEST_F(SequencerTest, LiveTextsFromTheUnit) {
 }
 
 TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
-    SetFactoryDefaults(link.m_params);  // 225.0 deg reads 0.0, 135.0 deg reads 100.0
+    SetFactoryDefaults(link.Params());  // 225.0 deg reads 0.0, 135.0 deg reads 100.0
     struct Case {
         int16_t pos_L, pos_F;
         uint16_t out_C;
@@ -129,7 +129,7 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
         EXPECT_EQ(state.status, c.text);
     }
     // The reading uses the link's record, not the window's.
-    link.m_params = CalParams{};
+    link.Params() = CalParams{};
     SetFactoryDefaults(state.params);
     state.live.pos_L = state.live.pos_F = 2250;
     seq.ShowLiveData();
@@ -138,21 +138,21 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
 
 TEST_F(SequencerTest, GoingOfflineAndBack) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    link.m_bUnsynced = 0;
+    link.SetUnsynced(false);
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 200));
     EXPECT_EQ(state.fwVersion, "");
     EXPECT_EQ(state.pointerPos, "");
     EXPECT_EQ(state.gauge, "");
     EXPECT_EQ(state.output, "");
-    EXPECT_EQ(link.m_bUnsynced, 1);
-    EXPECT_EQ(link.m_nState, 0);
-    EXPECT_EQ(link.m_rx[0], '\0');
+    EXPECT_TRUE(link.Unsynced());
+    EXPECT_EQ(link.State(), 0);
+    EXPECT_EQ(link.Rx()[0], '\0');
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 200));
 
     // Silence: the 500th receive step gives up.
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }, 200));
     long start = ticks;
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
     EXPECT_EQ(ticks - start, 500);
@@ -163,8 +163,8 @@ TEST_F(SequencerTest, GoingOfflineAndBack) {
 TEST_F(SequencerTest, AnAnswerToTheInitialisationSpoilsOnlyTheFirstReply) {
     sim.SetAnswerInit(true);
     ASSERT_TRUE(seq.Connect(0));
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState != 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() != 1; }));
     EXPECT_EQ(state.status, "Offline");
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
 }
@@ -176,8 +176,8 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     host.statuses.clear();
     host.progress.clear();
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    EXPECT_EQ(link.m_nPending, 128);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    EXPECT_EQ(link.Pending(), 128);
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
 
     std::vector<std::string> expected;
     for (int p = 0; p < 14; ++p) expected.push_back("Transmitting " + std::string(p < 10 ? "0" : "") + std::to_string(p));
@@ -185,7 +185,7 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
     EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 0}));
     EXPECT_TRUE(SameParams(state.params, record));
-    EXPECT_TRUE(SameParams(link.m_params, record));
+    EXPECT_TRUE(SameParams(link.Params(), record));
     EXPECT_EQ(host.loads, 1);
     EXPECT_EQ(host.begins, host.ends);
     int reads = 0;
@@ -204,18 +204,18 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     host.statuses.clear();
     host.progress.clear();
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
-    EXPECT_EQ(link.m_nPending, 64);
+    EXPECT_EQ(link.Pending(), 64);
 
     // For each wait state, the values m_nWait takes there once the reply is in.
     std::vector<std::vector<int>> waits(14);
-    for (int i = 0; i < 20000 && !(link.m_nPending == 0 && Idle()); ++i) {
-        int before = link.m_nState;
+    for (int i = 0; i < 20000 && !(link.Pending() == 0 && Idle()); ++i) {
+        int before = link.State();
         Tick();
-        if (before >= 65 && before <= 91 && before % 2 == 1 && link.m_nWait > 0) {
-            waits[(before - 65) / 2].push_back(link.m_nWait);
+        if (before >= 65 && before <= 91 && before % 2 == 1 && link.WaitTicks() > 0) {
+            waits[(before - 65) / 2].push_back(link.WaitTicks());
         }
     }
-    ASSERT_TRUE(link.m_nPending == 0 && Idle());
+    ASSERT_TRUE(link.Pending() == 0 && Idle());
     for (int p = 0; p < 14; ++p) {
         EXPECT_EQ(waits[p], (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "page " << p + 2;
     }
@@ -228,7 +228,7 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     EXPECT_TRUE(MemoryHolds(sim, record));
     EXPECT_TRUE(SameParams(sim.Params(), record));
     EXPECT_EQ(host.loads, 1);
-    EXPECT_EQ(link.m_bUnsynced, 0);
+    EXPECT_FALSE(link.Unsynced());
     EXPECT_EQ(CountFrames("S204F"), 14);
 }
 
@@ -240,15 +240,15 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 07"; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
-    EXPECT_EQ(link.m_nState, 0);
-    EXPECT_EQ(link.m_nPending, 128);
+    EXPECT_EQ(link.State(), 0);
+    EXPECT_EQ(link.Pending(), 128);
     Tick();
-    EXPECT_EQ(link.m_nState, 128);
+    EXPECT_EQ(link.State(), 128);
     Tick();
-    EXPECT_STREQ(link.m_tx, "S20CF20R10P?");
+    EXPECT_STREQ(link.Tx(), "S20CF20R10P?");
     EXPECT_EQ(state.status, "Transmitting 00");
     EXPECT_EQ(state.progress, 0);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     EXPECT_TRUE(SameParams(state.params, record));
 }
 
@@ -264,7 +264,7 @@ TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 03"; }));
     sim.InjectFault(SimFault::NoReply);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     EXPECT_EQ(CountFrames("S204F20"), 3);
     EXPECT_TRUE(MemoryHolds(sim, record));
 }
@@ -298,16 +298,16 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
             }
             return done();
         };
-        ASSERT_TRUE(run([&] { return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0'; }));
+        ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
         s.live.pos_L = static_cast<int16_t>(c.livePos);  // as the last poll showed it
         ASSERT_EQ(CheckZeroPossible(l), RequestResult::Requested);
         RequestZero(l, s, c.target);
-        EXPECT_EQ(l.m_nPending, 22);
+        EXPECT_EQ(l.Pending(), 22);
         h.statuses.clear();
-        ASSERT_TRUE(run([&] { return l.m_nState == 21; }));
-        ASSERT_TRUE(run([&] { return l.m_nState == 0; }));
+        ASSERT_TRUE(run([&] { return l.State() == 21; }));
+        ASSERT_TRUE(run([&] { return l.State() == 0; }));
         EXPECT_EQ(unit.ZeroOffset(), c.written) << c.stored;
-        EXPECT_EQ(l.m_nPending, 0);
+        EXPECT_EQ(l.Pending(), 0);
         ASSERT_GE(h.statuses.size(), 2u);
         EXPECT_EQ(h.statuses[0], "Transmitting");
         EXPECT_EQ(h.statuses[1], "Receiving");
@@ -321,13 +321,13 @@ TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
     sim.SetZeroOffset(10);
     ASSERT_TRUE(ConnectAndGoOnline());
     RequestZero(link, state, static_cast<uint16_t>(state.live.pos_L + 20));
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 20; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 20; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
     EXPECT_EQ(CountFrames("S20410E"), 1);
     EXPECT_EQ(CountFrames("S20C10E"), 1);
-    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(link.Pending(), 0);
 }
 
 TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
@@ -336,7 +336,7 @@ TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
     EXPECT_EQ(CountFrames("S20CF"), 0);
@@ -352,8 +352,8 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
     CalParams other{};
     SetFactoryDefaults(other);
     ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nPending == 0 && Idle(); }));
-    EXPECT_TRUE(SameParams(link.m_params, onUnit));
+    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    EXPECT_TRUE(SameParams(link.Params(), onUnit));
     EXPECT_TRUE(SameParams(state.params, onUnit));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
@@ -362,12 +362,12 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
 
 TEST_F(SequencerTest, PulledLineWhileReceivingReportsAndReconnects) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     sim.HangUp();
     Tick();
     ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM Port Error"});
     EXPECT_EQ(host.reconnects, 1);
-    EXPECT_EQ(link.m_bOpen, 1);
+    EXPECT_TRUE(link.IsOpen());
     EXPECT_EQ(state.status, "Offline");
     EXPECT_EQ(opener.OpenCount(), 2);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
@@ -376,7 +376,7 @@ TEST_F(SequencerTest, PulledLineWhileReceivingReportsAndReconnects) {
 
 TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 0 && link.m_nTxIndex == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 0 && link.TxIndex() == 3; }));
     sim.HangUp();
     Tick();
     ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM port error"});
@@ -395,34 +395,34 @@ TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
     EXPECT_EQ(host.portErrors.size(), 1u);
     EXPECT_EQ(host.reconnects, 1);
     EXPECT_EQ(state.status, "COM Error");
-    EXPECT_EQ(link.m_bOpen, 0);
-    EXPECT_EQ(link.m_nPending, 64);  // kept by a failed connect
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.Pending(), 64);  // kept by a failed connect
 
     // The user picks a port that works: the write starts again.
     opener.SetAvailable(true);
     ASSERT_TRUE(seq.Connect(0));
-    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(link.Pending(), 0);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
 }
 
 TEST_F(SequencerTest, NestedStepsFromAMessageBoxDoNothing) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.stepFromMessageBox = true;
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     sim.HangUp();
     long framesBefore = sim.GetStats().frames;
     Tick();
     EXPECT_EQ(host.portErrors.size(), 1u);
     EXPECT_EQ(sim.GetStats().frames, framesBefore);
-    EXPECT_EQ(link.m_tx[0], '\0');  // no frame was built by the nested ticks
+    EXPECT_EQ(link.Tx()[0], '\0');  // no frame was built by the nested ticks
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
 }
 
 TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    link.m_nState = 65;
-    link.m_nPending = 64;
-    link.m_bUnsynced = 0;
+    link.SetState(65);
+    link.SetPending(64);
+    link.SetUnsynced(false);
     opener.SetAvailable(false);
     int begins = host.begins, ends = host.ends;
     EXPECT_FALSE(seq.Connect(3));
@@ -432,14 +432,14 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     EXPECT_EQ(state.pointerPos, "");
     EXPECT_EQ(state.gauge, "");
     EXPECT_EQ(state.output, "");
-    EXPECT_EQ(link.m_nState, 65);
-    EXPECT_EQ(link.m_nPending, 64);
-    EXPECT_EQ(link.m_bUnsynced, 0);
+    EXPECT_EQ(link.State(), 65);
+    EXPECT_EQ(link.Pending(), 64);
+    EXPECT_FALSE(link.Unsynced());
     EXPECT_EQ(host.begins, begins + 1);
     EXPECT_EQ(host.ends, ends + 1);
-    EXPECT_FALSE(link.m_strLastError.empty());
+    EXPECT_FALSE(link.LastError().empty());
     for (int i = 0; i < 20; ++i) Tick();
-    EXPECT_EQ(link.m_nState, 65);
+    EXPECT_EQ(link.State(), 65);
     EXPECT_TRUE(host.portErrors.empty());
 }
 
@@ -449,26 +449,26 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     CDevLink link(ports);
     const CalParams record = ThreePointRecord();
     for (uint8_t status : {0, 113, 7, 255}) {
-        link.m_live.status = status;
+        link.Live().status = status;
         EXPECT_EQ(RequestRead(link), RequestResult::NotReady);
         EXPECT_EQ(RequestWrite(link, record), RequestResult::NotReady);
         EXPECT_EQ(RequestFactoryReset(link), RequestResult::NotReady);
-        EXPECT_EQ(link.m_nPending, 0);
-        EXPECT_FALSE(SameParams(link.m_params, record));
+        EXPECT_EQ(link.Pending(), 0);
+        EXPECT_FALSE(SameParams(link.Params(), record));
     }
     EXPECT_STREQ(RequestMessage(RequestResult::NotReady), "Vornel is not ready");
     for (uint8_t status : {82, 150}) {
-        link.m_live.status = status;
-        link.m_nPending = 0;
+        link.Live().status = status;
+        link.SetPending(0);
         EXPECT_EQ(RequestRead(link), RequestResult::Requested);
-        EXPECT_EQ(link.m_nPending, 128);
+        EXPECT_EQ(link.Pending(), 128);
         EXPECT_EQ(RequestWrite(link, record), RequestResult::Requested);
-        EXPECT_EQ(link.m_nPending, 64);
-        EXPECT_TRUE(SameParams(link.m_params, record));
+        EXPECT_EQ(link.Pending(), 64);
+        EXPECT_TRUE(SameParams(link.Params(), record));
         EXPECT_EQ(RequestFactoryReset(link), RequestResult::Requested);
         CalParams factory{};
         SetFactoryDefaults(factory);
-        EXPECT_TRUE(SameParams(link.m_params, factory));
+        EXPECT_TRUE(SameParams(link.Params(), factory));
     }
 }
 
@@ -476,14 +476,14 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     SimUnit unit;
     SimPortOpener ports(unit);
     CDevLink link(ports);
-    link.m_live.pos_L = -1;
-    link.m_live.status = STATUS_ONLINE;
+    link.Live().pos_L = -1;
+    link.Live().status = STATUS_ONLINE;
     EXPECT_EQ(CheckZeroPossible(link), RequestResult::NoPosition);
     EXPECT_STREQ(RequestMessage(RequestResult::NoPosition), "Invalid pointer position!\nPossibly the target is missing");
-    link.m_live.status = 113;
+    link.Live().status = 113;
     EXPECT_EQ(CheckZeroPossible(link), RequestResult::NotCommunicating);
     EXPECT_STREQ(RequestMessage(RequestResult::NotCommunicating), "Vornel is not ready or is not communicating");
-    link.m_live.pos_L = 0;
+    link.Live().pos_L = 0;
     EXPECT_EQ(CheckZeroPossible(link), RequestResult::Requested);
     EXPECT_STREQ(RequestMessage(RequestResult::Requested), "");
 
@@ -491,13 +491,13 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     struct Case {
         int16_t live;
         uint16_t target;
-        int16_t shift;
+        uint16_t shift;
     } cases[] = {{1000, 2250, 1250}, {3000, 2250, 2850}, {2300, 2250, 3550}, {3500, 100, 200}};
     for (const Case& c : cases) {
-        link.m_nPending = 0;
+        link.SetPending(0);
         state.live.pos_L = c.live;
         RequestZero(link, state, c.target);
-        EXPECT_EQ(state.zeroShift, c.shift);
-        EXPECT_EQ(link.m_nPending, 22);
+        EXPECT_EQ(state.zero.shift, c.shift);
+        EXPECT_EQ(link.Pending(), 22);
     }
 }

@@ -55,7 +55,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
 
     events.clear();
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && Idle() && link.m_nPending == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && Idle() && link.Pending() == 0; }));
     // Polling a while adds nothing.
     for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Read});
@@ -66,7 +66,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
 
     events.clear();
     RequestZero(link, state, 2250);  // the present position is to read 225.0 deg
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
     EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
@@ -81,9 +81,9 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     CalParams other = TaggedRecord();
     SetText(other.serial_no, "SN-43");
     ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     RequestReadBack(link);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(source.Unit().serial, "SN-43");
 }
@@ -122,7 +122,7 @@ TEST_F(SessionEventsTest, AReadThatIsNotTheTechniciansNamesTheUnitWithoutAReadEv
     source.SetReadsLogged(false);
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     for (int i = 0; i < 100; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
     EXPECT_EQ(events[0].unit.serial, "SN-42");
@@ -157,7 +157,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationGoesOutSayingSoWhenNoReadNamesTheUn
     source.SetPort("COM1");  // as after a reconnect: nothing known, nothing held
     const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
     const long before = identifications();
-    link.m_bUnsynced = 1;
+    link.SetUnsynced(true);
     ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
     ASSERT_TRUE(events.empty());
     sim.HangUp();
@@ -181,13 +181,13 @@ TEST_F(SessionEventsTest, TheSameUnitAskedAgainIsNotNewButOtherFirmwareIs) {
 
     // As when a service window hands the link back: the unit is asked who it is again.
     const long before = identifications();
-    link.m_bUnsynced = 1;
+    link.SetUnsynced(true);
     ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
     EXPECT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
 
     // Another unit on the cable (other firmware) is identified.
     sim.SetFirmware(2, 0, 1);
-    link.m_bUnsynced = 1;
+    link.SetUnsynced(true);
     ASSERT_TRUE(RunUntil([&] { return state.fwVersion == "Vornel 2.0.1" && Idle(); }, 1000));
     ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Identified}));
     EXPECT_EQ(events[1].unit.firmware, "Vornel 2.0.1");
@@ -229,7 +229,7 @@ TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
     ASSERT_EQ(events[0].kind, SessionEventKind::LinkFault);
     EXPECT_EQ(DetailValue(events[0], "run"), "read");
     EXPECT_EQ(DetailValue(events[0], "run_restarts"), "true");
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     // The restarted read goes first; the unit is identified again at the next poll.
     EXPECT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Read}));
 }
@@ -238,7 +238,7 @@ TEST_F(SessionEventsTest, ALostLineIsLoggedAndTheUnitIsNoLongerKnown) {
     sim.LoadParams(TaggedRecord());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     ASSERT_EQ(source.Unit().serial, "SN-42");
     ASSERT_EQ(RequestWrite(link, TaggedRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));

@@ -53,7 +53,7 @@ protected:
         setenv("VORNEL_COM1", program.Device().c_str(), 1);
     }
     void TearDown() override { unsetenv("VORNEL_COM1"); }
-    bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
+    bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
 
     SystemPortOpener opener;
     CDevLink link{opener};
@@ -73,7 +73,7 @@ protected:
 TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     Sim program({"--factory", "--angle", "123.4"});
     StartOn(program);
-    ASSERT_TRUE(seq.Connect(0)) << link.m_strLastError;
+    ASSERT_TRUE(seq.Connect(0)) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
     EXPECT_EQ(state.pointerPos, "123.4");
 
@@ -83,7 +83,7 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
 
     ASSERT_EQ(RequestRead(link), RequestResult::Requested);
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return link.m_nPending == 0 && Idle(); }, 3000));
+    ASSERT_TRUE(clock.RunUntil(seq, [&] { return link.Pending() == 0 && Idle(); }, 3000));
     CalParams factory{};
     SetFactoryDefaults(factory);
     EXPECT_TRUE(SameParams(state.params, factory));
@@ -94,7 +94,7 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
 TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     Sim program({});
     StartOn(program);
-    ASSERT_TRUE(seq.Connect(0)) << link.m_strLastError;
+    ASSERT_TRUE(seq.Connect(0)) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
     CalParams record{};
     SetFactoryDefaults(record);
@@ -108,7 +108,7 @@ TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     // The device is gone with the program: the reconnect fails and the link stays quiet.
     EXPECT_NE(program.Wait(5000), -1);
     EXPECT_EQ(state.status, "COM Error");
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     clock.RunUntil(seq, [] { return false; }, 50);
     EXPECT_EQ(host.portErrors.size(), 1u);
 }

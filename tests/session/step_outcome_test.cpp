@@ -27,7 +27,7 @@ TEST_F(SequencerTest, PollingReportsEachJudgedReplyAndComingOnlineOnce) {
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::Good; }),
               CountFrames("S208600") + CountFrames("S2083F0"));
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
-                  return o.reply == ReplyVerdict::Good && o.replyTo != CMD_STATUS && o.replyTo != CMD_IDENT;
+                  return o.reply == ReplyVerdict::Good && o.replyTo != StateOf(FrameType::Status) && o.replyTo != StateOf(FrameType::Ident);
               }),
               0);
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
@@ -57,7 +57,7 @@ TEST_F(SequencerTest, GoingOfflineAndComingBackAreReportedWithTheVerdict) {
         const MainStepOutcome offline = outcomes.back();
         EXPECT_TRUE(offline.wentOffline);
         EXPECT_EQ(offline.reply, c.verdict);
-        EXPECT_EQ(offline.replyTo, CMD_STATUS);
+        EXPECT_EQ(offline.replyTo, StateOf(FrameType::Status));
         EXPECT_EQ(offline.runRestarting, RunKind::None);
         EXPECT_TRUE(seq.Offline());
         ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
@@ -112,9 +112,9 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     EXPECT_EQ(last.runFinished, c.kind) << c.name;
     EXPECT_EQ(last.reply, ReplyVerdict::Good);
     EXPECT_EQ(last.replyTo, c.finalReplyTo);
-    EXPECT_EQ(last.replyPage, c.finalReplyTo == CMD_WRITE_ZERO ? -1 : LAST_PAGE);
-    EXPECT_EQ(link.m_nState, STATE_IDLE);
-    EXPECT_EQ(link.m_nPending, 0);
+    EXPECT_EQ(last.replyPage, c.finalReplyTo == StateOf(FrameType::WriteZero) ? -1 : LAST_PAGE);
+    EXPECT_EQ(link.State(), STATE_IDLE);
+    EXPECT_EQ(link.Pending(), 0);
     EXPECT_EQ(seq.Run(), RunKind::None);
     EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 1);
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 1);
@@ -149,10 +149,10 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, RunOutcomeTest,
-                         testing::Values(RunCase{"read", RunKind::Read, CMD_READ_PAGE},
-                                         RunCase{"write", RunKind::Write, CMD_WRITE_PAGE},
-                                         RunCase{"factory reset", RunKind::FactoryReset, CMD_WRITE_PAGE},
-                                         RunCase{"zero", RunKind::Zero, CMD_WRITE_ZERO}),
+                         testing::Values(RunCase{"read", RunKind::Read, StateOf(FrameType::ReadPage)},
+                                         RunCase{"write", RunKind::Write, StateOf(FrameType::WritePage)},
+                                         RunCase{"factory reset", RunKind::FactoryReset, StateOf(FrameType::WritePage)},
+                                         RunCase{"zero", RunKind::Zero, StateOf(FrameType::WriteZero)}),
                          [](const testing::TestParamInfo<RunCase>& info) {
                              return std::string(info.param.kind == RunKind::Read            ? "Read"
                                                 : info.param.kind == RunKind::Write         ? "Write"
@@ -172,13 +172,13 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         int replyTo;
         int page;  // counter shown in the status text + 2
     } cases[] = {
-        {RunKind::Read, "Transmitting 07", SimFault::BadStatus, ReplyVerdict::Bad, CMD_READ_PAGE, 9},
-        {RunKind::Read, "Transmitting 03", SimFault::Short, ReplyVerdict::CutShort, CMD_READ_PAGE, 5},
-        {RunKind::Write, "Receiving 05", SimFault::Garbled, ReplyVerdict::Garbled, CMD_WRITE_PAGE, 7},
-        {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, CMD_WRITE_PAGE, 13},
+        {RunKind::Read, "Transmitting 07", SimFault::BadStatus, ReplyVerdict::Bad, StateOf(FrameType::ReadPage), 9},
+        {RunKind::Read, "Transmitting 03", SimFault::Short, ReplyVerdict::CutShort, StateOf(FrameType::ReadPage), 5},
+        {RunKind::Write, "Receiving 05", SimFault::Garbled, ReplyVerdict::Garbled, StateOf(FrameType::WritePage), 7},
+        {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, StateOf(FrameType::WritePage), 13},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.m_nPending == 0; }, 1000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 1000));
         outcomes.clear();
         if (c.kind == RunKind::Read) {
             ASSERT_EQ(RequestRead(link), RequestResult::Requested);
@@ -234,17 +234,17 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
             return n;
         };
         ASSERT_TRUE(q.Connect(0));
-        ASSERT_TRUE(run([&] { return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0'; }));
+        ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
         seen.clear();
         RequestZero(l, s, 1100);  // shift +10.0 deg
-        ASSERT_TRUE(run([&] { return l.m_nState == STATE_WRITE_ZERO; }));
+        ASSERT_TRUE(run([&] { return l.State() == STATE_WRITE_ZERO; }));
         unit.InjectFault(SimFault::BadStatus);
         ASSERT_TRUE(run([&] { return !seen.empty() && seen.back().wentOffline; }));
         EXPECT_EQ(seen.back().runRestarting, repeat ? RunKind::Zero : RunKind::None);
         EXPECT_EQ(seen.back().runAbandoned, repeat ? RunKind::None : RunKind::Zero);
-        EXPECT_EQ(l.m_nPending, repeat ? STATE_WRITE_ZERO : 0);
+        EXPECT_EQ(l.Pending(), repeat ? STATE_WRITE_ZERO : 0);
         ASSERT_TRUE(run([&] {
-            return s.status == "Online" && l.m_nState == 0 && l.m_tx[0] == '\0' && l.m_nPending == 0;
+            return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0' && l.Pending() == 0;
         }));
         EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runFinished == RunKind::Zero; }), repeat ? 1 : 0);
         EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runStarted == RunKind::Zero; }), repeat ? 2 : 1);
@@ -282,7 +282,7 @@ TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) 
 TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && link.m_nState % 2 == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && link.State() % 2 == 1; }));
     outcomes.clear();
     sim.HangUp();
     Tick();
@@ -302,13 +302,13 @@ TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
 TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingResumes) {
     ASSERT_TRUE(ConnectAndGoOnline());
     RequestZero(link, state, 1000);
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == STATE_WRITE_ZERO + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_WRITE_ZERO + 1; }));
     EXPECT_EQ(seq.Run(), RunKind::Zero);
     // The debug window took the link over and left it idle.
-    ASSERT_TRUE(RunUntil([&] { return link.m_nWait >= 1; }));
-    link.m_nState = STATE_IDLE;
-    link.m_tx[0] = '\0';
-    link.DecodeReply(CMD_NONE);
+    ASSERT_TRUE(RunUntil([&] { return link.WaitTicks() >= 1; }));
+    link.SetState(STATE_IDLE);
+    link.SetTx("", link.TxIndex());
+    link.DecodeReply(FrameType::None);
     outcomes.clear();
     Tick();
     EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Zero);

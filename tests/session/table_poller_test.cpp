@@ -16,7 +16,7 @@ namespace {
 class TablePollerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_TRUE(link.Open(0));
         poller.Start();
     }
     TablePollResult Tick() {
@@ -69,15 +69,15 @@ TEST_F(TablePollerTest, ShowsStatusAndPointerPosition) {
 }
 
 TEST_F(TablePollerTest, StartsFromWhateverStateTheMainSequenceLeft) {
-    link.m_nState = 3;  // the main sequence was waiting for an identification
+    link.SetState(3);  // the main sequence was waiting for an identification
     poller.Start();
     // That reply is the main sequence's: it is awaited (here in vain) and not shown.
-    EXPECT_TRUE(link.m_handover.Active());
-    EXPECT_EQ(link.m_nState, 3);
+    EXPECT_TRUE(link.Handover().Active());
+    EXPECT_EQ(link.State(), 3);
     sim.SetStatus(150);
     EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Calibrating"; }));
     EXPECT_GE(ticks, DEFAULT_RX_TIMEOUT);
-    EXPECT_EQ(link.m_bUnsynced, 1);
+    EXPECT_TRUE(link.Unsynced());
 }
 
 TEST_F(TablePollerTest, SilentUnitShowsOfflineThenRecovers) {
@@ -85,7 +85,7 @@ TEST_F(TablePollerTest, SilentUnitShowsOfflineThenRecovers) {
     sim.InjectFault(SimFault::Silent);
     ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Offline"; }, 600));
     EXPECT_EQ(poller.PointerPos(), "");
-    EXPECT_EQ(link.m_rx[0], '\0');
+    EXPECT_EQ(link.Rx()[0], '\0');
     const long frames = static_cast<long>(sim.FrameLog().size());
     sim.InjectFault(SimFault::None);
     ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
@@ -102,12 +102,12 @@ TEST_F(TablePollerTest, BadAndGarbledRepliesShowOffline) {
 }
 
 TEST_F(TablePollerTest, PortLostWhileWaitingForTheReply) {
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     sim.HangUp();
     TablePollResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
     EXPECT_STREQ(r.portError, "COM Port Error");
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     // Polling stops for good: later ticks send nothing and report nothing.
     const size_t frames = sim.FrameLog().size();
     for (int i = 0; i < 50; ++i) EXPECT_EQ(Tick().portError, nullptr);
@@ -116,12 +116,12 @@ TEST_F(TablePollerTest, PortLostWhileWaitingForTheReply) {
 }
 
 TEST_F(TablePollerTest, PortLostWhileSending) {
-    ASSERT_TRUE(RunUntil([&] { return link.m_nState == 0 && link.m_tx[0] != '\0'; }));
+    ASSERT_TRUE(RunUntil([&] { return link.State() == 0 && link.Tx()[0] != '\0'; }));
     sim.HangUp();
     TablePollResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
     EXPECT_STREQ(r.portError, "COM port error");
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     for (int i = 0; i < 20; ++i) Tick();
     EXPECT_EQ(portErrors.size(), 1u);
 }

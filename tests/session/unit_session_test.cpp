@@ -204,7 +204,7 @@ TEST_F(UnitSessionTest, WithoutReadBackTheCheckEndsWhenWrittenAndNothingIsRead) 
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted == RunKind::ReadBack; }), 0);
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.record.readBackRequested; }), 0);
-    EXPECT_EQ(session->Link().m_nPending, 0);
+    EXPECT_EQ(session->Link().Pending(), 0);
 
     const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_EQ(Events(), (std::vector<std::string>{"identified", "read", "written"}));

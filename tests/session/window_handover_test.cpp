@@ -66,8 +66,8 @@ struct Bench {
     }
     // At `state` with nothing of a frame on the wire yet.
     bool AtBoundary(int state) const {
-        return link.m_nState == state && (link.m_tx[0] == '\0' || link.m_nTxIndex == 0) &&
-               !link.m_handover.Active();
+        return link.State() == state && (link.Tx()[0] == '\0' || link.TxIndex() == 0) &&
+               !link.Handover().Active();
     }
     // Connected, online and identified; idle at the start of a status poll.
     // The unit stays unsynchronised, so every poll is followed by an identification.
@@ -79,11 +79,11 @@ struct Bench {
     }
     // Characters of a started frame not yet on the wire.
     int CharactersLeft() const {
-        if (link.m_nState % 2 != 0 || link.m_tx[0] == '\0' || link.m_nTxIndex == 0) return 0;
-        return static_cast<int>(std::strlen(link.m_tx)) - link.m_nTxIndex;
+        if (link.State() % 2 != 0 || link.Tx()[0] == '\0' || link.TxIndex() == 0) return 0;
+        return static_cast<int>(std::strlen(link.Tx())) - link.TxIndex();
     }
     bool FrameStarted() const {
-        return link.m_nState % 2 != 0 || (link.m_tx[0] != '\0' && link.m_nTxIndex > 0);
+        return link.State() % 2 != 0 || (link.Tx()[0] != '\0' && link.TxIndex() > 0);
     }
     bool WholeFrames() const { return OnlyWholeFrames(ports.Written(), sim.FrameLog()); }
     std::vector<std::string> FramesSince(size_t first) const {
@@ -104,7 +104,7 @@ int MainCycleTicks() {
     EXPECT_TRUE(probe.MainPolling());
     bool identified = false;
     const int ticks = probe.Until(&Bench::MainTick, [&] {
-        identified = identified || probe.link.m_nState == STATE_IDENT + 1;
+        identified = identified || probe.link.State() == STATE_IDENT + 1;
         return identified && probe.AtBoundary(STATE_IDLE);
     });
     EXPECT_GT(ticks, 2 * STATUS_EXCHANGE_TICKS - 2);
@@ -126,8 +126,8 @@ TEST(WindowHandover, DebugWindowOpenedAtAnyTickLogsOnlyDebugBlockReplies) {
         Bench& b = *bench;
         ASSERT_TRUE(b.MainPolling());
         for (int i = 0; i < k; ++i) b.MainTick();
-        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.m_nState
-                                        << ", " << b.link.m_nTxIndex << " characters out");
+        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.State()
+                                        << ", " << b.link.TxIndex() << " characters out");
         const bool mainFrameOnItsWay = b.CharactersLeft() > 0;
         const size_t framesBefore = b.sim.FrameLog().size();
 
@@ -160,7 +160,7 @@ TEST(WindowHandover, TableWindowOpenedAtAnyTickShowsOnlyItsOwnStatusReplies) {
         Bench& b = *bench;
         ASSERT_TRUE(b.MainPolling());
         for (int i = 0; i < k; ++i) b.MainTick();
-        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.m_nState);
+        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.State());
         const bool mainFrameOnItsWay = b.CharactersLeft() > 0;
         const size_t framesBefore = b.sim.FrameLog().size();
 
@@ -205,7 +205,7 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
         prepare(probe);
         const size_t lines = probe.debug.LogText().size();
         const int length = probe.Until(&Bench::DebugTick, [&] {
-            return probe.link.m_nPending == 0 && probe.AtBoundary(DEBUG_CYCLE_STATE) &&
+            return probe.link.Pending() == 0 && probe.AtBoundary(DEBUG_CYCLE_STATE) &&
                    (exchange.request != 0 || probe.debug.LogText().size() > lines);
         });
         ASSERT_GT(length, 0) << exchange.what;
@@ -216,26 +216,26 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             prepare(b);
             for (int i = 0; i < k; ++i) b.DebugTick();
             SCOPED_TRACE(testing::Message() << exchange.what << ", closed " << k << " ticks in, state "
-                                            << b.link.m_nState << ", " << b.link.m_nTxIndex
+                                            << b.link.State() << ", " << b.link.TxIndex()
                                             << " characters out");
             const int charactersLeft = b.CharactersLeft();
             const bool zeroWriteOut =
                 exchange.request == DEBUG_REQUEST_WRITE_ZERO && b.FrameStarted() &&
-                (b.link.m_nState == CMD_WRITE_ZERO || b.link.m_nState == CMD_WRITE_ZERO + 1);
+                (b.link.State() == StateOf(FrameType::WriteZero) || b.link.State() == StateOf(FrameType::WriteZero) + 1);
             const bool zeroWriteDone = b.sim.ZeroOffset() == newOffset && !zeroWriteOut;
-            const uint16_t counter = b.link.m_live.val_n;
+            const uint16_t counter = b.link.Live().val_n;
             uint16_t trims[TRIM_POINTS];
-            std::memcpy(trims, b.link.m_awLoopTrim, sizeof trims);
+            for (int i = 0; i < TRIM_POINTS; ++i) trims[i] = b.link.LoopTrim(i);
             const std::string log = b.debug.LogText();
 
             b.debug.Release();
-            EXPECT_EQ(b.link.m_nPending, 0);  // its own request is dropped
+            EXPECT_EQ(b.link.Pending(), 0);  // its own request is dropped
             // A stray tick of the closed window does nothing.
             const DebugStepResult stray = b.debug.Step();
             EXPECT_FALSE(stray.logChanged);
             b.state.status.clear();
             b.host.statuses.clear();
-            const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.m_handover.Active(); });
+            const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.Handover().Active(); });
             const size_t framesAtFree = b.sim.FrameLog().size();
             const int toOnline = b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; });
             ASSERT_GE(toFree, 0);
@@ -250,8 +250,8 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             ASSERT_FALSE(mainFrames.empty());
             EXPECT_EQ(mainFrames[0], "S208600R07P?");
             // The reply of the frame in flight was thrown away, not decoded.
-            EXPECT_EQ(b.link.m_live.val_n, counter);
-            for (int i = 0; i < TRIM_POINTS; ++i) EXPECT_EQ(b.link.m_awLoopTrim[i], trims[i]) << i;
+            EXPECT_EQ(b.link.Live().val_n, counter);
+            for (int i = 0; i < TRIM_POINTS; ++i) EXPECT_EQ(b.link.LoopTrim(i), trims[i]) << i;
             EXPECT_EQ(b.debug.LogText(), log);
             // A zero offset that reached the unit whole is stored; one not started never goes out.
             if (exchange.request == DEBUG_REQUEST_WRITE_ZERO) {
@@ -263,7 +263,7 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
                               frame.rfind("S20410E", 0) == 0,
                           false)
                     << frame;
-            EXPECT_EQ(b.link.m_nPending, 0);
+            EXPECT_EQ(b.link.Pending(), 0);
         }
     }
 }
@@ -273,7 +273,7 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
         ASSERT_TRUE(b.MainPolling());
         b.table.Start();
         ASSERT_GE(b.Until(&Bench::TableTick,
-                          [&] { return !b.table.Status().empty() && b.AtBoundary(CMD_STATUS); }),
+                          [&] { return !b.table.Status().empty() && b.AtBoundary(StateOf(FrameType::Status)); }),
                   0);
     };
     Bench probe;
@@ -287,13 +287,13 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
         Bench& b = *bench;
         prepare(b);
         for (int i = 0; i < k; ++i) b.TableTick();
-        SCOPED_TRACE(testing::Message() << "closed " << k << " ticks in, state " << b.link.m_nState);
+        SCOPED_TRACE(testing::Message() << "closed " << k << " ticks in, state " << b.link.State());
         const int charactersLeft = b.CharactersLeft();
 
         b.table.Release();
         b.state.status.clear();
         b.host.statuses.clear();
-        const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.m_handover.Active(); });
+        const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.Handover().Active(); });
         const int toOnline = b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; });
         ASSERT_GE(toFree, 0);
         ASSERT_GE(toOnline, 0);
@@ -307,11 +307,11 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
 TEST(WindowHandover, WindowOpenedAndClosedBeforeItTookTheLink) {
     Bench b;
     ASSERT_TRUE(b.MainPolling());
-    ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.link.m_nState == STATE_IDENT && b.link.m_nTxIndex == 4; }), 0);
+    ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.link.State() == STATE_IDENT && b.link.TxIndex() == 4; }), 0);
     b.debug.Start();
     b.DebugTick();
     b.debug.Release();
-    EXPECT_TRUE(b.link.m_handover.Active());
+    EXPECT_TRUE(b.link.Handover().Active());
     const size_t framesBefore = b.sim.FrameLog().size();
     b.state.status.clear();
     ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; }), 0);
@@ -336,7 +336,7 @@ TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
         ASSERT_TRUE(b.MainPolling());
         b.sim.InjectFault(SimFault::Delay, 1, 300);
         ASSERT_GE(b.Until(&Bench::MainTick,
-                          [&] { return c.whileSending ? b.link.m_nTxIndex == 3 : b.link.m_nState == 1; }),
+                          [&] { return c.whileSending ? b.link.TxIndex() == 3 : b.link.State() == 1; }),
                   0);
         b.debug.Start();
         b.sim.HangUp();
@@ -344,8 +344,8 @@ TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
         const DebugStepResult r = b.debug.Step();
         ASSERT_NE(r.portError, nullptr);
         EXPECT_STREQ(r.portError, c.message);
-        EXPECT_EQ(b.link.m_bOpen, 0);
-        EXPECT_FALSE(b.link.m_handover.Active());
+        EXPECT_FALSE(b.link.IsOpen());
+        EXPECT_FALSE(b.link.Handover().Active());
     }
 }
 

@@ -19,7 +19,7 @@
 class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_TRUE(link.Open(0));
         dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }

@@ -77,7 +77,7 @@ protected:
 
     // Runs requested transfers to their end and one more status poll after it.
     bool TickUntilIdle() {
-        const bool idle = TickUntil([this] { return window->Link().m_nPending == 0 && window->Link().m_nState == 0; });
+        const bool idle = TickUntil([this] { return window->Link().Pending() == 0 && window->Link().State() == 0; });
         return idle && TickUntil([this] { return Text(ID_STATUS) == "Online" || Text(ID_STATUS) == "Service"; });
     }
 

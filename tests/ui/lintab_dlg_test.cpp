@@ -20,7 +20,7 @@ namespace {
 
 class LinTabDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
+    void SetUp() override { ASSERT_TRUE(link.Open(0)); }
 
     void Open(const CalParams& params = FactoryRecord()) {
         dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);
@@ -59,7 +59,7 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
     SetText(p.units, "bar");
     Open(p);
     EXPECT_EQ(dlg->windowTitle(), "Linearization table");
-    EXPECT_EQ(link.m_nState, 0);
+    EXPECT_EQ(link.State(), 0);
     for (int row = 0; row < MAX_POINTS; ++row) {
         for (int base : {500, 600, 700}) {
             auto* edit = qobject_cast<CNumEdit*>(dlg->Control(base + row));
@@ -89,15 +89,15 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
 TEST_F(LinTabDlgTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // The main polling was waiting for an identification reply: that reply is
     // awaited and thrown away before the window's first status request.
-    link.BuildFrame(CMD_IDENT);
-    while (link.SendStep() != SEND_DONE) {
+    link.BuildFrame(FrameType::Ident);
+    while (link.SendStep() != SendResult::Done) {
     }
-    link.m_nState = 3;
+    link.SetState(3);
     Open();
-    EXPECT_TRUE(link.m_handover.Active());
-    EXPECT_EQ(link.m_nState, 3);
+    EXPECT_TRUE(link.Handover().Active());
+    EXPECT_EQ(link.State(), 3);
     const size_t frames = sim.FrameLog().size();
-    ASSERT_TRUE(TickUntil([&] { return !link.m_handover.Active(); }));
+    ASSERT_TRUE(TickUntil([&] { return !link.Handover().Active(); }));
     EXPECT_EQ(sim.FrameLog().size(), frames);
     ASSERT_TRUE(TickUntil([&] { return !Text(1046).isEmpty(); }));
     EXPECT_EQ(Text(1046), "Online");
@@ -105,18 +105,18 @@ TEST_F(LinTabDlgTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
 
     // Closed with its status request half sent: the request goes out whole,
     // stepped by whoever drives the link next.
-    ASSERT_TRUE(TickUntil([&] { return link.m_nTxIndex == 5; }));
+    ASSERT_TRUE(TickUntil([&] { return link.TxIndex() == 5; }));
     dlg->reject();
-    ASSERT_TRUE(link.m_handover.Active());
+    ASSERT_TRUE(link.Handover().Active());
     Tick();  // the closed window's timer no longer drives the link
-    EXPECT_EQ(link.m_nTxIndex, 5);
-    for (int i = 0; i < 100 && link.m_handover.Active(); ++i) {
+    EXPECT_EQ(link.TxIndex(), 5);
+    for (int i = 0; i < 100 && link.Handover().Active(); ++i) {
         sim.Advance(10);
-        link.m_handover.Step();
+        link.Handover().Step();
     }
-    EXPECT_EQ(link.m_handover.Last(), HandoverStep::ReplyDropped);
+    EXPECT_EQ(link.Handover().Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
-    EXPECT_EQ(link.m_nState, 0);
+    EXPECT_EQ(link.State(), 0);
 }
 
 TEST_F(LinTabDlgTest, TimerPollsStatusAndPosition) {
@@ -151,7 +151,7 @@ TEST_F(LinTabDlgTest, PortLostShowsTheErrorOnceAndStops) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(prompter.messages[0].text == "COM port error" || prompter.messages[0].text == "COM Port Error");
     EXPECT_EQ(prompter.messages[0].caption, "Linearization table");
-    EXPECT_EQ(link.m_bOpen, 0);
+    EXPECT_FALSE(link.IsOpen());
     // The editor still works; capture does nothing with the port closed.
     Button(800)->click();
     EXPECT_EQ(prompter.messages.size(), 1u);
@@ -231,7 +231,7 @@ TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
     EXPECT_TRUE(SameParams(record, before));
 
     // Refused while a request is pending.
-    link.m_nPending = 128;
+    link.SetPending(128);
     bool ran = false;
     EXPECT_FALSE(RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
         ran = true;

@@ -95,11 +95,11 @@ TEST_F(MainWindowLink, ReadFillsTheFormWithTheUnitsRecord) {
     unit.LoadParams(record);
     OpenOnline();
     Click(ID_READ);
-    EXPECT_EQ(window->Link().m_nPending, 128);
+    EXPECT_EQ(window->Link().Pending(), 128);
     bool sawProgress = false;
     ASSERT_TRUE(TickUntil([&] {
         sawProgress |= qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value() > 50;
-        return window->Link().m_nPending == 0;
+        return window->Link().Pending() == 0;
     }));
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value(), 0);
@@ -131,7 +131,7 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     qobject_cast<QRadioButton*>(window->Control(231))->setChecked(true);
     today = QDate(2007, 12, 31);
     Click(ID_WRITE);
-    EXPECT_EQ(window->Link().m_nPending, 64);
+    EXPECT_EQ(window->Link().Pending(), 64);
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_TRUE(prompter.messages.empty());
 
@@ -209,7 +209,7 @@ TEST_F(MainWindowLink, AWriteIsReadBackAndShownAsVerified) {
     EXPECT_EQ(window->ResultText(), "");
     SetField(211, "0.50");
     Click(ID_WRITE);
-    ASSERT_TRUE(TickUntil([this] { return window->Link().m_nState == 91; }));
+    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 91; }));
     unit.ClearFrameLog();
     ASSERT_TRUE(TickUntilIdle());
     int reads = 0;
@@ -272,7 +272,7 @@ TEST_F(MainWindowLink, CommandsAreRefusedWhileTheUnitIsNotReady) {
               QStringList({"Vornel is not ready", "Vornel is not ready",
                            "Do you really want to do the factory reset of the unit?", "Vornel is not ready"}));
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
-    EXPECT_EQ(window->Link().m_nPending, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
     // Write had already taken the form and stamped the date.
     EXPECT_EQ(TextOf(window->Params().serial_no), "X");
     EXPECT_EQ(window->Params().cal_year, 2007);
@@ -292,11 +292,11 @@ TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Warning);
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNo);
-    EXPECT_EQ(window->Link().m_nPending, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
 
     prompter.answers = {PromptAnswer::Yes};
     Click(ID_FACTORY_RESET);
-    EXPECT_EQ(window->Link().m_nPending, 64);
+    EXPECT_EQ(window->Link().Pending(), 64);
     ASSERT_TRUE(TickUntilIdle());
     CalParams factory;
     SetFactoryDefaults(factory);
@@ -324,7 +324,7 @@ TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatT
         ASSERT_TRUE(TickUntilIdle());
         prompter.messages.clear();
         Click(c.button);
-        ASSERT_NE(window->Link().m_nPending, 0);
+        ASSERT_NE(window->Link().Pending(), 0);
         unit.SetPeriodicFault(SimFault::Garbled, 10);
         ASSERT_TRUE(TickUntil([this] { return !prompter.messages.empty(); }, 40000));
         ASSERT_EQ(prompter.messages.size(), 1u);
@@ -340,7 +340,7 @@ TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatT
         EXPECT_EQ(text.contains(QStringLiteral("the unit may hold a partial parameter set")), c.partial)
             << text.toStdString();
         // The request is gone; polling goes on and finds the unit again.
-        EXPECT_EQ(window->Link().m_nPending, 0);
+        EXPECT_EQ(window->Link().Pending(), 0);
         unit.SetPeriodicFault(SimFault::None, 0);
         unit.ClearFrameLog();
         ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }, 2000));
@@ -380,7 +380,7 @@ protected:
     }
 
     QString PositionAfterZero() {
-        EXPECT_EQ(window->Link().m_nPending, 22);
+        EXPECT_EQ(window->Link().Pending(), 22);
         EXPECT_TRUE(TickUntilIdle());
         // A few polls so that the shown position comes from the new offset.
         Tick(200);
@@ -395,7 +395,7 @@ TEST_F(MainWindowZero, ShiftsThePresentPositionTo225) {
     Choose(1032);
     Click(ID_ZERO);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(window->LinkState().zeroShift, 1250);
+    EXPECT_EQ(window->LinkState().zero.shift, 1250);
     EXPECT_EQ(PositionAfterZero(), "225.0");
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -420,11 +420,11 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
     OpenOnline();
     choose = [](CZeroDlg& dialog) { dialog.reject(); };
     Click(ID_ZERO);
-    EXPECT_EQ(window->Link().m_nPending, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
 
     Choose(1034, "10.0");
     Click(ID_ZERO);
-    EXPECT_EQ(window->LinkState().zeroShift, 200);
+    EXPECT_EQ(window->LinkState().zero.shift, 200);
     EXPECT_EQ(PositionAfterZero(), "10.0");
     EXPECT_EQ(unit.ZeroOffset(), 300);
 }
@@ -440,7 +440,7 @@ TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(prompter.Texts(), QStringList({"Invalid pointer position!\nPossibly the target is missing",
                                              "Vornel is not ready or is not communicating"}));
-    EXPECT_EQ(window->Link().m_nPending, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
 }
 
 TEST(ZeroDialog, OkChoosesTheCheckedTargetAndRefusesAnEmptyCustomValue) {

@@ -36,11 +36,11 @@ protected:
     // Steps the debug window until the request its button left has been served.
     void ServeInDebugWindow(CTrimDlg& debug, int buttonId) {
         qobject_cast<QAbstractButton*>(debug.Control(buttonId))->click();
-        for (int i = 0; i < 2000 && window->Link().m_nPending != 0; ++i) {
+        for (int i = 0; i < 2000 && window->Link().Pending() != 0; ++i) {
             unit.Advance(10);
             debug.OnTimer();
         }
-        EXPECT_EQ(window->Link().m_nPending, 0) << "button " << buttonId;
+        EXPECT_EQ(window->Link().Pending(), 0) << "button " << buttonId;
     }
 
     std::vector<SessionLogEntry> Entries() const {
@@ -290,7 +290,7 @@ TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
         OpenOnline();
         SetField(ID_TIME0, "0.50");
         Click(ID_WRITE);
-        ASSERT_TRUE(TickUntil([this] { return window->Link().m_pendingRun == RunKind::ReadBack; }));
+        ASSERT_TRUE(TickUntil([this] { return window->Link().PendingRun() == RunKind::ReadBack; }));
         const size_t before = Entries().size();
         c.cut();
         EXPECT_EQ(window->ResultText(), c.result);

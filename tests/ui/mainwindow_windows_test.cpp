@@ -66,14 +66,14 @@ TEST_F(MainWindowWindows, SensorDebugDrivesTheLinkAndLeavesItToThePolling) {
     options.runDialog = [&](QDialog& dialog) {
         auto* debug = qobject_cast<CTrimDlg*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
-        seenState = window->Link().m_nState;
-        window->Link().m_nPending = 24;  // a trim read still waiting when the window closes
+        seenState = window->Link().State();
+        window->Link().SetPending(24);  // a trim read still waiting when the window closes
         return static_cast<int>(QDialog::Accepted);
     };
     OpenOnline();
     window->OnSensorDebug();
     EXPECT_EQ(seenState, 16);
-    EXPECT_EQ(window->Link().m_nPending, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
     // The main polling carries on.
     unit.SetStatus(113);
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
@@ -94,13 +94,13 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
         for (int i = 0; i < 500 && debug->LogText().size() <= LOG_HEADER_LENGTH; ++i) tick();
         firstLine = debug->LogText().substr(LOG_HEADER_LENGTH, 16);
         // Closed with debug block 1 half sent.
-        for (int i = 0; i < 500 && !(link.m_nState == CMD_DEBUG_1 && link.m_nTxIndex == 6); ++i) tick();
+        for (int i = 0; i < 500 && !(link.State() == StateOf(FrameType::Debug1) && link.TxIndex() == 6); ++i) tick();
         framesAtClose = unit.FrameLog().size();
         return static_cast<int>(QDialog::Accepted);
     };
     OpenOnline();
     // Opened while the main window's status request is half sent.
-    ASSERT_TRUE(TickUntil([this] { return window->Link().m_nState == 0 && window->Link().m_nTxIndex == 4; }));
+    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 0 && window->Link().TxIndex() == 4; }));
     const size_t framesAtOpen = unit.FrameLog().size();
     window->OnSensorDebug();
     ASSERT_GT(framesAtClose, framesAtOpen);
@@ -110,7 +110,7 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     EXPECT_EQ(firstLine.substr(4), ">  00001 52 ");
 
     // The main window's ticks finish the half-sent block, then poll.
-    EXPECT_TRUE(window->Link().m_handover.Active());
+    EXPECT_TRUE(window->Link().Handover().Active());
     unit.SetStatus(113);
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
     ASSERT_GE(unit.FrameLog().size(), framesAtClose + 2);

@@ -31,7 +31,7 @@ protected:
         w->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    bool Served() const { return link.m_nPending == 0 && link.m_nState == 16; }
+    bool Served() const { return link.Pending() == 0 && link.State() == 16; }
     QString Text(int id) const { return qobject_cast<QLineEdit*>(dlg->Control(id))->text(); }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
     void Type(int id, const char* text) {
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(TrimDlgTest, FormAndLogWithOneLineACycle) {
     EXPECT_EQ(dlg->windowTitle(), "Debug");
-    EXPECT_EQ(link.m_nState, 16);
+    EXPECT_EQ(link.State(), 16);
     for (int id : {1026, 1027, 1028, 1029, 1030, 1036, 1037}) EXPECT_NE(dlg->NumEdit(id), nullptr) << id;
     for (int id = 1031; id <= 1035; ++id) EXPECT_EQ(Text(id), "") << id;
     auto* log = qobject_cast<QPlainTextEdit*>(dlg->Control(ID_TRIM_LOG));
@@ -64,8 +64,8 @@ TEST_F(TrimDlgTest, FormAndLogWithOneLineACycle) {
 TEST_F(TrimDlgTest, TrimFieldFocusDrivesTheDac) {
     ASSERT_TRUE(Activate());
     Focus(dlg->Control(1028));  // 12.0mA
-    EXPECT_EQ(link.m_nPending, 34);
-    EXPECT_EQ(link.m_live.override_word, 0xA960);
+    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(link.Live().override_word, 0xA960);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
 
@@ -73,13 +73,13 @@ TEST_F(TrimDlgTest, TrimFieldFocusDrivesTheDac) {
     Focus(dlg->Control(ID_TRIM_ZERO));
     EXPECT_EQ(Text(1028), "12.0500");
     EXPECT_EQ(Text(1033), "2390");
-    EXPECT_EQ(link.m_awLoopTrim[2], 2390);
+    EXPECT_EQ(link.LoopTrim(2), 2390);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 
     // Write sends the five values.
     Button(ID_TRIM_WRITE)->click();
-    EXPECT_EQ(link.m_nPending, 32);
+    EXPECT_EQ(link.Pending(), 32);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.LoopTrim()[2], 2390);
 }
@@ -115,7 +115,7 @@ TEST_F(TrimDlgTest, ReadButtonsFillTheFields) {
 
     dlg->NumEdit(1037)->SetValue(45.6);
     Button(ID_ZERO_WRITE)->click();
-    EXPECT_EQ(link.m_wZeroOffset, 456);
+    EXPECT_EQ(link.ZeroOffset(), 456);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.ZeroOffset(), 456);
 }
@@ -157,7 +157,7 @@ TEST_F(TrimDlgTest, EnterPressesOkAndEscapeCloses) {
 // Closing through RunDebugWindow: its own requests are dropped, an override stays.
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
+    void SetUp() override { ASSERT_TRUE(link.Open(0)); }
     void Run(const std::function<void(CTrimDlg&)>& whileOpen) {
         RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
             auto& w = static_cast<CTrimDlg&>(d);
@@ -178,22 +178,22 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
     for (int id : {ID_TRIM_READ, ID_TRIM_WRITE, ID_ZERO_READ, ID_ZERO_WRITE}) {
         Run([&](CTrimDlg& w) {
             qobject_cast<QPushButton*>(w.Control(id))->click();
-            EXPECT_NE(link.m_nPending, 0) << id;
+            EXPECT_NE(link.Pending(), 0) << id;
             for (int i = 0; i < 20; ++i) {
                 sim.Advance(10);
                 w.OnTimer();
             }
         });
-        EXPECT_EQ(link.m_nPending, 0) << id;
+        EXPECT_EQ(link.Pending(), 0) << id;
         // A frame on its way is finished by whoever drives the link next.
-        for (int i = 0; i < 100 && link.m_handover.Active(); ++i) {
+        for (int i = 0; i < 100 && link.Handover().Active(); ++i) {
             sim.Advance(10);
-            link.m_handover.Step();
+            link.Handover().Step();
         }
-        EXPECT_FALSE(link.m_handover.Active()) << id;
-        EXPECT_EQ(link.m_nState, 0) << id;
-        EXPECT_EQ(link.m_tx[0], '\0') << id;
-        EXPECT_EQ(link.m_rx[0], '\0') << id;
+        EXPECT_FALSE(link.Handover().Active()) << id;
+        EXPECT_EQ(link.State(), 0) << id;
+        EXPECT_EQ(link.Tx()[0], '\0') << id;
+        EXPECT_EQ(link.Rx()[0], '\0') << id;
     }
 
     // A trim field holding the focus loses it as the window closes: its DAC
@@ -204,10 +204,10 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         w.Control(1027)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        EXPECT_EQ(link.m_live.override_word, 0xA640);
+        EXPECT_EQ(link.Live().override_word, 0xA640);
     });
-    EXPECT_EQ(link.m_nPending, 34);
-    EXPECT_EQ(link.m_live.override_word, 0);
+    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(link.Live().override_word, 0);
 
     // Refused while a request is pending.
     bool ran = false;

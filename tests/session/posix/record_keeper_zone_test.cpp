@@ -14,7 +14,7 @@ class RecordZoneTest : public SequencerTest {
 protected:
     void OnStepped(const MainStepOutcome& outcome) override { keeper.OnStep(outcome, state, link); }
     bool RunUntilIdle() {
-        return RunUntil([&] { return seq.Run() == RunKind::None && link.m_nPending == 0 && Idle(); });
+        return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
     }
 
     std::time_t now = 1797372433;  // 2026-12-15 22:07:13 UTC

@@ -97,26 +97,26 @@ TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     PortOpener& opener = *ports;
     CDevLink link(opener);
-    ASSERT_EQ(link.Open(0), 1) << link.m_strLastError;
+    ASSERT_TRUE(link.Open(0)) << link.LastError();
     EXPECT_EQ(pty.Take(), "J0280");
-    EXPECT_EQ(link.SendStep(), SEND_IDLE);
-    EXPECT_EQ(link.ReceiveStep(), RECV_WAIT);  // nothing yet, and no waiting for it
+    EXPECT_EQ(link.SendStep(), SendResult::Idle);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Wait);  // nothing yet, and no waiting for it
 
-    link.BuildFrame(CMD_STATUS);
-    for (int i = 0; i < 20 && link.SendStep() != SEND_DONE; ++i) {
+    link.BuildFrame(FrameType::Status);
+    for (int i = 0; i < 20 && link.SendStep() != SendResult::Done; ++i) {
     }
     EXPECT_EQ(pty.Take(), "S208600R07P?");
     pty.Send(std::string("A2052\0", 6) + "0E1007080200\n19\n");
-    EXPECT_EQ(link.ReceiveStep(), RECV_GOOD);
-    link.DecodeReply(CMD_STATUS);
-    EXPECT_EQ(link.m_live.status, 82);
-    EXPECT_EQ(link.m_live.pos_L, 1800);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);
+    link.DecodeReply(FrameType::Status);
+    EXPECT_EQ(link.Live().status, 82);
+    EXPECT_EQ(link.Live().pos_L, 1800);
 
     // The unit's side hangs up: the next step sees it and drops the port.
     pty.CloseMaster();
-    EXPECT_EQ(link.ReceiveStep(), RECV_CLOSED);
-    EXPECT_EQ(link.m_bOpen, 0);
-    EXPECT_EQ(link.SendStep(), SEND_CLOSED);
+    EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Closed);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.SendStep(), SendResult::Closed);
 }
 
 TEST(SystemPortOpener, HungUpPortIsNoLongerUsable) {

@@ -176,19 +176,19 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener();
     CDevLink link(*opener);
     const int index = std::atoi(number) - 1;
-    ASSERT_EQ(link.Open(index), 1) << link.m_strLastError;
-    EXPECT_EQ(link.SendStep(), SEND_IDLE);  // "J0280" went out in Open
-    link.BuildFrame(CMD_STATUS);
+    ASSERT_TRUE(link.Open(index)) << link.LastError();
+    EXPECT_EQ(link.SendStep(), SendResult::Idle);  // "J0280" went out in Open
+    link.BuildFrame(FrameType::Status);
     int sent = 0;
-    while (link.SendStep() != SEND_DONE && sent < 64) ++sent;
+    while (link.SendStep() != SendResult::Done && sent < 64) ++sent;
     // The link never waits: it is asked until the reply from the other process
     // has come and been judged, for at most five seconds.
-    link.m_nRxTimeout = INT_MAX;
+    link.SetRxTimeout(INT_MAX);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int result = RECV_WAIT;
-    while (result == RECV_WAIT && std::chrono::steady_clock::now() < deadline) result = link.ReceiveStep();
-    EXPECT_EQ(result, RECV_GOOD) << link.m_rx;
-    link.DecodeReply(CMD_STATUS);
-    EXPECT_EQ(link.m_live.status, 82);
-    EXPECT_EQ(link.Close(), 1);
+    int result = ReceiveResult::Wait;
+    while (result == ReceiveResult::Wait && std::chrono::steady_clock::now() < deadline) result = link.ReceiveStep();
+    EXPECT_EQ(result, ReceiveResult::Good) << link.Rx();
+    link.DecodeReply(FrameType::Status);
+    EXPECT_EQ(link.Live().status, 82);
+    EXPECT_TRUE(link.Close());
 }

@@ -20,113 +20,111 @@ std::string Numbered(const char* word, int p) {
 
 bool IsTransferTransmitState(int state) {
     if (state == STATE_WRITE_ZERO || state == STATE_READ_ZERO) return true;
-    if (state % 2 != 0) return false;
+    if (!IsSendState(state)) return false;
     return (state >= STATE_WRITE_FIRST && state < STATE_WRITE_LAST) ||
            (state >= STATE_READ_FIRST && state < STATE_READ_LAST);
 }
 
 bool IsTransferReceiveState(int state) {
-    if (state == STATE_WRITE_ZERO + 1 || state == STATE_READ_ZERO + 1) return true;
-    if (state % 2 == 0) return false;
+    if (state == ReplyStateOf(STATE_WRITE_ZERO) || state == ReplyStateOf(STATE_READ_ZERO)) return true;
+    if (IsSendState(state)) return false;
     return (state > STATE_WRITE_FIRST && state <= STATE_WRITE_LAST) ||
            (state > STATE_READ_FIRST && state <= STATE_READ_LAST);
 }
 
 void MainSequencer::TransferTransmit() {
-    const int state = m_link.m_nState;
+    const int state = m_link.State();
     m_host.BeginUpdate();
     if (state == STATE_WRITE_ZERO) {
-        m_link.m_nWait = 0;
-        m_link.m_wZeroOffset = static_cast<uint16_t>(m_state.zeroShift);
-        m_link.BuildFrame(CMD_WRITE_ZERO);
+        m_link.SetWaitTicks(0);
+        m_link.SetZeroOffset(m_state.zero.toWrite);
+        m_link.BuildFrame(FrameType::WriteZero);
         m_state.status = TEXT_RECEIVING;
     } else if (state == STATE_READ_ZERO) {
-        m_link.BuildFrame(CMD_READ_ZERO);
+        m_link.BuildFrame(FrameType::ReadZero);
         m_state.status = TEXT_TRANSMITTING;
     } else if (state < STATE_READ_FIRST) {
         const int p = (state - STATE_WRITE_FIRST) / 2;
         // The whole image is packed once, at the start of a write.
-        if (state == STATE_WRITE_FIRST) PackImage(m_link.m_params, m_link.m_image);
-        m_link.BuildFrame(CMD_WRITE_PAGE, p + FIRST_PAGE);
-        m_link.m_nWait = 0;
+        if (state == STATE_WRITE_FIRST) PackImage(m_link.Params(), m_link.Image());
+        m_link.BuildFrame(FrameType::WritePage, p + FIRST_PAGE);
+        m_link.SetWaitTicks(0);
         m_state.progress = p * 100 / (TRANSFER_PAGES - 1);
         m_state.status = Numbered(TEXT_RECEIVING, p);
     } else {
         const int p = (state - STATE_READ_FIRST) / 2;
         m_state.progress = p * 100 / TRANSFER_PAGES;
-        m_link.BuildFrame(CMD_READ_PAGE, p + FIRST_PAGE);
+        m_link.BuildFrame(FrameType::ReadPage, p + FIRST_PAGE);
         m_state.status = Numbered(TEXT_TRANSMITTING, p);
     }
     m_host.EndUpdate();
 }
 
 void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
-    const int state = m_link.m_nState;
-    if (state == STATE_WRITE_ZERO + 1) {
-        m_link.m_nWait += 1;
-        if (m_link.m_nWait >= WAIT_AFTER_WRITE) {
-            m_link.DecodeReply(CMD_WRITE_ZERO);
-            m_link.m_nPending = 0;
-            m_link.m_nState = STATE_IDLE;
+    const int state = m_link.State();
+    if (state == ReplyStateOf(STATE_WRITE_ZERO)) {
+        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
+        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
+            m_link.DecodeReply(FrameType::WriteZero);
+            m_link.SetPending(0);
+            m_link.SetState(STATE_IDLE);
             FinishRun(RunKind::Zero, outcome);
         }
-    } else if (state == STATE_READ_ZERO + 1) {
+    } else if (state == ReplyStateOf(STATE_READ_ZERO)) {
         // A cut-short offset would read as "none" and the shift would be written alone.
-        if (!m_link.ReplyComplete(CMD_READ_ZERO)) {
+        if (!m_link.ReplyComplete(FrameType::ReadZero)) {
             outcome.reply = ReplyVerdict::CutShort;
             GoOffline(outcome);
             return;
         }
-        m_link.DecodeReply(CMD_READ_ZERO);
+        m_link.DecodeReply(FrameType::ReadZero);
         // A unit that never had an offset reports none: start from zero.
-        if (m_link.m_wZeroOffset == 0xFFFF) m_link.m_wZeroOffset = 0;
-        m_state.zeroOffsetFound = m_link.m_wZeroOffset;
-        m_state.zeroShift =
-            static_cast<int16_t>(AngleSum(static_cast<uint16_t>(m_state.zeroShift), m_link.m_wZeroOffset));
-        m_link.m_nPending = 0;
-        m_link.m_nState = STATE_WRITE_ZERO;
+        if (m_link.ZeroOffset() == 0xFFFF) m_link.SetZeroOffset(0);
+        m_state.zero.found = m_link.ZeroOffset();
+        m_state.zero.toWrite = AngleSum(m_state.zero.shift, m_state.zero.found);
+        m_link.SetPending(0);
+        m_link.SetState(STATE_WRITE_ZERO);
     } else if (state < STATE_WRITE_LAST) {
-        m_link.m_nWait += 1;
-        if (m_link.m_nWait >= WAIT_AFTER_WRITE) {
-            m_link.DecodeReply(CMD_WRITE_PAGE);
-            m_link.m_nState = state + 1;
+        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
+        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
+            m_link.DecodeReply(FrameType::WritePage);
+            m_link.SetState(state + 1);
         }
     } else if (state == STATE_WRITE_LAST) {
-        m_link.m_nWait += 1;
-        if (m_link.m_nWait >= WAIT_AFTER_WRITE) {
+        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
+        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
             m_host.BeginUpdate();
-            m_link.DecodeReply(CMD_WRITE_PAGE);
+            m_link.DecodeReply(FrameType::WritePage);
             m_host.LoadForm();
-            m_link.m_bUnsynced = 0;
-            m_link.m_nPending = 0;
-            m_state.progress = 0;
-            m_link.m_nState = STATE_IDLE;
-            m_host.EndUpdate();
             // A run taken up before the kind was recorded counts as a plain write.
-            FinishRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
+            EndPageRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
         }
-    } else if (!m_link.ReplyComplete(CMD_READ_PAGE)) {
+    } else if (!m_link.ReplyComplete(FrameType::ReadPage)) {
         // A page cut short is not the unit's memory: the read starts again.
         outcome.reply = ReplyVerdict::CutShort;
         GoOffline(outcome);
     } else if (state < STATE_READ_LAST) {
-        m_link.DecodeReply(CMD_READ_PAGE, (state - (STATE_READ_FIRST + 1)) / 2 + FIRST_PAGE);
-        m_link.m_nState = state + 1;
+        m_link.DecodeReply(FrameType::ReadPage, (state - ReplyStateOf(STATE_READ_FIRST)) / 2 + FIRST_PAGE);
+        m_link.SetState(state + 1);
     } else {
         m_host.BeginUpdate();
-        m_link.DecodeReply(CMD_READ_PAGE, LAST_PAGE);
-        UnpackImage(m_link.m_image, m_link.m_params);
+        m_link.DecodeReply(FrameType::ReadPage, LAST_PAGE);
+        UnpackImage(m_link.Image(), m_link.Params());
         // A read-back checks a write: the window's record and form stay as the write left them.
         const bool readBack = m_run == RunKind::ReadBack;
         if (!readBack) {
-            m_state.params = m_link.m_params;
+            m_state.params = m_link.Params();
             m_host.LoadForm();
         }
-        m_link.m_bUnsynced = 0;
-        m_link.m_nPending = 0;
-        m_state.progress = 0;
-        m_link.m_nState = STATE_IDLE;
-        m_host.EndUpdate();
-        FinishRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);
+        EndPageRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);
     }
+}
+
+void MainSequencer::EndPageRun(RunKind kind, MainStepOutcome& outcome) {
+    m_link.SetUnsynced(false);
+    m_link.SetPending(0);
+    m_state.progress = 0;
+    m_link.SetState(STATE_IDLE);
+    m_host.EndUpdate();
+    FinishRun(kind, outcome);
 }
