@@ -17,6 +17,7 @@
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
 #include "model/SessionEvent.h"
+#include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
 #include "version/Version.h"
@@ -28,12 +29,6 @@ std::string PortText(const CliOptions& options) {
     if (!options.portPath.empty()) return options.portPath;
     if (!options.portName.empty()) return options.portName;
     return options.portIndex >= 0 ? "COM" + std::to_string(options.portIndex + 1) : std::string();
-}
-
-std::string Tenths(unsigned value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u", value / 10u, value % 10u);
-    return text;
 }
 
 std::string DateText(const CalDate& d) {
@@ -337,9 +332,9 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_run == RunKind::Zero) {
-        Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
-                            Tenths(m_zeroTarget) + " deg (zero offset " +
-                            Tenths(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
+        Finish(EXIT_OK, "zero: the position " + TenthsText(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
+                            TenthsText(m_zeroTarget) + " deg (zero offset " +
+                            TenthsText(static_cast<uint16_t>(m_link.m_wZeroOffset)) + " deg)");
         return;
     }
     // A completed read.
