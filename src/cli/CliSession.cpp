@@ -28,7 +28,7 @@ namespace {
 std::string PortText(const CliOptions& options) {
     if (!options.portPath.empty()) return options.portPath;
     if (!options.portName.empty()) return options.portName;
-    return options.portIndex >= 0 ? "COM" + std::to_string(options.portIndex + 1) : std::string();
+    return options.comPort ? options.comPort->Name() : std::string();
 }
 
 std::string DateText(const CalDate& d) {
@@ -146,7 +146,7 @@ int CliSession::Start() {
         default:
             break;
     }
-    if (!m_seq.Connect(PortIndexFor(m_options))) {
+    if (!m_seq.Connect(PortNumberFor(m_options))) {
         Finish(EXIT_PORT, "cannot open the port: " + m_link.m_strLastError);
         return m_exit;
     }

@@ -60,9 +60,9 @@ public:
     CDevLink(const CDevLink&) = delete;
     CDevLink& operator=(const CDevLink&) = delete;
 
-    // Opens and configures COM(index + 1) and sends the line initialisation.
+    // Opens and configures COMn and sends the line initialisation.
     // 1 on success; 0 with the reason in m_strLastError.
-    int Open(int index);
+    int Open(ComNumber number);
     // 1 if it closed an open port, else 0. Buffers and records are kept.
     int Close();
     // At most one character of m_tx per call.

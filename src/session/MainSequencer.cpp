@@ -50,10 +50,10 @@ MainStepOutcome MainSequencer::Step() {
     return outcome;
 }
 
-bool MainSequencer::Connect(int portIndex) {
+bool MainSequencer::Connect(ComNumber number) {
     m_host.BeginUpdate();
     m_link.Close();
-    bool ok = m_link.Open(portIndex) != 0;
+    bool ok = m_link.Open(number) != 0;
     if (ok) {
         m_state.status = TEXT_OFFLINE;
         m_link.m_bUnsynced = 1;

@@ -11,7 +11,7 @@ namespace {
 class LinkTest : public testing::Test {
 protected:
     void OpenLink() {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         opener.line.written.clear();
         opener.line.writeSizes.clear();
     }
@@ -44,8 +44,8 @@ TEST_F(LinkTest, StartsClosedWithItsInitialValues) {
 TEST_F(LinkTest, OpenSendsTheInitialisationInOneWriteAndLeavesNothingToSend) {
     std::strcpy(link.m_tx, "left over");
     link.m_nTxIndex = 4;
-    EXPECT_EQ(link.Open(15), 1);
-    EXPECT_EQ(opener.lastIndex, 15);
+    EXPECT_EQ(link.Open(ComNumber(16)), 1);
+    EXPECT_EQ(opener.lastNumber, ComNumber(16));
     EXPECT_EQ(link.m_bOpen, 1);
     EXPECT_EQ(opener.line.written, "J0280");
     ASSERT_EQ(opener.line.writeSizes.size(), 1u);
@@ -55,8 +55,8 @@ TEST_F(LinkTest, OpenSendsTheInitialisationInOneWriteAndLeavesNothingToSend) {
 
 TEST_F(LinkTest, FailedOpenKeepsTheLinkClosedAndSaysWhy) {
     opener.available = false;
-    EXPECT_EQ(link.Open(-1), 0);
-    EXPECT_EQ(opener.lastIndex, -1);
+    EXPECT_EQ(link.Open(ComNumber(0)), 0);
+    EXPECT_EQ(opener.lastNumber, ComNumber(0));
     EXPECT_EQ(link.m_bOpen, 0);
     EXPECT_EQ(link.m_port, nullptr);
     EXPECT_NE(link.m_strLastError.find("COM0"), std::string::npos);
@@ -69,8 +69,8 @@ TEST_F(LinkTest, CloseKeepsBuffersAndReopenReplacesThePort) {
     EXPECT_EQ(link.Close(), 1);
     EXPECT_EQ(link.Close(), 0);
     EXPECT_STREQ(link.m_rx, "A20");
-    EXPECT_EQ(link.Open(0), 1);
-    EXPECT_EQ(link.Open(1), 1);  // open over open: the first port is released, not leaked
+    EXPECT_EQ(link.Open(ComNumber(1)), 1);
+    EXPECT_EQ(link.Open(ComNumber(2)), 1);  // open over open: the first port is released, not leaked
     EXPECT_EQ(opener.opens, 3);
     EXPECT_EQ(link.m_bOpen, 1);
 }
@@ -275,7 +275,7 @@ TEST_F(LinkTest, ReceiveJudgesTheReply) {
     for (const Case& c : cases) {
         FakeOpener fresh;
         CDevLink l(fresh);
-        ASSERT_EQ(l.Open(0), 1);
+        ASSERT_EQ(l.Open(ComNumber(1)), 1);
         fresh.line.Send(c.text);
         EXPECT_EQ(l.ReceiveStep(), c.result) << '"' << c.text << '"';
         EXPECT_EQ(l.m_nRxTicks, c.result == RECV_WAIT ? 1 : 0) << '"' << c.text << '"';
@@ -369,7 +369,7 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
     for (const Case& c : cases) {
         FakeOpener fresh;
         CDevLink l(fresh);
-        ASSERT_EQ(l.Open(0), 1);
+        ASSERT_EQ(l.Open(ComNumber(1)), 1);
         std::strcpy(l.m_tx, "S2");
         fresh.line.usable = !c.unusable;
         fresh.line.readFails = c.readFails;
@@ -385,7 +385,7 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
         EXPECT_EQ(l.ReceiveStep(), RECV_CLOSED);
         EXPECT_EQ(l.Close(), 0);
         fresh.line = FakeLine{};
-        EXPECT_EQ(l.Open(0), 1);
+        EXPECT_EQ(l.Open(ComNumber(1)), 1);
         EXPECT_EQ(fresh.line.written, "J0280");
     }
 }

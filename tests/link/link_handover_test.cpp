@@ -20,7 +20,7 @@ constexpr int NEW_OWNER_STATE = 16;
 class HandoverTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         line().written.clear();
     }
     FakeLine& line() { return opener.line; }
@@ -198,7 +198,7 @@ TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
     EXPECT_EQ(link.m_bOpen, 0);
 
     line().usable = true;
-    ASSERT_EQ(link.Open(0), 1);
+    ASSERT_EQ(link.Open(ComNumber(1)), 1);
     link.m_nState = 17;
     link.m_handover.Begin(0);
     line().readFails = true;
@@ -211,7 +211,7 @@ TEST_F(HandoverTest, APortOpenedAnewHasNothingInFlight) {
     InFlight(16, "S208F00R10P?", 2);
     link.m_handover.Begin(0);
     ASSERT_TRUE(link.m_handover.Active());
-    ASSERT_EQ(link.Open(0), 1);
+    ASSERT_EQ(link.Open(ComNumber(1)), 1);
     EXPECT_FALSE(link.m_handover.Active());
     EXPECT_EQ(link.m_handover.Step(), HandoverStep::Free);
 }

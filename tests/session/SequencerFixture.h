@@ -39,7 +39,7 @@ class RecordingHost : public SequencerHost {
 public:
     MainSequencer* seq = nullptr;
     MainLinkState* state = nullptr;
-    int portIndex = 0;
+    ComNumber portNumber;
     int begins = 0, ends = 0, loads = 0, reconnects = 0;
     bool stepFromMessageBox = false;  // the timer ticking under a modal box
     std::vector<std::string> portErrors;
@@ -61,7 +61,7 @@ public:
     }
     void Reconnect() override {
         ++reconnects;
-        seq->Connect(portIndex);
+        seq->Connect(portNumber);
     }
 };
 
@@ -96,7 +96,7 @@ protected:
     }
     bool Idle() const { return link.m_nState == 0 && link.m_tx[0] == '\0'; }
     bool ConnectAndGoOnline() {
-        if (!seq.Connect(0)) return false;
+        if (!seq.Connect(ComNumber(1))) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
     }
     int CountFrames(const std::string& prefix) const {

@@ -20,7 +20,7 @@ constexpr uint64_t TICK_100NS = 100000;  // 10 ms
 class DebugSequencerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         seq.Start();
     }
     DebugStepResult Tick() {

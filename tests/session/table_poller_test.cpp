@@ -15,7 +15,7 @@ namespace {
 class TablePollerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         poller.Start();
     }
     TablePollResult Tick() {

@@ -99,7 +99,7 @@ TEST_F(FieldFit, GaugeUnitLabelsShowASixCharacterUnitWhole) {
 class DebugLogView : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();
         dlg->show();

@@ -24,7 +24,7 @@ CalParams Factory() {
 
 class LinTabDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
+    void SetUp() override { ASSERT_EQ(link.Open(ComNumber(1)), 1); }
 
     void Open(const CalParams& params = Factory()) {
         dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);

@@ -20,7 +20,7 @@ namespace {
 class TrimDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(link.Open(0), 1);
+        ASSERT_EQ(link.Open(ComNumber(1)), 1);
         dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
@@ -180,7 +180,7 @@ TEST_F(TrimDlgTest, EnterPressesOkAndEscapeCloses) {
 // Closing through RunDebugWindow: its own requests are dropped, an override stays.
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(link.Open(0), 1); }
+    void SetUp() override { ASSERT_EQ(link.Open(ComNumber(1)), 1); }
     void Run(const std::function<void(CTrimDlg&)>& whileOpen) {
         RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
             auto& w = static_cast<CTrimDlg&>(d);

@@ -159,8 +159,8 @@ TEST(Win32PortDevices, TheDeviceManagerIsAskedForPortsWithAComName) {
 }
 
 TEST(Win32Ports, ComNumbersNameTheWindowsDevices) {
-    EXPECT_EQ(SystemComDevice(0), "\\\\.\\COM1");
-    EXPECT_EQ(SystemComDevice(15), "\\\\.\\COM16");
+    EXPECT_EQ(SystemComDevice(ComNumber(1)), "\\\\.\\COM1");
+    EXPECT_EQ(SystemComDevice(ComNumber(16)), "\\\\.\\COM16");
     std::string error;
     PortFailure failure = PortFailure::None;
     EXPECT_EQ(OpenSystemPort("\\\\.\\COM250", &error, &failure), nullptr);
@@ -175,8 +175,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     if (number == nullptr || number[0] == '\0') GTEST_SKIP() << "no COM port mapped to the simulated unit";
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener();
     CDevLink link(*opener);
-    const int index = std::atoi(number) - 1;
-    ASSERT_EQ(link.Open(index), 1) << link.m_strLastError;
+    ASSERT_EQ(link.Open(ComNumber(std::atoi(number))), 1) << link.m_strLastError;
     EXPECT_EQ(link.SendStep(), SEND_IDLE);  // "J0280" went out in Open
     link.BuildFrame(CMD_STATUS);
     int sent = 0;
