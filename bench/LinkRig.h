@@ -16,7 +16,7 @@
 class PathOpener : public PortOpener {
 public:
     void SetPath(const std::string& path) { m_path = path; }
-    std::unique_ptr<SerialPort> Open(int, std::string* error) override {
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string* error) override {
         return OpenSystemPort(m_path, error);
     }
 

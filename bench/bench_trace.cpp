@@ -48,7 +48,7 @@ Run TimeTicks(long ticks, bool traced) {
     MainSequencer seq(link, state, host);
     CLineTrace trace;
     if (traced) link.SetObserver(&trace);
-    seq.Connect(0);
+    seq.Connect(ComNumber(1));
     std::chrono::steady_clock::duration spent{};
     for (long t = 0; t < ticks; ++t) {
         // A read now and then, so page frames are traced as well as polls.

@@ -45,7 +45,7 @@ long NominalTicks(bool write) {
     MainLinkState state;
     CountingHost host;
     MainSequencer seq(link, state, host);
-    seq.Connect(0);
+    seq.Connect(ComNumber(1));
     for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) seq.Step();
     CalParams record{};
     SetFactoryDefaults(record);
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     if (!unit.Start({"--factory"})) return 2;
     LinkRig rig;
     rig.opener.SetPath(unit.DevicePath());
-    if (!rig.seq.Connect(0)) {
+    if (!rig.seq.Connect(ComNumber(1))) {
         std::fprintf(stderr, "cannot open %s: %s\n", unit.DevicePath().c_str(), rig.link.LastError().c_str());
         return 2;
     }

@@ -198,7 +198,7 @@ bool Soak::StartUnit(bool first) {
     if (!m_sim.Command(cmd, "ok random")) return false;
     m_rig.opener.SetPath(m_sim.DevicePath());
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (m_rig.seq.Connect(0)) return true;
+        if (m_rig.seq.Connect(ComNumber(1))) return true;
         usleep(50'000);
     }
     std::fprintf(stderr, "cannot connect to %s: %s\n", m_sim.DevicePath().c_str(), m_rig.link.LastError().c_str());

@@ -94,7 +94,7 @@ private:
 class StreamOpener : public PortOpener {
 public:
     explicit StreamOpener(TickStream& stream) : m_stream(stream) {}
-    std::unique_ptr<SerialPort> Open(int, std::string*) override {
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string*) override {
         m_ports.push_back(std::make_shared<StreamPort>(m_stream));
         return std::make_unique<Handle>(m_ports.back());
     }

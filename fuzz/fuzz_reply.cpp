@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLineTrace trace(16, [] { return uint64_t{0}; });
     uint64_t nextLine = 1;
     link.SetObserver(&trace);
-    if (!link.Open(0)) return 0;
+    if (!link.Open(ComNumber(1))) return 0;
     link.SetRxTimeout(timeout);
     FUZZ_CHECK(opener.Current()->Written() == LINK_INIT_STRING, "exactly the initialisation goes out");
 

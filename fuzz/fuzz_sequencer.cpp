@@ -58,7 +58,7 @@ public:
             gaveUp = true;
             return;
         }
-        m_seq->Connect(0);
+        m_seq->Connect(ComNumber(1));
     }
 
     int loads = 0;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost host(state, opener);
     MainSequencer seq(link, state, host);
     host.Attach(&seq);
-    if (!seq.Connect(0)) return 0;
+    if (!seq.Connect(ComNumber(1))) return 0;
     if (request == STATE_WRITE_FIRST) link.Params() = state.params;
     if (request == STATE_READ_ZERO) state.zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
 

@@ -46,7 +46,7 @@ void AppendTick(std::string& stream, const std::string& piece) {
 
 class NoOpener : public PortOpener {
 public:
-    std::unique_ptr<SerialPort> Open(int, std::string*) override { return nullptr; }
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string*) override { return nullptr; }
 };
 
 std::string Answer(SimUnit& unit, const std::string& frame) {
@@ -140,7 +140,7 @@ private:
 class RecordingOpener : public PortOpener {
 public:
     RecordingOpener(SimUnit& unit, std::string& arrived) : m_unit(unit), m_arrived(arrived) {}
-    std::unique_ptr<SerialPort> Open(int, std::string*) override {
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string*) override {
         return std::make_unique<RecordingPort>(m_unit, m_arrived);
     }
 
@@ -173,7 +173,7 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     SetFactoryDefaults(state.params);
     QuietHost host;
     MainSequencer seq(link, state, host);
-    seq.Connect(0);
+    seq.Connect(ComNumber(1));
     if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.Params() = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
     bool started = false;

@@ -39,7 +39,7 @@ protected:
         record.switch_0_type = 2;
         SetText(record.serial_no, "SN17");
         unit.LoadParams(record);
-        ASSERT_TRUE(seq.Connect(0));
+        ASSERT_TRUE(seq.Connect(ComNumber(1)));
         StepUntil([&] { return link.State() == STATE_IDLE && UnitReady(link) && !link.Unsynced(); }, 2000, true);
     }
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double MAX_TIMEOUT_SECONDS = 86400.0;
 constexpr long MAX_RESTARTS_LIMIT = 1000;
-constexpr int COM_TABLE_SIZE = 16;  // COM1..COM16, as the window's list
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,8 +70,9 @@ const char* CommandWord(CliCommand command) {
 
 }  // namespace
 
-bool ParsePortArgument(const std::string& text, int* index, std::string* path, std::string* name) {
-    *index = -1;
+bool ParsePortArgument(const std::string& text, std::optional<ComNumber>* number, std::string* path,
+                       std::string* name) {
+    number->reset();
     path->clear();
     name->clear();
     if (text.empty()) return false;
@@ -94,8 +94,8 @@ bool ParsePortArgument(const std::string& text, int* index, std::string* path, s
         n = n * 10 + (lower[i] - '0');
     }
     if (lower[3] == '0' || n < 1) return false;
-    if (n <= COM_TABLE_SIZE) {
-        *index = n - 1;
+    if (n <= ComNumber::COUNT) {
+        *number = ComNumber(n);
         return true;
     }
     // Above the table: only where the system numbers its ports itself (Windows).
@@ -170,7 +170,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             (arg == "--watch" ? o->watch : arg == "--yes" ? o->yes : arg == "--trace" ? o->trace : o->noVerify) = true;
         } else if (arg == "--port") {
             if (!takeValue()) return fail("--port needs " + PortArgumentWords());
-            if (value.empty() || !ParsePortArgument(value, &o->portIndex, &o->portPath, &o->portName))
+            if (value.empty() || !ParsePortArgument(value, &o->comPort, &o->portPath, &o->portName))
                 return fail("--port needs " + PortArgumentWords() + ", not '" + value + "'");
             o->portGiven = true;
         } else if (arg == "--timeout") {

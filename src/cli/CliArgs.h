@@ -2,9 +2,11 @@
 // The command line of vornel-cli: one command, its file arguments and options.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "model/ComNumber.h"
 #include "session/RunFaults.h"
 
 enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record };
@@ -16,9 +18,9 @@ struct CliOptions {
     CliCommand command = CliCommand::None;
     std::string calFile;     // read, write, verify, report
     std::string reportFile;  // report: the text file to write
-    // --port: a COM number (portIndex 0 is COM1), a device path or a by-id name.
+    // --port: a COM number, a device path or a by-id name.
     bool portGiven = false;
-    int portIndex = -1;      // >= 0 for COMn
+    std::optional<ComNumber> comPort;  // set for COM1..COM16
     std::string portPath;    // set for a device path
     std::string portName;    // set for a name in /dev/serial/by-id
     double timeoutSeconds = 10.0;
@@ -43,12 +45,12 @@ enum class ParseOutcome { Run, Help, Version, Error };
 // `args` without the program name. On Error `error` says what is wrong.
 ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
-// "COM1".."COM16" (any case) gives the index; a higher COMn is the path
+// "COM1".."COM16" (any case) gives the number; a higher COMn is the path
 // \\.\COMn on Windows (which numbers every port itself) and refused elsewhere;
 // anything with a '/' or a '\' is a path; another plain name is a
 // /dev/serial/by-id name. Kernel names such as ttyUSB0 are refused: a device is
 // given by its path.
-bool ParsePortArgument(const std::string& text, int* index, std::string* path, std::string* name);
+bool ParsePortArgument(const std::string& text, std::optional<ComNumber>* number, std::string* path, std::string* name);
 // "225.0", "12.3", "0" ... as tenths of a degree, 0..3599; digits past the first
 // decimal are cut off, as the window's field does. False for anything else.
 bool ParseAngleTenths(const std::string& text, uint16_t* tenths);

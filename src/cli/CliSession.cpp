@@ -17,6 +17,7 @@
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
 #include "model/SessionEvent.h"
+#include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
 #include "version/Version.h"
@@ -27,13 +28,7 @@ namespace {
 std::string PortText(const CliOptions& options) {
     if (!options.portPath.empty()) return options.portPath;
     if (!options.portName.empty()) return options.portName;
-    return options.portIndex >= 0 ? "COM" + std::to_string(options.portIndex + 1) : std::string();
-}
-
-std::string Tenths(unsigned value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u", value / 10u, value % 10u);
-    return text;
+    return options.comPort ? options.comPort->Name() : std::string();
 }
 
 std::string DateText(const CalDate& d) {
@@ -133,7 +128,7 @@ int CliSession::Start() {
         default:
             break;
     }
-    if (!m_session.Connect(PortIndexFor(m_options))) {
+    if (!m_session.Connect(PortNumberFor(m_options))) {
         Finish(EXIT_PORT, "cannot open the port: " + m_session.LastError());
         return m_exit;
     }
@@ -318,9 +313,9 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_run == RunKind::Zero) {
-        Finish(EXIT_OK, "zero: the position " + Tenths(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
-                            Tenths(m_zeroTarget) + " deg (zero offset " +
-                            Tenths(m_session.ZeroOffset()) + " deg)");
+        Finish(EXIT_OK, "zero: the position " + TenthsText(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
+                            TenthsText(m_zeroTarget) + " deg (zero offset " +
+                            TenthsText(m_session.ZeroOffset()) + " deg)");
         return;
     }
     // A completed read.

@@ -4,7 +4,7 @@
 
 PathPortOpener::PathPortOpener(std::string path, const ComPortTable& table) : m_path(std::move(path)), m_table(table) {}
 
-std::unique_ptr<SerialPort> PathPortOpener::Open(int, std::string* error) {
+std::unique_ptr<SerialPort> PathPortOpener::Open(ComNumber, std::string* error) {
     PortFailure failure = PortFailure::None;
     std::unique_ptr<SerialPort> port = OpenSystemPort(m_path, error, &failure);
     if (!port && failure == PortFailure::Missing && error) *error += "; present: " + m_table.PresentPortsText();
@@ -12,7 +12,7 @@ std::unique_ptr<SerialPort> PathPortOpener::Open(int, std::string* error) {
 }
 
 std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComPortTable& table, std::string* error) {
-    if (options.portIndex >= 0) return MakeSystemPortOpener(&table);
+    if (options.comPort) return MakeSystemPortOpener(&table);
     if (!options.portName.empty()) {
         const std::string device = table.FindDevice(options.portName);
         if (device.empty()) {
@@ -24,4 +24,4 @@ std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComP
     return std::make_unique<PathPortOpener>(options.portPath, table);
 }
 
-int PortIndexFor(const CliOptions& options) { return options.portIndex >= 0 ? options.portIndex : 0; }
+ComNumber PortNumberFor(const CliOptions& options) { return options.comPort.value_or(ComNumber()); }

@@ -9,12 +9,12 @@
 #include "link/SerialPort.h"
 #include "link/ports/ComPortTable.h"
 
-// Opens one device path whatever index it is asked for. A missing device's
+// Opens one device path whatever number it is asked for. A missing device's
 // message lists the ports of `table` that are present.
 class PathPortOpener : public PortOpener {
 public:
     PathPortOpener(std::string path, const ComPortTable& table);
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
+    std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) override;
 
 private:
     std::string m_path;
@@ -24,5 +24,6 @@ private:
 // The opener for the --port of `options`; nullptr with the reason in `error`
 // when a by-id name names no port present.
 std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComPortTable& table, std::string* error);
-// Index to hand to CDevLink::Open for the --port of `options`.
-int PortIndexFor(const CliOptions& options);
+// The number to hand to CDevLink::Open for the --port of `options` (COM1 for a
+// device path or name, which the opener of MakePortOpener does not look at).
+ComNumber PortNumberFor(const CliOptions& options);

@@ -9,7 +9,7 @@ std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<
     for (const ComSlot& slot : slots) {
         const std::string what = ComSlotText(slot);
         if (what.empty()) continue;
-        std::string name = "COM" + std::to_string(slot.number);
+        std::string name = slot.number.Name();
         name.resize(6, ' ');
         text += EscapedText(name + what) + "\n";  // an adapter's texts are its maker's
     }

@@ -8,15 +8,16 @@
 #include "files/IniFile.h"
 #include "files/LineEnd.h"
 #include "files/UserFolders.h"
+#include "model/ComNumber.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int FIRST_COM = 1;
-constexpr int LAST_COM = 16;
+constexpr int LAST_COM = ComNumber::COUNT;
 
-std::string ComKey(int number) { return "COM" + std::to_string(number); }
+std::string ComKey(int number) { return ComNumber(number).Name(); }
 
 std::string Lower(std::string text) {
     for (char& c : text)

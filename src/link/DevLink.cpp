@@ -37,14 +37,14 @@ CDevLink::CDevLink(PortOpener& opener)
       m_nState(0),
       m_opener(opener) {}
 
-bool CDevLink::Open(int index) {
+bool CDevLink::Open(ComNumber number) {
     // A second Open without Close would otherwise keep the old device locked.
     m_port.reset();
     m_bOpen = 0;
     m_handover.Cancel();
     m_strLastError.clear();
     std::string error;
-    std::unique_ptr<SerialPort> port = m_opener.Open(index, &error);
+    std::unique_ptr<SerialPort> port = m_opener.Open(number, &error);
     if (!port) {
         m_strLastError = error.empty() ? "the port could not be opened" : error;
         Notify(LinkEvent::OpenFailed, TRACE_CMD_NONE, m_strLastError);

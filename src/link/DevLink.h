@@ -51,9 +51,9 @@ public:
     CDevLink(const CDevLink&) = delete;
     CDevLink& operator=(const CDevLink&) = delete;
 
-    // Opens and configures COM(index + 1) and sends the line initialisation.
+    // Opens and configures COMn and sends the line initialisation.
     // False with the reason in LastError().
-    bool Open(int index);
+    bool Open(ComNumber number);
     // True if it closed an open port. Buffers and records are kept.
     bool Close();
     // At most one character of the transmit buffer per call.

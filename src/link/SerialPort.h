@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "model/ComNumber.h"
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -22,6 +24,6 @@ public:
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
-    // Opens and configures COM(index + 1). nullptr on failure, with the reason in `error`.
-    virtual std::unique_ptr<SerialPort> Open(int index, std::string* error) = 0;
+    // Opens and configures COMn. nullptr on failure, with the reason in `error`.
+    virtual std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) = 0;
 };

@@ -1,6 +1,13 @@
 #include "model/Angles.h"
 
 #include <cmath>
+#include <cstdio>
+
+std::string TenthsText(unsigned tenths) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u", tenths / 10u, tenths % 10u);
+    return text;
+}
 
 uint16_t AngleDiff(uint16_t from, uint16_t to) {
     long d = static_cast<long>(to) - static_cast<long>(from);

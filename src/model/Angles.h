@@ -3,12 +3,16 @@
 // linearisation table. Pure functions; failures are sentinels.
 
 #include <cstdint>
+#include <string>
 
 #include "model/CalParams.h"
 
 constexpr int16_t NO_READING = 20000;
 constexpr uint16_t NO_POSITION = 0xFFFF;
 constexpr uint16_t NO_CURRENT = 0xFFFF;
+
+// Tenths of a degree as the programs print them: 2250 -> "225.0".
+std::string TenthsText(unsigned tenths);
 
 // Angle from `from` onwards to `to`, 0..3599.
 uint16_t AngleDiff(uint16_t from, uint16_t to);

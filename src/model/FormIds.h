@@ -51,9 +51,26 @@ constexpr int ID_SET0 = 1001;
 constexpr int ID_SET100 = 1002;
 constexpr int ID_LIN_TABLE = 1003;
 
-// Unit labels showing the gauge-units text (1010 beside the live reading).
-constexpr int ID_UNIT_LABEL_FIRST = 1004;
-constexpr int ID_UNIT_LABEL_LAST = 1010;
+// Unit labels showing the gauge-units text, each beside its gauge value.
+constexpr int ID_GAUGE0_UNITS_LABEL = 1004;
+constexpr int ID_GAUGE100_UNITS_LABEL = 1005;
+constexpr int ID_TIME_SW_UNITS_LABEL = 1006;
+constexpr int ID_FS_GAUGE_UNITS_LABEL = 1007;
+constexpr int ID_RE1_UNITS_LABEL = 1008;
+constexpr int ID_RE2_UNITS_LABEL = 1009;
+constexpr int ID_LIVE_GAUGE_UNITS_LABEL = 1010;
+constexpr int ID_UNIT_LABEL_FIRST = ID_GAUGE0_UNITS_LABEL;
+constexpr int ID_UNIT_LABEL_LAST = ID_LIVE_GAUGE_UNITS_LABEL;
+
+// The frames around the groups of fields.
+constexpr int ID_GROUP_INPUT = 201;
+constexpr int ID_GROUP_DAMPING = 210;
+constexpr int ID_GROUP_OUTPUT = 216;
+constexpr int ID_GROUP_RELAYS = 220;
+constexpr int ID_GROUP_MISC = 235;
+constexpr int ID_GROUP_ACTUAL_DATA = 239;
+constexpr int ID_GROUP_UNIT = 248;
+constexpr int ID_GROUP_FILE = 249;
 
 // Live values, port and progress.
 constexpr int ID_STATUS = 1046;

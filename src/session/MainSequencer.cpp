@@ -50,10 +50,10 @@ MainStepOutcome MainSequencer::Step() {
     return outcome;
 }
 
-bool MainSequencer::Connect(int portIndex) {
+bool MainSequencer::Connect(ComNumber number) {
     m_host.BeginUpdate();
     m_link.Close();
-    const bool ok = m_link.Open(portIndex);
+    const bool ok = m_link.Open(number);
     if (ok) {
         m_state.status = TEXT_OFFLINE;
         m_link.SetUnsynced(true);

@@ -78,11 +78,11 @@ public:
     // the link is being handed back by a window, the tick finishes that
     // window's frame instead (LinkHandover).
     MainStepOutcome Step();
-    // Close, open COM(portIndex + 1), and on success reset to polling with
+    // Close, open COMn, and on success reset to polling with
     // status "Offline" (a run under way is dropped). On failure the status reads
     // "COM Error" and the link's state, request and sync flag are kept; the
     // caller shows the message.
-    bool Connect(int portIndex);
+    bool Connect(ComNumber number);
     // Pointer position, gauge, output and status texts from state.live.
     void ShowLiveData();
 

@@ -21,7 +21,7 @@ void UnitSession::SetPort(const std::string& port) {
     m_record.SetPort(port);
 }
 
-bool UnitSession::Connect(int portIndex) { return m_sequencer.Connect(portIndex); }
+bool UnitSession::Connect(ComNumber number) { return m_sequencer.Connect(number); }
 
 void UnitSession::Close() { m_link.Close(); }
 

@@ -69,8 +69,8 @@ public:
 
     // The port as the log and the record name it ("COM1", a device path), for what follows.
     void SetPort(const std::string& port);
-    // Opens COM(portIndex + 1) and polls (MainSequencer::Connect); false with LastError().
-    bool Connect(int portIndex);
+    // Opens COMn and polls (MainSequencer::Connect); false with LastError().
+    bool Connect(ComNumber number);
     // Closes the port; the records are kept.
     void Close();
     // The link is given up (another port chosen, the window closes): a write

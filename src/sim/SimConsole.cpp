@@ -49,9 +49,7 @@ bool ParseOnOff(const std::string& text, bool* on) {
 
 std::string Tenths(uint16_t v) {
     if (v == 0xFFFF) return "none";
-    char b[16];
-    snprintf(b, sizeof b, "%u.%u", v / 10u, v % 10u);
-    return b;
+    return TenthsText(v);
 }
 
 ConsoleReply Ok(const std::string& what) { return {"ok " + what + "\n", ConsoleAction::None}; }

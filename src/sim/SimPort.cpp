@@ -1,7 +1,5 @@
 #include "sim/SimPort.h"
 
-#include "link/ComNumber.h"
-
 SimPort::SimPort(SimUnit& unit) : m_unit(unit), m_connection(unit.Connection()) {}
 
 bool SimPort::IsUsable() const { return !m_unit.HungUp() && m_unit.Connection() == m_connection; }
@@ -21,10 +19,10 @@ int SimPort::Write(const uint8_t* data, int length) {
 
 SimPortOpener::SimPortOpener(SimUnit& unit) : m_unit(unit) {}
 
-std::unique_ptr<SerialPort> SimPortOpener::Open(int index, std::string* error) {
-    m_lastIndex = index;
+std::unique_ptr<SerialPort> SimPortOpener::Open(ComNumber number, std::string* error) {
+    m_lastNumber = number;
     if (!m_available) {
-        if (error) *error = "COM" + std::to_string(ComNumberOfIndex(index)) + ": no such device";
+        if (error) *error = number.Name() + ": no such device";
         return nullptr;
     }
     if (m_unit.HungUp()) m_unit.Reconnect();  // the cable is plugged back in

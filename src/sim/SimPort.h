@@ -25,14 +25,15 @@ class SimPortOpener : public PortOpener {
 public:
     explicit SimPortOpener(SimUnit& unit);
     // A new port on the unit (reconnecting a hung-up line); fails while unavailable.
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
+    std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) override;
     void SetAvailable(bool available) { m_available = available; }
     int OpenCount() const { return m_openCount; }
-    int LastIndex() const { return m_lastIndex; }
+    // The number the last Open asked for.
+    ComNumber LastNumber() const { return m_lastNumber; }
 
 private:
     SimUnit& m_unit;
     bool m_available = true;
     int m_openCount = 0;
-    int m_lastIndex = -1;
+    ComNumber m_lastNumber;
 };

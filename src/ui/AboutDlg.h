@@ -4,13 +4,9 @@
 #include <QDialog>
 #include <QString>
 
-inline constexpr char ABOUT_CAPTION[] = "About Vornel Calibration SW";
-inline constexpr char ABOUT_TITLE[] = "Vornel Calibration Software";
+#include "ui/DialogIds.h"
 
-// Control ids (the objectName of each control).
-constexpr int ID_ABOUT_OK = 1;
-constexpr int ID_ABOUT_ICON = 128;
-constexpr int ID_ABOUT_VERSION = 129;
+inline constexpr char ABOUT_CAPTION[] = "About Vornel Calibration SW";
 
 // "Version " and the program's version.
 QString AboutVersionText();

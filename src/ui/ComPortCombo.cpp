@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
+#include "model/ComNumber.h"
+
 namespace {
 
 constexpr int LIST_MARGIN = 32;  // scroll bar and frame of the open list
@@ -22,9 +24,9 @@ protected:
 
 }  // namespace
 
-CComPortCombo::CComPortCombo(int count, QWidget* parent) : QComboBox(parent) {
-    for (int i = 0; i < count; ++i) addItem(QStringLiteral("COM%1").arg(i + 1));
-    setMaxVisibleItems(count);
+CComPortCombo::CComPortCombo(QWidget* parent) : QComboBox(parent) {
+    for (int row = 0; row < ComNumber::COUNT; ++row) addItem(QString::fromStdString(ComNumber::AtRow(row).Name()));
+    setMaxVisibleItems(ComNumber::COUNT);
     setItemDelegate(new PortItemDelegate(this));
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CComPortCombo::ShowCurrentAsToolTip);
 }

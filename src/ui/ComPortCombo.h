@@ -1,6 +1,5 @@
 #pragma once
-// The COM Port list: items "COM1".."COM16", numbered as the settings file keeps
-// them. The open list shows beside each number the device it stands for, and
+// The COM Port list: items "COM1".."COM16", row 0 being COM1. The open list shows beside each number the device it stands for, and
 // is filled again each time it opens, so an adapter plugged in meanwhile shows.
 
 #include <QComboBox>
@@ -12,7 +11,7 @@ public:
     // Item data role holding the device text shown beside the number.
     static constexpr int PortTextRole = Qt::UserRole + 1;
 
-    CComPortCombo(int count, QWidget* parent);
+    explicit CComPortCombo(QWidget* parent);
 
     // Device texts for the items in order ("" for a number with nothing behind it).
     void SetPortTexts(const QStringList& texts);

@@ -2,10 +2,7 @@
 
 #include "model/CalParams.h"
 #include "model/TrimMath.h"
-#include "ui/AboutDlg.h"
-#include "ui/LinTabDlg.h"
-#include "ui/TrimDlg.h"
-#include "ui/ZeroDlg.h"
+#include "ui/DialogIds.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "model/CalParams.h"
 #include "model/LinTableEditor.h"
 #include "ui/CurveWnd.h"
+#include "ui/DialogIds.h"
 
 class CDevLink;
 class CNumEdit;
@@ -25,20 +26,6 @@ class QPushButton;
 
 inline constexpr char LINTAB_CAPTION[] = "Linearization table";
 constexpr int LINTAB_TIMER_MS = 10;
-
-// Control ids (the objectName of each control).
-constexpr int ID_LINTAB_OK = 1;
-constexpr int ID_LINTAB_CANCEL = 2;
-constexpr int ID_LINTAB_RECALCULATE = 3;
-constexpr int ID_LINTAB_CURVE = 4;
-constexpr int ID_LINTAB_POINTS = 202;
-constexpr int ID_LINTAB_POINTER_POS = 241;
-constexpr int ID_LINTAB_STATUS = 1046;
-constexpr int ID_LINTAB_POS_FIRST = 500;
-constexpr int ID_LINTAB_READING_FIRST = 600;
-constexpr int ID_LINTAB_CURRENT_FIRST = 700;
-constexpr int ID_LINTAB_CAPTURE_FIRST = 800;
-constexpr int ID_LINTAB_UNITS_FIRST = 1004;
 
 class CLinTabDlg : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT

@@ -21,18 +21,13 @@
 
 #include "files/AbsolutePath.h"
 #include "files/CalFile.h"
-#include "files/ComMapFile.h"
 #include "files/FileAccess.h"
 #include "files/FileNames.h"
-#include "files/IniFile.h"
 #include "files/Report.h"
 #include "files/SessionLog.h"
-#include "link/ComNumber.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
-#include "link/ports/ComPortTable.h"
-#include "link/ports/ComPorts.h"
 #include "model/FormPreview.h"
 #include "session/ReadBack.h"
 #include "model/CalCompare.h"
@@ -41,11 +36,13 @@
 #include "ui/ComPortCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
+#include "ui/FileErrorText.h"
 #include "ui/LinTabDlg.h"
 #include "ui/LineMonitorWnd.h"
 #include "ui/TrimDlg.h"
 #include "session/LinkTexts.h"
 #include "ui/FormBuilder.h"
+#include "ui/Latin1Text.h"
 #include "ui/MainLayout.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
@@ -55,15 +52,6 @@
 #include "version/Version.h"
 
 namespace {
-
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A file could not be written: say which one and why; the old file is kept.
-QString FileErrorText(const char* what, const QString& path, const std::string& reason) {
-    QString text = QString::fromLatin1(what) + QLatin1Char('\n') + path;
-    if (!reason.empty()) text += QLatin1Char('\n') + QString::fromStdString(reason);
-    return text;
-}
 
 // Everything the Status field is given: the link's words and the numbered
 // steps of a read or write.
@@ -86,7 +74,9 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
       m_documents(documents),
       m_options(std::move(options)),
       m_session(ports, *this),
-      m_state(m_session.State()) {
+      m_state(m_session.State()),
+      m_settings(m_options.settingsPath),
+      m_portNumbers(m_options.portTable, m_options.portMapPath) {
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
@@ -140,7 +130,7 @@ void CMainDlg::CreateControls() {
         "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
 
     const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlRow& row, QWidget*) -> QWidget* {
-        return row.kind == ControlKind::ComboBox ? new CComPortCombo(COM_PORT_COUNT, this) : nullptr;
+        return row.kind == ControlKind::ComboBox ? new CComPortCombo(this) : nullptr;
     });
     m_controls = form.controls;
     for (QWidget* widget : form.widgets) {
@@ -232,7 +222,7 @@ void CMainDlg::InitDialog() {
     // Before connecting: an adapter seen for the first time gets its number now.
     RefreshPortList();
     Connect();
-    m_comPort->setCurrentIndex(m_nComPort >= 0 && m_nComPort < COM_PORT_COUNT ? m_nComPort : -1);
+    m_comPort->setCurrentIndex(m_comNumber.Row());
     // Connected only now, so that showing the stored port does not connect twice.
     connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &CMainDlg::OnSelChangeComPort);
     connect(m_comPort, &CComPortCombo::aboutToShowPopup, this, &CMainDlg::RefreshPortList);
@@ -256,66 +246,23 @@ void CMainDlg::InitForm() {
 }
 
 void CMainDlg::ReadSettings() {
-    CIniFile settings;
-    settings.SetPath(m_options.settingsPath);
-    const bool loaded = settings.Load();
-    int32_t port = 0;
-    m_nComPort = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, port) ? ComIndexOfNumber(port) : 0;
-    settings.Flush();
-    // No file is the first run. Anything else that cannot be read (a device, a FIFO,
-    // a folder, a file far too large) is not ours to replace: say so, and leave it.
-    m_bKeepSettingsFile = !loaded && !settings.FileMissing();
-    if (m_bKeepSettingsFile)
-        Error(FileErrorText("The COM port setting could not be read from", QString::fromStdString(m_options.settingsPath),
-                            settings.LastError()) +
-              QStringLiteral("\nCOM1 is used, and the setting is not saved there."));
-
-    // The numbers given to adapters live in a file of their own, which the
-    // rewrite of the settings at exit leaves alone.
-    if (m_options.portTable == nullptr || m_options.portMapPath.empty()) return;
-    ComNumberMap map;
-    std::string error;
-    if (!LoadComMap(m_options.portMapPath, &map, &error)) {
-        m_bPortMapWritable = false;
-        m_bPortMapErrorShown = true;
-        Error(FileErrorText("The COM port numbers of the adapters could not be read from",
-                            QString::fromStdString(m_options.portMapPath), error));
-    }
-    m_options.portTable->SetMap(map);
+    QString error;
+    m_comNumber = m_settings.Load(&error);
+    if (!error.isEmpty()) Error(error);
+    error.clear();
+    if (!m_portNumbers.Load(&error)) Error(error);
 }
 
 void CMainDlg::SaveSettings() {
-    m_bSettingsSaved = false;
-    if (m_bKeepSettingsFile) return;  // the user was told at start
-    const QString path = QString::fromStdString(m_options.settingsPath);
-    CIniFile settings;
-    settings.SetPath(m_options.settingsPath);
-    if (!settings.EmptyFile()) {
-        Error(FileErrorText("The COM port setting could not be saved to", path, settings.LastError()));
-        return;
-    }
-    settings.AddSection(SETTINGS_SECTION);
-    settings.SetIntValue(SETTINGS_SECTION, SETTINGS_KEY, ComNumberOfIndex(m_nComPort));
-    if (!settings.Flush()) {
-        Error(FileErrorText("The COM port setting could not be saved to", path, settings.LastError()));
-        return;
-    }
-    m_bSettingsSaved = true;
+    QString error;
+    if (!m_settings.Save(m_comNumber, &error) && !error.isEmpty()) Error(error);
 }
 
 void CMainDlg::RefreshPortList() {
-    ComPortTable* table = m_options.portTable;
-    if (table == nullptr) return;
-    if (table->Refresh() && m_bPortMapWritable && !m_options.portMapPath.empty()) {
-        std::string error;
-        if (!SaveComMap(m_options.portMapPath, table->Map(), &error) && !m_bPortMapErrorShown) {
-            m_bPortMapErrorShown = true;
-            Error(FileErrorText("The COM port numbers of the adapters could not be saved to",
-                                QString::fromStdString(m_options.portMapPath), error));
-        }
-    }
     QStringList texts;
-    for (const ComSlot& slot : table->Slots()) texts << QString::fromStdString(ComSlotText(slot));
+    QString error;
+    if (!m_portNumbers.Refresh(&texts, &error)) return;
+    if (!error.isEmpty()) Error(error);
     m_comPort->SetPortTexts(texts);
 }
 
@@ -465,8 +412,7 @@ void CMainDlg::ShowLogFailure() {
     Error(QString::fromLatin1(MSG_SESSION_LOG_FAILED) + QLatin1Char('\n') + QString::fromStdString(message));
 }
 
-// The number as the settings and the port list show it, wrapping as they do at the ends of int.
-std::string CMainDlg::PortText() const { return ComPortName(m_nComPort); }
+std::string CMainDlg::PortText() const { return m_comNumber.Name(); }
 
 void CMainDlg::RefreshMarks() {
     if (m_bShutDown) return;
@@ -509,17 +455,17 @@ void CMainDlg::ShowResult(const QString& text) {
 void CMainDlg::Connect() {
     m_session.SetPort(PortText());
     // The fixed text first, then what the system said and what to do about it.
-    if (!m_session.Connect(m_nComPort))
+    if (!m_session.Connect(m_comNumber))
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
               QString::fromStdString(m_session.LastError()));
 }
 
-void CMainDlg::OnSelChangeComPort(int index) {
+void CMainDlg::OnSelChangeComPort(int row) {
     // A write still to be read back stays unchecked: the link is dropped.
     const RecordStep step = m_session.DropLink();
     ShowRecordStep(step);
     ShowLogFailure();
-    m_nComPort = index;
+    m_comNumber = ComNumber::AtRow(row);
     Connect();
 }
 

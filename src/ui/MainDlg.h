@@ -24,10 +24,13 @@
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
+#include "model/ComNumber.h"
 #include "model/InputRules.h"
 #include "ui/CurveWnd.h"
 #include "ui/LineMonitorWnd.h"
+#include "ui/PortNumberKeeper.h"
 #include "ui/Prompter.h"
+#include "ui/WindowSettings.h"
 
 class CComPortCombo;
 class CNumEdit;
@@ -47,9 +50,6 @@ inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
 inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
 inline constexpr char CURVE_MENU_TEXT[] = "Transfer &curve...";
 inline constexpr char MONITOR_MENU_TEXT[] = "&Line monitor...";
-inline constexpr char SETTINGS_FILE[] = "vornel.ini";
-inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";
-inline constexpr char SETTINGS_KEY[] = "COM PORT";
 inline constexpr char CAL_FILE_FILTER[] = "Calibration files (*.cal)|*.cal|All files (*.*)|*.*||";
 // The status area (the bar at the bottom) after a write and its read-back.
 inline constexpr char TEXT_WRITTEN_VERIFIED[] = "Written and verified";
@@ -71,7 +71,6 @@ inline constexpr char MSG_SESSION_LOG_FAILED[] =
 inline constexpr char REPORT_FILE_FILTER[] =
     "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
-constexpr int COM_PORT_COUNT = 16;
 constexpr int MAIN_TIMER_MS = 10;
 constexpr int SHUTDOWN_PAUSE_MS = 100;
 constexpr int DIALOG_FONT_POINTS = 8;
@@ -115,11 +114,11 @@ public:
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
     FormModel& Form() { return m_form; }
-    int ComPort() const { return m_nComPort; }
+    ComNumber ComPort() const { return m_comNumber; }
     QTimer& Timer() { return m_timer; }
     bool ShutDown() const { return m_bShutDown; }
     // The COM port setting was written at shutdown (false before, and after a failure).
-    bool SettingsSaved() const { return m_bSettingsSaved; }
+    bool SettingsSaved() const { return m_settings.Saved(); }
     // Every frame and reply of the link, for the line monitor.
     CLineTrace& Trace() { return m_trace; }
     CCurveWnd* CurveWindow() const { return m_curveWnd; }
@@ -153,7 +152,8 @@ public slots:
     // One sequencer step: what each tick of the timer does.
     void OnTimer();
     void Connect();
-    void OnSelChangeComPort(int index);
+    // A row of the COM Port list was chosen.
+    void OnSelChangeComPort(int row);
     void OnRead();
     void OnWrite();
     void OnFactoryReset();
@@ -226,14 +226,13 @@ private:
     UnitSession m_session;
     MainLinkState& m_state;  // the session's: what the window shows
     FormModel m_form;
-    int m_nComPort = 0;
+    ComNumber m_comNumber;  // the port the window is on; kept as read when outside the list
     std::string m_logFailure;  // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
     bool m_bShutDown = false;
-    bool m_bKeepSettingsFile = false;  // the settings name held something unreadable: left alone
-    bool m_bSettingsSaved = false;
+    WindowSettings m_settings;
     // A refusal is on screen: focus losses it causes start no further checks.
     RefusalGuard m_refusal;
 
@@ -244,8 +243,7 @@ private:
     QButtonGroup* m_re2Group = nullptr;
     QCheckBox* m_linCorrection = nullptr;
     CComPortCombo* m_comPort = nullptr;
-    bool m_bPortMapErrorShown = false;  // a map that cannot be kept is said once
-    bool m_bPortMapWritable = true;     // false when it could not be read: it is not written over
+    PortNumberKeeper m_portNumbers;
     QProgressBar* m_progress = nullptr;
     QPointer<CCurveWnd> m_curveWnd;
     QPointer<CLineMonitorWnd> m_monitorWnd;

@@ -6,16 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/Latin1Text.h"
 #include "ui/MainDlg.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
 
 namespace {
-
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string FromLatin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 void ShowText(QLineEdit* edit, const std::string& text) {
     const QString wanted = Latin1(text);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "session/DebugSequencer.h"
+#include "ui/DialogIds.h"
 
 class CDevLink;
 class CLineTrace;
@@ -23,19 +24,6 @@ class QPlainTextEdit;
 
 inline constexpr char TRIM_CAPTION[] = "Debug";
 constexpr int TRIM_TIMER_MS = 10;
-
-// Control ids (the objectName of each control).
-constexpr int ID_TRIM_OK = 1;
-constexpr int ID_TRIM_MONITOR = 7;
-constexpr int ID_TRIM_WRITE = 3;
-constexpr int ID_TRIM_READ = 4;
-constexpr int ID_ZERO_READ = 5;
-constexpr int ID_ZERO_WRITE = 6;
-constexpr int ID_TRIM_LOG = 1025;
-constexpr int ID_TRIM_FIELD_FIRST = 1026;
-constexpr int ID_TRIM_VALUE_FIRST = 1031;
-constexpr int ID_TRIM_OVERRIDE = 1036;
-constexpr int ID_TRIM_ZERO = 1037;
 
 class CTrimDlg : public QDialog {
     Q_OBJECT

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "ui/DialogIds.h"
+
 class CNumEdit;
 class Prompter;
 class QRadioButton;
@@ -16,14 +18,6 @@ constexpr int ZERO_SHIFT_225 = 0;
 constexpr int ZERO_SHIFT_FS0 = 1;
 constexpr int ZERO_SHIFT_CUSTOM = 2;
 constexpr uint16_t ZERO_TARGET_225 = 2250;
-
-// Control ids (the objectName of each control).
-constexpr int ID_ZERO_OK = 1;
-constexpr int ID_ZERO_CANCEL = 2;
-constexpr int ID_ZERO_TO_225 = 1032;  // the choices, in ZERO_SHIFT_... order
-constexpr int ID_ZERO_TO_FS0 = 1033;
-constexpr int ID_ZERO_TO_CUSTOM = 1034;
-constexpr int ID_ZERO_CUSTOM_ANGLE = 1035;
 
 class CZeroDlg : public QDialog {
     Q_OBJECT

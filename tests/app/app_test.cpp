@@ -25,7 +25,7 @@ protected:
 TEST_F(Startup, WithoutASettingsFileOpensCom1AndWritesTheFileAtExit) {
     ASSERT_FALSE(QFileInfo::exists(Path("vornel.ini")));
     Open();
-    EXPECT_EQ(ports.LastIndex(), 0);
+    EXPECT_EQ(ports.LastNumber(), ComNumber(1));
     EXPECT_EQ(qobject_cast<QComboBox*>(window->Control(ID_COM_PORT))->currentText(), "COM1");
     EXPECT_FALSE(QFileInfo::exists(Path("vornel.ini"))) << "nothing is written at start";
     EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=1\r\n"));
@@ -34,32 +34,32 @@ TEST_F(Startup, WithoutASettingsFileOpensCom1AndWritesTheFileAtExit) {
 TEST_F(Startup, OpensTheStoredPortAndRemembersTheChosenOneAlone) {
     ASSERT_TRUE(WriteFile(Path("vornel.ini"), "[OTHER]\r\nA=1\r\n[com settings]\nCOM PORT=4\n[MORE]\rB=2\r"));
     Open();
-    EXPECT_EQ(ports.LastIndex(), 3);
+    EXPECT_EQ(ports.LastNumber(), ComNumber(4));
     auto* combo = qobject_cast<QComboBox*>(window->Control(ID_COM_PORT));
     EXPECT_EQ(combo->currentText(), "COM4");
     EXPECT_EQ(ports.OpenCount(), 1) << "showing the stored port does not connect again";
     combo->setCurrentIndex(6);
     emit combo->activated(6);
-    EXPECT_EQ(ports.LastIndex(), 6);
+    EXPECT_EQ(ports.LastNumber(), ComNumber(7));
     EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=7\r\n"));
 }
 
 TEST_F(Startup, UnusableValuesFallBackToCom1AndOutOfRangeNumbersAreKept) {
     struct Case {
         const char* file;
-        int index;
+        int number;
         const char* shown;
         const char* written;
     };
     const Case cases[] = {
-        {"[COM SETTINGS]\r\nCOM PORT=abc\r\n", 0, "COM1", "1"},
-        {"[COM SETTINGS]\r\nPORT=3\r\n", 0, "COM1", "1"},
-        {"[COM SETTINGS]\r\nCOM PORT=20\r\n", 19, "", "20"},
+        {"[COM SETTINGS]\r\nCOM PORT=abc\r\n", 1, "COM1", "1"},
+        {"[COM SETTINGS]\r\nPORT=3\r\n", 1, "COM1", "1"},
+        {"[COM SETTINGS]\r\nCOM PORT=20\r\n", 20, "", "20"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteFile(Path("vornel.ini"), c.file));
         Open();
-        EXPECT_EQ(window->ComPort(), c.index) << c.file;
+        EXPECT_EQ(window->ComPort(), ComNumber(c.number)) << c.file;
         EXPECT_EQ(qobject_cast<QComboBox*>(window->Control(ID_COM_PORT))->currentText(), c.shown) << c.file;
         EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=") + c.written + "\r\n") << c.file;
         window.reset();
@@ -168,8 +168,8 @@ TEST_F(Startup, ASettingsNameThatIsNotAFileIsReportedAtStartAndLeftAlone) {
         const qint64 size = QFileInfo(QString::fromStdString(path)).size();
         options.settingsPath = path;
         Open();  // returns: nothing waits on the FIFO or reads the device without end
-        EXPECT_EQ(window->ComPort(), 0) << c.name;
-        EXPECT_EQ(ports.LastIndex(), 0) << c.name;
+        EXPECT_EQ(window->ComPort(), ComNumber(1)) << c.name;
+        EXPECT_EQ(ports.LastNumber(), ComNumber(1)) << c.name;
         ASSERT_EQ(prompter.messages.size(), 1u) << c.name;
         const QString text = prompter.messages[0].text;
         EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
@@ -211,14 +211,15 @@ TEST_F(Startup, ASettingsLinkToNothingIsAFirstRunAndGetsItsFile) {
 TEST_F(Startup, ComPortNumbersAtTheEndsOfIntAreKeptWithoutOverflow) {
     struct Case {
         const char* value;
-        int index;
+        int32_t number;
     };
-    const Case cases[] = {{"-2147483648", INT_MAX}, {"2147483647", INT_MAX - 1}, {"0", -1}, {"-1", -2}};
+    const Case cases[] = {{"-2147483648", INT_MIN}, {"2147483647", INT_MAX}, {"0", 0}, {"-1", -1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteFile(Path("vornel.ini"), QByteArray("[COM SETTINGS]\r\nCOM PORT=") + c.value + "\r\n"));
         Open();
-        EXPECT_EQ(window->ComPort(), c.index) << c.value;
-        EXPECT_EQ(ports.LastIndex(), c.index) << c.value;
+        EXPECT_EQ(window->ComPort(), ComNumber(c.number)) << c.value;
+        EXPECT_EQ(ports.LastNumber(), ComNumber(c.number)) << c.value;
+        EXPECT_EQ(window->PortText(), std::string("COM") + c.value) << c.value;
         EXPECT_EQ(qobject_cast<QComboBox*>(window->Control(ID_COM_PORT))->currentText(), "") << c.value;
         EXPECT_EQ(SettingsAfterExit(), QByteArray("[COM SETTINGS]\r\nCOM PORT=") + c.value + "\r\n") << c.value;
         window.reset();

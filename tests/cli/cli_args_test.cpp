@@ -28,7 +28,7 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     CliOptions o = Parsed({"read", "a.cal", "--port", "COM3"});
     EXPECT_EQ(o.command, CliCommand::Read);
     EXPECT_EQ(o.calFile, "a.cal");
-    EXPECT_EQ(o.portIndex, 2);
+    EXPECT_EQ(o.comPort, ComNumber(3));
     EXPECT_EQ(o.portPath, "");
     EXPECT_EQ(TimeoutTicks(o), 1000);
     EXPECT_EQ(o.maxRestarts, 10);
@@ -38,7 +38,7 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     o = Parsed({"--port=/dev/ttyUSB0", "--timeout", "0.25", "report", "a.cal", "b.txt"});
     EXPECT_EQ(o.command, CliCommand::Report);
     EXPECT_EQ(o.reportFile, "b.txt");
-    EXPECT_EQ(o.portIndex, -1);
+    EXPECT_FALSE(o.comPort);
     EXPECT_EQ(o.portPath, "/dev/ttyUSB0");
     EXPECT_EQ(TimeoutTicks(o), 25);
 
@@ -48,7 +48,7 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     o = Parsed({"status", "--watch", "--port", "com16"});
     EXPECT_TRUE(o.watch);
     EXPECT_FALSE(o.trace);
-    EXPECT_EQ(o.portIndex, 15);
+    EXPECT_EQ(o.comPort, ComNumber(16));
     o = Parsed({"read", "a.cal", "--trace", "--port", "COM1"});
     EXPECT_TRUE(o.trace);
     EXPECT_FALSE(o.watch);
@@ -66,7 +66,7 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_FALSE(o.noVerify);
 
     o = Parsed({"write", "a.cal", "--port", "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"});
-    EXPECT_EQ(o.portIndex, -1);
+    EXPECT_FALSE(o.comPort);
     EXPECT_EQ(o.portPath, "");
     EXPECT_EQ(o.portName, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
 
@@ -151,27 +151,27 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
 }
 
 TEST(CliArgs, PortsAndAngles) {
-    int index = 0;
+    std::optional<ComNumber> number;
     std::string path, name;
-    EXPECT_TRUE(ParsePortArgument("COM1", &index, &path, &name));
-    EXPECT_EQ(index, 0);
-    EXPECT_TRUE(ParsePortArgument("Com12", &index, &path, &name));
-    EXPECT_EQ(index, 11);
-    EXPECT_TRUE(ParsePortArgument("/dev/pts/4", &index, &path, &name));
-    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(ParsePortArgument("COM1", &number, &path, &name));
+    EXPECT_EQ(number, ComNumber(1));
+    EXPECT_TRUE(ParsePortArgument("Com12", &number, &path, &name));
+    EXPECT_EQ(number, ComNumber(12));
+    EXPECT_TRUE(ParsePortArgument("/dev/pts/4", &number, &path, &name));
+    EXPECT_FALSE(number);
     EXPECT_EQ(path, "/dev/pts/4");
     EXPECT_EQ(name, "");
-    EXPECT_TRUE(ParsePortArgument("\\\\.\\COM20", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("\\\\.\\COM20", &number, &path, &name));
     EXPECT_EQ(path, "\\\\.\\COM20");
-    EXPECT_TRUE(ParsePortArgument("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", &index, &path, &name));
-    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(ParsePortArgument("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", &number, &path, &name));
+    EXPECT_FALSE(number);
     EXPECT_EQ(path, "");
     EXPECT_EQ(name, "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
     // A by-id name does not leave an earlier COM number or path behind.
-    EXPECT_TRUE(ParsePortArgument("COM3", &index, &path, &name));
+    EXPECT_TRUE(ParsePortArgument("COM3", &number, &path, &name));
     EXPECT_EQ(name, "");
     for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
-        EXPECT_FALSE(ParsePortArgument(refused, &index, &path, &name)) << refused;
+        EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     }
 
     const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},

@@ -33,14 +33,14 @@ protected:
 }  // namespace
 
 TEST_F(PortsCommand, ListsTheNumbersGivesNewAdaptersTheirsAndKeepsThem) {
-    present = {Port(SystemComDevice(0), SystemComDevice(0), "built-in serial port"),
+    present = {Port(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port"),
                Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART, serial A1B2C3 [0403:6001]")};
     overrides = {{5, "/tmp/vornel0"}};
     table.SetMap({{3, "/dev/serial/by-id/usb-Prolific-if00-port0"}});
     const std::string mapPath = folder.File("vornel/ports.ini");
 
     EXPECT_EQ(RunPortsCommand(table, mapPath, console), EXIT_OK);
-    EXPECT_EQ(out.str(), "COM1  " + SystemComDevice(0) + "  built-in serial port\n"
+    EXPECT_EQ(out.str(), "COM1  " + SystemComDevice(ComNumber(1)) + "  built-in serial port\n"
                          "COM2  /dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")\n"
                          "COM3  not plugged in: /dev/serial/by-id/usb-Prolific-if00-port0\n"
                          "COM5  /tmp/vornel0 (VORNEL_COM5)\n");
@@ -98,9 +98,9 @@ TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
 // The console looks the same in every list, whether or not a variable takes
 // its number, and is never named as a port to try.
 TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
-    present = {Port(SystemComDevice(0), SystemComDevice(0), "built-in serial port", true),
+    present = {Port(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port", true),
                Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
-    const std::string consoleLine = "-     " + SystemComDevice(0) + "  built-in serial port (not offered: the kernel console)\n";
+    const std::string consoleLine = "-     " + SystemComDevice(ComNumber(1)) + "  built-in serial port (not offered: the kernel console)\n";
     const std::string adapterLine = "COM2  /dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ")\n";
     EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
     EXPECT_EQ(out.str(), adapterLine + consoleLine);
@@ -114,10 +114,10 @@ TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
     EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
 
     // A variable naming the console itself does not make it present either.
-    overrides = {{3, SystemComDevice(0)}};
+    overrides = {{3, SystemComDevice(ComNumber(1))}};
     out.str("");
     EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
-    EXPECT_EQ(out.str(), adapterLine + "COM3  " + SystemComDevice(0) + " (VORNEL_COM3)\n" + consoleLine);
+    EXPECT_EQ(out.str(), adapterLine + "COM3  " + SystemComDevice(ComNumber(1)) + " (VORNEL_COM3)\n" + consoleLine);
     EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
 
     present.pop_back();
@@ -138,7 +138,7 @@ TEST_F(PortsCommand, APortNamedByItsByIdNameIsOpenedOnlyWhenPresent) {
     present[0].stableName = folder.File("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
     const std::unique_ptr<PortOpener> opener = MakePortOpener(options, table, &error);
     ASSERT_NE(opener, nullptr) << error;
-    EXPECT_EQ(opener->Open(0, &error), nullptr);
+    EXPECT_EQ(opener->Open(ComNumber(1), &error), nullptr);
     EXPECT_EQ(error.rfind(present[0].stableName + ": ", 0), 0u) << error;
     EXPECT_NE(error.find("; present: /dev/ttyUSB0 FTDI FT232R USB UART"), std::string::npos) << error;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/SerialPort.h"
@@ -51,12 +52,12 @@ class FakeOpener : public PortOpener {
 public:
     FakeLine line;
     bool available = true;
-    int lastIndex = -100;
+    std::optional<ComNumber> lastNumber;
     int opens = 0;
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override {
-        lastIndex = index;
+    std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) override {
+        lastNumber = number;
         if (!available) {
-            if (error) *error = "COM" + std::to_string(index + 1) + " is busy";
+            if (error) *error = number.Name() + " is busy";
             return nullptr;
         }
         ++opens;

@@ -29,8 +29,8 @@ private:
 class WireTapOpener : public PortOpener {
 public:
     explicit WireTapOpener(PortOpener& inner) : m_inner(inner) {}
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override {
-        std::unique_ptr<SerialPort> port = m_inner.Open(index, error);
+    std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) override {
+        std::unique_ptr<SerialPort> port = m_inner.Open(number, error);
         if (!port) return nullptr;
         return std::make_unique<WireTapPort>(std::move(port), m_written);
     }

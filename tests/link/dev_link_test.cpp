@@ -11,7 +11,7 @@ namespace {
 class LinkTest : public testing::Test {
 protected:
     void OpenLink() {
-        ASSERT_TRUE(link.Open(0));
+        ASSERT_TRUE(link.Open(ComNumber(1)));
         opener.line.written.clear();
         opener.line.writeSizes.clear();
     }
@@ -43,8 +43,8 @@ TEST_F(LinkTest, StartsClosedWithItsInitialValues) {
 
 TEST_F(LinkTest, OpenSendsTheInitialisationInOneWriteAndLeavesNothingToSend) {
     link.SetTx("left over", 4);
-    EXPECT_TRUE(link.Open(15));
-    EXPECT_EQ(opener.lastIndex, 15);
+    EXPECT_TRUE(link.Open(ComNumber(16)));
+    EXPECT_EQ(opener.lastNumber, ComNumber(16));
     EXPECT_TRUE(link.IsOpen());
     EXPECT_EQ(opener.line.written, "J0280");
     ASSERT_EQ(opener.line.writeSizes.size(), 1u);
@@ -54,8 +54,8 @@ TEST_F(LinkTest, OpenSendsTheInitialisationInOneWriteAndLeavesNothingToSend) {
 
 TEST_F(LinkTest, FailedOpenKeepsTheLinkClosedAndSaysWhy) {
     opener.available = false;
-    EXPECT_EQ(link.Open(-1), 0);
-    EXPECT_EQ(opener.lastIndex, -1);
+    EXPECT_EQ(link.Open(ComNumber(0)), 0);
+    EXPECT_EQ(opener.lastNumber, ComNumber(0));
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(link.Port(), nullptr);
     EXPECT_NE(link.LastError().find("COM0"), std::string::npos);
@@ -68,8 +68,8 @@ TEST_F(LinkTest, CloseKeepsBuffersAndReopenReplacesThePort) {
     EXPECT_TRUE(link.Close());
     EXPECT_FALSE(link.Close());
     EXPECT_STREQ(link.Rx(), "A20");
-    EXPECT_TRUE(link.Open(0));
-    EXPECT_TRUE(link.Open(1));  // open over open: the first port is released, not leaked
+    EXPECT_TRUE(link.Open(ComNumber(1)));
+    EXPECT_TRUE(link.Open(ComNumber(2)));  // open over open: the first port is released, not leaked
     EXPECT_EQ(opener.opens, 3);
     EXPECT_TRUE(link.IsOpen());
 }
@@ -275,7 +275,7 @@ TEST_F(LinkTest, ReceiveJudgesTheReply) {
     for (const Case& c : cases) {
         FakeOpener fresh;
         CDevLink l(fresh);
-        ASSERT_TRUE(l.Open(0));
+        ASSERT_TRUE(l.Open(ComNumber(1)));
         fresh.line.Send(c.text);
         EXPECT_EQ(l.ReceiveStep(), c.result) << '"' << c.text << '"';
         EXPECT_EQ(l.RxTicks(), c.result == ReceiveResult::Wait ? 1 : 0) << '"' << c.text << '"';
@@ -369,7 +369,7 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
     for (const Case& c : cases) {
         FakeOpener fresh;
         CDevLink l(fresh);
-        ASSERT_TRUE(l.Open(0));
+        ASSERT_TRUE(l.Open(ComNumber(1)));
         l.SetTx("S2");
         fresh.line.usable = !c.unusable;
         fresh.line.readFails = c.readFails;
@@ -385,7 +385,7 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
         EXPECT_EQ(l.ReceiveStep(), ReceiveResult::Closed);
         EXPECT_FALSE(l.Close());
         fresh.line = FakeLine{};
-        EXPECT_TRUE(l.Open(0));
+        EXPECT_TRUE(l.Open(ComNumber(1)));
         EXPECT_EQ(fresh.line.written, "J0280");
     }
 }

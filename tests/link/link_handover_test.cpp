@@ -20,7 +20,7 @@ constexpr int NEW_OWNER_STATE = 16;
 class HandoverTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(link.Open(0));
+        ASSERT_TRUE(link.Open(ComNumber(1)));
         line().written.clear();
     }
     FakeLine& line() { return opener.line; }
@@ -197,7 +197,7 @@ TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
     EXPECT_FALSE(link.IsOpen());
 
     line().usable = true;
-    ASSERT_TRUE(link.Open(0));
+    ASSERT_TRUE(link.Open(ComNumber(1)));
     link.SetState(17);
     link.Handover().Begin(0);
     line().readFails = true;
@@ -210,7 +210,7 @@ TEST_F(HandoverTest, APortOpenedAnewHasNothingInFlight) {
     InFlight(16, "S208F00R10P?", 2);
     link.Handover().Begin(0);
     ASSERT_TRUE(link.Handover().Active());
-    ASSERT_TRUE(link.Open(0));
+    ASSERT_TRUE(link.Open(ComNumber(1)));
     EXPECT_FALSE(link.Handover().Active());
     EXPECT_EQ(link.Handover().Step(), HandoverStep::Free);
 }

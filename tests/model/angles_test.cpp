@@ -20,6 +20,12 @@ TEST(AngleArithmetic, SumReducesOnce) {
     for (const Case& c : cases) EXPECT_EQ(AngleSum(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
+TEST(AngleArithmetic, TenthsTextHasOneDecimal) {
+    struct Case { unsigned tenths; const char* text; };
+    const Case cases[] = {{0, "0.0"}, {7, "0.7"}, {2250, "225.0"}, {3599, "359.9"}, {65535, "6553.5"}};
+    for (const Case& c : cases) EXPECT_EQ(TenthsText(c.tenths), c.text) << c.tenths;
+}
+
 TEST(Linearisation, FactoryTableBothWays) {
     const CalParams p = FactoryRecord();
     struct { uint16_t pos; int16_t reading; } toReading[] = {

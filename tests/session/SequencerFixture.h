@@ -20,7 +20,7 @@ class RecordingHost : public SequencerHost {
 public:
     MainSequencer* seq = nullptr;
     MainLinkState* state = nullptr;
-    int portIndex = 0;
+    ComNumber portNumber;
     int begins = 0, ends = 0, loads = 0, reconnects = 0;
     bool stepFromMessageBox = false;  // the timer ticking under a modal box
     std::vector<std::string> portErrors;
@@ -42,7 +42,7 @@ public:
     }
     void Reconnect() override {
         ++reconnects;
-        seq->Connect(portIndex);
+        seq->Connect(portNumber);
     }
 };
 
@@ -73,7 +73,7 @@ protected:
     }
     bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
     bool ConnectAndGoOnline() {
-        if (!seq.Connect(0)) return false;
+        if (!seq.Connect(ComNumber(1))) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
     }
     int CountFrames(const std::string& prefix) const {

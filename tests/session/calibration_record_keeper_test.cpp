@@ -182,7 +182,7 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     EXPECT_TRUE(keeper.OnLinkDropped().writeChecked);
     EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
     EXPECT_FALSE(keeper.OnLinkDropped().writeChecked) << "a check ends once";
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     for (int i = 0; i < 500; ++i) Tick();
     EXPECT_EQ(writesChecked, 0);
 }

@@ -21,7 +21,7 @@ constexpr uint64_t TICK_100NS = 100000;  // 10 ms
 class DebugSequencerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(link.Open(0));
+        ASSERT_TRUE(link.Open(ComNumber(1)));
         seq.Start();
     }
     DebugStepResult Tick() {

@@ -54,7 +54,7 @@ protected:
 }  // namespace
 
 TEST_F(LineTraceTest, StatusPollShowsFrameAndJudgedReplyWithTimeStamps) {
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     ASSERT_TRUE(RunUntil([&] { return !Find("status", "good").empty(); }));
 
     const std::vector<std::string> lines = AllLines();
@@ -192,7 +192,7 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         CLineTrace t;
         if (traced) l.SetObserver(&t);
         std::vector<std::pair<int, std::string>> arrivals;
-        sq.Connect(0);
+        sq.Connect(ComNumber(1));
         for (int tick = 0; tick < 1500; ++tick) {
             if (tick == 100) l.SetPending(STATE_READ_FIRST);
             if (tick == 400) unit.InjectFault(SimFault::Garbled);
@@ -313,7 +313,7 @@ TEST(LineTraceStream, WritesEachLineAsItHappens) {
     FakeOpener opener;
     CDevLink link(opener);
     link.SetObserver(&stream);
-    ASSERT_TRUE(link.Open(0));
+    ASSERT_TRUE(link.Open(ComNumber(1)));
     now += 250;
     link.BuildFrame(FrameType::ReadZero);
     while (link.SendStep() != SendResult::Done) {
@@ -339,10 +339,10 @@ TEST(LineTraceStream, AFailedOpenAndALostLineAreTold) {
     CDevLink link(opener);
     link.SetObserver(&stream);
     opener.available = false;
-    EXPECT_FALSE(link.Open(2));
+    EXPECT_FALSE(link.Open(ComNumber(3)));
     EXPECT_NE(out.str().find("port            open failed COM3 is busy"), std::string::npos) << out.str();
     opener.available = true;
-    ASSERT_TRUE(link.Open(2));
+    ASSERT_TRUE(link.Open(ComNumber(3)));
     opener.line.usable = false;
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Closed);
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Closed);

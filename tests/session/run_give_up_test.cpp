@@ -156,7 +156,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
-        ASSERT_TRUE(own.Connect(0));
+        ASSERT_TRUE(own.Connect(ComNumber(1)));
         std::vector<MainStepOutcome> seen;
         auto step = [&] {
             sim.Advance(10);

@@ -20,7 +20,7 @@ bool MemoryHolds(const SimUnit& sim, const CalParams& record) {
 }  // namespace
 
 TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     EXPECT_EQ(state.status, "Offline");
     EXPECT_TRUE(link.Unsynced());
     EXPECT_EQ(sim.GetStats().inits, 1);
@@ -53,7 +53,7 @@ TEST_F(SequencerTest, StatusPollTakesFrameLengthPlusTwoTicksToSend) {
 
 TEST_F(SequencerTest, WrongDeviceIsShownButPollingGoesOn) {
     sim.SetDeviceType(5);
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     ASSERT_TRUE(RunUntil([&] { return state.fwVersion == "Wrong device!"; }));
     EXPECT_EQ(state.status, "Online");
     sim.SetStatus(113);
@@ -162,7 +162,7 @@ TEST_F(SequencerTest, GoingOfflineAndBack) {
 
 TEST_F(SequencerTest, AnAnswerToTheInitialisationSpoilsOnlyTheFirstReply) {
     sim.SetAnswerInit(true);
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
     ASSERT_TRUE(RunUntil([&] { return link.State() != 1; }));
     EXPECT_EQ(state.status, "Offline");
@@ -290,7 +290,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
-        ASSERT_TRUE(q.Connect(0));
+        ASSERT_TRUE(q.Connect(ComNumber(1)));
         auto run = [&](const std::function<bool()>& done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 unit.Advance(10);
@@ -400,7 +400,7 @@ TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
 
     // The user picks a port that works: the write starts again.
     opener.SetAvailable(true);
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     EXPECT_EQ(link.Pending(), 0);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
 }
@@ -425,8 +425,8 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     link.SetUnsynced(false);
     opener.SetAvailable(false);
     int begins = host.begins, ends = host.ends;
-    EXPECT_FALSE(seq.Connect(3));
-    EXPECT_EQ(opener.LastIndex(), 3);
+    EXPECT_FALSE(seq.Connect(ComNumber(4)));
+    EXPECT_EQ(opener.LastNumber(), ComNumber(4));
     EXPECT_EQ(state.status, "COM Error");
     EXPECT_EQ(state.fwVersion, "");
     EXPECT_EQ(state.pointerPos, "");

@@ -168,7 +168,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationGoesOutSayingSoWhenNoReadNamesTheUn
 
 TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
     sim.SetSilent(true);
-    ASSERT_TRUE(seq.Connect(0));
+    ASSERT_TRUE(seq.Connect(ComNumber(1)));
     for (int i = 0; i < 3000; ++i) Tick();
     EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
     EXPECT_TRUE(events.empty());

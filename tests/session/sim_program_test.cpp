@@ -73,7 +73,7 @@ protected:
 TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     Sim program({"--factory", "--angle", "123.4"});
     StartOn(program);
-    ASSERT_TRUE(seq.Connect(0)) << link.LastError();
+    ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
     EXPECT_EQ(state.pointerPos, "123.4");
 
@@ -94,7 +94,7 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
 TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     Sim program({});
     StartOn(program);
-    ASSERT_TRUE(seq.Connect(0)) << link.LastError();
+    ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
     CalParams record{};
     SetFactoryDefaults(record);

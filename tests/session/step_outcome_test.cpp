@@ -233,7 +233,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
             for (const MainStepOutcome& o : seen) n += match(o) ? 1 : 0;
             return n;
         };
-        ASSERT_TRUE(q.Connect(0));
+        ASSERT_TRUE(q.Connect(ComNumber(1)));
         ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
         seen.clear();
         RequestZero(l, s, 1100);  // shift +10.0 deg

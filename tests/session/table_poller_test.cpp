@@ -16,7 +16,7 @@ namespace {
 class TablePollerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(link.Open(0));
+        ASSERT_TRUE(link.Open(ComNumber(1)));
         poller.Start();
     }
     TablePollResult Tick() {

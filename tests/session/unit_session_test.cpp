@@ -61,7 +61,7 @@ protected:
         return RunUntil([&] { return session->Sequencer().Run() == RunKind::None && session->Idle(); });
     }
     bool ConnectAndGoOnline() {
-        if (!session->Connect(0)) return false;
+        if (!session->Connect(ComNumber(1))) return false;
         return RunUntil([&] { return session->State().status == "Online" && session->Idle(); });
     }
     bool ReadUnit() { return session->RequestRead() == RequestResult::Requested && RunUntilIdle(); }

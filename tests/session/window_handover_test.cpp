@@ -72,7 +72,7 @@ struct Bench {
     // Connected, online and identified; idle at the start of a status poll.
     // The unit stays unsynchronised, so every poll is followed by an identification.
     bool MainPolling() {
-        if (!main.Connect(0)) return false;
+        if (!main.Connect(ComNumber(1))) return false;
         return Until(&Bench::MainTick, [&] {
                    return state.status == "Online" && !state.fwVersion.empty() && AtBoundary(STATE_IDLE);
                }) >= 0;

@@ -339,7 +339,7 @@ TEST(SimUnitFaults, HangUpKillsThePortUntilReopened) {
     SimUnit unit;
     SimPortOpener opener(unit);
     std::string error;
-    std::unique_ptr<SerialPort> port = opener.Open(0, &error);
+    std::unique_ptr<SerialPort> port = opener.Open(ComNumber(1), &error);
     ASSERT_NE(port, nullptr);
     unit.InjectFault(SimFault::HangUp);
     const std::string frame = "S2083F0R04P?";
@@ -352,7 +352,7 @@ TEST(SimUnitFaults, HangUpKillsThePortUntilReopened) {
     EXPECT_EQ(port->Write(buf, 1), -1);
     EXPECT_EQ(unit.GetStats().hangups, 1);
 
-    std::unique_ptr<SerialPort> again = opener.Open(0, &error);  // plugged back in
+    std::unique_ptr<SerialPort> again = opener.Open(ComNumber(1), &error);  // plugged back in
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsUsable());
     EXPECT_FALSE(port->IsUsable());  // the old handle stays dead
@@ -373,11 +373,11 @@ TEST(SimUnitFaults, OpenerCanRefuse) {
     SimPortOpener opener(unit);
     opener.SetAvailable(false);
     std::string error;
-    EXPECT_EQ(opener.Open(3, &error), nullptr);
+    EXPECT_EQ(opener.Open(ComNumber(4), &error), nullptr);
     EXPECT_EQ(error, "COM4: no such device");
-    EXPECT_EQ(opener.LastIndex(), 3);
+    EXPECT_EQ(opener.LastNumber(), ComNumber(4));
     opener.SetAvailable(true);
-    EXPECT_NE(opener.Open(3, &error), nullptr);
+    EXPECT_NE(opener.Open(ComNumber(4), &error), nullptr);
 }
 
 TEST(SimUnitFaults, RandomFaultsAreRepeatableForASeed) {

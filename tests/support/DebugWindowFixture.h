@@ -19,7 +19,7 @@
 class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(link.Open(0));
+        ASSERT_TRUE(link.Open(ComNumber(1)));
         dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }

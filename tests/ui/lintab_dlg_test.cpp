@@ -20,7 +20,7 @@ namespace {
 
 class LinTabDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(link.Open(0)); }
+    void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
         dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);

@@ -25,7 +25,7 @@ TEST_F(MainWindowLink, ComesOnlineWithTheFirmwareAndLiveValues) {
     unit.SetToolPosition(1000);
     Open();
     EXPECT_EQ(Text(ID_STATUS), "Offline");
-    EXPECT_EQ(ports.LastIndex(), 0);
+    EXPECT_EQ(ports.LastNumber(), ComNumber(1));
     ASSERT_TRUE(TickUntil([this] { return Text(ID_FW_VERSION) == "Vornel 1.0.7"; }));
     EXPECT_EQ(Text(ID_STATUS), "Online");
     EXPECT_EQ(Text(ID_POINTER_POS), "100.0");
@@ -55,8 +55,8 @@ TEST_F(MainWindowLink, PortThatCannotBeOpenedShowsComErrorAndRecoversOnAnotherCh
     auto* combo = qobject_cast<QComboBox*>(window->Control(ID_COM_PORT));
     combo->setCurrentIndex(2);
     emit combo->activated(2);
-    EXPECT_EQ(window->ComPort(), 2);
-    EXPECT_EQ(ports.LastIndex(), 2);
+    EXPECT_EQ(window->ComPort(), ComNumber(3));
+    EXPECT_EQ(ports.LastNumber(), ComNumber(3));
     EXPECT_EQ(Text(ID_STATUS), "Offline");
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
     EXPECT_EQ(prompter.messages.size(), 1u);

@@ -21,7 +21,7 @@ const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-i
 const std::string OTHER = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_B77-if00-port0";
 
 // The computer's own first port, which keeps COM1.
-PortInfo BuiltIn() { return Adapter(SystemComDevice(0), SystemComDevice(0), "built-in serial port"); }
+PortInfo BuiltIn() { return Adapter(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port"); }
 
 class MainWindowPorts : public MainWindowFixture {
 protected:
@@ -49,7 +49,7 @@ TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->count(), 16);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(combo->itemText(i), QStringLiteral("COM%1").arg(i + 1));
-    EXPECT_EQ(combo->PortText(0), QString::fromStdString(SystemComDevice(0) + "  built-in serial port"));
+    EXPECT_EQ(combo->PortText(0), QString::fromStdString(SystemComDevice(ComNumber(1)) + "  built-in serial port"));
     EXPECT_EQ(combo->PortText(2), "");
     const QString adapterText =
         QString::fromStdString("/dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")");
@@ -72,8 +72,8 @@ TEST_F(MainWindowPorts, AChosenAdapterIsFoundAgainAfterARestartAndARePlug) {
     CComPortCombo* combo = Combo();
     combo->setCurrentIndex(1);
     emit combo->activated(1);
-    EXPECT_EQ(ports.LastIndex(), 1);
-    EXPECT_EQ(table->DeviceOf(1), ADAPTER);
+    EXPECT_EQ(ports.LastNumber(), ComNumber(2));
+    EXPECT_EQ(table->DeviceOf(ComNumber(2)), ADAPTER);
     EXPECT_EQ(combo->toolTip(), QString::fromStdString("/dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ")"));
     window->reject();
     window.reset();
@@ -85,9 +85,9 @@ TEST_F(MainWindowPorts, AChosenAdapterIsFoundAgainAfterARestartAndARePlug) {
                Adapter("/dev/ttyUSB1", ADAPTER, "FTDI FT232R USB UART")};
     UseNewTable();
     Open();
-    EXPECT_EQ(window->ComPort(), 1);
-    EXPECT_EQ(ports.LastIndex(), 1);
-    EXPECT_EQ(table->DeviceOf(1), ADAPTER);
+    EXPECT_EQ(window->ComPort(), ComNumber(2));
+    EXPECT_EQ(ports.LastNumber(), ComNumber(2));
+    EXPECT_EQ(table->DeviceOf(ComNumber(2)), ADAPTER);
     EXPECT_EQ(Combo()->PortText(1), QString::fromStdString("/dev/ttyUSB1  FTDI FT232R USB UART (" + ADAPTER + ")"));
     EXPECT_EQ(Combo()->PortText(2),
               QString::fromStdString("/dev/ttyUSB0  Prolific USB-Serial Controller (" + OTHER + ")"));

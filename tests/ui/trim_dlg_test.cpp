@@ -157,7 +157,7 @@ TEST_F(TrimDlgTest, EnterPressesOkAndEscapeCloses) {
 // Closing through RunDebugWindow: its own requests are dropped, an override stays.
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(link.Open(0)); }
+    void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
     void Run(const std::function<void(CTrimDlg&)>& whileOpen) {
         RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
             auto& w = static_cast<CTrimDlg&>(d);

@@ -1,5 +1,7 @@
 #include "cli/SystemWords.h"
 
+#include "link/ports/SystemPorts.h"
+
 namespace {
 
 // The most COM numbers Windows' COM name arbiter hands out.
@@ -13,7 +15,7 @@ std::string PortArgumentWords() { return "COMn, as Windows numbers its ports, or
 
 std::string HighComDevice(int number) {
     if (number < 1 || number > HIGHEST_COM) return "";
-    return "\\\\.\\COM" + std::to_string(number);
+    return SystemComDevice(ComNumber(number));
 }
 
 std::string NoStateFolderWords() { return "LOCALAPPDATA is not set"; }

@@ -16,15 +16,12 @@
 #include <unistd.h>
 
 #include "files/AtomicFile.h"
+#include "files/FileAccessError.h"
 
 namespace {
 
 constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit
 constexpr int POLL_SLICE_MS = 100;  // how often a waiting write asks whether to go on
-
-void SetError(std::string* error, const char* verb, const std::string& path, const std::string& why) {
-    if (error) *error = std::string("Cannot ") + verb + " \"" + path + "\": " + why;
-}
 
 std::string FolderOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -356,10 +353,4 @@ bool OutputFile::Write(const std::string& bytes, std::string* error, const Strea
     Close();
     if (!written) SetError(error, "write", m_path, why);
     return written;
-}
-
-bool WriteOutputFile(const std::string& path, const std::string& bytes, OutputUse use, std::string* error,
-                     const StreamWait& wait) {
-    OutputFile output;
-    return output.Open(path, use, error) && output.Write(bytes, error, wait);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "files/AtomicFile.h"
+#include "files/FileAccessError.h"
 #include "files/win32/DeviceNames.h"
 #include "files/win32/WinPath.h"
 
@@ -11,10 +12,6 @@
 // FIFOs to write a report into, and "-" still gives standard output.
 
 namespace {
-
-void SetError(std::string* error, const char* verb, const std::string& path, const std::string& why) {
-    if (error) *error = std::string("Cannot ") + verb + " \"" + path + "\": " + why;
-}
 
 bool IsMissingError(DWORD err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
@@ -160,10 +157,4 @@ bool OutputFile::Write(const std::string& bytes, std::string* error, const Strea
     Close();
     if (!written) SetError(error, "write", m_path, why);
     return written;
-}
-
-bool WriteOutputFile(const std::string& path, const std::string& bytes, OutputUse use, std::string* error,
-                     const StreamWait& wait) {
-    OutputFile output;
-    return output.Open(path, use, error) && output.Write(bytes, error, wait);
 }

@@ -26,19 +26,18 @@ const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::stri
 
 ComOverrides ComOverridesFromEnvironment() {
     ComOverrides overrides;
-    for (int n = 1; n <= COM_SLOT_COUNT; ++n) {
-        const std::string name = "VORNEL_COM" + std::to_string(n);
+    for (int n = 1; n <= ComNumber::COUNT; ++n) {
+        const std::string name = "VORNEL_" + ComNumber(n).Name();
         const char* value = std::getenv(name.c_str());
         if (value != nullptr && value[0] != '\0') overrides[n] = value;
     }
     return overrides;
 }
 
-std::string ComDeviceFor(int index, const ComMap& map, const ComOverrides& overrides) {
-    const int number = index + 1;
-    if (const auto it = overrides.find(number); it != overrides.end()) return it->second;
-    if (const auto it = map.find(number); it != map.end()) return it->second;
-    return SystemComDevice(index);
+std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides& overrides) {
+    if (const auto it = overrides.find(number.Value()); it != overrides.end()) return it->second;
+    if (const auto it = map.find(number.Value()); it != map.end()) return it->second;
+    return SystemComDevice(number);
 }
 
 namespace {
@@ -47,19 +46,19 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
                      bool giveNumbers) {
     ComAssignment result;
     auto covered = [&](const PortInfo& port) {
-        for (int n = 1; n <= COM_SLOT_COUNT; ++n)
-            if (Names(port, ComDeviceFor(n - 1, map, overrides))) return true;
+        for (int n = 1; n <= ComNumber::COUNT; ++n)
+            if (Names(port, ComDeviceFor(ComNumber(n), map, overrides))) return true;
         return false;
     };
     auto isFree = [&](int n) {
         // The console's own number is not given away either: numbers stay as they were.
-        return overrides.count(n) == 0 && map.count(n) == 0 && PortAt(present, SystemComDevice(n - 1)) == nullptr;
+        return overrides.count(n) == 0 && map.count(n) == 0 && PortAt(present, SystemComDevice(ComNumber(n))) == nullptr;
     };
     for (const PortInfo& port : present) {
         if (!port.console && covered(port)) continue;
         int number = 0;
         if (giveNumbers && !port.console) {
-            for (int n = 1; n <= COM_SLOT_COUNT && number == 0; ++n)
+            for (int n = 1; n <= ComNumber::COUNT && number == 0; ++n)
                 if (isFree(n)) number = n;
         }
         if (number == 0) {
@@ -69,10 +68,10 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
         map[number] = port.stableName;
         result.mapChanged = true;
     }
-    for (int n = 1; n <= COM_SLOT_COUNT; ++n) {
+    for (int n = 1; n <= ComNumber::COUNT; ++n) {
         ComSlot slot;
-        slot.number = n;
-        slot.device = ComDeviceFor(n - 1, map, overrides);
+        slot.number = ComNumber(n);
+        slot.device = ComDeviceFor(slot.number, map, overrides);
         slot.source = overrides.count(n) ? ComSource::Environment
                       : map.count(n)     ? ComSource::Assigned
                                          : ComSource::System;
@@ -106,12 +105,12 @@ std::string PortText(const PortInfo& port) {
 std::string ComSlotText(const ComSlot& slot) {
     if (slot.present) {
         std::string text = PortText(slot.port);
-        if (slot.source == ComSource::Environment) text += " (VORNEL_COM" + std::to_string(slot.number) + ")";
+        if (slot.source == ComSource::Environment) text += " (VORNEL_" + slot.number.Name() + ")";
         return text;
     }
     switch (slot.source) {
         case ComSource::Assigned: return "not plugged in: " + slot.device;
-        case ComSource::Environment: return slot.device + " (VORNEL_COM" + std::to_string(slot.number) + ")";
+        case ComSource::Environment: return slot.device + " (VORNEL_" + slot.number.Name() + ")";
         case ComSource::System: break;
     }
     return "";

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "link/ports/PortInfo.h"
-
-constexpr int COM_SLOT_COUNT = 16;
+#include "model/ComNumber.h"
 
 // COM number (1..16) -> the stable name of the port given that number.
 using ComMap = std::map<int, std::string>;
@@ -28,7 +27,7 @@ enum class ComSource {
 };
 
 struct ComSlot {
-    int number = 0;            // 1..16
+    ComNumber number;          // COM1..COM16
     std::string device;        // what opening COMn opens
     ComSource source = ComSource::System;
     bool present = false;      // a port listed now stands behind the number
@@ -49,8 +48,8 @@ ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, 
 // The same picture without giving numbers: new ports are left unassigned.
 ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides);
 
-// The device COM(index + 1) opens: its variable, else its map entry, else the system's own.
-std::string ComDeviceFor(int index, const ComMap& map, const ComOverrides& overrides);
+// The device COMn opens: its variable, else its map entry, else the system's own.
+std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides& overrides);
 
 // A port as every list shows it: "/dev/ttyUSB0  FTDI ... (/dev/serial/by-id/usb-FTDI_...)",
 // "/dev/ttyS0  built-in serial port (not offered: the kernel console)".

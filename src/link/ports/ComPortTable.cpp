@@ -24,7 +24,7 @@ bool ComPortTable::Refresh() {
     return m_assignment.mapChanged;
 }
 
-std::string ComPortTable::DeviceOf(int index) const { return ComDeviceFor(index, m_map, m_overrides()); }
+std::string ComPortTable::DeviceOf(ComNumber number) const { return ComDeviceFor(number, m_map, m_overrides()); }
 
 std::string ComPortTable::FindDevice(const std::string& name) const {
     if (name.empty()) return "";
@@ -43,7 +43,7 @@ std::string ComPortTable::PresentPortsText() const {
     auto add = [&text](const std::string& item) { text += (text.empty() ? "" : ", ") + item; };
     for (const ComSlot& slot : now.numbers) {
         if (!slot.present) continue;
-        add("COM" + std::to_string(slot.number) + " = " + slot.port.device + " " + slot.port.description);
+        add(slot.number.Name() + " = " + slot.port.device + " " + slot.port.description);
     }
     // The console is present but never a port to try.
     for (const PortInfo& port : now.unassigned)

@@ -29,8 +29,8 @@ public:
     const std::vector<ComSlot>& Slots() const { return m_assignment.numbers; }
     const std::vector<PortInfo>& Unassigned() const { return m_assignment.unassigned; }
 
-    // The device COM(index + 1) opens now: VORNEL_COMn, else the map, else the system's own.
-    std::string DeviceOf(int index) const;
+    // The device COMn opens now: VORNEL_COMn, else the map, else the system's own.
+    std::string DeviceOf(ComNumber number) const;
     // A port named as a person knows it: a /dev/serial/by-id name (with or without
     // its folder), a device name such as ttyUSB0, or a COM name the system gives.
     // "" when no port present has that name.

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// "COMn" for a 0-based index (index 0 is COM1; index -1 gives COM0).
-std::string ComPortName(int index);
-// Device of COM(index + 1): the variable VORNEL_COMn when set and not empty,
+#include "model/ComNumber.h"
+
+// Device of COMn: the variable VORNEL_COMn when set and not empty,
 // otherwise the system's own device for that number (SystemComDevice).
-std::string ComDevicePath(int index);
+std::string ComDevicePath(ComNumber number);

@@ -4,8 +4,8 @@
 #include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
 
-std::unique_ptr<SerialPort> SystemPortOpener::Open(int index, std::string* error) {
-    const std::string device = m_table ? m_table->DeviceOf(index) : ComDevicePath(index);
+std::unique_ptr<SerialPort> SystemPortOpener::Open(ComNumber number, std::string* error) {
+    const std::string device = m_table ? m_table->DeviceOf(number) : ComDevicePath(number);
     std::string reason;
     PortFailure failure = PortFailure::None;
     std::unique_ptr<SerialPort> port = OpenSystemPort(device, &reason, &failure);
@@ -14,7 +14,7 @@ std::unique_ptr<SerialPort> SystemPortOpener::Open(int index, std::string* error
         const ComPortTable systemPorts;
         reason += "; present: " + (m_table ? m_table : &systemPorts)->PresentPortsText();
     }
-    if (error) *error = ComPortName(index) + " (" + reason + ")";
+    if (error) *error = number.Name() + " (" + reason + ")";
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The PortOpener of the programs: COM(index + 1) is opened on the device the
+// The PortOpener of the programs: COMn is opened on the device the
 // COM table names (or ComDevicePath without one), through the system's back-end.
 // A missing device's message lists the ports that are present.
 
@@ -10,7 +10,7 @@ class ComPortTable;
 class SystemPortOpener : public PortOpener {
 public:
     explicit SystemPortOpener(const ComPortTable* table = nullptr) : m_table(table) {}
-    std::unique_ptr<SerialPort> Open(int index, std::string* error) override;
+    std::unique_ptr<SerialPort> Open(ComNumber number, std::string* error) override;
 
 private:
     const ComPortTable* m_table;

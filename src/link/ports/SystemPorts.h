@@ -30,6 +30,6 @@ std::unique_ptr<PortOpener> MakeSystemPortOpener(const ComPortTable* table = nul
 std::unique_ptr<SerialPort> OpenSystemPort(const std::string& device, std::string* error,
                                            PortFailure* failure = nullptr);
 
-// The system's own device for COM(index + 1) when nothing else names one:
-// /dev/ttyS<index> on a POSIX system, \\.\COM<index + 1> on Windows.
-std::string SystemComDevice(int index);
+// The system's own device for COMn when nothing else names one:
+// /dev/ttyS<n - 1> on a POSIX system, \\.\COMn on Windows.
+std::string SystemComDevice(ComNumber number);

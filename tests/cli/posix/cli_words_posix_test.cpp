@@ -19,10 +19,10 @@ TEST(CliWordsOnLinux, TheHelpNamesLinuxThingsOnly) {
 }
 
 TEST(CliWordsOnLinux, ComNumbersAboveTheTableAreRefusedWithTheLinuxForms) {
-    int index = 0;
+    std::optional<ComNumber> number;
     std::string path, name;
     for (const char* refused : {"COM17", "COM20", "com256"})
-        EXPECT_FALSE(ParsePortArgument(refused, &index, &path, &name)) << refused;
+        EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     CliOptions options;
     std::string error;
     EXPECT_EQ(ParseCliArgs({"status", "--port", "COM20"}, &options, &error), ParseOutcome::Error);

@@ -22,18 +22,19 @@ TEST(CliWordsOnWindows, TheHelpNamesWindowsThingsOnly) {
 TEST(CliWordsOnWindows, AnyComNumberTheSystemGivesOpensItsDevice) {
     struct Case {
         const char* text;
-        int index;
+        std::optional<ComNumber> number;
         const char* path;
     };
     const Case cases[] = {
-        {"COM1", 0, ""}, {"COM16", 15, ""}, {"COM17", -1, "\\\\.\\COM17"}, {"COM20", -1, "\\\\.\\COM20"},
-        {"com256", -1, "\\\\.\\COM256"}, {"COM4096", -1, "\\\\.\\COM4096"},
+        {"COM1", ComNumber(1), ""}, {"COM16", ComNumber(16), ""}, {"COM17", std::nullopt, "\\\\.\\COM17"},
+        {"COM20", std::nullopt, "\\\\.\\COM20"}, {"com256", std::nullopt, "\\\\.\\COM256"},
+        {"COM4096", std::nullopt, "\\\\.\\COM4096"},
     };
     for (const Case& c : cases) {
-        int index = -2;
+        std::optional<ComNumber> number = ComNumber(99);
         std::string path, name;
-        EXPECT_TRUE(ParsePortArgument(c.text, &index, &path, &name)) << c.text;
-        EXPECT_EQ(index, c.index) << c.text;
+        EXPECT_TRUE(ParsePortArgument(c.text, &number, &path, &name)) << c.text;
+        EXPECT_EQ(number, c.number) << c.text;
         EXPECT_EQ(path, c.path) << c.text;
         EXPECT_EQ(name, "") << c.text;
     }

@@ -19,7 +19,7 @@ const std::string ADAPTER_B = "/dev/serial/by-id/usb-Prolific_USB-Serial_Control
 // The system's own port for COM(number) (ttyS on Linux, \\.\COMn on Windows).
 PortInfo SystemPort(int number, bool console = false) {
     PortInfo p;
-    p.device = SystemComDevice(number - 1);
+    p.device = SystemComDevice(ComNumber(number));
     p.stableName = p.device;
     p.description = "built-in serial port";
     p.console = console;
@@ -36,10 +36,10 @@ TEST(ComAssignment, ANewAdapterGetsTheLowestFreeNumberAndTheSystemPortsKeepTheir
     EXPECT_TRUE(a.mapChanged);
     EXPECT_EQ(map, (ComMap{{2, ADAPTER_A}}));
     ASSERT_EQ(a.numbers.size(), 16u);
-    EXPECT_EQ(a.numbers[0].device, SystemComDevice(0));
+    EXPECT_EQ(a.numbers[0].device, SystemComDevice(ComNumber(1)));
     EXPECT_EQ(a.numbers[0].source, ComSource::System);
     EXPECT_TRUE(a.numbers[0].present);
-    EXPECT_EQ(a.numbers[1].number, 2);
+    EXPECT_EQ(a.numbers[1].number, ComNumber(2));
     EXPECT_EQ(a.numbers[1].device, ADAPTER_A);
     EXPECT_EQ(a.numbers[1].source, ComSource::Assigned);
     EXPECT_TRUE(a.numbers[1].present);
@@ -81,7 +81,7 @@ TEST(ComAssignment, VariablesWinTheConsoleIsNeverOfferedAndNumbersCanRunOut) {
     EXPECT_EQ(a.numbers[0].source, ComSource::Environment);
     EXPECT_TRUE(a.numbers[0].present);  // the variable names the device itself
     EXPECT_EQ(a.numbers[0].port.description, "Raspberry Pi Pico");
-    EXPECT_EQ(a.numbers[1].device, SystemComDevice(1));  // the console keeps its system number
+    EXPECT_EQ(a.numbers[1].device, SystemComDevice(ComNumber(2)));  // the console keeps its system number
     EXPECT_EQ(map, (ComMap{{3, ADAPTER_A}}));
 
     // Every number taken: a further adapter is listed without one; the map is
@@ -130,9 +130,9 @@ TEST(ComPortTable, FindsPortsByTheNamesPeopleKnowAndSaysWhatIsPresent) {
     EXPECT_EQ(table.FindDevice("usb-Prolific_USB-Serial_Controller_B77-if00-port0"), "");  // not plugged in
     EXPECT_EQ(table.FindDevice(""), "");
 
-    EXPECT_EQ(table.DeviceOf(2), ADAPTER_B);
-    EXPECT_EQ(table.DeviceOf(6), "/tmp/vornel7");
-    EXPECT_EQ(table.DeviceOf(7), SystemComDevice(7));
+    EXPECT_EQ(table.DeviceOf(ComNumber(3)), ADAPTER_B);
+    EXPECT_EQ(table.DeviceOf(ComNumber(7)), "/tmp/vornel7");
+    EXPECT_EQ(table.DeviceOf(ComNumber(8)), SystemComDevice(ComNumber(8)));
 
     // A listing for a message gives no number away.
     EXPECT_EQ(table.PresentPortsText(), "/dev/ttyUSB0 FTDI FT232R USB UART");

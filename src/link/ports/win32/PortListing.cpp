@@ -12,7 +12,7 @@ namespace {
 
 constexpr DWORD NAME_LIMIT = 256;  // characters of a value name or COM name we take
 
-int ComNumber(const std::string& name) {
+int NumberOfComName(const std::string& name) {
     if (name.size() < 4 || name.size() > 6) return 0;
     int n = 0;
     for (std::size_t i = 3; i < name.size(); ++i) {
@@ -44,7 +44,7 @@ std::vector<PortInfo> ListPortsFromKey(void* key, const std::vector<PortDevice>&
         if (result == ERROR_NO_MORE_ITEMS) break;
         if (result != ERROR_SUCCESS || type != REG_SZ) continue;  // too long or not a text: not a port of ours
         const std::string comName = Narrow(std::wstring(data, wcsnlen(data, NAME_LIMIT)));
-        if (ComNumber(comName) == 0 || comName.compare(0, 3, "COM") != 0) continue;
+        if (NumberOfComName(comName) == 0 || comName.compare(0, 3, "COM") != 0) continue;
         PortInfo port;
         port.comName = comName;
         port.device = "\\\\.\\" + comName;
@@ -56,7 +56,7 @@ std::vector<PortInfo> ListPortsFromKey(void* key, const std::vector<PortDevice>&
         ports.push_back(port);
     }
     std::sort(ports.begin(), ports.end(),
-              [](const PortInfo& a, const PortInfo& b) { return ComNumber(a.comName) < ComNumber(b.comName); });
+              [](const PortInfo& a, const PortInfo& b) { return NumberOfComName(a.comName) < NumberOfComName(b.comName); });
     return ports;
 }
 

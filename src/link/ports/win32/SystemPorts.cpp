@@ -7,4 +7,4 @@ std::unique_ptr<SerialPort> OpenSystemPort(const std::string& device, std::strin
 }
 
 // "\\.\COMn": the plain name works only up to COM9.
-std::string SystemComDevice(int index) { return "\\\\.\\COM" + std::to_string(index + 1); }
+std::string SystemComDevice(ComNumber number) { return "\\\\.\\" + number.Name(); }

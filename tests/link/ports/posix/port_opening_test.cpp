@@ -55,7 +55,7 @@ TEST(SystemPortOpening, ANumberGivenToAnAdapterOpensItAfterARePlug) {
     table.SetMap({{2, byId}});
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener(&table);
     std::string error;
-    std::unique_ptr<SerialPort> port = opener->Open(1, &error);
+    std::unique_ptr<SerialPort> port = opener->Open(ComNumber(2), &error);
     ASSERT_NE(port, nullptr) << error;
     EXPECT_EQ(first.Take(), "");  // opening sends nothing; the link sends its init
     const uint8_t ping[] = {'S'};
@@ -65,7 +65,7 @@ TEST(SystemPortOpening, ANumberGivenToAnAdapterOpensItAfterARePlug) {
 
     // Out and in again, now behind another device: the same COM2 reaches it.
     Relink(byId, second.Path());
-    port = opener->Open(1, &error);
+    port = opener->Open(ComNumber(2), &error);
     ASSERT_NE(port, nullptr) << error;
     EXPECT_EQ(port->Write(ping, 1), 1);
     EXPECT_EQ(second.Take(), "S");
@@ -83,13 +83,13 @@ TEST(SystemPortOpening, AMissingDeviceListsThePortsThatArePresent) {
     table.SetMap({{3, folder.File("usb-gone-if00-port0")}, {2, adapter.stableName}});
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener(&table);
     std::string error;
-    EXPECT_EQ(opener->Open(2, &error), nullptr);
+    EXPECT_EQ(opener->Open(ComNumber(3), &error), nullptr);
     EXPECT_EQ(error, "COM3 (" + folder.File("usb-gone-if00-port0") +
                          ": no such device; present: COM2 = /dev/ttyUSB0 FTDI FT232R USB UART, serial A1B2C3 "
                          "[0403:6001])");
 
     present.clear();
-    EXPECT_EQ(opener->Open(2, &error), nullptr);
+    EXPECT_EQ(opener->Open(ComNumber(3), &error), nullptr);
     EXPECT_NE(error.find("; present: no serial port is present)"), std::string::npos) << error;
 }
 

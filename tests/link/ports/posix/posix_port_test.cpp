@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,19 +18,20 @@
 TEST(ComPortNames, EnvironmentMapsAPortElseTheSerialDevice) {
     unsetenv("VORNEL_COM3");
     unsetenv("VORNEL_COM0");
-    EXPECT_EQ(ComPortName(0), "COM1");
-    EXPECT_EQ(ComPortName(15), "COM16");
-    EXPECT_EQ(ComDevicePath(0), "/dev/ttyS0");
-    EXPECT_EQ(ComDevicePath(2), "/dev/ttyS2");
-    EXPECT_EQ(ComDevicePath(-1), "/dev/ttyS-1");
+    EXPECT_EQ(ComNumber(1).Name(), "COM1");
+    EXPECT_EQ(ComNumber(16).Name(), "COM16");
+    EXPECT_EQ(ComDevicePath(ComNumber(1)), "/dev/ttyS0");
+    EXPECT_EQ(ComDevicePath(ComNumber(3)), "/dev/ttyS2");
+    EXPECT_EQ(ComDevicePath(ComNumber(0)), "/dev/ttyS-1");
+    EXPECT_EQ(ComDevicePath(ComNumber(INT_MIN)), "/dev/ttyS2147483647");  // wraps, as it always has
     {
         ScopedEnv map("VORNEL_COM3", "/dev/ttyUSB0");
-        EXPECT_EQ(ComDevicePath(2), "/dev/ttyUSB0");
-        EXPECT_EQ(ComDevicePath(3), "/dev/ttyS3");
+        EXPECT_EQ(ComDevicePath(ComNumber(3)), "/dev/ttyUSB0");
+        EXPECT_EQ(ComDevicePath(ComNumber(4)), "/dev/ttyS3");
     }
     {
         ScopedEnv empty("VORNEL_COM3", "");
-        EXPECT_EQ(ComDevicePath(2), "/dev/ttyS2");
+        EXPECT_EQ(ComDevicePath(ComNumber(3)), "/dev/ttyS2");
     }
 }
 
@@ -43,14 +45,14 @@ TEST(SystemPortOpener, RefusesWhatIsNotASerialPort) {
     for (const std::string& path : {std::string("/dev/null"), std::string(file), std::string("/nonexistent/tty")}) {
         ScopedEnv map("VORNEL_COM1", path);
         std::string error;
-        EXPECT_EQ(opener.Open(0, &error), nullptr) << path;
+        EXPECT_EQ(opener.Open(ComNumber(1), &error), nullptr) << path;
         EXPECT_NE(error.find("COM1"), std::string::npos) << error;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
     unlink(file);
     ScopedEnv none("VORNEL_COM0", "/nonexistent/tty0");
     std::string error;
-    EXPECT_EQ(opener.Open(-1, &error), nullptr);
+    EXPECT_EQ(opener.Open(ComNumber(0), &error), nullptr);
 }
 
 TEST(SystemPortOpener, OneHolderAtATimeAndRawLineSettings) {
@@ -60,9 +62,9 @@ TEST(SystemPortOpener, OneHolderAtATimeAndRawLineSettings) {
     const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     PortOpener& opener = *ports;
     std::string error;
-    std::unique_ptr<SerialPort> first = opener.Open(1, &error);
+    std::unique_ptr<SerialPort> first = opener.Open(ComNumber(2), &error);
     ASSERT_NE(first, nullptr) << error;
-    std::unique_ptr<SerialPort> second = opener.Open(1, &error);
+    std::unique_ptr<SerialPort> second = opener.Open(ComNumber(2), &error);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
 
@@ -86,7 +88,7 @@ TEST(SystemPortOpener, OneHolderAtATimeAndRawLineSettings) {
     }
 
     first.reset();
-    std::unique_ptr<SerialPort> again = opener.Open(1, &error);
+    std::unique_ptr<SerialPort> again = opener.Open(ComNumber(2), &error);
     EXPECT_NE(again, nullptr) << error;
 }
 
@@ -97,7 +99,7 @@ TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     PortOpener& opener = *ports;
     CDevLink link(opener);
-    ASSERT_TRUE(link.Open(0)) << link.LastError();
+    ASSERT_TRUE(link.Open(ComNumber(1))) << link.LastError();
     EXPECT_EQ(pty.Take(), "J0280");
     EXPECT_EQ(link.SendStep(), SendResult::Idle);
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Wait);  // nothing yet, and no waiting for it
@@ -126,7 +128,7 @@ TEST(SystemPortOpener, HungUpPortIsNoLongerUsable) {
     const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     PortOpener& opener = *ports;
     std::string error;
-    std::unique_ptr<SerialPort> port = opener.Open(0, &error);
+    std::unique_ptr<SerialPort> port = opener.Open(ComNumber(1), &error);
     ASSERT_NE(port, nullptr) << error;
     EXPECT_TRUE(port->IsUsable());
     uint8_t buffer[8];

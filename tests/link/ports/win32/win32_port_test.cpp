@@ -159,8 +159,8 @@ TEST(Win32PortDevices, TheDeviceManagerIsAskedForPortsWithAComName) {
 }
 
 TEST(Win32Ports, ComNumbersNameTheWindowsDevices) {
-    EXPECT_EQ(SystemComDevice(0), "\\\\.\\COM1");
-    EXPECT_EQ(SystemComDevice(15), "\\\\.\\COM16");
+    EXPECT_EQ(SystemComDevice(ComNumber(1)), "\\\\.\\COM1");
+    EXPECT_EQ(SystemComDevice(ComNumber(16)), "\\\\.\\COM16");
     std::string error;
     PortFailure failure = PortFailure::None;
     EXPECT_EQ(OpenSystemPort("\\\\.\\COM250", &error, &failure), nullptr);

@@ -1,0 +1,45 @@
+#pragma once
+// The control ids of the smaller windows (the objectName of each control), and
+// the About box's title, shared by their forms (DialogLayouts) and the windows.
+// The main window's are in model/FormIds.h.
+
+// About
+inline constexpr char ABOUT_TITLE[] = "Vornel Calibration Software";
+constexpr int ID_ABOUT_OK = 1;
+constexpr int ID_ABOUT_ICON = 128;
+constexpr int ID_ABOUT_VERSION = 129;
+
+// Zero offset
+constexpr int ID_ZERO_OK = 1;
+constexpr int ID_ZERO_CANCEL = 2;
+constexpr int ID_ZERO_TO_225 = 1032;  // the choices, in ZERO_SHIFT_... order
+constexpr int ID_ZERO_TO_FS0 = 1033;
+constexpr int ID_ZERO_TO_CUSTOM = 1034;
+constexpr int ID_ZERO_CUSTOM_ANGLE = 1035;
+
+// Linearization table
+constexpr int ID_LINTAB_OK = 1;
+constexpr int ID_LINTAB_CANCEL = 2;
+constexpr int ID_LINTAB_RECALCULATE = 3;
+constexpr int ID_LINTAB_CURVE = 4;
+constexpr int ID_LINTAB_POINTS = 202;
+constexpr int ID_LINTAB_POINTER_POS = 241;
+constexpr int ID_LINTAB_STATUS = 1046;
+constexpr int ID_LINTAB_POS_FIRST = 500;
+constexpr int ID_LINTAB_READING_FIRST = 600;
+constexpr int ID_LINTAB_CURRENT_FIRST = 700;
+constexpr int ID_LINTAB_CAPTURE_FIRST = 800;
+constexpr int ID_LINTAB_UNITS_FIRST = 1004;
+
+// Debug
+constexpr int ID_TRIM_OK = 1;
+constexpr int ID_TRIM_MONITOR = 7;
+constexpr int ID_TRIM_WRITE = 3;
+constexpr int ID_TRIM_READ = 4;
+constexpr int ID_ZERO_READ = 5;
+constexpr int ID_ZERO_WRITE = 6;
+constexpr int ID_TRIM_LOG = 1025;
+constexpr int ID_TRIM_FIELD_FIRST = 1026;
+constexpr int ID_TRIM_VALUE_FIRST = 1031;
+constexpr int ID_TRIM_OVERRIDE = 1036;
+constexpr int ID_TRIM_ZERO = 1037;
