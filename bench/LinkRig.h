@@ -1,5 +1,5 @@
 #pragma once
-// The device link as the main window drives it, without a window: CDevLink,
+// The device link as the main window drives it, without a window: DevLink,
 // MainSequencer and a host that records what a window would show, on a real
 // device path, stepped by a 10 ms clock that does not drift.
 
@@ -40,7 +40,7 @@ public:
 
 struct LinkRig {
     PathOpener opener;
-    CDevLink link{opener};
+    DevLink link{opener};
     MainLinkState state;
     RigHost host;
     MainSequencer seq{link, state, host};

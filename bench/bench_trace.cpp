@@ -42,11 +42,11 @@ Run TimeTicks(long ticks, bool traced) {
     SimUnit unit;
     unit.LoadFactoryDefaults();
     SimPortOpener ports(unit);
-    CDevLink link(ports);
+    DevLink link(ports);
     MainLinkState state;
     QuietHost host;
     MainSequencer seq(link, state, host);
-    CLineTrace trace;
+    LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));
     std::chrono::steady_clock::duration spent{};

@@ -41,7 +41,7 @@ long NominalTicks(bool write) {
     SimUnit unit;
     unit.LoadFactoryDefaults();
     SimPortOpener opener(unit);
-    CDevLink link(opener);
+    DevLink link(opener);
     MainLinkState state;
     CountingHost host;
     MainSequencer seq(link, state, host);

@@ -169,7 +169,7 @@ private:
     long m_offlines = 0;
     long m_hangupsInjected = 0;
     long m_givenUp = 0;          // runs the sequencer gave up after too many restarts (asked again)
-    bool m_bLastGivenUp = false;  // the last step gave its run up
+    bool m_lastGivenUp = false;  // the last step gave its run up
 };
 
 void Soak::Note(const char* fmt, ...) {
@@ -218,7 +218,7 @@ bool Soak::Restart() {
 void Soak::Tick() {
     m_clock.Wait();
     const std::string before = m_rig.state.status;
-    m_bLastGivenUp = m_rig.seq.Step().runGivenUp != ::RunKind::None;
+    m_lastGivenUp = m_rig.seq.Step().runGivenUp != ::RunKind::None;
     if (m_rig.state.status == TEXT_OFFLINE && before != TEXT_OFFLINE) ++m_offlines;
     m_sim.Pump();
     ++m_ticks;
@@ -281,7 +281,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 interrupted = true;
                 break;
             }
-            if (m_bLastGivenUp) {
+            if (m_lastGivenUp) {
                 // Its request is cleared: ask again, as a technician would.
                 ++m_givenUp;
                 Note("   %s given up after %d restarts\n", KindName(kind), m_rig.seq.Options().maxRestarts);
@@ -300,7 +300,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             }
         }
         if (interrupted) {
-            if (!m_bLastGivenUp) ++m_retries;
+            if (!m_lastGivenUp) ++m_retries;
             continue;  // the reconnect or the give-up dropped the request: ask again
         }
 

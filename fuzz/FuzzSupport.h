@@ -65,28 +65,28 @@ public:
     void Tick() {
         bool hangUp = false;
         m_arrived += m_stream.Next(&hangUp);
-        if (hangUp) m_bGone = true;
+        if (hangUp) m_gone = true;
     }
     int Read(uint8_t* buffer, int max) override {
-        if (m_bGone) return -1;
+        if (m_gone) return -1;
         const int n = std::min<int>(max, static_cast<int>(m_arrived.size()));
         std::memcpy(buffer, m_arrived.data(), static_cast<size_t>(n));
         m_arrived.erase(0, static_cast<size_t>(n));
         return n;
     }
     int Write(const uint8_t* data, int length) override {
-        if (m_bGone) return -1;
+        if (m_gone) return -1;
         if (m_written.size() < 4096) m_written.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
         return length;
     }
-    bool IsUsable() const override { return !m_bGone; }
+    bool IsUsable() const override { return !m_gone; }
     const std::string& Written() const { return m_written; }
 
 private:
     TickStream& m_stream;
     std::string m_arrived;
     std::string m_written;
-    bool m_bGone = false;
+    bool m_gone = false;
 };
 
 // Every Open gives a new port on the same stream. The opener keeps the ports

@@ -18,7 +18,7 @@ constexpr FrameType TYPES[] = {FrameType::Status,   FrameType::Ident,    FrameTy
 constexpr int MAX_TICKS = 4096;
 
 // A trace line shows every byte of the line as printable text, whatever came.
-void CheckTraceLines(const CLineTrace& trace, uint64_t& next) {
+void CheckTraceLines(const LineTrace& trace, uint64_t& next) {
     std::vector<std::string> lines;
     next = trace.LinesSince(next, lines);
     for (const std::string& line : lines)
@@ -31,7 +31,7 @@ int LineFeeds(const char* text) {
     return n;
 }
 
-void CheckDecode(CDevLink& link, FrameType type, int page) {
+void CheckDecode(DevLink& link, FrameType type, int page) {
     const DeviceImage imageBefore = link.Image();
     const LiveData liveBefore = link.Live();
     const uint16_t zeroBefore = link.ZeroOffset();
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int timeout = 1 + data[2] % 600;
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
-    CDevLink link(opener);
-    CLineTrace trace(16, [] { return uint64_t{0}; });
+    DevLink link(opener);
+    LineTrace trace(16, [] { return uint64_t{0}; });
     uint64_t nextLine = 1;
     link.SetObserver(&trace);
     if (!link.Open(ComNumber(1))) return 0;

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int timeout = 1 + data[2] % 64;  // short, so time-outs are reached
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
-    CDevLink link(opener);
+    DevLink link(opener);
     link.SetRxTimeout(timeout);
     MainLinkState state;
     SetFactoryDefaults(state.params);

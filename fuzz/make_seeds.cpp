@@ -63,7 +63,7 @@ void ReplySeeds() {
     const FrameType types[] = {FrameType::Status,   FrameType::Ident,    FrameType::Debug1,  FrameType::Debug2,
                                FrameType::ReadZero, FrameType::ReadTrim, FrameType::ReadPage};
     NoOpener none;
-    CDevLink link(none);
+    DevLink link(none);
     SimUnit unit;
     unit.LoadParams(SampleRecord());
     unit.SetToolPosition(900);
@@ -167,7 +167,7 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     unit.SetToolPosition(450);
     std::string arrived;
     RecordingOpener opener(unit, arrived);
-    CDevLink link(opener);
+    DevLink link(opener);
     link.SetRxTimeout(64);
     MainLinkState state;
     SetFactoryDefaults(state.params);

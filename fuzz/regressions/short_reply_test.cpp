@@ -61,7 +61,7 @@ protected:
 
     SimUnit unit;
     SimPortOpener opener{unit};
-    CDevLink link{opener};
+    DevLink link{opener};
     MainLinkState state;
     QuietHost host;
     MainSequencer seq{link, state, host};

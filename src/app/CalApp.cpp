@@ -12,11 +12,11 @@
 #include "link/ports/SystemPorts.h"
 #include "model/LiveData.h"
 #include "ui/DocumentOpener.h"
-#include "ui/LineMonitorWnd.h"
+#include "ui/LineMonitorWindow.h"
 #include "ui/QtPrompter.h"
 #include "ui/UnattendedPrompter.h"
 
-struct CCalApp::OwnServices {
+struct CalApp::OwnServices {
     ComPortTable portTable;  // filled by the window from the file that keeps the numbers
     std::unique_ptr<PortOpener> ports = MakeSystemPortOpener(&portTable);
     QtPrompter prompter;
@@ -25,7 +25,7 @@ struct CCalApp::OwnServices {
     SessionLog sessionLog{DefaultSessionLogFolder()};  // what the window does to units, kept across runs
 };
 
-CCalApp::CCalApp(Attendance attendance)
+CalApp::CalApp(Attendance attendance)
     : m_own(std::make_unique<OwnServices>()),
       m_ports(*m_own->ports),
       m_prompter(attendance == Attendance::Nobody ? static_cast<Prompter&>(m_own->unattended)
@@ -36,24 +36,24 @@ CCalApp::CCalApp(Attendance attendance)
     m_options.sessionLog = &m_own->sessionLog;
 }
 
-CCalApp::CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options)
+CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options)
     : m_ports(ports), m_prompter(prompter), m_documents(documents), m_options(std::move(options)) {}
 
-CCalApp::~CCalApp() = default;
+CalApp::~CalApp() = default;
 
-int CCalApp::Run(const std::function<void(CMainDlg&)>& started) {
-    CMainDlg window(m_ports, m_prompter, m_documents, m_options);
+int CalApp::Run(const std::function<void(MainWindow&)>& started) {
+    MainWindow window(m_ports, m_prompter, m_documents, m_options);
     if (started) started(window);
     window.exec();
     return 0;
 }
 
-int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
-    MainDlgOptions options = m_options;
+int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
+    MainWindowOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     // A picture for the documentation is no work on a unit: nothing is logged.
     options.sessionLog = nullptr;
-    CMainDlg window(m_ports, m_prompter, m_documents, options);
+    MainWindow window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;
     QElapsedTimer clock;
@@ -63,7 +63,7 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whi
     enum class Phase { Online, Reading, Shown } phase = Phase::Online;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         const MainLinkState& state = window.LinkState();
-        CDevLink& link = window.Link();
+        DevLink& link = window.Link();
         online = link.Live().status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
@@ -87,9 +87,9 @@ int CCalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whi
         }
         watch.stop();
         QWidget* pictured = &window;
-        if (which == ScreenshotWindow::Curve && window.CurveWindow() != nullptr) {
-            window.CurveWindow()->Refresh();
-            pictured = window.CurveWindow();
+        if (which == ScreenshotWindow::Curve && window.CurveWindowIfOpen() != nullptr) {
+            window.CurveWindowIfOpen()->Refresh();
+            pictured = window.CurveWindowIfOpen();
         } else if (which == ScreenshotWindow::Monitor && window.MonitorWindow() != nullptr) {
             window.MonitorWindow()->Refresh();
             pictured = window.MonitorWindow();

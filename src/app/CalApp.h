@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/MainDlg.h"
+#include "ui/MainWindow.h"
 
 class DocumentOpener;
 class PortOpener;
@@ -27,20 +27,20 @@ constexpr int SCREENSHOT_NO_SETTINGS = 3;   // the COM port setting could not be
 // Which window a screenshot shows.
 enum class ScreenshotWindow { Main, Curve, Monitor };
 
-class CCalApp {
+class CalApp {
 public:
     // The program's own services: the system's COM ports, message boxes as
     // `attendance` says, the desktop opener.
-    explicit CCalApp(Attendance attendance = Attendance::User);
+    explicit CalApp(Attendance attendance = Attendance::User);
     // Services handed in (tests, the screenshot mode).
-    CCalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDlgOptions options = {});
-    ~CCalApp();
-    CCalApp(const CCalApp&) = delete;
-    CCalApp& operator=(const CCalApp&) = delete;
+    CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {});
+    ~CalApp();
+    CalApp(const CalApp&) = delete;
+    CalApp& operator=(const CalApp&) = delete;
 
     // Runs the main window until Exit or its close box; the process exit code.
     // `started` runs once the window exists, before it is shown (tests close it from there).
-    int Run(const std::function<void(CMainDlg&)>& started = {});
+    int Run(const std::function<void(MainWindow&)>& started = {});
 
     // Shows the main window, waits until it shows the unit Online with its firmware
     // (at most `timeoutMs`), saves a picture of it to `file` and closes it.
@@ -55,5 +55,5 @@ private:
     PortOpener& m_ports;
     Prompter& m_prompter;
     DocumentOpener& m_documents;
-    MainDlgOptions m_options;
+    MainWindowOptions m_options;
 };

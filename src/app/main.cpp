@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
     if (args.mode == CalMode::Screenshot) {
         // No one is there to close a message box: messages go to standard error.
-        CCalApp app(Attendance::Nobody);
+        CalApp app(Attendance::Nobody);
         const ScreenshotWindow which = args.shot == CalShot::Curve     ? ScreenshotWindow::Curve
                                        : args.shot == CalShot::Monitor ? ScreenshotWindow::Monitor
                                                                        : ScreenshotWindow::Main;
@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
         if (result == SCREENSHOT_NO_SETTINGS) std::fprintf(stderr, "vornel-cal: the COM port setting was not saved\n");
         return result;
     }
-    CCalApp app;
+    CalApp app;
     return app.Run();
 }

@@ -59,7 +59,7 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
                                    .holdLoadedFiles = true,
                                    .logWriteLeftUnread = false}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
-      m_nTimeoutTicks(TimeoutTicks(options)) {
+      m_timeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
     m_session.SetPort(PortText(options));
     if (options.trace) {
@@ -140,7 +140,7 @@ bool CliSession::Idle() const { return m_session.Idle(); }
 
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
-    m_bProgressChanged = false;
+    m_progressChanged = false;
     const UnitStep step = m_session.Step();
     const MainStepOutcome& outcome = step.outcome;
     m_recordStep = step.record;
@@ -152,7 +152,7 @@ bool CliSession::Tick() {
     }
     if (outcome.runGivenUp != RunKind::None && !GiveUp(outcome)) return false;
     // The step that completes the run leaves the bar to OnRunDone.
-    if (m_bProgressChanged && outcome.runFinished == RunKind::None) ShowProgress();
+    if (m_progressChanged && outcome.runFinished == RunKind::None) ShowProgress();
     Observe(outcome);
     if (m_phase != CliPhase::Finished) Decide();
     return m_phase != CliPhase::Finished;
@@ -165,7 +165,7 @@ bool CliSession::GiveUp(const MainStepOutcome& outcome) {
         m_progress.Break();
         m_console.err << "vornel-cli: " << text << "; the gauge reading is not shown\n" << std::flush;
         m_run = RunKind::None;
-        m_bCycleOpen = false;
+        m_cycleOpen = false;
         m_phase = CliPhase::Watching;
         return true;
     }
@@ -174,16 +174,16 @@ bool CliSession::GiveUp(const MainStepOutcome& outcome) {
 }
 
 void CliSession::Observe(const MainStepOutcome& outcome) {
-    ++m_nTicksWithoutGood;
-    if (outcome.reply == ReplyVerdict::Good) m_nTicksWithoutGood = 0;
+    ++m_ticksWithoutGood;
+    if (outcome.reply == ReplyVerdict::Good) m_ticksWithoutGood = 0;
     if (outcome.statusPolled) {
-        ++m_nStatusPolls;
-        m_bCycleOpen = true;
+        ++m_statusPolls;
+        m_cycleOpen = true;
     }
     if (outcome.wentOffline) OnOffline(outcome);
     if (m_phase == CliPhase::Transfer && outcome.runFinished != RunKind::None && outcome.runFinished == m_run)
-        m_bRunDone = true;
-    if (m_phase != CliPhase::Finished && m_nTicksWithoutGood > m_nTimeoutTicks) {
+        m_runDone = true;
+    if (m_phase != CliPhase::Finished && m_ticksWithoutGood > m_timeoutTicks) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
         Finish(EXIT_NO_ANSWER,
@@ -192,7 +192,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
 }
 
 void CliSession::OnOffline(const MainStepOutcome& outcome) {
-    m_bCycleOpen = false;  // the poll cycle ended here; its line is this one
+    m_cycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
         m_console.out << StatusLine() << "\n" << std::flush;
         return;
@@ -206,7 +206,7 @@ void CliSession::OnOffline(const MainStepOutcome& outcome) {
 void CliSession::Decide() {
     switch (m_phase) {
         case CliPhase::WaitAnswer:
-            if (m_nStatusPolls == 0) return;
+            if (m_statusPolls == 0) return;
             if (m_options.command == CliCommand::Status) {
                 if (!Idle()) return;
                 // The gauge reading comes from the unit's own table, as in the window
@@ -227,13 +227,13 @@ void CliSession::Decide() {
             if (Idle()) StartRun();
             return;
         case CliPhase::Watching:
-            if (m_bCycleOpen && Idle()) ShowStatusLine();
+            if (m_cycleOpen && Idle()) ShowStatusLine();
             return;
         case CliPhase::Transfer:
-            if (m_bRunDone) OnRunDone();
+            if (m_runDone) OnRunDone();
             return;
         case CliPhase::WaitFreshPoll:
-            if (m_nStatusPolls <= m_nPollsAtReadEnd || !Idle()) return;
+            if (m_statusPolls <= m_pollsAtReadEnd || !Idle()) return;
             if (m_options.command == CliCommand::Status) {
                 ShowStatusLine();
                 return;
@@ -251,7 +251,7 @@ void CliSession::Decide() {
 
 void CliSession::StartRun() {
     RequestResult result = RequestResult::Requested;
-    m_bRunDone = false;
+    m_runDone = false;
     // Only the commands that read for the technician log a read; status reads
     // the table for the gauge reading, zero and factory-reset to name the unit.
     const bool readsForUser = m_options.command == CliCommand::Read || m_options.command == CliCommand::Verify ||
@@ -295,14 +295,14 @@ void CliSession::StartZero(uint16_t target) {
     }
     m_zeroTarget = target;
     m_zeroFrom = m_session.State().live.pos_L;
-    m_bRunDone = false;
+    m_runDone = false;
     m_session.RequestZero(target);
     m_run = RunKind::Zero;
     m_phase = CliPhase::Transfer;
 }
 
 void CliSession::OnRunDone() {
-    m_bRunDone = false;
+    m_runDone = false;
     if (ShowsProgress()) m_progress.Finish("done");
     if (m_run == RunKind::FactoryReset || m_run == RunKind::Write) {
         OnWriteDone();
@@ -349,7 +349,7 @@ void CliSession::OnRunDone() {
     // status, zero: the unit's table is in; the live values of a fresh poll
     // follow (zero: the shift is taken from where the pointer is now).
     if (m_options.command == CliCommand::Status || m_options.zeroFile.empty()) m_record = unit;
-    m_nPollsAtReadEnd = m_nStatusPolls;
+    m_pollsAtReadEnd = m_statusPolls;
     m_run = RunKind::None;
     m_phase = CliPhase::WaitFreshPoll;
 }
@@ -519,7 +519,7 @@ bool CliSession::ShowsProgress() const {
 
 void CliSession::ShowStatusLine() {
     m_console.out << StatusLine() << "\n" << std::flush;
-    m_bCycleOpen = false;
+    m_cycleOpen = false;
     if (m_options.watch) {
         m_phase = CliPhase::Watching;
     } else {
@@ -535,7 +535,7 @@ std::string CliSession::StatusLine() const {
            "  Output: " + OrDash(state.output));
 }
 
-void CliSession::EndUpdate() { m_bProgressChanged = true; }
+void CliSession::EndUpdate() { m_progressChanged = true; }
 
 void CliSession::ShowProgress() {
     if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;

@@ -80,11 +80,11 @@ public:
     // The run the command asked for (factory reset: RunKind::FactoryReset).
     RunKind Run() const { return m_run; }
     int ExitStatus() const { return m_exit; }
-    const CDevLink& Link() const { return m_session.Link(); }
+    const DevLink& Link() const { return m_session.Link(); }
     const MainLinkState& State() const { return m_session.State(); }
     // The record written (write: the file, dated) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
-    int TicksWithoutGoodReply() const { return m_nTicksWithoutGood; }
+    int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
 
     // SequencerHost
     void BeginUpdate() override {}
@@ -140,13 +140,13 @@ private:
     CliPhase m_phase = CliPhase::NotStarted;
     RunKind m_run = RunKind::None;
     int m_exit = -1;
-    int m_nTimeoutTicks;
-    int m_nTicksWithoutGood = 0;
-    long m_nStatusPolls = 0;       // good status replies
-    long m_nPollsAtReadEnd = 0;
-    bool m_bCycleOpen = false;     // a status poll whose idle cycle has not ended yet
-    bool m_bRunDone = false;       // the requested run completed
-    bool m_bProgressChanged = false;  // a step changed the progress or status text
+    int m_timeoutTicks;
+    int m_ticksWithoutGood = 0;
+    long m_statusPolls = 0;       // good status replies
+    long m_pollsAtReadEnd = 0;
+    bool m_cycleOpen = false;     // a status poll whose idle cycle has not ended yet
+    bool m_runDone = false;       // the requested run completed
+    bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file; record: as found
     OutputFile m_output;           // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;

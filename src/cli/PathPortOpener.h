@@ -24,6 +24,6 @@ private:
 // The opener for the --port of `options`; nullptr with the reason in `error`
 // when a by-id name names no port present.
 std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComPortTable& table, std::string* error);
-// The number to hand to CDevLink::Open for the --port of `options` (COM1 for a
+// The number to hand to DevLink::Open for the --port of `options` (COM1 for a
 // device path or name, which the opener of MakePortOpener does not look at).
 ComNumber PortNumberFor(const CliOptions& options);

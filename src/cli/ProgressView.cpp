@@ -19,15 +19,15 @@ std::string ProgressBarLine(int percent, const std::string& status) {
     return line;
 }
 
-ProgressView::ProgressView(std::ostream& out, bool terminal) : m_out(out), m_bTerminal(terminal) {}
+ProgressView::ProgressView(std::ostream& out, bool terminal) : m_out(out), m_terminal(terminal) {}
 
 void ProgressView::Show(int percent, const std::string& status) {
     percent = Clamp(percent);
-    if (m_bTerminal) {
+    if (m_terminal) {
         if (percent == m_lastPercent && status == m_lastStatus) return;
         // Carriage return and erase to the end of the line: a shorter text leaves nothing behind.
         m_out << "\r" << ProgressBarLine(percent, status) << "\x1b[K" << std::flush;
-        m_bLineOpen = true;
+        m_lineOpen = true;
     } else if (percent != m_lastPercent) {
         m_out << "progress " << percent << "\n" << std::flush;
     }
@@ -43,7 +43,7 @@ void ProgressView::Finish(const std::string& status) {
 }
 
 void ProgressView::Break() {
-    if (!m_bLineOpen) return;
+    if (!m_lineOpen) return;
     m_out << "\n" << std::flush;
-    m_bLineOpen = false;
+    m_lineOpen = false;
 }

@@ -20,8 +20,8 @@ public:
 
 private:
     std::ostream& m_out;
-    bool m_bTerminal;
+    bool m_terminal;
     int m_lastPercent = -1;
     std::string m_lastStatus;
-    bool m_bLineOpen = false;
+    bool m_lineOpen = false;
 };

@@ -8,8 +8,8 @@ SteadyTicks::SteadyTicks(const volatile std::sig_atomic_t* stop, TimerPeriod& pe
 bool SteadyTicks::NextTick() {
     const auto period = std::chrono::milliseconds(TICK_MS);
     const auto now = Clock::now();
-    if (!m_bStarted) {
-        m_bStarted = true;
+    if (!m_started) {
+        m_started = true;
         m_next = now;
     }
     m_next += period;

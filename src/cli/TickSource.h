@@ -36,5 +36,5 @@ private:
     const volatile std::sig_atomic_t* m_stop;
     FineTimerHold m_fineTimer;
     Clock::time_point m_next{};
-    bool m_bStarted = false;
+    bool m_started = false;
 };

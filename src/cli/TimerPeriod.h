@@ -25,10 +25,10 @@ public:
     FineTimerHold(const FineTimerHold&) = delete;
     FineTimerHold& operator=(const FineTimerHold&) = delete;
 
-    bool Held() const { return m_bHeld; }
+    bool Held() const { return m_held; }
 
 private:
     TimerPeriod& m_period;
     unsigned m_ms;
-    bool m_bHeld;
+    bool m_held;
 };

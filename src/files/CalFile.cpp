@@ -34,7 +34,7 @@ std::string WithoutLineEnds(const std::string& text) {
     return kept;
 }
 
-void FillStore(CIniFile& ini, const CalParams& p) {
+void FillStore(IniFile& ini, const CalParams& p) {
     for (const char* section : {SEC_HEADER, SEC_CAL_TABLE, SEC_SWITCH, SEC_FILTER, SEC_MISC}) ini.AddSection(section);
 
     ini.SetValue(SEC_HEADER, "INFO", FILE_INFO);
@@ -74,12 +74,12 @@ bool ScanPoint(const std::string& text, int32_t (&numbers)[3]) {
     return true;
 }
 
-uint8_t Read8(const CIniFile& ini, const char* section, const char* key) {
+uint8_t Read8(const IniFile& ini, const char* section, const char* key) {
     int32_t v;
     return ini.GetIntValue(section, key, v) ? static_cast<uint8_t>(v & 0xFF) : NOT_SET_8;
 }
 
-uint16_t Read16(const CIniFile& ini, const char* section, const char* key) {
+uint16_t Read16(const IniFile& ini, const char* section, const char* key) {
     int32_t v;
     return ini.GetIntValue(section, key, v) ? static_cast<uint16_t>(v & 0xFFFF) : NOT_SET_16;
 }
@@ -168,7 +168,7 @@ int CheckCalParams(CalParams& p) {
 std::string DefaultCalFileName(const CalParams& params) { return DefaultFileName(params); }
 
 std::string CalFileText(const CalParams& params) {
-    CIniFile ini;
+    IniFile ini;
     FillStore(ini, params);
     return ini.FileText();  // no path is set: the store has nowhere to write on its way out
 }
@@ -182,7 +182,7 @@ CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std:
 }
 
 CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error) {
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     if (!ini.Load()) {
         if (error) *error = ini.LastError();

@@ -90,7 +90,7 @@ bool LoadComMap(const std::string& path, ComNumberMap* map, std::string* error) 
         if (error) *error = "Cannot read \"" + path + "\": not a file";
         return false;
     }
-    CIniFile file;
+    IniFile file;
     file.SetPath(path);
     if (!file.Load()) {
         if (error) *error = file.LastError();

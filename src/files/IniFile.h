@@ -13,30 +13,30 @@
 #include <vector>
 
 struct IniSection {
-    std::string m_strName;
-    std::vector<std::string> m_aKeys;
-    std::vector<std::string> m_aValues;
+    std::string m_name;
+    std::vector<std::string> m_keys;
+    std::vector<std::string> m_values;
 };
 
-class CIniFile {
+class IniFile {
 public:
-    CIniFile() = default;
+    IniFile() = default;
     // Writes a modified store (or the emptied file) out; a failure is ignored here,
     // callers that care call Flush first.
-    virtual ~CIniFile();
-    CIniFile(const CIniFile&) = delete;
-    CIniFile& operator=(const CIniFile&) = delete;
+    virtual ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
 
     // An empty path keeps the path set before.
     void SetPath(const std::string& path);
-    const std::string& Path() const { return m_strPath; }
+    const std::string& Path() const { return m_path; }
 
     // Reads the whole file into the store. False when no path is set or the file
     // cannot be read (FileMissing tells a missing one from the rest); the store
     // then has no sections. Only a regular file of a sane size is read.
     bool Load();
     // True when the last Load found nothing at the path (a link to nothing included).
-    bool FileMissing() const { return m_bMissing; }
+    bool FileMissing() const { return m_missing; }
 
     // Starts a new content for the file: the next write replaces the whole file.
     // The old file stays as it is until then. False (with LastError) when the file
@@ -61,20 +61,20 @@ public:
 
     // The exact bytes WriteAll puts into the file.
     std::string FileText() const;
-    const std::vector<IniSection>& Sections() const { return m_aSections; }
-    bool IsModified() const { return m_bModified != 0; }
+    const std::vector<IniSection>& Sections() const { return m_sections; }
+    bool IsModified() const { return m_modified != 0; }
     // Why the last failing Load, EmptyFile, Flush or WriteAll failed.
-    const std::string& LastError() const { return m_strLastError; }
+    const std::string& LastError() const { return m_lastError; }
 
 private:
     int FindSection(const std::string& name) const;
     int FindKey(int section, const std::string& key) const;
     void ParseText(const std::string& text);
 
-    int32_t m_bModified = 0;
-    std::string m_strPath;
-    std::vector<IniSection> m_aSections;
-    bool m_bEmptied = false;  // EmptyFile called and not yet written
-    bool m_bMissing = false;  // the last Load found no file
-    std::string m_strLastError;
+    int32_t m_modified = 0;
+    std::string m_path;
+    std::vector<IniSection> m_sections;
+    bool m_emptied = false;  // EmptyFile called and not yet written
+    bool m_missing = false;  // the last Load found no file
+    std::string m_lastError;
 };

@@ -17,117 +17,117 @@ uint16_t Unshift(int raw) {
 
 }  // namespace
 
-CDevLink::CDevLink(PortOpener& opener)
+DevLink::DevLink(PortOpener& opener)
     : m_rx{},
       m_tx{},
-      m_bOpen(0),
-      m_nRxTimeout(DEFAULT_RX_TIMEOUT),
-      m_nTxIndex(0),
-      m_nRxTicks(0),
+      m_open(0),
+      m_rxTimeout(DEFAULT_RX_TIMEOUT),
+      m_txIndex(0),
+      m_rxTicks(0),
       m_port(),
       m_live{},
       m_params{},
-      m_wZeroOffset(0),
-      m_awLoopTrim{},
-      m_nBusAddress(DEFAULT_BUS_ADDRESS),
-      m_nPending(0),
-      m_bUnsynced(0),
-      m_nWait(0),
+      m_zeroOffset(0),
+      m_loopTrim{},
+      m_busAddress(DEFAULT_BUS_ADDRESS),
+      m_pending(0),
+      m_unsynced(0),
+      m_wait(0),
       m_image{},
-      m_nState(0),
+      m_state(0),
       m_opener(opener) {}
 
-bool CDevLink::Open(ComNumber number) {
+bool DevLink::Open(ComNumber number) {
     // A second Open without Close would otherwise keep the old device locked.
     m_port.reset();
-    m_bOpen = 0;
+    m_open = 0;
     m_handover.Cancel();
-    m_strLastError.clear();
+    m_lastError.clear();
     std::string error;
     std::unique_ptr<SerialPort> port = m_opener.Open(number, &error);
     if (!port) {
-        m_strLastError = error.empty() ? "the port could not be opened" : error;
-        Notify(LinkEvent::OpenFailed, TRACE_CMD_NONE, m_strLastError);
+        m_lastError = error.empty() ? "the port could not be opened" : error;
+        Notify(LinkEvent::OpenFailed, TRACE_CMD_NONE, m_lastError);
         return false;
     }
     m_port = std::move(port);
-    m_bOpen = 1;
+    m_open = 1;
     Notify(LinkEvent::PortOpened, TRACE_CMD_NONE, std::string_view());
     // The initialisation goes out directly; the transmit buffer starts empty.
     m_tx[0] = '\0';
-    m_nTxIndex = 0;
+    m_txIndex = 0;
     m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING),
                   static_cast<int>(sizeof LINK_INIT_STRING - 1));
     Notify(LinkEvent::Sent, TRACE_CMD_INIT, LINK_INIT_STRING);
     return true;
 }
 
-bool CDevLink::Close() {
-    if (!m_bOpen || !m_port) return false;
+bool DevLink::Close() {
+    if (!m_open || !m_port) return false;
     m_port.reset();
-    m_bOpen = 0;
+    m_open = 0;
     Notify(LinkEvent::PortClosed, TRACE_CMD_NONE, std::string_view());
     return true;
 }
 
-void CDevLink::DropFrame() {
+void DevLink::DropFrame() {
     m_tx[0] = '\0';
-    m_nTxIndex = 0;
+    m_txIndex = 0;
 }
 
-void CDevLink::SetTx(std::string_view frame, int sent) {
+void DevLink::SetTx(std::string_view frame, int sent) {
     const std::size_t n = frame.size() < sizeof m_tx ? frame.size() : sizeof m_tx;
     std::memcpy(m_tx, frame.data(), n);
     if (n < sizeof m_tx) m_tx[n] = '\0';
-    m_nTxIndex = sent;
+    m_txIndex = sent;
 }
 
-void CDevLink::SetRx(std::string_view text) {
+void DevLink::SetRx(std::string_view text) {
     const std::size_t n = text.size() < sizeof m_rx - 1 ? text.size() : sizeof m_rx - 1;
     std::memcpy(m_rx, text.data(), n);
     m_rx[n] = '\0';
 }
 
-void CDevLink::DropPort() {
+void DevLink::DropPort() {
     m_port.reset();
-    m_bOpen = 0;
-    Notify(LinkEvent::LineLost, m_nFrameType, std::string_view());
+    m_open = 0;
+    Notify(LinkEvent::LineLost, m_frameType, std::string_view());
 }
 
-void CDevLink::Notify(LinkEvent kind, int command, std::string_view text) {
-    if (m_pObserver == nullptr) return;
-    m_pObserver->OnLinkEvent(LinkTraceEvent{kind, command, m_nFramePage, text});
+void DevLink::Notify(LinkEvent kind, int command, std::string_view text) {
+    if (m_observer == nullptr) return;
+    m_observer->OnLinkEvent(LinkTraceEvent{kind, command, m_framePage, text});
 }
 
-ReceiveResult CDevLink::NoteJudgement(ReceiveResult result) {
-    if (m_pObserver == nullptr) return result;
+ReceiveResult DevLink::NoteJudgement(ReceiveResult result) {
+    if (m_observer == nullptr) return result;
     const std::string_view text(m_rx, strnlen(m_rx, LINK_BUFFER_SIZE - 1));
     if (result == ReceiveResult::Timeout) {
-        Notify(LinkEvent::TimeOut, m_nFrameType, text);
+        Notify(LinkEvent::TimeOut, m_frameType, text);
         return result;
     }
     // A reply left in the buffer (the wait after a write) is judged on every
     // step; it is still one reply.
-    if (m_bReplyTraced) return result;
-    m_bReplyTraced = true;
+    if (m_replyTraced) return result;
+    m_replyTraced = true;
     LinkEvent kind = LinkEvent::Garbled;
-    if (result == ReceiveResult::Good) kind = ReplyComplete(static_cast<FrameType>(m_nFrameType)) ? LinkEvent::Good : LinkEvent::CutShort;
+    if (result == ReceiveResult::Good) kind = ReplyComplete(static_cast<FrameType>(m_frameType)) ? LinkEvent::Good : LinkEvent::CutShort;
     if (result == ReceiveResult::Bad) kind = LinkEvent::BadStatus;
-    Notify(kind, m_nFrameType, text);
+    Notify(kind, m_frameType, text);
     return result;
 }
 
-SendResult CDevLink::SendStep() {
+SendResult DevLink::SendStep() {
     if (!m_port) return SendResult::Closed;
     if (!m_port->IsUsable()) {
         DropPort();
         return SendResult::Closed;
     }
     if (m_tx[0] == '\0') return SendResult::Idle;
-    char c = m_tx[m_nTxIndex];
+    char c = m_tx[m_txIndex];
     if (c == '\0') {
         m_tx[0] = '\0';
-        m_nTxIndex = 0;
+        m_txIndex = 0;
         return SendResult::Done;
     }
     uint8_t byte = static_cast<uint8_t>(c);
@@ -135,20 +135,20 @@ SendResult CDevLink::SendStep() {
         DropPort();
         return SendResult::Closed;
     }
-    ++m_nTxIndex;
+    ++m_txIndex;
     // The frame is out when its last character is handed to the port: a unit
     // that hangs up on it has still received it.
-    if (m_nTxIndex < LINK_BUFFER_SIZE && m_tx[m_nTxIndex] == '\0')
-        Notify(LinkEvent::Sent, m_nFrameType, std::string_view(m_tx, static_cast<size_t>(m_nTxIndex)));
-    if (m_nTxIndex >= LINK_BUFFER_SIZE) {
-        m_nTxIndex = 0;
+    if (m_txIndex < LINK_BUFFER_SIZE && m_tx[m_txIndex] == '\0')
+        Notify(LinkEvent::Sent, m_frameType, std::string_view(m_tx, static_cast<size_t>(m_txIndex)));
+    if (m_txIndex >= LINK_BUFFER_SIZE) {
+        m_txIndex = 0;
         return SendResult::Wrapped;
     }
     return SendResult::Byte;
 }
 
-ReceiveResult CDevLink::ReceiveStep() {
-    ++m_nRxTicks;
+ReceiveResult DevLink::ReceiveStep() {
+    ++m_rxTicks;
     if (!m_port) return ReceiveResult::Closed;
     if (!m_port->IsUsable()) {
         DropPort();
@@ -174,7 +174,7 @@ ReceiveResult CDevLink::ReceiveStep() {
         taken += got;
         if (got < want) break;
     }
-    if (taken > 0) m_bReplyTraced = false;
+    if (taken > 0) m_replyTraced = false;
     m_rx[length] = '\0';
     bool full = length >= LINK_BUFFER_SIZE - 1;
 
@@ -182,8 +182,8 @@ ReceiveResult CDevLink::ReceiveStep() {
 
     // At or past the limit: a step skipped by a 64-character read must not
     // postpone the time-out for ever.
-    if (m_nRxTicks >= m_nRxTimeout) {
-        m_nRxTicks = 0;
+    if (m_rxTicks >= m_rxTimeout) {
+        m_rxTicks = 0;
         return NoteJudgement(ReceiveResult::Timeout);
     }
 
@@ -198,12 +198,12 @@ ReceiveResult CDevLink::ReceiveStep() {
     if (feeds < 2) {
         if (full) {
             // A full buffer without a complete reply can never become one.
-            m_nRxTicks = 0;
+            m_rxTicks = 0;
             return NoteJudgement(ReceiveResult::Garbled);
         }
         return ReceiveResult::Wait;
     }
-    m_nRxTicks = 0;
+    m_rxTicks = 0;
     if (feeds > 2) return NoteJudgement(ReceiveResult::Garbled);
 
     auto at = [&](int i, char c) { return i >= 0 && i < length && m_rx[i] == c; };
@@ -213,8 +213,8 @@ ReceiveResult CDevLink::ReceiveStep() {
     return NoteJudgement(good ? ReceiveResult::Good : ReceiveResult::Bad);
 }
 
-void CDevLink::BuildFrame(FrameType type, int page) {
-    const int addr = m_nBusAddress;
+void DevLink::BuildFrame(FrameType type, int page) {
+    const int addr = m_busAddress;
     const int pageAddr = (page * PAGE_SIZE) & 0xFF;
     std::string data;
     switch (type) {
@@ -231,7 +231,7 @@ void CDevLink::BuildFrame(FrameType type, int page) {
             std::snprintf(m_tx, sizeof m_tx, "S%.2X8F10R10P?", addr);
             break;
         case FrameType::WriteZero:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X410E%sP??", addr, Hex16(m_wZeroOffset).c_str());
+            std::snprintf(m_tx, sizeof m_tx, "S%.2X410E%sP??", addr, Hex16(m_zeroOffset).c_str());
             break;
         case FrameType::ReadZero:
             std::snprintf(m_tx, sizeof m_tx, "S%.2XC10ER02P?", addr);
@@ -240,7 +240,7 @@ void CDevLink::BuildFrame(FrameType type, int page) {
             std::snprintf(m_tx, sizeof m_tx, "S%.2XC900R0AP?", addr);
             break;
         case FrameType::WriteTrim:
-            for (uint16_t trim : m_awLoopTrim) data += Hex16(trim);
+            for (uint16_t trim : m_loopTrim) data += Hex16(trim);
             std::snprintf(m_tx, sizeof m_tx, "S%.2X4900%sP??", addr, data.c_str());
             break;
         case FrameType::WriteOverride:
@@ -258,11 +258,11 @@ void CDevLink::BuildFrame(FrameType type, int page) {
         default:
             return;
     }
-    m_nFrameType = static_cast<int>(type);
-    m_nFramePage = page;
+    m_frameType = static_cast<int>(type);
+    m_framePage = page;
 }
 
-bool CDevLink::ReplyComplete(FrameType type) const {
+bool DevLink::ReplyComplete(FrameType type) const {
     int bytes = 0;
     switch (type) {
         case FrameType::Status: bytes = 7; break;
@@ -279,7 +279,7 @@ bool CDevLink::ReplyComplete(FrameType type) const {
     return dataEnd >= 3 + 2 * bytes;
 }
 
-void CDevLink::DecodeReply(FrameType type, int page) {
+void DevLink::DecodeReply(FrameType type, int page) {
     // A field is taken only when all its characters stand before the first line
     // feed; a reply cut short leaves the missing fields at their not-available
     // value instead of reading the status line or an older reply.
@@ -326,10 +326,10 @@ void CDevLink::DecodeReply(FrameType type, int page) {
             m_live.val_D = u16(field(25, 4));
             break;
         case FrameType::ReadZero:
-            m_wZeroOffset = u16(field(3, 4));
+            m_zeroOffset = u16(field(3, 4));
             break;
         case FrameType::ReadTrim:
-            for (int i = 0; i < 5; ++i) m_awLoopTrim[i] = u16(field(3 + 4 * i, 4));
+            for (int i = 0; i < 5; ++i) m_loopTrim[i] = u16(field(3 + 4 * i, 4));
             break;
         case FrameType::ReadPage:
             for (int i = 0; i < PAGE_SIZE; ++i) {

@@ -45,11 +45,11 @@ constexpr int DEFAULT_RX_TIMEOUT = 500;
 constexpr int DEFAULT_BUS_ADDRESS = 0x20;
 constexpr char LINK_INIT_STRING[] = "J0280";
 
-class CDevLink {
+class DevLink {
 public:
-    explicit CDevLink(PortOpener& opener);
-    CDevLink(const CDevLink&) = delete;
-    CDevLink& operator=(const CDevLink&) = delete;
+    explicit DevLink(PortOpener& opener);
+    DevLink(const DevLink&) = delete;
+    DevLink& operator=(const DevLink&) = delete;
 
     // Opens and configures COMn and sends the line initialisation.
     // False with the reason in LastError().
@@ -70,34 +70,34 @@ public:
     // A transfer must not take a reply cut short as the unit's data.
     bool ReplyComplete(FrameType type) const;
 
-    bool IsOpen() const { return m_bOpen != 0; }
+    bool IsOpen() const { return m_open != 0; }
     // Why the last Open failed, for the caller's message.
-    const std::string& LastError() const { return m_strLastError; }
+    const std::string& LastError() const { return m_lastError; }
     // Null while closed.
     SerialPort* Port() const { return m_port.get(); }
-    int BusAddress() const { return m_nBusAddress; }
+    int BusAddress() const { return m_busAddress; }
 
     // The sequence state of whoever steps the link (see FrameStates.h).
-    int State() const { return m_nState; }
-    void SetState(int state) { m_nState = state; }
+    int State() const { return m_state; }
+    void SetState(int state) { m_state = state; }
     // The request slot: the first state of the run a window asked for, 0 for none.
-    int Pending() const { return m_nPending; }
-    void SetPending(int request) { m_nPending = request; }
+    int Pending() const { return m_pending; }
+    void SetPending(int request) { m_pending = request; }
     // What the request in the slot is for: a write of 64 may be a factory reset.
     RunKind PendingRun() const { return m_pendingRun; }
     void SetPendingRun(RunKind run) { m_pendingRun = run; }
     // The unit may not be where the sequence thinks it is.
-    bool Unsynced() const { return m_bUnsynced != 0; }
-    void SetUnsynced(bool unsynced) { m_bUnsynced = unsynced ? 1 : 0; }
+    bool Unsynced() const { return m_unsynced != 0; }
+    void SetUnsynced(bool unsynced) { m_unsynced = unsynced ? 1 : 0; }
     // Good-reply ticks counted while a write holds the link.
-    int WaitTicks() const { return m_nWait; }
-    void SetWaitTicks(int ticks) { m_nWait = ticks; }
+    int WaitTicks() const { return m_wait; }
+    void SetWaitTicks(int ticks) { m_wait = ticks; }
 
     // The transmit buffer (empty when nothing is to be sent) and how much of it is out.
     const char* Tx() const { return m_tx; }
-    int TxIndex() const { return m_nTxIndex; }
+    int TxIndex() const { return m_txIndex; }
     // A frame in flight: built and at least partly sent.
-    bool Sending() const { return m_tx[0] != '\0' && m_nTxIndex > 0; }
+    bool Sending() const { return m_tx[0] != '\0' && m_txIndex > 0; }
     // Forgets a frame not (completely) sent.
     void DropFrame();
     // Puts `frame` in the transmit buffer with `sent` characters out. At most
@@ -108,10 +108,10 @@ public:
     // Puts `text` in the receive buffer (cut to the buffer's 255 characters).
     void SetRx(std::string_view text);
     // Ticks spent collecting the reply, and the time-out in ticks.
-    int RxTicks() const { return m_nRxTicks; }
-    void SetRxTicks(int ticks) { m_nRxTicks = ticks; }
-    int RxTimeout() const { return m_nRxTimeout; }
-    void SetRxTimeout(int ticks) { m_nRxTimeout = ticks; }
+    int RxTicks() const { return m_rxTicks; }
+    void SetRxTicks(int ticks) { m_rxTicks = ticks; }
+    int RxTimeout() const { return m_rxTimeout; }
+    void SetRxTimeout(int ticks) { m_rxTimeout = ticks; }
 
     // The unit's live values, the link's copy of its parameter set and of its
     // memory image (what the page frames carry).
@@ -122,12 +122,12 @@ public:
     DeviceImage& Image() { return m_image; }
     const DeviceImage& Image() const { return m_image; }
     // The zero offset a zero-offset frame writes, or the one it read.
-    uint16_t ZeroOffset() const { return m_wZeroOffset; }
-    void SetZeroOffset(uint16_t offset) { m_wZeroOffset = offset; }
+    uint16_t ZeroOffset() const { return m_zeroOffset; }
+    void SetZeroOffset(uint16_t offset) { m_zeroOffset = offset; }
     // The loop-trim points a trim frame writes, or the ones it read.
     static constexpr int TRIM_COUNT = 5;
-    uint16_t LoopTrim(int point) const { return m_awLoopTrim[point]; }
-    void SetLoopTrim(int point, uint16_t value) { m_awLoopTrim[point] = value; }
+    uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
+    void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
 
     // Set while the link changes hands between two sequences: whoever steps the
     // link next finishes the frame in flight through it before its own steps.
@@ -136,8 +136,8 @@ public:
 
     // Hears every frame sent, every reply judged and the port coming and going;
     // null when nobody listens. Not owned.
-    void SetObserver(LinkObserver* observer) { m_pObserver = observer; }
-    LinkObserver* Observer() const { return m_pObserver; }
+    void SetObserver(LinkObserver* observer) { m_observer = observer; }
+    LinkObserver* Observer() const { return m_observer; }
 
 private:
     // The line went away under us: forget the port so the caller reconnects.
@@ -148,32 +148,32 @@ private:
 
     char m_rx[LINK_BUFFER_SIZE];
     char m_tx[LINK_BUFFER_SIZE];
-    int m_bOpen;
-    int m_nRxTimeout;
-    int m_nTxIndex;
-    int m_nRxTicks;
+    int m_open;
+    int m_rxTimeout;
+    int m_txIndex;
+    int m_rxTicks;
     std::unique_ptr<SerialPort> m_port;  // null while closed
     LiveData m_live;
     CalParams m_params;
-    uint16_t m_wZeroOffset;
-    uint16_t m_awLoopTrim[TRIM_COUNT];
-    int m_nBusAddress;
-    int m_nPending;
+    uint16_t m_zeroOffset;
+    uint16_t m_loopTrim[TRIM_COUNT];
+    int m_busAddress;
+    int m_pending;
     RunKind m_pendingRun = RunKind::None;
-    int m_bUnsynced;
-    int m_nWait;
+    int m_unsynced;
+    int m_wait;
     DeviceImage m_image;
-    int m_nState;
-    std::string m_strLastError;
+    int m_state;
+    std::string m_lastError;
     LinkHandover m_handover{*this};
-    LinkObserver* m_pObserver = nullptr;
+    LinkObserver* m_observer = nullptr;
     // The trace's command number and page of the frame last built: what the
     // next reply belongs to.
-    int m_nFrameType = TRACE_CMD_NONE;
-    int m_nFramePage = 0;
+    int m_frameType = TRACE_CMD_NONE;
+    int m_framePage = 0;
 
     // The reply now in m_rx has been reported; new characters make it another reply.
-    bool m_bReplyTraced = false;
+    bool m_replyTraced = false;
 
     PortOpener& m_opener;
 };

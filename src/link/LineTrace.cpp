@@ -87,26 +87,26 @@ std::string FormatTraceLine(uint64_t ms, const LinkTraceEvent& event) {
     return line;
 }
 
-CLineTrace::CLineTrace(std::size_t capacity, ClockMs clock)
+LineTrace::LineTrace(std::size_t capacity, ClockMs clock)
     : m_capacity(capacity == 0 ? 1 : capacity), m_clock(std::move(clock)), m_startMs(m_clock()) {}
 
-void CLineTrace::OnLinkEvent(const LinkTraceEvent& event) {
+void LineTrace::OnLinkEvent(const LinkTraceEvent& event) {
     const uint64_t now = m_clock();
     const uint64_t ms = now >= m_startMs ? now - m_startMs : 0;
     if (m_lines.size() >= m_capacity) m_lines.pop_front();
     m_lines.push_back(FormatTraceLine(ms, event));
-    ++m_nNext;
+    ++m_next;
 }
 
-uint64_t CLineTrace::LinesSince(uint64_t from, std::vector<std::string>& out, uint64_t* dropped) const {
-    const uint64_t oldest = m_nNext - m_lines.size();
+uint64_t LineTrace::LinesSince(uint64_t from, std::vector<std::string>& out, uint64_t* dropped) const {
+    const uint64_t oldest = m_next - m_lines.size();
     if (dropped != nullptr) *dropped = from < oldest ? oldest - from : 0;
     if (from < oldest) from = oldest;
-    for (uint64_t n = from; n < m_nNext; ++n) out.push_back(m_lines[static_cast<std::size_t>(n - oldest)]);
-    return m_nNext;
+    for (uint64_t n = from; n < m_next; ++n) out.push_back(m_lines[static_cast<std::size_t>(n - oldest)]);
+    return m_next;
 }
 
-void CLineTrace::Clear() { m_lines.clear(); }
+void LineTrace::Clear() { m_lines.clear(); }
 
 std::string DroppedLinesNote(uint64_t count) {
     return "--- " + std::to_string(count) + " line" + (count == 1 ? "" : "s") +
@@ -115,12 +115,12 @@ std::string DroppedLinesNote(uint64_t count) {
 
 TraceView::TraceView(std::size_t capacity) : m_capacity(capacity == 0 ? 1 : capacity) {}
 
-bool TraceView::Refresh(const CLineTrace& trace) {
+bool TraceView::Refresh(const LineTrace& trace) {
     m_newLines.clear();
-    if (m_bPaused) return false;
+    if (m_paused) return false;
     uint64_t dropped = 0;
     std::vector<std::string> taken;
-    m_nNext = trace.LinesSince(m_nNext, taken, &dropped);
+    m_next = trace.LinesSince(m_next, taken, &dropped);
     if (dropped > 0) m_newLines.push_back(DroppedLinesNote(dropped));
     for (std::string& line : taken) m_newLines.push_back(std::move(line));
     for (const std::string& line : m_newLines) {
@@ -130,11 +130,11 @@ bool TraceView::Refresh(const CLineTrace& trace) {
     return !m_newLines.empty();
 }
 
-void TraceView::Clear(CLineTrace& trace) {
+void TraceView::Clear(LineTrace& trace) {
     trace.Clear();
     m_lines.clear();
     m_newLines.clear();
-    m_nNext = trace.NextNumber();
+    m_next = trace.NextNumber();
 }
 
 std::string TraceView::Text() const {

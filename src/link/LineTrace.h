@@ -36,9 +36,9 @@ constexpr std::size_t TRACE_DEFAULT_LINES = 5000;
 
 // The ring the windows read. Every line has a sequence number, counting from 1;
 // readers remember the next number they want and ask for what came since.
-class CLineTrace : public LinkObserver {
+class LineTrace : public LinkObserver {
 public:
-    explicit CLineTrace(std::size_t capacity = TRACE_DEFAULT_LINES, ClockMs clock = MonotonicMs);
+    explicit LineTrace(std::size_t capacity = TRACE_DEFAULT_LINES, ClockMs clock = MonotonicMs);
 
     void OnLinkEvent(const LinkTraceEvent& event) override;
 
@@ -51,14 +51,14 @@ public:
 
     std::size_t Size() const { return m_lines.size(); }
     std::size_t Capacity() const { return m_capacity; }
-    uint64_t NextNumber() const { return m_nNext; }
+    uint64_t NextNumber() const { return m_next; }
 
 private:
     std::size_t m_capacity;
     ClockMs m_clock;
     uint64_t m_startMs;
     std::deque<std::string> m_lines;
-    uint64_t m_nNext = 1;  // number of the next line recorded
+    uint64_t m_next = 1;  // number of the next line recorded
 };
 
 // What a line monitor window shows: the lines taken from the trace, at most a
@@ -69,11 +69,11 @@ public:
 
     // Takes what is new in the trace, unless paused. True when the shown lines
     // changed; the new lines are in NewLines() until the next Refresh.
-    bool Refresh(const CLineTrace& trace);
-    void SetPaused(bool paused) { m_bPaused = paused; }
-    bool Paused() const { return m_bPaused; }
+    bool Refresh(const LineTrace& trace);
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool Paused() const { return m_paused; }
     // Empties the view and the trace.
-    void Clear(CLineTrace& trace);
+    void Clear(LineTrace& trace);
 
     const std::deque<std::string>& Lines() const { return m_lines; }
     // Lines that left the trace before the view took them (paused too long)
@@ -86,8 +86,8 @@ private:
     std::size_t m_capacity;
     std::deque<std::string> m_lines;
     std::vector<std::string> m_newLines;
-    uint64_t m_nNext = 1;
-    bool m_bPaused = false;
+    uint64_t m_next = 1;
+    bool m_paused = false;
 };
 
 // The note a view shows for lines it never got to see.

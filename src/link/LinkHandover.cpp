@@ -16,8 +16,8 @@ bool HoldsAfterReply(int state) {
 }  // namespace
 
 void LinkHandover::Begin(int firstState, int requestInFlight) {
-    m_nFirstState = firstState;
-    m_nRequestInFlight = requestInFlight;
+    m_firstState = firstState;
+    m_requestInFlight = requestInFlight;
     const bool awaitingReply = !IsSendState(m_link.State());
     const bool sending = m_link.Sending();
     if (!m_link.IsOpen() || !(awaitingReply || sending)) {
@@ -26,18 +26,18 @@ void LinkHandover::Begin(int firstState, int requestInFlight) {
         Finish();
         return;
     }
-    m_bHolds = HoldsAfterReply(m_link.State());
-    m_bActive = true;
+    m_holds = HoldsAfterReply(m_link.State());
+    m_active = true;
     m_last = awaitingReply ? HandoverStep::Collecting : HandoverStep::Sending;
 }
 
 HandoverStep LinkHandover::Step() {
-    if (!m_bActive) return HandoverStep::Free;
+    if (!m_active) return HandoverStep::Free;
     if (IsSendState(m_link.State())) {
         switch (m_link.SendStep()) {
             case SendResult::Closed:
-                m_bActive = false;
-                m_link.SetState(m_nFirstState);
+                m_active = false;
+                m_link.SetState(m_firstState);
                 m_last = HandoverStep::SendClosed;
                 return m_last;
             case SendResult::Done:
@@ -56,18 +56,18 @@ HandoverStep LinkHandover::Step() {
 
     switch (m_link.ReceiveStep()) {
         case ReceiveResult::Closed:
-            m_bActive = false;
-            m_link.SetState(m_nFirstState);
+            m_active = false;
+            m_link.SetState(m_firstState);
             m_last = HandoverStep::ReceiveClosed;
             return m_last;
         case ReceiveResult::Good:
             // The good reply stays in the buffer and is judged good again each tick.
-            if (m_bHolds) m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-            if (m_bHolds && m_link.WaitTicks() < WAIT_AFTER_WRITE) {
+            if (m_holds) m_link.SetWaitTicks(m_link.WaitTicks() + 1);
+            if (m_holds && m_link.WaitTicks() < WAIT_AFTER_WRITE) {
                 m_last = HandoverStep::Holding;
                 return m_last;
             }
-            if (m_nRequestInFlight != 0 && m_link.Pending() == m_nRequestInFlight) m_link.SetPending(0);
+            if (m_requestInFlight != 0 && m_link.Pending() == m_requestInFlight) m_link.SetPending(0);
             m_link.DecodeReply(FrameType::None);
             Finish();
             m_last = HandoverStep::ReplyDropped;
@@ -88,8 +88,8 @@ HandoverStep LinkHandover::Step() {
 }
 
 void LinkHandover::Finish() {
-    m_bActive = false;
-    m_link.SetState(m_nFirstState);
+    m_active = false;
+    m_link.SetState(m_firstState);
     m_link.SetWaitTicks(0);
     m_last = HandoverStep::Free;
 }

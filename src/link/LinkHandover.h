@@ -6,7 +6,7 @@
 // usual and then thrown away, and only then does the new owner take the link
 // up at its first state. A frame built but not yet started is dropped.
 
-class CDevLink;
+class DevLink;
 
 // What one handover step did.
 enum class HandoverStep {
@@ -22,7 +22,7 @@ enum class HandoverStep {
 
 class LinkHandover {
 public:
-    explicit LinkHandover(CDevLink& link) : m_link(link) {}
+    explicit LinkHandover(DevLink& link) : m_link(link) {}
 
     // The link changes hands; the new owner starts at `firstState`. With
     // nothing started on the wire the state is set at once and no step is
@@ -32,21 +32,21 @@ public:
     void Begin(int firstState, int requestInFlight = 0);
     // One tick while Active(); Free otherwise.
     HandoverStep Step();
-    bool Active() const { return m_bActive; }
+    bool Active() const { return m_active; }
     // What the last Begin or Step ended with, for the owner and for tests.
     HandoverStep Last() const { return m_last; }
     // Forget the handover without touching the line: a port opened anew has
     // nothing in flight.
-    void Cancel() { m_bActive = false; }
+    void Cancel() { m_active = false; }
 
 private:
     // The frame and its reply are over: the link is at the new owner's first state.
     void Finish();
 
-    CDevLink& m_link;
-    bool m_bActive = false;
-    int m_nFirstState = 0;
-    int m_nRequestInFlight = 0;
-    bool m_bHolds = false;  // the frame in flight is a write whose reply holds the link
+    DevLink& m_link;
+    bool m_active = false;
+    int m_firstState = 0;
+    int m_requestInFlight = 0;
+    bool m_holds = false;  // the frame in flight is a write whose reply holds the link
     HandoverStep m_last = HandoverStep::Free;
 };

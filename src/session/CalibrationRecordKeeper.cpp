@@ -6,7 +6,7 @@
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
 RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                           CDevLink& link) {
+                                           DevLink& link) {
     RecordStep step;
     if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
         outcome.runStarted == RunKind::FactoryReset) {
@@ -32,7 +32,7 @@ RecordStep CalibrationRecordKeeper::OnLinkDropped() {
     return step;
 }
 
-void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordStep& step) {
+void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, RecordStep& step) {
     CheckedWrite write;
     write.kind = kind;
     // Checked against the pages as sent, whatever the link's record holds by now.
@@ -59,7 +59,7 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, CDevLink& link, RecordSt
     step.readBackRequested = true;
 }
 
-void CalibrationRecordKeeper::OnReadBackDone(const CDevLink& link, RecordStep& step) {
+void CalibrationRecordKeeper::OnReadBackDone(const DevLink& link, RecordStep& step) {
     m_awaitingReadBack = false;
     m_pending.differences = ReadBackDifferences(m_pending.written, link.Image());
     m_pending.check = m_pending.differences.empty() ? WriteCheck::Verified : WriteCheck::Differs;

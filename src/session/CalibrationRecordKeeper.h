@@ -50,7 +50,7 @@ public:
 
     // The outcome of one main sequencer step, with the state and link as the
     // step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, CDevLink& link);
+    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
@@ -76,8 +76,8 @@ public:
                                             const std::string& firmware, const std::string& toolVersion) const;
 
 private:
-    void OnWriteDone(RunKind kind, CDevLink& link, RecordStep& step);
-    void OnReadBackDone(const CDevLink& link, RecordStep& step);
+    void OnWriteDone(RunKind kind, DevLink& link, RecordStep& step);
+    void OnReadBackDone(const DevLink& link, RecordStep& step);
     void EndUnread(RecordStep& step);
 
     ClockSeconds m_clock;

@@ -19,30 +19,30 @@ uint64_t MonotonicTime100ns() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-CDebugSequencer::CDebugSequencer(CDevLink& link, Clock100ns clock) : m_link(link), m_clock(std::move(clock)) {}
+DebugSequencer::DebugSequencer(DevLink& link, Clock100ns clock) : m_link(link), m_clock(std::move(clock)) {}
 
-void CDebugSequencer::Start() {
+void DebugSequencer::Start() {
     m_ftLastLine = m_clock();
     m_zeroOnUnit.reset();
-    m_bReleased = false;
+    m_released = false;
     m_link.Handover().Begin(DEBUG_CYCLE_STATE);
 }
 
-void CDebugSequencer::Release() {
-    if (m_bReleased) return;
-    m_bReleased = true;
+void DebugSequencer::Release() {
+    if (m_released) return;
+    m_released = true;
     if (IsDebugOwnRequest(m_link.Pending())) m_link.SetPending(0);
     // An override frame on its way carries the pending override unless a newer
     // one was asked for meanwhile; then the newer one stays for the main sequence.
     const bool overrideOnItsWay =
         m_link.State() == StateOf(FrameType::WriteOverride) || m_link.State() == ReplyStateOf(StateOf(FrameType::WriteOverride));
     m_link.Handover().Begin(STATE_IDLE,
-                            overrideOnItsWay && !m_bOverrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
+                            overrideOnItsWay && !m_overrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
 }
 
-DebugStepResult CDebugSequencer::Step() {
+DebugStepResult DebugSequencer::Step() {
     DebugStepResult result;
-    if (m_bReleased || !m_link.IsOpen()) return result;
+    if (m_released || !m_link.IsOpen()) return result;
     if (m_link.Handover().Active()) {
         StepHandover(result);
         return result;
@@ -85,7 +85,7 @@ DebugStepResult CDebugSequencer::Step() {
     return result;
 }
 
-void CDebugSequencer::StepHandover(DebugStepResult& result) {
+void DebugSequencer::StepHandover(DebugStepResult& result) {
     // The main polling's frame is finished first; its reply is not ours to log.
     switch (m_link.Handover().Step()) {
         case HandoverStep::SendClosed:
@@ -99,7 +99,7 @@ void CDebugSequencer::StepHandover(DebugStepResult& result) {
     }
 }
 
-void CDebugSequencer::PortLostOnSend(DebugStepResult& result) {
+void DebugSequencer::PortLostOnSend(DebugStepResult& result) {
     m_log.PrefixPortError();
     result.logChanged = true;
     // Closed before the message is shown, so ticks arriving while the box is
@@ -108,18 +108,18 @@ void CDebugSequencer::PortLostOnSend(DebugStepResult& result) {
     result.portError = MSG_SEND_PORT_ERROR;
 }
 
-void CDebugSequencer::PortLostOnReceive(DebugStepResult& result) {
+void DebugSequencer::PortLostOnReceive(DebugStepResult& result) {
     m_link.Close();
     result.portError = MSG_RECV_PORT_ERROR;
 }
 
-void CDebugSequencer::SendIdle() {
+void DebugSequencer::SendIdle() {
     switch (m_link.State()) {
         case StateOf(FrameType::Debug1):
             // A request's frame is built on the next tick, in its own state.
             if (m_link.Pending() != 0) {
                 m_link.SetState(m_link.Pending());
-                m_bOverrideRenewed = false;
+                m_overrideRenewed = false;
             } else
                 m_link.BuildFrame(FrameType::Debug1);
             break;
@@ -144,7 +144,7 @@ void CDebugSequencer::SendIdle() {
     }
 }
 
-void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
+void DebugSequencer::ReceiveGood(DebugStepResult& result) {
     // Offsets and trims cut short would show (and could be written back) as 0xFFFF:
     // such a reply fails like a bad one and the request is tried again.
     const int state = m_link.State();
@@ -198,7 +198,7 @@ void CDebugSequencer::ReceiveGood(DebugStepResult& result) {
     }
 }
 
-bool CDebugSequencer::WaitAfterWrite(FrameType type) {
+bool DebugSequencer::WaitAfterWrite(FrameType type) {
     m_link.SetWaitTicks(m_link.WaitTicks() + 1);
     if (m_link.WaitTicks() < DEBUG_WRITE_WAIT) return false;
     m_link.DecodeReply(type);
@@ -207,56 +207,56 @@ bool CDebugSequencer::WaitAfterWrite(FrameType type) {
     return true;
 }
 
-void CDebugSequencer::FinishRequest() {
-    if (!m_bOverrideRenewed) m_link.SetPending(0);
-    m_bOverrideRenewed = false;
+void DebugSequencer::FinishRequest() {
+    if (!m_overrideRenewed) m_link.SetPending(0);
+    m_overrideRenewed = false;
 }
 
-void CDebugSequencer::RequestOverride() {
+void DebugSequencer::RequestOverride() {
     const int state = m_link.State();
     const bool underWay = state >= StateOf(FrameType::WriteZero) && state <= ReplyStateOf(StateOf(FrameType::WriteOverride)) && m_link.Pending() != 0;
-    if (underWay) m_bOverrideRenewed = true;
+    if (underWay) m_overrideRenewed = true;
     m_link.SetPending(DEBUG_REQUEST_OVERRIDE);
 }
 
-void CDebugSequencer::AddLogLine() {
+void DebugSequencer::AddLogLine() {
     const uint64_t now = m_clock();
     const uint64_t deltaMs = (now - m_ftLastLine) / 10000;
     m_ftLastLine = now;
     m_log.AddLine(FormatLogLine(deltaMs, m_link.Live()));
 }
 
-void CDebugSequencer::GoOffline() {
+void DebugSequencer::GoOffline() {
     m_log.AddOffline();
     m_link.SetState(StateOf(FrameType::Status));
     m_link.SetUnsynced(true);
     m_link.DecodeReply(FrameType::None);
 }
 
-void CDebugSequencer::RequestReadTrim() {
+void DebugSequencer::RequestReadTrim() {
     if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_READ_TRIM);
 }
 
-void CDebugSequencer::RequestWriteTrim() {
+void DebugSequencer::RequestWriteTrim() {
     if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_WRITE_TRIM);
 }
 
-void CDebugSequencer::RequestReadZero() {
+void DebugSequencer::RequestReadZero() {
     if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_READ_ZERO);
 }
 
-void CDebugSequencer::RequestWriteZero(double degrees) {
+void DebugSequencer::RequestWriteZero(double degrees) {
     m_link.SetZeroOffset(ZeroOffsetCount(degrees));
     if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_WRITE_ZERO);
 }
 
-void CDebugSequencer::OnTrimFocusIn(int point) {
+void DebugSequencer::OnTrimFocusIn(int point) {
     if (point < 0 || point >= TRIM_POINTS) return;
     m_link.Live().override_word = DacOverrideWord(point);
     RequestOverride();
 }
 
-std::optional<std::string> CDebugSequencer::OnTrimFocusOut(int point, bool empty, double measuredMa) {
+std::optional<std::string> DebugSequencer::OnTrimFocusOut(int point, bool empty, double measuredMa) {
     if (point < 0 || point >= TRIM_POINTS) return std::nullopt;
     std::optional<std::string> text;
     if (!empty) {
@@ -268,12 +268,12 @@ std::optional<std::string> CDebugSequencer::OnTrimFocusOut(int point, bool empty
     return text;
 }
 
-void CDebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
+void DebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
     m_link.Live().override_word = CurrentOverrideWord(empty, desiredMa);
     RequestOverride();
 }
 
-std::string CDebugSequencer::TrimText(int point) const {
+std::string DebugSequencer::TrimText(int point) const {
     if (point < 0 || point >= TRIM_POINTS) return std::string();
     return ::TrimText(m_link.LoopTrim(point));
 }

@@ -2,7 +2,7 @@
 // The sensor debug window's own sequence over the shared link while the main
 // timer is stopped: the two debug blocks, one log line a cycle, and between
 // cycles the trim, zero-offset and override requests the window leaves in the
-// link's m_nPending. One step per 10 ms tick; no toolkit.
+// link's m_pending. One step per 10 ms tick; no toolkit.
 
 #include <array>
 #include <cstdint>
@@ -45,9 +45,9 @@ constexpr int DEBUG_REQUEST_OVERRIDE = StateOf(FrameType::WriteOverride);
 constexpr int DEBUG_CYCLE_STATE = StateOf(FrameType::Debug1);  // requests start only here
 constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;  // good-reply ticks held after a write
 
-class CDebugSequencer {
+class DebugSequencer {
 public:
-    explicit CDebugSequencer(CDevLink& link, Clock100ns clock = MonotonicTime100ns);
+    explicit DebugSequencer(DevLink& link, Clock100ns clock = MonotonicTime100ns);
 
     // The window opened: time base for the first log line. The link is taken
     // over at the next frame boundary (a frame of the main polling still on its
@@ -106,13 +106,13 @@ private:
     // while it was under way.
     void FinishRequest();
 
-    CDevLink& m_link;
+    DevLink& m_link;
     Clock100ns m_clock;
     DebugLog m_log;
     uint64_t m_ftLastLine = 0;
     // An override was requested while another request was under way.
-    bool m_bOverrideRenewed = false;
-    bool m_bReleased = false;
+    bool m_overrideRenewed = false;
+    bool m_released = false;
     // What the write frames under way carry, and the offset the unit is known to
     // hold (read or written in this window): a later edit does not change what was sent.
     std::array<uint16_t, TRIM_POINTS> m_trimSent{};

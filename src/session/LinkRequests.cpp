@@ -17,18 +17,18 @@ const char* RequestMessage(RequestResult result) {
     return "";
 }
 
-bool UnitReady(const CDevLink& link) {
+bool UnitReady(const DevLink& link) {
     return link.Live().status == STATUS_ONLINE || link.Live().status == STATUS_SERVICE;
 }
 
-RequestResult RequestRead(CDevLink& link) {
+RequestResult RequestRead(DevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     link.SetPending(STATE_READ_FIRST);
     link.SetPendingRun(RunKind::Read);
     return RequestResult::Requested;
 }
 
-RequestResult RequestWrite(CDevLink& link, const CalParams& stamped) {
+RequestResult RequestWrite(DevLink& link, const CalParams& stamped) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     link.Params() = stamped;
     link.SetPending(STATE_WRITE_FIRST);
@@ -36,7 +36,7 @@ RequestResult RequestWrite(CDevLink& link, const CalParams& stamped) {
     return RequestResult::Requested;
 }
 
-RequestResult RequestFactoryReset(CDevLink& link) {
+RequestResult RequestFactoryReset(DevLink& link) {
     if (!UnitReady(link)) return RequestResult::NotReady;
     SetFactoryDefaults(link.Params());
     link.SetPending(STATE_WRITE_FIRST);
@@ -44,17 +44,17 @@ RequestResult RequestFactoryReset(CDevLink& link) {
     return RequestResult::Requested;
 }
 
-void RequestReadBack(CDevLink& link) {
+void RequestReadBack(DevLink& link) {
     link.SetPending(STATE_READ_FIRST);
     link.SetPendingRun(RunKind::ReadBack);
 }
 
-RequestResult CheckZeroPossible(const CDevLink& link) {
+RequestResult CheckZeroPossible(const DevLink& link) {
     if (link.Live().pos_L >= 0) return RequestResult::Requested;
     return link.Live().status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
-void RequestZero(CDevLink& link, MainLinkState& state, uint16_t target) {
+void RequestZero(DevLink& link, MainLinkState& state, uint16_t target) {
     // A valid live position is never negative (CheckZeroPossible).
     state.zero.shift = AngleDiff(static_cast<uint16_t>(state.live.pos_L), target);
     link.SetPending(STATE_READ_ZERO);

@@ -19,20 +19,20 @@ enum class RequestResult {
 const char* RequestMessage(RequestResult result);
 
 // Status 82 (online) or 150 (service).
-bool UnitReady(const CDevLink& link);
+bool UnitReady(const DevLink& link);
 
 // Read: requests the page read.
-RequestResult RequestRead(CDevLink& link);
+RequestResult RequestRead(DevLink& link);
 // Write: `stamped` is the working record with today's date already in it.
-RequestResult RequestWrite(CDevLink& link, const CalParams& stamped);
+RequestResult RequestWrite(DevLink& link, const CalParams& stamped);
 // Factory reset (after the user confirmed): writes the factory record.
-RequestResult RequestFactoryReset(CDevLink& link);
+RequestResult RequestFactoryReset(DevLink& link);
 // After a completed write: the same page read, which leaves the unit's record in
 // the link's m_params only (the window's record and form stay as they are).
-void RequestReadBack(CDevLink& link);
+void RequestReadBack(DevLink& link);
 
 // Zero, before the dialog opens: is there a valid pointer position?
-RequestResult CheckZeroPossible(const CDevLink& link);
+RequestResult CheckZeroPossible(const DevLink& link);
 // Zero, after the dialog: the shift from the window's live position to
 // `target` (0.1 deg), then the zero-offset run is requested.
-void RequestZero(CDevLink& link, MainLinkState& state, uint16_t target);
+void RequestZero(DevLink& link, MainLinkState& state, uint16_t target);

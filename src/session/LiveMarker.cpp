@@ -16,7 +16,7 @@ LivePosition MainLivePosition(const MainLinkState& state) {
     return live;
 }
 
-LivePosition TableLivePosition(const CDevLink& link, const CTablePoller& poller) {
+LivePosition TableLivePosition(const DevLink& link, const TablePoller& poller) {
     LivePosition live;
     live.valid = ShowsPosition(poller.PointerPos()) && link.Live().pos_L >= 0;
     live.pos = static_cast<uint16_t>(link.Live().pos_L);

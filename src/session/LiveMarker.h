@@ -12,4 +12,4 @@
 // (offline, not yet answered, or "Error").
 LivePosition MainLivePosition(const MainLinkState& state);
 // The table window's: the position its own status polling shows.
-LivePosition TableLivePosition(const CDevLink& link, const CTablePoller& poller);
+LivePosition TableLivePosition(const DevLink& link, const TablePoller& poller);

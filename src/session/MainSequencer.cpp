@@ -16,26 +16,26 @@ std::string Format1(double value) {
 // Guards a step against the timer re-entering it from a modal box.
 class StepGuard {
 public:
-    explicit StepGuard(bool& flag) : m_flag(flag), m_bOwner(!flag) { m_flag = true; }
+    explicit StepGuard(bool& flag) : m_flag(flag), m_owner(!flag) { m_flag = true; }
     ~StepGuard() {
-        if (m_bOwner) m_flag = false;
+        if (m_owner) m_flag = false;
     }
-    bool Owner() const { return m_bOwner; }
+    bool Owner() const { return m_owner; }
 
 private:
     bool& m_flag;
-    bool m_bOwner;
+    bool m_owner;
 };
 
 }  // namespace
 
-MainSequencer::MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host,
+MainSequencer::MainSequencer(DevLink& link, MainLinkState& state, SequencerHost& host,
                              MainSequencerOptions options)
     : m_link(link), m_state(state), m_host(host), m_options(options) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
-    StepGuard guard(m_bInStep);
+    StepGuard guard(m_inStep);
     if (!guard.Owner()) return outcome;
     if (!m_link.IsOpen()) return outcome;
     if (m_link.Handover().Active()) {
@@ -61,7 +61,7 @@ bool MainSequencer::Connect(ComNumber number) {
         m_link.SetPending(0);
         m_run = RunKind::None;
         m_faults = RunFaults{};
-        m_bOffline = true;
+        m_offline = true;
     } else {
         m_state.status = TEXT_COM_ERROR;
     }
@@ -228,7 +228,7 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_link.DecodeReply(FrameType::None);
     m_host.EndUpdate();
     outcome.wentOffline = true;
-    m_bOffline = true;
+    m_offline = true;
 
     if (m_run == RunKind::None) return;
     CountFault(outcome.reply);
@@ -272,8 +272,8 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
         m_link.SetState(service ? STATE_OVERRIDE : (m_link.Unsynced() == 1 ? STATE_IDENT : STATE_IDLE));
         m_host.EndUpdate();
         outcome.statusPolled = true;
-        outcome.cameOnline = m_bOffline;
-        m_bOffline = false;
+        outcome.cameOnline = m_offline;
+        m_offline = false;
     } else if (state == ReplyStateOf(STATE_IDENT)) {
         m_host.BeginUpdate();
         m_link.DecodeReply(FrameType::Ident);

@@ -2,7 +2,7 @@
 // The main window's link sequencer: one step per 10 ms tick. It polls and
 // identifies the unit, shows its live values, ends a current override it
 // finds, and runs the transfers that window commands request through the
-// link's m_nPending. Each step returns what it ended (MainStepOutcome). No
+// link's m_pending. Each step returns what it ended (MainStepOutcome). No
 // toolkit here: the window implements SequencerHost.
 
 #include <cstdint>
@@ -71,7 +71,7 @@ struct MainSequencerOptions {
 
 class MainSequencer {
 public:
-    MainSequencer(CDevLink& link, MainLinkState& state, SequencerHost& host, MainSequencerOptions options = {});
+    MainSequencer(DevLink& link, MainLinkState& state, SequencerHost& host, MainSequencerOptions options = {});
 
     // One timer tick; returns what it ended. A nested call (a tick while a
     // message box of this step is open) does nothing and ends nothing. While
@@ -89,7 +89,7 @@ public:
     // The run under way (taken from the request slot), or None while polling.
     RunKind Run() const { return m_run; }
     // No good status reply since Connect or since the link last went offline.
-    bool Offline() const { return m_bOffline; }
+    bool Offline() const { return m_offline; }
     const MainSequencerOptions& Options() const { return m_options; }
     // The faults and restarts of the run under way (or about to start again);
     // all zero once it completes, is abandoned or given up.
@@ -116,13 +116,13 @@ private:
     // link is in step again and polls, and the run is over.
     void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
-    CDevLink& m_link;
+    DevLink& m_link;
     MainLinkState& m_state;
     SequencerHost& m_host;
     MainSequencerOptions m_options;
-    bool m_bInStep = false;
+    bool m_inStep = false;
     RunKind m_run = RunKind::None;
-    bool m_bOffline = true;
+    bool m_offline = true;
     RunFaults m_faults;
 };
 

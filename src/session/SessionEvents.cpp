@@ -62,7 +62,7 @@ std::vector<SessionEvent> SessionEventSource::TakeHeld() {
 }
 
 std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                                       const CDevLink& link) {
+                                                       const DevLink& link) {
     std::vector<SessionEvent> identified;
     if (outcome.cameOnline) m_online = true;
     if (outcome.runStarted == RunKind::FactoryReset) m_beforeReset = KnownUnit{m_unit, m_unitKnown};

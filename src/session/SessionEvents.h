@@ -50,7 +50,7 @@ public:
 
     // The events `outcome` ended; `state` and `link` as the step left them.
     std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                       const CDevLink& link);
+                                       const DevLink& link);
 
     // "written" or "factory-reset": the read-back result ("verified": "equal",
     // "differs", "not read back"), the fields that differ when read back, and

@@ -18,29 +18,29 @@ const char* TableStatusText(uint8_t status) {
     }
 }
 
-CTablePoller::CTablePoller(CDevLink& link) : m_link(link) {}
+TablePoller::TablePoller(DevLink& link) : m_link(link) {}
 
-void CTablePoller::Start() {
-    m_bReleased = false;
+void TablePoller::Start() {
+    m_released = false;
     m_link.Handover().Begin(StateOf(FrameType::Status));
 }
 
-void CTablePoller::Release() {
-    if (m_bReleased) return;
-    m_bReleased = true;
+void TablePoller::Release() {
+    if (m_released) return;
+    m_released = true;
     m_link.Handover().Begin(STATE_IDLE);
 }
 
-void CTablePoller::PortLost(const char* message, TablePollResult& result) {
+void TablePoller::PortLost(const char* message, TablePollResult& result) {
     // Closed before the message is shown, so ticks arriving while the box is
     // open find the link closed and do nothing.
     m_link.Close();
     result.portError = message;
 }
 
-TablePollResult CTablePoller::Step() {
+TablePollResult TablePoller::Step() {
     TablePollResult result;
-    if (m_bReleased || !m_link.IsOpen()) return result;
+    if (m_released || !m_link.IsOpen()) return result;
     if (m_link.Handover().Active()) {
         // The main polling's frame is finished first; its reply is not shown here.
         const HandoverStep step = m_link.Handover().Step();
@@ -65,8 +65,8 @@ TablePollResult CTablePoller::Step() {
             case ReceiveResult::Bad:
             case ReceiveResult::Garbled:
             case ReceiveResult::Timeout:
-                m_strStatus = TEXT_OFFLINE;
-                m_strPointerPos.clear();
+                m_status = TEXT_OFFLINE;
+                m_pointerPos.clear();
                 result.textsChanged = true;
                 m_link.SetState(StateOf(FrameType::Status));
                 m_link.DecodeReply(FrameType::None);
@@ -97,14 +97,14 @@ TablePollResult CTablePoller::Step() {
     return result;
 }
 
-void CTablePoller::ShowStatusReply() {
+void TablePoller::ShowStatusReply() {
     const LiveData& live = m_link.Live();
     if (live.pos_L >= 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", live.pos_L * 0.1);
-        m_strPointerPos = text;
+        m_pointerPos = text;
     } else {
-        m_strPointerPos = TEXT_ERROR;
+        m_pointerPos = TEXT_ERROR;
     }
-    m_strStatus = TableStatusText(live.status);
+    m_status = TableStatusText(live.status);
 }

@@ -15,9 +15,9 @@ struct TablePollResult {
     const char* portError = nullptr;  // "COM Port Error" / "COM port error", or none
 };
 
-class CTablePoller {
+class TablePoller {
 public:
-    explicit CTablePoller(CDevLink& link);
+    explicit TablePoller(DevLink& link);
 
     // The window opened: the link is taken over at the next frame boundary (a
     // frame of the main polling still on its way is finished and its reply
@@ -33,17 +33,17 @@ public:
     // thrown away by whoever steps the link next.
     void Release();
 
-    const std::string& Status() const { return m_strStatus; }
-    const std::string& PointerPos() const { return m_strPointerPos; }
+    const std::string& Status() const { return m_status; }
+    const std::string& PointerPos() const { return m_pointerPos; }
 
 private:
     void ShowStatusReply();
     void PortLost(const char* message, TablePollResult& result);
 
-    CDevLink& m_link;
-    std::string m_strStatus;
-    std::string m_strPointerPos;
-    bool m_bReleased = false;
+    DevLink& m_link;
+    std::string m_status;
+    std::string m_pointerPos;
+    bool m_released = false;
 };
 
 // Status text of a status code as the table window words it.

@@ -103,8 +103,8 @@ public:
     // or fetches its table; a write that follows then names no changed fields.
     void SetReadsForUser(bool forUser);
 
-    CDevLink& Link() { return m_link; }
-    const CDevLink& Link() const { return m_link; }
+    DevLink& Link() { return m_link; }
+    const DevLink& Link() const { return m_link; }
     MainLinkState& State() { return m_state; }
     const MainLinkState& State() const { return m_state; }
     const MainSequencer& Sequencer() const { return m_sequencer; }
@@ -132,7 +132,7 @@ private:
     void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
 
     UnitSessionOptions m_options;
-    CDevLink m_link;
+    DevLink m_link;
     MainLinkState m_state;
     MainSequencer m_sequencer;
     CalibrationRecordKeeper m_record;

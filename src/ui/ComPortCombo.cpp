@@ -17,21 +17,21 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QString port = index.data(CComPortCombo::PortTextRole).toString();
+        const QString port = index.data(ComPortCombo::PortTextRole).toString();
         if (!port.isEmpty()) option->text += QStringLiteral("   ") + port;
     }
 };
 
 }  // namespace
 
-CComPortCombo::CComPortCombo(QWidget* parent) : QComboBox(parent) {
+ComPortCombo::ComPortCombo(QWidget* parent) : QComboBox(parent) {
     for (int row = 0; row < ComNumber::COUNT; ++row) addItem(QString::fromStdString(ComNumber::AtRow(row).Name()));
     setMaxVisibleItems(ComNumber::COUNT);
     setItemDelegate(new PortItemDelegate(this));
-    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &CComPortCombo::ShowCurrentAsToolTip);
+    connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, &ComPortCombo::ShowCurrentAsToolTip);
 }
 
-void CComPortCombo::SetPortTexts(const QStringList& texts) {
+void ComPortCombo::SetPortTexts(const QStringList& texts) {
     for (int i = 0; i < count(); ++i) {
         const QString text = i < texts.size() ? texts[i] : QString();
         setItemData(i, text, PortTextRole);
@@ -40,14 +40,14 @@ void CComPortCombo::SetPortTexts(const QStringList& texts) {
     ShowCurrentAsToolTip();
 }
 
-QString CComPortCombo::PortText(int index) const { return itemData(index, PortTextRole).toString(); }
+QString ComPortCombo::PortText(int index) const { return itemData(index, PortTextRole).toString(); }
 
-QString CComPortCombo::ListText(int index) const {
+QString ComPortCombo::ListText(int index) const {
     const QString port = PortText(index);
     return port.isEmpty() ? itemText(index) : itemText(index) + QStringLiteral("   ") + port;
 }
 
-void CComPortCombo::showPopup() {
+void ComPortCombo::showPopup() {
     emit aboutToShowPopup();
     // The closed box holds just "COMn"; the open list is as wide as its longest line.
     int widest = width();
@@ -57,4 +57,4 @@ void CComPortCombo::showPopup() {
     QComboBox::showPopup();
 }
 
-void CComPortCombo::ShowCurrentAsToolTip() { setToolTip(currentIndex() >= 0 ? PortText(currentIndex()) : QString()); }
+void ComPortCombo::ShowCurrentAsToolTip() { setToolTip(currentIndex() >= 0 ? PortText(currentIndex()) : QString()); }

@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QStringList>
 
-class CComPortCombo : public QComboBox {
+class ComPortCombo : public QComboBox {
     Q_OBJECT
 public:
     // Item data role holding the device text shown beside the number.
     static constexpr int PortTextRole = Qt::UserRole + 1;
 
-    explicit CComPortCombo(QWidget* parent);
+    explicit ComPortCombo(QWidget* parent);
 
     // Device texts for the items in order ("" for a number with nothing behind it).
     void SetPortTexts(const QStringList& texts);

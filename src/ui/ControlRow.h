@@ -10,7 +10,7 @@ enum class ControlKind {
     Label,        // left-aligned text
     LabelRight,   // right-aligned text
     LabelCenter,  // centred text
-    NumberEdit,   // CNumEdit
+    NumberEdit,   // NumEdit
     TextEdit,     // plain single-line edit
     TextLog,      // multi-line text, lines not wrapped
     CheckBox,

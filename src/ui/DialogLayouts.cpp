@@ -19,7 +19,7 @@ constexpr int ROW_HEIGHT = 12;
 
 }  // namespace
 
-const std::vector<ControlRow>& ZeroDlgLayout() {
+const std::vector<ControlRow>& ZeroDialogLayout() {
     static const std::vector<ControlRow> layout = {
         {0, K::Group, "Shift actual position to :", 7, 7, 98, 62, 0},
         {ID_ZERO_TO_225, K::Radio, "225.0 deg", 14, 20, 60, 10, FLAG_GROUP_START},
@@ -33,7 +33,7 @@ const std::vector<ControlRow>& ZeroDlgLayout() {
     return layout;
 }
 
-const std::vector<ControlRow>& AboutDlgLayout() {
+const std::vector<ControlRow>& AboutDialogLayout() {
     static const std::vector<ControlRow> layout = {
         {ID_ABOUT_ICON, K::Label, "", 11, 17, 20, 20, MID},
         {0, K::Label, ABOUT_TITLE, 40, 10, 119, 8, MID},
@@ -43,7 +43,7 @@ const std::vector<ControlRow>& AboutDlgLayout() {
     return layout;
 }
 
-const std::vector<ControlRow>& LinTabDlgLayout() {
+const std::vector<ControlRow>& TableWindowLayout() {
     static const std::vector<ControlRow> layout = [] {
         static const char* const rowNumbers[MAX_POINTS] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",
                                                            "8",  "9",  "10", "11", "12", "13", "14",
@@ -84,9 +84,9 @@ const std::vector<ControlRow>& LinTabDlgLayout() {
     return layout;
 }
 
-FormSize LinTabDlgSize() { return {307, ROW_TOP + MAX_POINTS * ROW_STEP + 10}; }
+FormSize TableWindowSize() { return {307, ROW_TOP + MAX_POINTS * ROW_STEP + 10}; }
 
-const std::vector<ControlRow>& TrimDlgLayout() {
+const std::vector<ControlRow>& DebugWindowLayout() {
     static const std::vector<ControlRow> layout = [] {
         static const char* const trimLabels[TRIM_POINTS] = {"4.0mA ~", "8.0mA ~", "12.0mA ~", "16.0mA ~",
                                                             "20.0mA ~"};

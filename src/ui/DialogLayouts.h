@@ -11,15 +11,15 @@ struct FormSize {
     int height;
 };
 
-const std::vector<ControlRow>& ZeroDlgLayout();
+const std::vector<ControlRow>& ZeroDialogLayout();
 constexpr FormSize ZERO_DLG_SIZE{170, 76};
 
-const std::vector<ControlRow>& AboutDlgLayout();
+const std::vector<ControlRow>& AboutDialogLayout();
 constexpr FormSize ABOUT_DLG_SIZE{235, 55};
 
-const std::vector<ControlRow>& LinTabDlgLayout();
-FormSize LinTabDlgSize();
+const std::vector<ControlRow>& TableWindowLayout();
+FormSize TableWindowSize();
 
-// The log's width grows with its font beyond the table's (CTrimDlg).
-const std::vector<ControlRow>& TrimDlgLayout();
+// The log's width grows with its font beyond the table's (DebugWindow).
+const std::vector<ControlRow>& DebugWindowLayout();
 constexpr FormSize TRIM_DLG_SIZE{434, 266};

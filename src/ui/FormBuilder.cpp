@@ -41,7 +41,7 @@ QWidget* MakeWidget(const ControlRow& row, QWidget* parent) {
         return label;
     }
     case ControlKind::NumberEdit:
-        return new CNumEdit(parent);
+        return new NumEdit(parent);
     case ControlKind::TextEdit:
         return new QLineEdit(parent);
     case ControlKind::TextLog: {

@@ -10,7 +10,7 @@ constexpr unsigned DIS = FLAG_DISABLED;
 
 }  // namespace
 
-const std::vector<ControlRow>& MainDlgLayout() {
+const std::vector<ControlRow>& MainWindowLayout() {
     static const std::vector<ControlRow> layout = {
         // Input
         {ID_GROUP_INPUT, K::Group, "Input", 6, 6, 216, 90, 0},

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent) {}
+NumEdit::NumEdit(QWidget* parent) : QLineEdit(parent) {}
 
 namespace {
 
@@ -18,7 +18,7 @@ bool IsPlainAscii(QChar ch) { return ch.unicode() >= 0x20 && ch.unicode() < 0x7f
 
 }  // namespace
 
-std::string CNumEdit::ModelText(const QString& shown, QString* foreign) {
+std::string NumEdit::ModelText(const QString& shown, QString* foreign) {
     std::string out;
     out.reserve(static_cast<std::size_t>(shown.size()));
     for (const QChar ch : shown) {
@@ -32,7 +32,7 @@ std::string CNumEdit::ModelText(const QString& shown, QString* foreign) {
     return out;
 }
 
-void CNumEdit::PullFromControl() {
+void NumEdit::PullFromControl() {
     m_foreign.clear();
     m_field.SetText(ModelText(text(), &m_foreign));
     if (hasSelectedText()) {
@@ -45,7 +45,7 @@ void CNumEdit::PullFromControl() {
     }
 }
 
-void CNumEdit::PushTextToControl() {
+void NumEdit::PushTextToControl() {
     QString wanted;
     qsizetype nextForeign = 0;
     for (const char c : m_field.Text()) {
@@ -57,7 +57,7 @@ void CNumEdit::PushTextToControl() {
     if (text() != wanted) setText(wanted);
 }
 
-void CNumEdit::PushSelectionToControl() {
+void NumEdit::PushSelectionToControl() {
     const int start = static_cast<int>(m_field.SelStart());
     const int end = static_cast<int>(m_field.SelEnd());
     if (start == end)
@@ -66,37 +66,37 @@ void CNumEdit::PushSelectionToControl() {
         setSelection(start, end - start);
 }
 
-void CNumEdit::Setup(double minimum, double maximum, uint8_t decimals) {
+void NumEdit::Setup(double minimum, double maximum, uint8_t decimals) {
     PullFromControl();
     m_field.Setup(minimum, maximum, decimals);
     PushTextToControl();
 }
 
-void CNumEdit::SetRange(double minimum, double maximum) { m_field.SetRange(minimum, maximum); }
+void NumEdit::SetRange(double minimum, double maximum) { m_field.SetRange(minimum, maximum); }
 
-void CNumEdit::SetDecimals(uint8_t decimals) {
+void NumEdit::SetDecimals(uint8_t decimals) {
     PullFromControl();
     m_field.SetDecimals(decimals);
     PushTextToControl();
 }
 
-double CNumEdit::GetValue() {
+double NumEdit::GetValue() {
     m_field.SetText(ModelText(text(), nullptr));
     return m_field.GetValue();
 }
 
-void CNumEdit::SetValue(double value) {
+void NumEdit::SetValue(double value) {
     m_field.SetValue(value);
     setText(QString::fromLatin1(m_field.Text()));
 }
 
-bool CNumEdit::IsEmpty() const { return m_field.IsEmpty(); }
+bool NumEdit::IsEmpty() const { return m_field.IsEmpty(); }
 
-void CNumEdit::ClearText(bool clear) {
+void NumEdit::ClearText(bool clear) {
     if (clear) setText(QString());
 }
 
-void CNumEdit::keyPressEvent(QKeyEvent* event) {
+void NumEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace) {
         QLineEdit::keyPressEvent(event);
         return;
@@ -132,12 +132,12 @@ void CNumEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CNumEdit::focusInEvent(QFocusEvent* event) {
+void NumEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     emit focusGained();
 }
 
-void CNumEdit::focusOutEvent(QFocusEvent* event) {
+void NumEdit::focusOutEvent(QFocusEvent* event) {
     // A context menu (paste) only borrows the focus; the field is not left.
     if (event->reason() == Qt::PopupFocusReason) {
         QLineEdit::focusOutEvent(event);

@@ -13,10 +13,10 @@
 class QFocusEvent;
 class QKeyEvent;
 
-class CNumEdit : public QLineEdit {
+class NumEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit CNumEdit(QWidget* parent = nullptr);
+    explicit NumEdit(QWidget* parent = nullptr);
 
     void Setup(double minimum, double maximum, uint8_t decimals);
     void SetRange(double minimum, double maximum);

@@ -4,7 +4,7 @@ UnattendedPrompter::UnattendedPrompter(std::ostream& out, const char* program) :
 
 PromptAnswer UnattendedPrompter::Message(QWidget*, const QString& caption, const QString& text, PromptIcon icon,
                                          PromptButtons, PromptAnswer defaultButton) {
-    if (icon == PromptIcon::Error) ++m_nErrors;
+    if (icon == PromptIcon::Error) ++m_errors;
     // One message, its further lines indented under the first.
     QString body = text;
     body.replace(QLatin1Char('\n'), QStringLiteral("\n    "));

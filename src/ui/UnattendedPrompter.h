@@ -18,10 +18,10 @@ public:
     std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
 
     // Messages with the error icon written so far.
-    int ErrorCount() const { return m_nErrors; }
+    int ErrorCount() const { return m_errors; }
 
 private:
     std::ostream& m_out;
     const char* m_program;
-    int m_nErrors = 0;
+    int m_errors = 0;
 };

@@ -4,7 +4,7 @@
 #include "ui/FileErrorText.h"
 
 ComNumber WindowSettings::Load(QString* error) {
-    CIniFile settings;
+    IniFile settings;
     settings.SetPath(m_path);
     const bool loaded = settings.Load();
     int32_t number = 0;
@@ -23,7 +23,7 @@ bool WindowSettings::Save(ComNumber port, QString* error) {
     m_saved = false;
     if (m_keepFile) return false;  // the user was told at start
     const QString path = QString::fromStdString(m_path);
-    CIniFile settings;
+    IniFile settings;
     settings.SetPath(m_path);
     if (!settings.EmptyFile()) {
         *error = FileErrorText("The COM port setting could not be saved to", path, settings.LastError());

@@ -115,9 +115,9 @@ TEST_F(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
 
 TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
     options.startTimer = true;
-    CCalApp app(ports, prompter, documents, options);
+    CalApp app(ports, prompter, documents, options);
     std::string statusAtClose;
-    const int code = app.Run([&](CMainDlg& main) {
+    const int code = app.Run([&](MainWindow& main) {
         // Closes the window once the unit is online: the real timer drives the link.
         auto* watch = new QTimer(&main);
         QObject::connect(watch, &QTimer::timeout, &main, [&main, &statusAtClose] {
@@ -135,7 +135,7 @@ TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
 TEST_F(Startup, ScreenshotShowsTheWindowOnline) {
     unit.LoadFactoryDefaults();
     unit.SetToolPosition(1000);
-    CCalApp app(ports, prompter, documents, options);
+    CalApp app(ports, prompter, documents, options);
     const QString picture = Path("main-window.png");
     EXPECT_EQ(app.Screenshot(picture, 20000), 0);
     const QImage image(picture);
@@ -232,7 +232,7 @@ TEST_F(Startup, ScreenshotEndsWithItsOwnStatusWhenTheSettingCannotBeSaved) {
     options.settingsPath = Path("settings/vornel.ini").toStdString();
     options.pause = [this](int) { QDir(Path("settings")).removeRecursively(); };
     unit.LoadFactoryDefaults();
-    CCalApp app(ports, prompter, documents, options);
+    CalApp app(ports, prompter, documents, options);
     EXPECT_EQ(app.Screenshot(Path("main-window.png"), 20000), SCREENSHOT_NO_SETTINGS);
     EXPECT_FALSE(QImage(Path("main-window.png")).isNull()) << "the picture is saved all the same";
     ASSERT_EQ(prompter.messages.size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(Startup, ScreenshotsOfTheCurveAndTheMonitorShowTheUnitsRecord) {
     record.point_reading[1] = 1600;
     unit.LoadParams(record);
     unit.SetToolPosition(1000);
-    CCalApp app(ports, prompter, documents, options);
+    CalApp app(ports, prompter, documents, options);
     const QString curve = Path("curve.png");
     EXPECT_EQ(app.Screenshot(curve, 30000, ScreenshotWindow::Curve), SCREENSHOT_OK);
     const QImage curveImage(curve);

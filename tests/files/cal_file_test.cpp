@@ -247,11 +247,11 @@ TEST_F(CalFileTest, LineEndsInTextsNeverAddLinesOrKeys) {
     ASSERT_EQ(SaveCalFile(path, p, nullptr), CalFileResult::Ok);
     EXPECT_NE(ReadBytes(path).find(Section("MISC", {"SERIAL_NO=SNTYPE=X", "TYPE=G1UNITS=", "UNITS=br"})),
               std::string::npos);
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.Load());
     ASSERT_EQ(ini.Sections().size(), 5u);
-    EXPECT_EQ(ini.Sections()[4].m_aKeys, (std::vector<std::string>{"SERIAL_NO", "TYPE", "UNITS"}));
+    EXPECT_EQ(ini.Sections()[4].m_keys, (std::vector<std::string>{"SERIAL_NO", "TYPE", "UNITS"}));
 
     EXPECT_EQ(CalFileText(q), Replace(CalFileText(SampleRecord()), "SERIAL_NO=SN17", "SERIAL_NO=AB"));
 }

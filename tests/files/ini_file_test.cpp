@@ -16,7 +16,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 Entries EntriesOf(const IniSection& s) {
     Entries e;
-    for (std::size_t i = 0; i < s.m_aKeys.size(); ++i) e.emplace_back(s.m_aKeys[i], s.m_aValues[i]);
+    for (std::size_t i = 0; i < s.m_keys.size(); ++i) e.emplace_back(s.m_keys[i], s.m_values[i]);
     return e;
 }
 
@@ -28,7 +28,7 @@ protected:
     // Loads `bytes` through a fresh store and returns its sections.
     std::vector<IniSection> LoadText(const std::string& bytes) {
         WriteBytes(path, bytes);
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(path);
         EXPECT_TRUE(ini.Load());
         return ini.Sections();
@@ -38,7 +38,7 @@ protected:
 TEST_F(IniFileTest, SplitsLinesAtTheFirstEqualsSignWithoutTrimming) {
     const auto sections = LoadText("[S]\r\nKEY=\r\n=VALUE\r\nTEXT\r\nA=B=C\r\n K = V \r\n");
     ASSERT_EQ(sections.size(), 1u);
-    EXPECT_EQ(sections[0].m_strName, "S");
+    EXPECT_EQ(sections[0].m_name, "S");
     const Entries expected = {{"KEY", ""}, {"", "VALUE"}, {"", "TEXT"}, {"A", "B=C"}, {" K ", " V "}};
     EXPECT_EQ(EntriesOf(sections[0]), expected);
 }
@@ -49,16 +49,16 @@ TEST_F(IniFileTest, AcceptsEveryLineEndAndSkipsEmptyLines) {
                                    "[A]\rX=1\rY=2\r[B]\rZ=3\r", "stray=0\n\n[A]\r\n\r\nX=1\rY=2\n\r\n[B]\r\rZ=3"}) {
         const auto sections = LoadText(text);
         ASSERT_EQ(sections.size(), 2u) << text;
-        EXPECT_EQ(sections[0].m_strName, "A");
+        EXPECT_EQ(sections[0].m_name, "A");
         EXPECT_EQ(EntriesOf(sections[0]), expected) << text;
-        EXPECT_EQ(sections[1].m_strName, "B");
+        EXPECT_EQ(sections[1].m_name, "B");
         EXPECT_EQ(EntriesOf(sections[1]), (Entries{{"Z", "3"}})) << text;
     }
 }
 
 TEST_F(IniFileTest, LooksUpIgnoringCaseAndTakesTheFirstMatch) {
     WriteBytes(path, "[main]\r\nkey=first\r\nKEY=second\r\n[MAIN]\r\nkey=hidden\r\nOther=o\r\n");
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.GetValue("MAIN", "Key"), "first");
@@ -77,7 +77,7 @@ TEST_F(IniFileTest, IntegerConversionLikePercentI) {
     std::string file = "[N]\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i) file += "K" + std::to_string(i) + "=" + cases[i].text + "\r\n";
     WriteBytes(path, file);
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.Load());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -94,7 +94,7 @@ TEST_F(IniFileTest, IntegerConversionLikePercentI) {
 
 TEST_F(IniFileTest, WritesHeadersWithCrLfAndEntriesSeparatedByLoneCr) {
     {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(path);
         ASSERT_TRUE(ini.EmptyFile());
         ini.AddSection("A");
@@ -111,7 +111,7 @@ TEST_F(IniFileTest, WritesHeadersWithCrLfAndEntriesSeparatedByLoneCr) {
 
 TEST_F(IniFileTest, ThreeEntriesAndDuplicateKeysReadBackInOrder) {
     {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(path);
         ASSERT_TRUE(ini.EmptyFile());
         ini.AddSection("S");
@@ -128,7 +128,7 @@ TEST_F(IniFileTest, ThreeEntriesAndDuplicateKeysReadBackInOrder) {
 }
 
 TEST_F(IniFileTest, SetValueOnAMissingSectionLeavesTheStoreClean) {
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ini.AddSection("S");
     EXPECT_FALSE(ini.IsModified());
@@ -140,7 +140,7 @@ TEST_F(IniFileTest, SetValueOnAMissingSectionLeavesTheStoreClean) {
 }
 
 TEST_F(IniFileTest, PathAndLoadWithoutAFile) {
-    CIniFile ini;
+    IniFile ini;
     EXPECT_FALSE(ini.Load());  // no path yet
     EXPECT_TRUE(ini.Sections().empty());
     ini.SetPath(path);
@@ -150,7 +150,7 @@ TEST_F(IniFileTest, PathAndLoadWithoutAFile) {
     EXPECT_TRUE(ini.Sections().empty());
     EXPECT_NE(ini.LastError().find(path), std::string::npos);
 
-    CIniFile onFolder;
+    IniFile onFolder;
     onFolder.SetPath(dir.Path());
     EXPECT_FALSE(onFolder.Load());
 }
@@ -174,7 +174,7 @@ TEST_F(IniFileTest, LoadTellsAMissingFileFromOneItRefuses) {
         {dir.Path(), false, false},
     };
     for (const Case& c : cases) {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(c.name);
         EXPECT_EQ(ini.Load(), c.loads) << c.name;
         EXPECT_EQ(ini.FileMissing(), c.missing) << c.name;
@@ -192,7 +192,7 @@ TEST_F(IniFileTest, NeverWritesOverWhatIsNotARegularFile) {
     const std::string nullLink = dir.File("null.ini");
     ASSERT_EQ(symlink("/dev/null", nullLink.c_str()), 0);
     for (const std::string& target : {fifo, nullLink}) {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(target);
         EXPECT_FALSE(ini.EmptyFile()) << target;
         EXPECT_NE(ini.LastError().find("not a file; it is left as it is"), std::string::npos) << ini.LastError();
@@ -212,7 +212,7 @@ TEST_F(IniFileTest, NeverWritesOverWhatIsNotARegularFile) {
 
 TEST_F(IniFileTest, DestructorWritesAModifiedStore) {
     {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(path);
         ini.AddSection("S");
         ini.SetValue("S", "K", "V");
@@ -222,7 +222,7 @@ TEST_F(IniFileTest, DestructorWritesAModifiedStore) {
 
 TEST_F(IniFileTest, EmptyFileReplacesTheWholeOldContentOnlyWhenWritten) {
     WriteBytes(path, "[OLD]\r\nGONE=1\r\n[KEEP]\r\nX=old\r\n");
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.EmptyFile());
     EXPECT_EQ(ReadBytes(path), "[OLD]\r\nGONE=1\r\n[KEEP]\r\nX=old\r\n");  // not cut up front
@@ -238,7 +238,7 @@ TEST_F(IniFileTest, EmptyFileReplacesTheWholeOldContentOnlyWhenWritten) {
 TEST_F(IniFileTest, EmptyFileWithNothingSetLeavesAnEmptyFile) {
     WriteBytes(path, "[OLD]\r\nK=V\r\n");
     {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(path);
         ASSERT_TRUE(ini.EmptyFile());
         ini.AddSection("ONLY_HEADER");
@@ -251,7 +251,7 @@ TEST_F(IniFileTest, ReplacedFileKeepsItsPermissionsAndANewOneGets0644) {
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     const std::string fresh = dir.File("fresh.ini");
     for (const std::string& p : {path, fresh}) {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(p);
         ASSERT_TRUE(ini.EmptyFile());
         ini.AddSection("S");
@@ -269,7 +269,7 @@ TEST_F(IniFileTest, WritingThroughASymbolicLinkReplacesItsTarget) {
     const std::string target = dir.File("real.ini");
     WriteBytes(target, "old");
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.EmptyFile());
     ini.AddSection("S");
@@ -287,7 +287,7 @@ TEST_F(IniFileTest, EmptyFileReportsAPathThatCannotBeCreated) {
     ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
     const std::string cases[] = {dir.File("no/such/folder/f.ini"), plainFile + "/f.ini", dir.File("folder"), ""};
     for (const std::string& target : cases) {
-        CIniFile ini;
+        IniFile ini;
         ini.SetPath(target);
         EXPECT_FALSE(ini.EmptyFile()) << target;
         EXPECT_NE(ini.LastError().find("\"" + target + "\""), std::string::npos) << ini.LastError();
@@ -306,7 +306,7 @@ TEST_F(IniFileTest, EmptyFileInAFolderWithoutWritePermission) {
     if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; the other failure tests cover this path";
     const std::string locked = dir.File("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(locked + "/f.ini");
     EXPECT_FALSE(ini.EmptyFile());
     EXPECT_NE(ini.LastError().find("Permission denied"), std::string::npos) << ini.LastError();
@@ -315,7 +315,7 @@ TEST_F(IniFileTest, EmptyFileInAFolderWithoutWritePermission) {
 TEST_F(IniFileTest, AFailedWriteKeepsTheOldFile) {
     const std::string old = "[OLD]\r\nK=kept\r\n";
     WriteBytes(path, old);
-    CIniFile ini;
+    IniFile ini;
     ini.SetPath(path);
     ASSERT_TRUE(ini.EmptyFile());
     ini.AddSection("BIG");

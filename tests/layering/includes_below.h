@@ -5,4 +5,4 @@
 
 #include "includes_qt.h"
 #include "model/CalParams.h"
-#include "ui/MainDlg.h"
+#include "ui/MainWindow.h"

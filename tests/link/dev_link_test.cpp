@@ -21,7 +21,7 @@ protected:
     }
 
     FakeOpener opener;
-    CDevLink link{opener};
+    DevLink link{opener};
 };
 
 }  // namespace
@@ -274,7 +274,7 @@ TEST_F(LinkTest, ReceiveJudgesTheReply) {
     };
     for (const Case& c : cases) {
         FakeOpener fresh;
-        CDevLink l(fresh);
+        DevLink l(fresh);
         ASSERT_TRUE(l.Open(ComNumber(1)));
         fresh.line.Send(c.text);
         EXPECT_EQ(l.ReceiveStep(), c.result) << '"' << c.text << '"';
@@ -368,7 +368,7 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
     };
     for (const Case& c : cases) {
         FakeOpener fresh;
-        CDevLink l(fresh);
+        DevLink l(fresh);
         ASSERT_TRUE(l.Open(ComNumber(1)));
         l.SetTx("S2");
         fresh.line.usable = !c.unusable;

@@ -37,7 +37,7 @@ protected:
     }
 
     FakeOpener opener;
-    CDevLink link{opener};
+    DevLink link{opener};
 };
 
 TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {

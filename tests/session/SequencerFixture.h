@@ -84,7 +84,7 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
+    DevLink link{opener};
     MainLinkState state;
     RecordingHost host;
     MainSequencer seq{link, state, host};

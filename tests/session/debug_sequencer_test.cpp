@@ -59,9 +59,9 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
+    DevLink link{opener};
     uint64_t now = 5'000'000'000;
-    CDebugSequencer seq{link, [this] { return now; }};
+    DebugSequencer seq{link, [this] { return now; }};
     std::vector<std::string> portErrors;
     int zeroReads = 0;
     int trimReads = 0;
@@ -290,7 +290,7 @@ TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
 class DebugCloseTest : public SequencerTest {
 protected:
     uint64_t now = 0;
-    CDebugSequencer debug{link, [this] { return now; }};
+    DebugSequencer debug{link, [this] { return now; }};
 
     void DebugTick() {
         sim.Advance(10);

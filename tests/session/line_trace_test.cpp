@@ -48,7 +48,7 @@ protected:
         return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
     }
 
-    CLineTrace trace{TRACE_DEFAULT_LINES, [this] { return static_cast<uint64_t>(sim.NowMs()); }};
+    LineTrace trace{TRACE_DEFAULT_LINES, [this] { return static_cast<uint64_t>(sim.NowMs()); }};
 };
 
 }  // namespace
@@ -183,13 +183,13 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
     auto session = [](bool traced) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        CDevLink l(ports);
+        DevLink l(ports);
         MainLinkState s;
         RecordingHost h;
         MainSequencer sq(l, s, h);
         h.seq = &sq;
         h.state = &s;
-        CLineTrace t;
+        LineTrace t;
         if (traced) l.SetObserver(&t);
         std::vector<std::pair<int, std::string>> arrivals;
         sq.Connect(ComNumber(1));
@@ -237,7 +237,7 @@ TEST(LineTraceFormat, CommandNamesAndColumns) {
 
 TEST(LineTraceRing, KeepsTheNewestLinesAndCountsWhatWasMissed) {
     uint64_t now = 0;
-    CLineTrace trace(3, [&] { return now; });
+    LineTrace trace(3, [&] { return now; });
     for (int i = 0; i < 5; ++i) {
         now += 10;
         trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, std::to_string(i)});
@@ -262,7 +262,7 @@ TEST(LineTraceRing, KeepsTheNewestLinesAndCountsWhatWasMissed) {
 }
 
 TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
-    CLineTrace trace(4, [] { return uint64_t{0}; });
+    LineTrace trace(4, [] { return uint64_t{0}; });
     TraceView view(10);
     auto event = [&](const char* text) {
         trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Good, StateOf(FrameType::Ident), 0, text});
@@ -299,7 +299,7 @@ TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
 }
 
 TEST(LineTraceView, HoldsAtMostItsCapacity) {
-    CLineTrace trace(100, [] { return uint64_t{0}; });
+    LineTrace trace(100, [] { return uint64_t{0}; });
     TraceView view(5);
     for (int i = 0; i < 12; ++i) trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, "x"});
     view.Refresh(trace);
@@ -311,7 +311,7 @@ TEST(LineTraceStream, WritesEachLineAsItHappens) {
     uint64_t now = 1000;
     StreamTrace stream(out, [&] { return now; });
     FakeOpener opener;
-    CDevLink link(opener);
+    DevLink link(opener);
     link.SetObserver(&stream);
     ASSERT_TRUE(link.Open(ComNumber(1)));
     now += 250;
@@ -336,7 +336,7 @@ TEST(LineTraceStream, AFailedOpenAndALostLineAreTold) {
     std::ostringstream out;
     StreamTrace stream(out, [] { return uint64_t{0}; });
     FakeOpener opener;
-    CDevLink link(opener);
+    DevLink link(opener);
     link.SetObserver(&stream);
     opener.available = false;
     EXPECT_FALSE(link.Open(ComNumber(3)));

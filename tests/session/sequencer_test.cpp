@@ -206,7 +206,7 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
     EXPECT_EQ(link.Pending(), 64);
 
-    // For each wait state, the values m_nWait takes there once the reply is in.
+    // For each wait state, the values m_wait takes there once the reply is in.
     std::vector<std::vector<int>> waits(14);
     for (int i = 0; i < 20000 && !(link.Pending() == 0 && Idle()); ++i) {
         int before = link.State();
@@ -283,7 +283,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
     for (const Case& c : cases) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        CDevLink l(ports);
+        DevLink l(ports);
         MainLinkState s;
         RecordingHost h;
         MainSequencer q(l, s, h);
@@ -446,7 +446,7 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
 TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     SimUnit unit;
     SimPortOpener ports(unit);
-    CDevLink link(ports);
+    DevLink link(ports);
     const CalParams record = ThreePointRecord();
     for (uint8_t status : {0, 113, 7, 255}) {
         link.Live().status = status;
@@ -475,7 +475,7 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
 TEST(LinkRequests, ZeroNeedsAValidPosition) {
     SimUnit unit;
     SimPortOpener ports(unit);
-    CDevLink link(ports);
+    DevLink link(ports);
     link.Live().pos_L = -1;
     link.Live().status = STATUS_ONLINE;
     EXPECT_EQ(CheckZeroPossible(link), RequestResult::NoPosition);

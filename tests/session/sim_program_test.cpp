@@ -56,7 +56,7 @@ protected:
     bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
 
     SystemPortOpener opener;
-    CDevLink link{opener};
+    DevLink link{opener};
     MainLinkState state;
     RecordingHost host;
     MainSequencer seq{link, state, host};

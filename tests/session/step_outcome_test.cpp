@@ -211,7 +211,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
     for (bool repeat : {false, true}) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        CDevLink l(ports);
+        DevLink l(ports);
         MainLinkState s;
         RecordingHost h;
         MainSequencer q(l, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});

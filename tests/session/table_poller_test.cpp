@@ -37,8 +37,8 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
-    CTablePoller poller{link};
+    DevLink link{opener};
+    TablePoller poller{link};
     std::vector<std::string> portErrors;
     long ticks = 0;
 };

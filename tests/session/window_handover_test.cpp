@@ -36,13 +36,13 @@ struct Bench {
     SimUnit sim;
     SimPortOpener simPorts{sim};
     WireTapOpener ports{simPorts};
-    CDevLink link{ports};
+    DevLink link{ports};
     MainLinkState state;
     RecordingHost host;
     MainSequencer main{link, state, host};
     uint64_t now = 0;
-    CDebugSequencer debug{link, [this] { return now; }};
-    CTablePoller table{link};
+    DebugSequencer debug{link, [this] { return now; }};
+    TablePoller table{link};
 
     Bench() {
         host.seq = &main;

@@ -14,13 +14,13 @@
 #include "sim/SimUnit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
-#include "ui/TrimDlg.h"
+#include "ui/DebugWindow.h"
 
 class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
-        dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
+        dlg = std::make_unique<DebugWindow>(&link, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     void Tick() {
@@ -35,7 +35,7 @@ protected:
     uint64_t now = 1000000000;
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
+    DevLink link{opener};
     ScriptedPrompter prompter;
-    std::unique_ptr<CTrimDlg> dlg;
+    std::unique_ptr<DebugWindow> dlg;
 };

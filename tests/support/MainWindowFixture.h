@@ -22,7 +22,7 @@
 #include "support/RecordingOpener.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
-#include "ui/MainDlg.h"
+#include "ui/MainWindow.h"
 #include "ui/NumEdit.h"
 
 class MainWindowFixture : public ::testing::Test {
@@ -32,8 +32,8 @@ protected:
     SimPortOpener ports{unit};
     ScriptedPrompter prompter;
     RecordingOpener documents;
-    MainDlgOptions options;
-    std::unique_ptr<CMainDlg> window;
+    MainWindowOptions options;
+    std::unique_ptr<MainWindow> window;
     QDate today{2007, 3, 5};
     std::vector<std::string> shutdownLog;
 
@@ -51,7 +51,7 @@ protected:
 
     QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-    void Open() { window = std::make_unique<CMainDlg>(ports, prompter, documents, options); }
+    void Open() { window = std::make_unique<MainWindow>(ports, prompter, documents, options); }
 
     // Opens the window and polls until the unit shows as Online with its firmware.
     void OpenOnline() {

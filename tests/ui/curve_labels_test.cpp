@@ -17,7 +17,7 @@
 #include "model/Angles.h"
 #include "model/CalParams.h"
 #include "model/LinTable.h"
-#include "ui/CurveWnd.h"
+#include "ui/CurveWindow.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ protected:
         // The pointer at three quarters of the travel.
         const uint16_t live =
             static_cast<uint16_t>((k.pos.front() + AngleDiff(k.pos.front(), k.pos.back()) * 3 / 4) % 3600);
-        window = std::make_unique<CCurveWnd>([params, live] { return CurveInput{params, LivePosition{true, live, 1900}}; });
+        window = std::make_unique<CurveWindow>([params, live] { return CurveInput{params, LivePosition{true, live, 1900}}; });
         picture = window->grab().toImage();
         if (const char* dir = std::getenv("VORNEL_CURVE_PICTURES"))
             picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/curve-%1.png").arg(QString::fromLatin1(k.name)));
     }
-    std::unique_ptr<CCurveWnd> window;
+    std::unique_ptr<CurveWindow> window;
     QImage picture;
 };
 
@@ -149,7 +149,7 @@ TEST(CurveMessage, WrapsToTheDefaultWidthAndShowsWhole) {
         p.point_current[i] = static_cast<uint16_t>(512 + 1024 * i);
     }
     ASSERT_EQ(CheckTable(p), TABLE_FS_CROSSES_180);
-    CCurveWnd window([p] { return CurveInput{p, LivePosition{}}; });
+    CurveWindow window([p] { return CurveInput{p, LivePosition{}}; });
     EXPECT_EQ(window.width(), 720);
     window.grab();
     const CurveDrawing& d = window.Plot()->Drawing();

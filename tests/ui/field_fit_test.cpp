@@ -26,7 +26,7 @@
 #include "support/ScriptedPrompter.h"
 #include "ui/DialogUnits.h"
 #include "ui/TextFit.h"
-#include "ui/TrimDlg.h"
+#include "ui/DebugWindow.h"
 
 namespace {
 

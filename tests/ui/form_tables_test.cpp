@@ -16,13 +16,13 @@
 
 #include "link/DevLink.h"
 #include "support/MainWindowFixture.h"
-#include "ui/AboutDlg.h"
+#include "ui/AboutDialog.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
-#include "ui/LinTabDlg.h"
+#include "ui/TableWindow.h"
 #include "ui/MainLayout.h"
-#include "ui/TrimDlg.h"
-#include "ui/ZeroDlg.h"
+#include "ui/DebugWindow.h"
+#include "ui/ZeroDialog.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ const char* ClassOf(ControlKind kind) {
     case ControlKind::LabelCenter:
         return "QLabel";
     case ControlKind::NumberEdit:
-        return "CNumEdit";
+        return "NumEdit";
     case ControlKind::TextEdit:
         return "QLineEdit";
     case ControlKind::TextLog:
@@ -86,9 +86,9 @@ protected:
 };
 
 TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
-    for (const Form& form : {Form{"main", MainDlgLayout()}, Form{"zero", ZeroDlgLayout()},
-                             Form{"about", AboutDlgLayout()}, Form{"lintab", LinTabDlgLayout()},
-                             Form{"trim", TrimDlgLayout()}}) {
+    for (const Form& form : {Form{"main", MainWindowLayout()}, Form{"zero", ZeroDialogLayout()},
+                             Form{"about", AboutDialogLayout()}, Form{"lintab", TableWindowLayout()},
+                             Form{"trim", DebugWindowLayout()}}) {
         std::set<int> ids;
         for (const ControlRow& row : form.table) {
             if (row.id != 0) {
@@ -100,22 +100,22 @@ TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
 
 TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     Open();
-    ExpectBuiltFrom(*window, {"main", MainDlgLayout()});
-    CZeroDlg zero(prompter);
-    ExpectBuiltFrom(zero, {"zero", ZeroDlgLayout()});
-    CAboutDlg about;
-    ExpectBuiltFrom(about, {"about", AboutDlgLayout()});
-    CLinTabDlg lintab(nullptr, FactoryRecord(), prompter);
-    ExpectBuiltFrom(lintab, {"lintab", LinTabDlgLayout()});
-    CTrimDlg trim(nullptr, prompter);
-    ExpectBuiltFrom(trim, {"trim", TrimDlgLayout()});
+    ExpectBuiltFrom(*window, {"main", MainWindowLayout()});
+    ZeroDialog zero(prompter);
+    ExpectBuiltFrom(zero, {"zero", ZeroDialogLayout()});
+    AboutDialog about;
+    ExpectBuiltFrom(about, {"about", AboutDialogLayout()});
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
+    ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
+    DebugWindow trim(nullptr, prompter);
+    ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
 }
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
-    CZeroDlg zero(prompter);
-    CLinTabDlg lintab(nullptr, FactoryRecord(), prompter);
-    for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDlgLayout()},
-                                        {&lintab, &LinTabDlgLayout()}}) {
+    ZeroDialog zero(prompter);
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
+    for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},
+                                        {&lintab, &TableWindowLayout()}}) {
         std::vector<QString> expected;
         for (const ControlRow& row : *table)
             if (row.id != 0) expected.push_back(QString::number(row.id));

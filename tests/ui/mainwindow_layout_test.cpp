@@ -16,9 +16,9 @@
 
 namespace {
 
-class MainWindowLayout : public MainWindowFixture {};
+class MainLayoutTest : public MainWindowFixture {};
 
-TEST_F(MainWindowLayout, EveryControlOfTheFormIsFoundByItsId) {
+TEST_F(MainLayoutTest, EveryControlOfTheFormIsFoundByItsId) {
     Open();
     EXPECT_EQ(window->windowTitle(), "Vornel Calibration");
     struct Expect {
@@ -49,15 +49,15 @@ TEST_F(MainWindowLayout, EveryControlOfTheFormIsFoundByItsId) {
         EXPECT_EQ(caption, c.caption) << c.id;
     }
     for (int id : {1000, 203, 204, 205, 206, 207, 211, 212, 213, 214, 215, 217, 218, 219, 221, 222, 223, 225, 226, 227})
-        EXPECT_NE(window->findChild<CNumEdit*>(QString::number(id)), nullptr) << id;
+        EXPECT_NE(window->findChild<NumEdit*>(QString::number(id)), nullptr) << id;
     for (int id : {236, 237, 244, 245, 241, 242, 243, 1046, 10460}) {
         auto* edit = window->findChild<QLineEdit*>(QString::number(id));
         ASSERT_NE(edit, nullptr) << id;
-        EXPECT_EQ(qobject_cast<CNumEdit*>(edit), nullptr) << id << " is a plain text field";
+        EXPECT_EQ(qobject_cast<NumEdit*>(edit), nullptr) << id << " is a plain text field";
     }
 }
 
-TEST_F(MainWindowLayout, StatesOfTheFreshForm) {
+TEST_F(MainLayoutTest, StatesOfTheFreshForm) {
     Open();
     for (int id : {206, 207, 245, 241, 242, 243, 1046, 10460})
         EXPECT_TRUE(qobject_cast<QLineEdit*>(window->Control(id))->isReadOnly()) << id;
@@ -93,11 +93,11 @@ TEST_F(MainWindowLayout, StatesOfTheFreshForm) {
     EXPECT_EQ(Text(245), "");
 }
 
-TEST_F(MainWindowLayout, ControlsStandWhereTheirDialogUnitsSay) {
+TEST_F(MainLayoutTest, ControlsStandWhereTheirDialogUnitsSay) {
     Open();
     const DialogUnits du(window->font());
     EXPECT_EQ(window->size(), QSize(du.X(438), du.Y(351)));
-    for (const ControlRow& def : MainDlgLayout()) {
+    for (const ControlRow& def : MainWindowLayout()) {
         if (def.id == 0 || def.kind == ControlKind::ComboBox) continue;
         QWidget* widget = window->Control(def.id);
         ASSERT_NE(widget, nullptr) << def.id;
@@ -134,7 +134,7 @@ TEST(DialogUnitsScale, PositionsGrowWithTheFont) {
     EXPECT_EQ(fixed.Y(351), 570);
 }
 
-TEST_F(MainWindowLayout, EnterAndEscapeDoNothingTheCloseBoxEndsLikeExit) {
+TEST_F(MainLayoutTest, EnterAndEscapeDoNothingTheCloseBoxEndsLikeExit) {
     Open();
     ShowActive();
     window->Control(ID_READ)->setFocus();
@@ -152,7 +152,7 @@ TEST_F(MainWindowLayout, EnterAndEscapeDoNothingTheCloseBoxEndsLikeExit) {
     EXPECT_EQ(ReadFile(Path("vornel.ini")), QByteArray("[COM SETTINGS]\r\nCOM PORT=1\r\n"));
 }
 
-TEST_F(MainWindowLayout, ExitButtonEndsTheWindow) {
+TEST_F(MainLayoutTest, ExitButtonEndsTheWindow) {
     Open();
     ShowActive();
     qobject_cast<QPushButton*>(window->Control(ID_EXIT))->click();
@@ -161,7 +161,7 @@ TEST_F(MainWindowLayout, ExitButtonEndsTheWindow) {
     EXPECT_TRUE(window->ShutDown());
 }
 
-TEST_F(MainWindowLayout, AboutBoxShowsTitleAndVersion) {
+TEST_F(MainLayoutTest, AboutBoxShowsTitleAndVersion) {
     QString caption;
     QStringList texts;
     options.runDialog = [&](QDialog& dialog) {

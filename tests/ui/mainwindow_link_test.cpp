@@ -11,7 +11,7 @@
 #include "files/CalFile.h"
 #include "model/InputRules.h"
 #include "support/MainWindowFixture.h"
-#include "ui/ZeroDlg.h"
+#include "ui/ZeroDialog.h"
 
 namespace {
 
@@ -358,13 +358,13 @@ TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatT
 // the unit's zero offset.
 class MainWindowZero : public MainWindowLink {
 protected:
-    std::function<void(CZeroDlg&)> choose;
+    std::function<void(ZeroDialog&)> choose;
     int dialogs = 0;
 
     void SetUp() override {
         options.runDialog = [this](QDialog& dialog) {
             ++dialogs;
-            auto* zero = qobject_cast<CZeroDlg*>(&dialog);
+            auto* zero = qobject_cast<ZeroDialog*>(&dialog);
             if (zero == nullptr) return int(QDialog::Rejected);
             if (choose) choose(*zero);
             return dialog.result();
@@ -372,7 +372,7 @@ protected:
     }
 
     void Choose(int radioId, const QString& custom = QString()) {
-        choose = [radioId, custom](CZeroDlg& dialog) {
+        choose = [radioId, custom](ZeroDialog& dialog) {
             dialog.findChild<QRadioButton*>(QString::number(radioId))->setChecked(true);
             if (!custom.isNull()) dialog.CustomEdit().setText(custom);
             dialog.accept();
@@ -418,7 +418,7 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
     unit.SetZeroOffset(100);
     unit.SetToolPosition(3500);
     OpenOnline();
-    choose = [](CZeroDlg& dialog) { dialog.reject(); };
+    choose = [](ZeroDialog& dialog) { dialog.reject(); };
     Click(ID_ZERO);
     EXPECT_EQ(window->Link().Pending(), 0);
 
@@ -445,7 +445,7 @@ TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
 
 TEST(ZeroDialog, OkChoosesTheCheckedTargetAndRefusesAnEmptyCustomValue) {
     ScriptedPrompter prompter;
-    CZeroDlg dialog(prompter);
+    ZeroDialog dialog(prompter);
     EXPECT_EQ(dialog.windowTitle(), "Zero offset");
     EXPECT_TRUE(dialog.findChild<QRadioButton*>("1032")->isChecked());
     EXPECT_EQ(dialog.CustomEdit().Maximum(), 359.9);
@@ -468,7 +468,7 @@ TEST(ZeroDialog, OkChoosesTheCheckedTargetAndRefusesAnEmptyCustomValue) {
 
 TEST(ZeroDialog, CustomValueIsKeptOnTheCircleAndOtherChoicesNeedNone) {
     ScriptedPrompter prompter;
-    CZeroDlg dialog(prompter);
+    ZeroDialog dialog(prompter);
     // Typed and confirmed with Enter before the field could clamp itself.
     dialog.CustomEdit().setText("400");
     EXPECT_EQ(dialog.CustomTenths(), 3599);
@@ -525,7 +525,7 @@ TEST_F(MainWindowLink, TypedTextSurvivesTicks) {
     auto* serial = qobject_cast<QLineEdit*>(window->Control(236));
     serial->setFocus();
     QTest::keyClicks(serial, "AB");
-    auto* time0 = window->NumEdit(211);
+    auto* time0 = window->NumEditFor(211);
     time0->setFocus();
     time0->selectAll();
     QTest::keyClicks(time0, "1.5");

@@ -37,7 +37,7 @@ protected:
         options.portMapPath = Path("config/ports.ini").toStdString();
     }
 
-    CComPortCombo* Combo() const { return qobject_cast<CComPortCombo*>(window->Control(ID_COM_PORT)); }
+    ComPortCombo* Combo() const { return qobject_cast<ComPortCombo*>(window->Control(ID_COM_PORT)); }
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ protected:
 TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
     present = {BuiltIn(), Adapter("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART, serial A1B2C3 [0403:6001]")};
     Open();
-    CComPortCombo* combo = Combo();
+    ComPortCombo* combo = Combo();
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->count(), 16);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(combo->itemText(i), QStringLiteral("COM%1").arg(i + 1));
@@ -69,7 +69,7 @@ TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
 TEST_F(MainWindowPorts, AChosenAdapterIsFoundAgainAfterARestartAndARePlug) {
     present = {BuiltIn(), Adapter("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
     OpenOnline();
-    CComPortCombo* combo = Combo();
+    ComPortCombo* combo = Combo();
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     EXPECT_EQ(ports.LastNumber(), ComNumber(2));

@@ -22,7 +22,7 @@ protected:
     QWidget* Focused() const { return QApplication::focusWidget(); }
 
     void ExpectFocusWithAllSelected(int id) {
-        auto* edit = window->NumEdit(id);
+        auto* edit = window->NumEditFor(id);
         EXPECT_EQ(Focused(), edit) << "focus on " << (Focused() ? Focused()->objectName().toStdString() : "none");
         EXPECT_EQ(edit->selectedText(), edit->text());
     }
@@ -126,7 +126,7 @@ TEST_F(MainWindowRules, RealMessageBoxesEndTheChainToo) {
         }
     } boxes;
     window.reset();
-    window = std::make_unique<CMainDlg>(ports, boxes, documents, options);
+    window = std::make_unique<MainWindow>(ports, boxes, documents, options);
     ShowActive();
     SetField(1000, "200.0");
     SetField(204, "200.0");
@@ -222,7 +222,7 @@ TEST_F(MainWindowRules, UnitLabelsFollowTheGaugeUnitsText) {
 TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
     int opened = 0;
     bool timerWhileOpen = true;
-    window->linTableHook = [&](CMainDlg& main) {
+    window->linTableHook = [&](MainWindow& main) {
         ++opened;
         timerWhileOpen = main.Timer().isActive();
     };
@@ -237,7 +237,7 @@ TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
     EXPECT_FALSE(timerWhileOpen);
     EXPECT_TRUE(window->Timer().isActive());
     int debugOpened = 0;
-    window->sensorDebugHook = [&](CMainDlg&) { ++debugOpened; };
+    window->sensorDebugHook = [&](MainWindow&) { ++debugOpened; };
     window->Link().SetPending(22);
     window->OnSensorDebug();
     EXPECT_EQ(debugOpened, 0);

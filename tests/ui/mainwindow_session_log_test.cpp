@@ -11,7 +11,7 @@
 
 #include "files/SessionLog.h"
 #include "support/MainWindowFixture.h"
-#include "ui/TrimDlg.h"
+#include "ui/DebugWindow.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         options.sessionLog = &log;
         // The debug window is stepped here by the case that opens it.
         options.runDialog = [this](QDialog& dialog) {
-            auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+            auto* debug = qobject_cast<DebugWindow*>(&dialog);
             if (debug == nullptr || !debugScript) return static_cast<int>(QDialog::Rejected);
             debug->Timer().stop();
             debugScript(*debug);
@@ -34,7 +34,7 @@ protected:
     void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
 
     // Steps the debug window until the request its button left has been served.
-    void ServeInDebugWindow(CTrimDlg& debug, int buttonId) {
+    void ServeInDebugWindow(DebugWindow& debug, int buttonId) {
         qobject_cast<QAbstractButton*>(debug.Control(buttonId))->click();
         for (int i = 0; i < 2000 && window->Link().Pending() != 0; ++i) {
             unit.Advance(10);
@@ -57,7 +57,7 @@ protected:
     SessionLog log{folder};
     // Its folder's parent is a file: no one, not even root, can make the folder.
     SessionLog blocked{Path("blocked/vornel").toStdString()};
-    std::function<void(CTrimDlg&)> debugScript;
+    std::function<void(DebugWindow&)> debugScript;
 };
 
 bool HasDetail(const SessionLogEntry& entry, const std::string& detail) {
@@ -125,7 +125,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
          "file-saved", {"path=" + Path("record.pdf").toStdString(), "document=record"}},
         {"trim write",
          [&] {
-             debugScript = [&](CTrimDlg& debug) {
+             debugScript = [&](DebugWindow& debug) {
                  ServeInDebugWindow(debug, ID_TRIM_READ);
                  ServeInDebugWindow(debug, ID_TRIM_WRITE);
              };
@@ -135,8 +135,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
          "loop-trim-written", {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
         {"zero offset from the debug window",
          [&] {
-             debugScript = [&](CTrimDlg& debug) {
-                 debug.NumEdit(ID_TRIM_ZERO)->SetValue(45.6);
+             debugScript = [&](DebugWindow& debug) {
+                 debug.NumEditFor(ID_TRIM_ZERO)->SetValue(45.6);
                  ServeInDebugWindow(debug, ID_ZERO_WRITE);
              };
              window->OnSensorDebug();
@@ -153,7 +153,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
          "link-fault", {"fault=port lost"}},
         {"lost line under the debug window",
          [&] {
-             debugScript = [&](CTrimDlg& debug) {
+             debugScript = [&](DebugWindow& debug) {
                  unit.HangUp();
                  for (int i = 0; i < 2000 && prompter.messages.empty(); ++i) {
                      unit.Advance(10);
@@ -238,7 +238,7 @@ TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWhol
 TEST_F(MainWindowSessionLog, ADebugWindowVisitThatChangesNothingLeavesNoLine) {
     OpenOnline();
     ASSERT_EQ(Entries().size(), 1u);  // identified
-    debugScript = [&](CTrimDlg& debug) { ServeInDebugWindow(debug, ID_TRIM_READ); };
+    debugScript = [&](DebugWindow& debug) { ServeInDebugWindow(debug, ID_TRIM_READ); };
     window->OnSensorDebug();
     // The unit is asked who it is again when the link comes back; that is not news.
     unit.ClearFrameLog();

@@ -8,8 +8,8 @@
 
 #include "session/DebugSequencer.h"
 #include "support/MainWindowFixture.h"
-#include "ui/LinTabDlg.h"
-#include "ui/TrimDlg.h"
+#include "ui/TableWindow.h"
+#include "ui/DebugWindow.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
     bool timerWhileOpen = true;
     bool accept = false;
     options.runDialog = [&](QDialog& dialog) {
-        auto* table = qobject_cast<CLinTabDlg*>(&dialog);
+        auto* table = qobject_cast<TableWindow*>(&dialog);
         if (table == nullptr) return static_cast<int>(QDialog::Rejected);
         timerWhileOpen = window->Timer().isActive();
         // The window starts from the form as typed: Gauge 100 % reading 80.0.
@@ -64,7 +64,7 @@ TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
 TEST_F(MainWindowWindows, SensorDebugDrivesTheLinkAndLeavesItToThePolling) {
     int seenState = -1;
     options.runDialog = [&](QDialog& dialog) {
-        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
         seenState = window->Link().State();
         window->Link().SetPending(24);  // a trim read still waiting when the window closes
@@ -83,10 +83,10 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     std::string firstLine;
     size_t framesAtClose = 0;
     options.runDialog = [&](QDialog& dialog) {
-        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
         debug->Timer().stop();  // stepped here, tick by tick
-        CDevLink& link = window->Link();
+        DevLink& link = window->Link();
         auto tick = [&] {
             unit.Advance(10);
             debug->OnTimer();

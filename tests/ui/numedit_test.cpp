@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        edit = new CNumEdit(window.get());
+        edit = new NumEdit(window.get());
         other = new QLineEdit(window.get());
         layout->addWidget(edit);
         layout->addWidget(other);
@@ -46,7 +46,7 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
-    CNumEdit* edit = nullptr;
+    NumEdit* edit = nullptr;
     QLineEdit* other = nullptr;
 };
 
@@ -101,8 +101,8 @@ TEST_F(NumEditTest, PastedTextIsNotFilteredAndSurvivesSignToggling) {
 TEST_F(NumEditTest, FocusLossClampsBeforeTheWindowHears) {
     ASSERT_TRUE(Activate());
     QString textWhenNotified;
-    QObject::connect(edit, &CNumEdit::focusLost, [&] { textWhenNotified = edit->text(); });
-    QSignalSpy gained(edit, &CNumEdit::focusGained);
+    QObject::connect(edit, &NumEdit::focusLost, [&] { textWhenNotified = edit->text(); });
+    QSignalSpy gained(edit, &NumEdit::focusGained);
 
     FocusField();
     EXPECT_EQ(gained.count(), 1);
@@ -141,7 +141,7 @@ TEST_F(NumEditTest, SetValueIsClampedOnlyByTheNextFocusLoss) {
 }
 
 TEST_F(NumEditTest, ContextMenuDoesNotCountAsLeavingTheField) {
-    QSignalSpy lost(edit, &CNumEdit::focusLost);
+    QSignalSpy lost(edit, &NumEdit::focusLost);
     edit->setText("400");
     QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
     QCoreApplication::sendEvent(edit, &popup);

@@ -13,16 +13,16 @@
 
 #include "model/Angles.h"
 #include "support/MainWindowFixture.h"
-#include "ui/CurveWnd.h"
-#include "ui/LinTabDlg.h"
-#include "ui/LineMonitorWnd.h"
-#include "ui/TrimDlg.h"
+#include "ui/CurveWindow.h"
+#include "ui/TableWindow.h"
+#include "ui/LineMonitorWindow.h"
+#include "ui/DebugWindow.h"
 
 namespace {
 
 class Views : public MainWindowFixture {
 protected:
-    const TransferCurve& Curve() { return window->CurveWindow()->Plot()->Curve(); }
+    const TransferCurve& Curve() { return window->CurveWindowIfOpen()->Plot()->Curve(); }
     const SwitchMark& Relay1() { return Curve().switches.at(0); }
     QString MonitorText() {
         auto* text = qobject_cast<QPlainTextEdit*>(window->MonitorWindow()->Control(ID_MONITOR_TEXT));
@@ -40,8 +40,8 @@ TEST_F(Views, CurveFollowsTheFormAndTheLivePosition) {
     unit.SetToolPosition(1000);
     OpenOnline();
     window->OnCurve();
-    ASSERT_NE(window->CurveWindow(), nullptr);
-    EXPECT_TRUE(window->CurveWindow()->isVisible());
+    ASSERT_NE(window->CurveWindowIfOpen(), nullptr);
+    EXPECT_TRUE(window->CurveWindowIfOpen()->isVisible());
     EXPECT_EQ(Curve().fsTravel, 2700);
     ASSERT_TRUE(Curve().live.shown);
     EXPECT_EQ(Curve().live.travel, 2350);
@@ -50,42 +50,42 @@ TEST_F(Views, CurveFollowsTheFormAndTheLivePosition) {
     const size_t frames = unit.FrameLog().size();
     SetField(ID_RE1_SET, "50.0");
     SetField(ID_GAUGE100, "200.0");
-    window->CurveWindow()->Refresh();
+    window->CurveWindowIfOpen()->Refresh();
     EXPECT_EQ(Relay1().travel, 1350);
     EXPECT_DOUBLE_EQ(Curve().points[1].reading, 200.0);
     EXPECT_EQ(window->Params().point_reading[1], 1000) << "the working record is not touched";
-    const int computed = window->CurveWindow()->Recomputed();
-    window->CurveWindow()->Refresh();
-    EXPECT_EQ(window->CurveWindow()->Recomputed(), computed) << "nothing changed, nothing recomputed";
+    const int computed = window->CurveWindowIfOpen()->Recomputed();
+    window->CurveWindowIfOpen()->Refresh();
+    EXPECT_EQ(window->CurveWindowIfOpen()->Recomputed(), computed) << "nothing changed, nothing recomputed";
     EXPECT_EQ(unit.FrameLog().size(), frames) << "the curve asks the unit nothing";
 
     // The pointer moves: the marker follows once the polling has brought it.
     unit.SetToolPosition(500);
     ASSERT_TRUE(TickUntil([this] { return Text(ID_POINTER_POS) == "50.0"; }));
-    window->CurveWindow()->Refresh();
+    window->CurveWindowIfOpen()->Refresh();
     EXPECT_EQ(Curve().live.travel, AngleDiff(2250, 500));
     EXPECT_NEAR(Curve().live.currentMa, unit.OutputCurrent() / 128.0, 1e-9);
 
     // Offline: no marker.
     unit.InjectFault(SimFault::BadStatus, 2);
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
-    window->CurveWindow()->Refresh();
+    window->CurveWindowIfOpen()->Refresh();
     EXPECT_FALSE(Curve().live.shown);
 
-    const QImage picture = window->CurveWindow()->grab().toImage();
+    const QImage picture = window->CurveWindowIfOpen()->grab().toImage();
     EXPECT_GE(picture.width(), 420);
 
     // Asked again, the same window comes to the front.
-    CCurveWnd* first = window->CurveWindow();
+    CurveWindow* first = window->CurveWindowIfOpen();
     window->OnCurve();
-    EXPECT_EQ(window->CurveWindow(), first);
+    EXPECT_EQ(window->CurveWindowIfOpen(), first);
 }
 
 TEST_F(Views, CurveAndMonitorOpenFromTheMenuKeys) {
     OpenOnline();
     ShowActive();
     QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_NE(window->CurveWindow(), nullptr);
+    ASSERT_NE(window->CurveWindowIfOpen(), nullptr);
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(window->MonitorWindow(), nullptr);
     EXPECT_TRUE(window->MonitorWindow()->isVisible());
@@ -97,10 +97,10 @@ TEST_F(Views, CurveAndMonitorOpenFromTheMenuKeys) {
 TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
     bool checked = false;
     options.runDialog = [&](QDialog& dialog) {
-        auto* table = qobject_cast<CLinTabDlg*>(&dialog);
+        auto* table = qobject_cast<TableWindow*>(&dialog);
         if (table == nullptr) return static_cast<int>(QDialog::Rejected);
         Click(table, ID_LINTAB_CURVE);
-        CCurveWnd* curve = table->CurveWindow();
+        CurveWindow* curve = table->CurveWindowIfOpen();
         EXPECT_NE(curve, nullptr);
         if (curve == nullptr) return static_cast<int>(QDialog::Rejected);
         EXPECT_EQ(curve->Plot()->Curve().checkCode, 0);
@@ -131,7 +131,7 @@ TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
 TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
     OpenOnline();
     window->OnLineMonitor();
-    CLineMonitorWnd* monitor = window->MonitorWindow();
+    LineMonitorWindow* monitor = window->MonitorWindow();
     ASSERT_NE(monitor, nullptr);
     monitor->Refresh();
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("port            opened"))) << MonitorText().toStdString();
@@ -163,7 +163,7 @@ TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
 TEST_F(Views, LineMonitorNamesWhatAFaultyUnitAnswers) {
     OpenOnline();
     window->OnLineMonitor();
-    CLineMonitorWnd* monitor = window->MonitorWindow();
+    LineMonitorWindow* monitor = window->MonitorWindow();
     ASSERT_NE(monitor, nullptr);
     const auto shows = [&](const char* judged) {
         return TickUntil([&] {
@@ -186,7 +186,7 @@ TEST_F(Views, LineMonitorNamesWhatAFaultyUnitAnswers) {
 TEST_F(Views, LineMonitorSavesThroughTheSafeWriter) {
     OpenOnline();
     window->OnLineMonitor();
-    CLineMonitorWnd* monitor = window->MonitorWindow();
+    LineMonitorWindow* monitor = window->MonitorWindow();
     monitor->Refresh();
     const QString file = Path("line.txt");
 
@@ -231,12 +231,12 @@ TEST_F(Views, LineMonitorSavesThroughTheSafeWriter) {
 TEST_F(Views, DebugWindowOpensTheMonitorOnItsOwnPolling) {
     bool checked = false;
     options.runDialog = [&](QDialog& dialog) {
-        auto* debug = qobject_cast<CTrimDlg*>(&dialog);
+        auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
         QWidget* button = debug->Control(ID_TRIM_MONITOR);
         EXPECT_TRUE(button != nullptr && button->isEnabled());
         Click(debug, ID_TRIM_MONITOR);
-        auto* monitor = debug->findChild<CLineMonitorWnd*>();
+        auto* monitor = debug->findChild<LineMonitorWindow*>();
         EXPECT_NE(monitor, nullptr);
         if (monitor == nullptr) return static_cast<int>(QDialog::Rejected);
         for (int i = 0; i < 100; ++i) {

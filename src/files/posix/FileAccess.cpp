@@ -108,10 +108,10 @@ public:
         sigset_t pending;
         sigemptyset(&pending);
         sigpending(&pending);
-        m_bPendingBefore = sigismember(&pending, SIGPIPE) == 1;
+        m_pendingBefore = sigismember(&pending, SIGPIPE) == 1;
     }
     ~SigPipeHeld() {
-        if (!m_bPendingBefore) {
+        if (!m_pendingBefore) {
             sigset_t pending;
             sigemptyset(&pending);
             sigpending(&pending);
@@ -129,7 +129,7 @@ public:
 private:
     sigset_t m_set;
     sigset_t m_old;
-    bool m_bPendingBefore = false;
+    bool m_pendingBefore = false;
 };
 
 std::string Seconds(int ms) {

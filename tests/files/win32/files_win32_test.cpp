@@ -108,7 +108,7 @@ TEST(WindowsFileAccess, TheProfileStoreWritesItsOwnLineEndsAndReadsThemBack) {
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.File("vornel.ini");
     {
-        CIniFile settings;
+        IniFile settings;
         settings.SetPath(path);
         ASSERT_TRUE(settings.EmptyFile()) << settings.LastError();
         settings.AddSection("COM SETTINGS");
@@ -118,7 +118,7 @@ TEST(WindowsFileAccess, TheProfileStoreWritesItsOwnLineEndsAndReadsThemBack) {
     }
     // A text-mode write would have made "\r\r\n" of each "\r\n".
     EXPECT_EQ(folder.Read("vornel.ini"), "[COM SETTINGS]\r\nCOM PORT=3\rNOTE=a\x1a" "b\r\n");
-    CIniFile settings;
+    IniFile settings;
     settings.SetPath(path);
     ASSERT_TRUE(settings.Load()) << settings.LastError();
     int32_t port = 0;

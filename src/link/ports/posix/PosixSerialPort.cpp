@@ -87,15 +87,15 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& pa
 }
 
 int PosixSerialPort::Read(uint8_t* buffer, int max) {
-    if (m_bGone || m_fd < 0) return -1;
+    if (m_gone || m_fd < 0) return -1;
     if (max <= 0) return 0;
     // Raw reads without a minimum return 0 both when nothing has come and after
     // a hang-up; poll tells them apart. The link asks IsUsable just before each
     // read, so its poll answer is reused: an idle tick costs one system call.
     short events = 0;
-    if (m_bPollFresh) {
-        events = m_nPollEvents;
-        m_bPollFresh = false;
+    if (m_pollFresh) {
+        events = m_pollEvents;
+        m_pollFresh = false;
     } else if (!PollNow(&events)) {
         return -1;
     }
@@ -106,13 +106,13 @@ int PosixSerialPort::Read(uint8_t* buffer, int max) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
         // Readable yet nothing to read, or an error: the line is gone.
-        m_bGone = true;
+        m_gone = true;
         return -1;
     }
 }
 
 int PosixSerialPort::Write(const uint8_t* data, int length) {
-    if (m_bGone || m_fd < 0) return -1;
+    if (m_gone || m_fd < 0) return -1;
     if (length <= 0) return 0;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
@@ -126,7 +126,7 @@ int PosixSerialPort::Write(const uint8_t* data, int length) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_bGone = true;
+            m_gone = true;
             return -1;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -135,7 +135,7 @@ int PosixSerialPort::Write(const uint8_t* data, int length) {
         int r = poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno != EINTR) break;
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-            m_bGone = true;
+            m_gone = true;
             return -1;
         }
     }
@@ -150,17 +150,17 @@ bool PosixSerialPort::PollNow(short* events) const {
     } while (r < 0 && errno == EINTR);
     *events = r > 0 ? p.revents : 0;
     if (r < 0 || (*events & (POLLERR | POLLNVAL)) || ((*events & POLLHUP) && !(*events & POLLIN))) {
-        m_bGone = true;
+        m_gone = true;
         return false;
     }
     return true;
 }
 
 bool PosixSerialPort::IsUsable() const {
-    if (m_bGone || m_fd < 0) return false;
+    if (m_gone || m_fd < 0) return false;
     short events = 0;
     if (!PollNow(&events)) return false;
-    m_nPollEvents = events;
-    m_bPollFresh = true;
+    m_pollEvents = events;
+    m_pollFresh = true;
     return true;
 }

@@ -28,9 +28,9 @@ public:
 
 private:
     int m_fd;
-    mutable bool m_bGone = false;
+    mutable bool m_gone = false;
     // The answer of IsUsable's poll, kept for the read that follows it.
-    mutable bool m_bPollFresh = false;
-    mutable short m_nPollEvents = 0;
+    mutable bool m_pollFresh = false;
+    mutable short m_pollEvents = 0;
     bool PollNow(short* events) const;  // false (and gone) on hang-up or error
 };

@@ -90,31 +90,31 @@ std::unique_ptr<Win32SerialPort> Win32SerialPort::OpenPath(const std::string& de
 }
 
 int Win32SerialPort::Read(uint8_t* buffer, int max) {
-    if (m_bGone) return -1;
+    if (m_gone) return -1;
     if (max <= 0) return 0;
     DWORD got = 0;
     if (!ReadFile(AsHandle(m_handle), buffer, static_cast<DWORD>(max), &got, nullptr)) {
-        m_bGone = true;
+        m_gone = true;
         return -1;
     }
     return static_cast<int>(got);
 }
 
 int Win32SerialPort::Write(const uint8_t* data, int length) {
-    if (m_bGone) return -1;
+    if (m_gone) return -1;
     if (length <= 0) return 0;
     DWORD written = 0;
     if (!WriteFile(AsHandle(m_handle), data, static_cast<DWORD>(length), &written, nullptr)) {
-        m_bGone = true;
+        m_gone = true;
         return -1;
     }
     return static_cast<int>(written);  // fewer after the write time-out: the rest is lost, as on the line
 }
 
 bool Win32SerialPort::IsUsable() const {
-    if (m_bGone) return false;
+    if (m_gone) return false;
     DWORD errors = 0;
     COMSTAT status{};
-    if (!ClearCommError(AsHandle(m_handle), &errors, &status)) m_bGone = true;
-    return !m_bGone;
+    if (!ClearCommError(AsHandle(m_handle), &errors, &status)) m_gone = true;
+    return !m_gone;
 }

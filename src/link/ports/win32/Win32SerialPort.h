@@ -31,5 +31,5 @@ public:
 
 private:
     void* m_handle;
-    mutable bool m_bGone = false;
+    mutable bool m_gone = false;
 };

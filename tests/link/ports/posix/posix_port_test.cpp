@@ -98,7 +98,7 @@ TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     ScopedEnv map("VORNEL_COM1", pty.Path());
     const std::unique_ptr<PortOpener> ports = MakeSystemPortOpener();
     PortOpener& opener = *ports;
-    CDevLink link(opener);
+    DevLink link(opener);
     ASSERT_TRUE(link.Open(ComNumber(1))) << link.LastError();
     EXPECT_EQ(pty.Take(), "J0280");
     EXPECT_EQ(link.SendStep(), SendResult::Idle);

@@ -174,7 +174,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     const char* number = std::getenv("VORNEL_TEST_COM");
     if (number == nullptr || number[0] == '\0') GTEST_SKIP() << "no COM port mapped to the simulated unit";
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener();
-    CDevLink link(*opener);
+    DevLink link(*opener);
     const int index = std::atoi(number) - 1;
     ASSERT_TRUE(link.Open(index)) << link.LastError();
     EXPECT_EQ(link.SendStep(), SendResult::Idle);  // "J0280" went out in Open

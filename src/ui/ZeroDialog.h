@@ -6,7 +6,7 @@
 
 #include "ui/DialogIds.h"
 
-class CNumEdit;
+class NumEdit;
 class Prompter;
 class QRadioButton;
 
@@ -19,14 +19,14 @@ constexpr int ZERO_SHIFT_FS0 = 1;
 constexpr int ZERO_SHIFT_CUSTOM = 2;
 constexpr uint16_t ZERO_TARGET_225 = 2250;
 
-class CZeroDlg : public QDialog {
+class ZeroDialog : public QDialog {
     Q_OBJECT
 public:
-    CZeroDlg(Prompter& prompter, QWidget* parent = nullptr);
+    ZeroDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     // The checked choice (ZERO_SHIFT_...), as taken when OK was pressed.
-    int ShiftTo() const { return m_nShiftTo; }
-    CNumEdit& CustomEdit() { return *m_editCustom; }
+    int ShiftTo() const { return m_shiftTo; }
+    NumEdit& CustomEdit() { return *m_editCustom; }
     // The custom angle in tenths of a degree, brought into 0.0..359.9 even when
     // OK was pressed with Enter before the field could clamp itself.
     uint16_t CustomTenths();
@@ -38,7 +38,7 @@ private:
     void TakeChoice();
 
     Prompter& m_prompter;
-    int m_nShiftTo = ZERO_SHIFT_225;
+    int m_shiftTo = ZERO_SHIFT_225;
     QRadioButton* m_radios[3];
-    CNumEdit* m_editCustom;
+    NumEdit* m_editCustom;
 };

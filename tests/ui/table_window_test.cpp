@@ -13,17 +13,17 @@
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
-#include "ui/LinTabDlg.h"
+#include "ui/TableWindow.h"
 #include "ui/NumEdit.h"
 
 namespace {
 
-class LinTabDlgTest : public ::testing::Test {
+class TableWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<CLinTabDlg>(&link, params, prompter);
+        dlg = std::make_unique<TableWindow>(&link, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
@@ -49,12 +49,12 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
+    DevLink link{opener};
     ScriptedPrompter prompter;
-    std::unique_ptr<CLinTabDlg> dlg;
+    std::unique_ptr<TableWindow> dlg;
 };
 
-TEST_F(LinTabDlgTest, FormShowsTheRecord) {
+TEST_F(TableWindowTest, FormShowsTheRecord) {
     CalParams p = FactoryRecord();
     SetText(p.units, "bar");
     Open(p);
@@ -62,7 +62,7 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
     EXPECT_EQ(link.State(), 0);
     for (int row = 0; row < MAX_POINTS; ++row) {
         for (int base : {500, 600, 700}) {
-            auto* edit = qobject_cast<CNumEdit*>(dlg->Control(base + row));
+            auto* edit = qobject_cast<NumEdit*>(dlg->Control(base + row));
             ASSERT_NE(edit, nullptr) << base + row;
             EXPECT_EQ(edit->isEnabled(), row < 2) << base + row;
         }
@@ -86,7 +86,7 @@ TEST_F(LinTabDlgTest, FormShowsTheRecord) {
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
 }
 
-TEST_F(LinTabDlgTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
+TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // The main polling was waiting for an identification reply: that reply is
     // awaited and thrown away before the window's first status request.
     link.BuildFrame(FrameType::Ident);
@@ -119,7 +119,7 @@ TEST_F(LinTabDlgTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     EXPECT_EQ(link.State(), 0);
 }
 
-TEST_F(LinTabDlgTest, TimerPollsStatusAndPosition) {
+TEST_F(TableWindowTest, TimerPollsStatusAndPosition) {
     Open();
     sim.SetStatus(150);
     sim.SetToolPosition(1234);
@@ -143,7 +143,7 @@ TEST_F(LinTabDlgTest, TimerPollsStatusAndPosition) {
     EXPECT_EQ(Text(500), "225.0");
 }
 
-TEST_F(LinTabDlgTest, PortLostShowsTheErrorOnceAndStops) {
+TEST_F(TableWindowTest, PortLostShowsTheErrorOnceAndStops) {
     Open();
     ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }));
     sim.HangUp();
@@ -157,7 +157,7 @@ TEST_F(LinTabDlgTest, PortLostShowsTheErrorOnceAndStops) {
     EXPECT_EQ(prompter.messages.size(), 1u);
 }
 
-TEST_F(LinTabDlgTest, NewNumberOfPointsAsksThenRebuilds) {
+TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
     Open();
     ASSERT_TRUE(Activate());
     auto* points = qobject_cast<QLineEdit*>(dlg->Control(202));
@@ -197,10 +197,10 @@ TEST_F(LinTabDlgTest, NewNumberOfPointsAsksThenRebuilds) {
     EXPECT_FALSE(dlg->Control(505)->isEnabled());
 }
 
-TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
+TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
     const bool taken = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
-        auto& w = static_cast<CLinTabDlg&>(d);
+        auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         // Equal positions are refused; the window stays open.
         w.Field(1, TableColumn::Position)->SetValue(225.0);
@@ -222,7 +222,7 @@ TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
     // Cancel hands nothing back.
     const CalParams before = record;
     const bool cancelled = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
-        auto& w = static_cast<CLinTabDlg&>(d);
+        auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
         return w.result();
@@ -240,7 +240,7 @@ TEST_F(LinTabDlgTest, OkChecksTheTableAndHandsItBack) {
     EXPECT_FALSE(ran);
 }
 
-TEST_F(LinTabDlgTest, RecalculateFromTheButton) {
+TEST_F(TableWindowTest, RecalculateFromTheButton) {
     CalParams p = FactoryRecord();
     p.no_of_points = 4;
     const uint16_t pos[] = {100, 200, 300, 400};
@@ -262,7 +262,7 @@ TEST_F(LinTabDlgTest, RecalculateFromTheButton) {
     EXPECT_EQ(Text(703), "20.00");
 }
 
-TEST_F(LinTabDlgTest, EnterAndEscapeDoNothing) {
+TEST_F(TableWindowTest, EnterAndEscapeDoNothing) {
     Open();
     ASSERT_TRUE(Activate());
     dlg->Control(500)->setFocus(Qt::TabFocusReason);

@@ -25,11 +25,11 @@ constexpr int ID_MONITOR_COPY = 4;
 constexpr int ID_MONITOR_SAVE = 5;
 constexpr int ID_MONITOR_CLOSE = 6;
 
-class CLineMonitorWnd : public QDialog {
+class LineMonitorWindow : public QDialog {
     Q_OBJECT
 public:
     // The trace is not owned and must outlive the window.
-    CLineMonitorWnd(CLineTrace& trace, Prompter& prompter, QWidget* parent = nullptr);
+    LineMonitorWindow(LineTrace& trace, Prompter& prompter, QWidget* parent = nullptr);
 
     QWidget* Control(int id) const;
     QTimer& Timer() { return m_timer; }
@@ -45,7 +45,7 @@ public slots:
     void OnSave();
 
 private:
-    CLineTrace& m_trace;
+    LineTrace& m_trace;
     Prompter& m_prompter;
     TraceView m_view;
     QTimer m_timer;

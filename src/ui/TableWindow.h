@@ -14,11 +14,11 @@
 #include "session/TablePoller.h"
 #include "model/CalParams.h"
 #include "model/LinTableEditor.h"
-#include "ui/CurveWnd.h"
+#include "ui/CurveWindow.h"
 #include "ui/DialogIds.h"
 
-class CDevLink;
-class CNumEdit;
+class DevLink;
+class NumEdit;
 class Prompter;
 class QLabel;
 class QLineEdit;
@@ -27,25 +27,25 @@ class QPushButton;
 inline constexpr char LINTAB_CAPTION[] = "Linearization table";
 constexpr int LINTAB_TIMER_MS = 10;
 
-class CLinTabDlg : public QDialog, private TableFields, private TableDialogs {
+class TableWindow : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
     // The link is not owned and may be null (then nothing is polled or captured).
     // The timer starts at once; the link is taken over at the next frame
     // boundary and starts a fresh status request.
-    CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
-    ~CLinTabDlg() override;
+    TableWindow(DevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
+    ~TableWindow() override;
 
     // The window's copy of the record; after OK it holds the checked table.
     const CalParams& Params() const { return m_editor.Params(); }
 
     QWidget* Control(int id) const;
-    CNumEdit* Field(int row, TableColumn column) const;
+    NumEdit* Field(int row, TableColumn column) const;
     QTimer& Timer() { return m_timer; }
     // What the curve window shows: the table as the fields stand (what OK would
     // hand back) and the position this window's polling shows.
     CurveInput CurveNow();
-    CCurveWnd* CurveWindow() const { return m_curveWnd; }
+    CurveWindow* CurveWindowIfOpen() const { return m_curveWnd; }
 
 public slots:
     // One polling step: what each tick of the timer does.
@@ -72,26 +72,26 @@ private:
 
     void CreateControls();
 
-    CDevLink* m_pLink;
+    DevLink* m_link;
     Prompter& m_prompter;
     LinTableEditor m_editor;
-    std::unique_ptr<CTablePoller> m_poller;  // none without a link
+    std::unique_ptr<TablePoller> m_poller;  // none without a link
     QTimer m_timer;
-    bool m_bInPointsHandler = false;
+    bool m_inPointsHandler = false;
 
     std::map<int, QWidget*> m_controls;
-    CNumEdit* m_edits[MAX_POINTS][TABLE_COLUMNS] = {};
+    NumEdit* m_edits[MAX_POINTS][TABLE_COLUMNS] = {};
     QPushButton* m_capture[MAX_POINTS] = {};
     QLabel* m_units[MAX_POINTS] = {};
     QLineEdit* m_editPoints = nullptr;
     QLineEdit* m_editStatus = nullptr;
     QLineEdit* m_editPointerPos = nullptr;
-    QPointer<CCurveWnd> m_curveWnd;
+    QPointer<CurveWindow> m_curveWnd;
 };
 
 // Runs the window modally on the link and the record, as "Lin.table" does
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, CDevLink& link, CalParams& record, Prompter& prompter,
+bool RunLinTableWindow(QWidget* parent, DevLink& link, CalParams& record, Prompter& prompter,
                        const std::function<int(QDialog&)>& runModal = {});

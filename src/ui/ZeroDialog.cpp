@@ -1,4 +1,4 @@
-#include "ui/ZeroDlg.h"
+#include "ui/ZeroDialog.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,36 +9,36 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 
-CZeroDlg::CZeroDlg(Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter) {
+ZeroDialog::ZeroDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(ZERO_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const DialogUnits du(font());
 
-    const BuiltForm form = BuildForm(ZeroDlgLayout(), this, du);
+    const BuiltForm form = BuildForm(ZeroDialogLayout(), this, du);
     m_radios[ZERO_SHIFT_225] = form.As<QRadioButton>(ID_ZERO_TO_225);
     m_radios[ZERO_SHIFT_FS0] = form.As<QRadioButton>(ID_ZERO_TO_FS0);
     m_radios[ZERO_SHIFT_CUSTOM] = form.As<QRadioButton>(ID_ZERO_TO_CUSTOM);
-    m_editCustom = form.As<CNumEdit>(ID_ZERO_CUSTOM_ANGLE);
-    connect(form.As<QPushButton>(ID_ZERO_OK), &QPushButton::clicked, this, &CZeroDlg::accept);
+    m_editCustom = form.As<NumEdit>(ID_ZERO_CUSTOM_ANGLE);
+    connect(form.As<QPushButton>(ID_ZERO_OK), &QPushButton::clicked, this, &ZeroDialog::accept);
     connect(form.As<QPushButton>(ID_ZERO_CANCEL), &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(du.X(ZERO_DLG_SIZE.width), du.Y(ZERO_DLG_SIZE.height));
 
     // Initialisation: custom angle 0.0 .. 359.9 with one decimal, 225.0 deg chosen.
     m_editCustom->Setup(0.0, 359.9, 1);
-    m_nShiftTo = ZERO_SHIFT_225;
-    m_radios[m_nShiftTo]->setChecked(true);
+    m_shiftTo = ZERO_SHIFT_225;
+    m_radios[m_shiftTo]->setChecked(true);
 }
 
-void CZeroDlg::TakeChoice() {
-    m_nShiftTo = -1;
+void ZeroDialog::TakeChoice() {
+    m_shiftTo = -1;
     for (int i = 0; i < 3; ++i) {
-        if (m_radios[i]->isChecked()) m_nShiftTo = i;
+        if (m_radios[i]->isChecked()) m_shiftTo = i;
     }
 }
 
-void CZeroDlg::accept() {
+void ZeroDialog::accept() {
     TakeChoice();
-    if (m_nShiftTo == ZERO_SHIFT_CUSTOM) {
+    if (m_shiftTo == ZERO_SHIFT_CUSTOM) {
         m_editCustom->GetValue();
         if (m_editCustom->IsEmpty()) {
             m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_CUSTOM_ZERO_EMPTY),
@@ -49,7 +49,7 @@ void CZeroDlg::accept() {
     QDialog::accept();
 }
 
-uint16_t CZeroDlg::CustomTenths() {
+uint16_t ZeroDialog::CustomTenths() {
     double value = m_editCustom->GetValue();
     if (value > m_editCustom->Maximum()) value = m_editCustom->Maximum();
     if (value < m_editCustom->Minimum()) value = m_editCustom->Minimum();

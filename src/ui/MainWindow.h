@@ -26,14 +26,14 @@
 #include "model/FormBinding.h"
 #include "model/ComNumber.h"
 #include "model/InputRules.h"
-#include "ui/CurveWnd.h"
-#include "ui/LineMonitorWnd.h"
+#include "ui/CurveWindow.h"
+#include "ui/LineMonitorWindow.h"
 #include "ui/PortNumberKeeper.h"
 #include "ui/Prompter.h"
 #include "ui/WindowSettings.h"
 
-class CComPortCombo;
-class CNumEdit;
+class ComPortCombo;
+class NumEdit;
 class ComPortTable;
 class DocumentOpener;
 class PortOpener;
@@ -77,7 +77,7 @@ constexpr int DIALOG_FONT_POINTS = 8;
 
 // What the window needs from its surroundings besides the port and the prompts;
 // the defaults are those of the running program.
-struct MainDlgOptions {
+struct MainWindowOptions {
     std::string settingsPath = SETTINGS_FILE;  // relative to the working folder
     bool startTimer = true;                    // tests step the sequencer themselves
     std::function<QDate()> today;              // default: the local date now
@@ -92,37 +92,37 @@ struct MainDlgOptions {
     SessionLog* sessionLog = nullptr;
 };
 
-class CMainDlg : public QDialog, private SequencerHost {
+class MainWindow : public QDialog, private SequencerHost {
     Q_OBJECT
 public:
-    CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
-             MainDlgOptions options = {}, QWidget* parent = nullptr);
-    ~CMainDlg() override;
+    MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
+             MainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // What "Lin.table" and "Sensor Debug" open (the real windows by default;
     // tests may put their own). The main window refuses while a request is
     // pending and stops its own timer while the window is open.
-    std::function<void(CMainDlg&)> linTableHook;
-    std::function<void(CMainDlg&)> sensorDebugHook;
+    std::function<void(MainWindow&)> linTableHook;
+    std::function<void(MainWindow&)> sensorDebugHook;
 
     // The control of a dialog id (its objectName), or nullptr.
     QWidget* Control(int id) const;
-    CNumEdit* NumEdit(int id) const;
+    NumEdit* NumEditFor(int id) const;
 
-    CDevLink& Link() { return m_session.Link(); }
+    DevLink& Link() { return m_session.Link(); }
     Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
     QTimer& Timer() { return m_timer; }
-    bool ShutDown() const { return m_bShutDown; }
+    bool ShutDown() const { return m_shutDown; }
     // The COM port setting was written at shutdown (false before, and after a failure).
     bool SettingsSaved() const { return m_settings.Saved(); }
     // Every frame and reply of the link, for the line monitor.
-    CLineTrace& Trace() { return m_trace; }
-    CCurveWnd* CurveWindow() const { return m_curveWnd; }
-    CLineMonitorWnd* MonitorWindow() const { return m_monitorWnd; }
+    LineTrace& Trace() { return m_trace; }
+    CurveWindow* CurveWindowIfOpen() const { return m_curveWnd; }
+    LineMonitorWindow* MonitorWindow() const { return m_monitorWnd; }
     // What the curve window shows: the record Write would send from the form as
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
@@ -209,7 +209,7 @@ private:
     void OnFocusLost(int id);
     // Shows a refused rule's message, then hands the focus to the field it names.
     void ShowRefusal(const std::string& message, int focusId);
-    void RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord);
+    void RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord);
     bool MayOverwrite(const std::string& file, PromptIcon icon);
     int RunDialog(QDialog& dialog);
 
@@ -218,9 +218,9 @@ private:
 
     Prompter& m_prompter;
     DocumentOpener& m_documents;
-    MainDlgOptions m_options;
+    MainWindowOptions m_options;
 
-    CLineTrace m_trace;  // before the session's link, which reports to it until its end
+    LineTrace m_trace;  // before the session's link, which reports to it until its end
     // The link, the sequencer, the calibration record (as found, as left, the
     // check of each write) and the session log's events.
     UnitSession m_session;
@@ -231,20 +231,20 @@ private:
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
-    bool m_bShutDown = false;
+    bool m_shutDown = false;
     WindowSettings m_settings;
     // A refusal is on screen: focus losses it causes start no further checks.
     RefusalGuard m_refusal;
 
     std::map<int, QWidget*> m_controls;
-    std::map<int, CNumEdit*> m_numEdits;
+    std::map<int, NumEdit*> m_numEdits;
     std::map<int, QLineEdit*> m_textEdits;
     QButtonGroup* m_re1Group = nullptr;
     QButtonGroup* m_re2Group = nullptr;
     QCheckBox* m_linCorrection = nullptr;
-    CComPortCombo* m_comPort = nullptr;
+    ComPortCombo* m_comPort = nullptr;
     PortNumberKeeper m_portNumbers;
     QProgressBar* m_progress = nullptr;
-    QPointer<CCurveWnd> m_curveWnd;
-    QPointer<CLineMonitorWnd> m_monitorWnd;
+    QPointer<CurveWindow> m_curveWnd;
+    QPointer<LineMonitorWindow> m_monitorWnd;
 };

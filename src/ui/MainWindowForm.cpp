@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "ui/Latin1Text.h"
-#include "ui/MainDlg.h"
+#include "ui/MainWindow.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
@@ -36,7 +36,7 @@ void SetCheckedIndex(QButtonGroup* group, int index) {
 
 }  // namespace
 
-void CMainDlg::ReadControls(FormModel& form) const {
+void MainWindow::ReadControls(FormModel& form) const {
     for (const auto& [id, edit] : m_numEdits) form.Field(id).SetText(FromLatin1(edit->text()));
     form.serialNo = FromLatin1(m_textEdits.at(ID_SERIAL_NO)->text());
     form.type = FromLatin1(m_textEdits.at(ID_TYPE)->text());
@@ -47,7 +47,7 @@ void CMainDlg::ReadControls(FormModel& form) const {
     form.linCorrection = m_linCorrection->isChecked();
 }
 
-void CMainDlg::UpdateData(bool fromControls) {
+void MainWindow::UpdateData(bool fromControls) {
     if (fromControls) {
         ReadControls(m_form);
         return;
@@ -75,12 +75,12 @@ void CMainDlg::UpdateData(bool fromControls) {
     }
 }
 
-void CMainDlg::OnFocusLost(int id) {
+void MainWindow::OnFocusLost(int id) {
     // A message box or another program taking the activation is not the user
     // leaving the field; the field is checked when the user does leave it.
-    const Qt::FocusReason reason = NumEdit(id)->LastFocusOutReason();
+    const Qt::FocusReason reason = NumEditFor(id)->LastFocusOutReason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
-    if (m_bShutDown) return;
+    if (m_shutDown) return;
     if (!m_refusal.Enter()) return;
     UpdateData(true);
     RuleOutcome outcome;
@@ -100,10 +100,10 @@ void CMainDlg::OnFocusLost(int id) {
     m_refusal.Leave();
 }
 
-void CMainDlg::ShowRefusal(const std::string& message, int focusId) {
+void MainWindow::ShowRefusal(const std::string& message, int focusId) {
     m_prompter.Message(this, windowTitle(), Latin1(message), PromptIcon::Error, PromptButtons::Ok,
                        PromptAnswer::Ok);
-    if (CNumEdit* edit = NumEdit(focusId)) {
+    if (NumEdit* edit = NumEditFor(focusId)) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         edit->home(true);  // the start of the text in view, all of it selected
@@ -111,7 +111,7 @@ void CMainDlg::ShowRefusal(const std::string& message, int focusId) {
     }
 }
 
-void CMainDlg::OnSet(int buttonId) {
+void MainWindow::OnSet(int buttonId) {
     UpdateData(true);
     const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_session.PortOpen(), m_session.LiveStatus(),
                                                     m_state.live.pos_L);
@@ -123,7 +123,7 @@ void CMainDlg::OnSet(int buttonId) {
     m_refusal.Leave();
 }
 
-void CMainDlg::OnLinCorrection() {
+void MainWindow::OnLinCorrection() {
     UpdateData(true);
     if (m_form.linCorrection) {
         LinCorrectionChecked(m_form);
@@ -143,7 +143,7 @@ void CMainDlg::OnLinCorrection() {
     UpdateData(false);
 }
 
-void CMainDlg::OnUnitsChanged() {
+void MainWindow::OnUnitsChanged() {
     UpdateData(true);
     UpdateUnitLabels(m_form);
     UpdateData(false);

@@ -15,9 +15,9 @@
 #include "session/DebugSequencer.h"
 #include "ui/DialogIds.h"
 
-class CDevLink;
-class CLineTrace;
-class CNumEdit;
+class DevLink;
+class LineTrace;
+class NumEdit;
 class Prompter;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,23 +25,23 @@ class QPlainTextEdit;
 inline constexpr char TRIM_CAPTION[] = "Debug";
 constexpr int TRIM_TIMER_MS = 10;
 
-class CTrimDlg : public QDialog {
+class DebugWindow : public QDialog {
     Q_OBJECT
 public:
     // The link is not owned. The timer starts at once; the link is taken over
     // at the next frame boundary and starts a debug cycle. `clock` gives the
     // log's time base (tests).
-    CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent = nullptr,
+    DebugWindow(DevLink* link, Prompter& prompter, QWidget* parent = nullptr,
              Clock100ns clock = MonotonicTime100ns);
-    ~CTrimDlg() override;
+    ~DebugWindow() override;
 
     QWidget* Control(int id) const;
-    CNumEdit* NumEdit(int id) const;
+    NumEdit* NumEditFor(int id) const;
     QTimer& Timer() { return m_timer; }
     // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
     const std::string& LogText() const;
     // The trace the "Line monitor..." button shows; without one the button is disabled.
-    void SetLineTrace(CLineTrace* trace);
+    void SetLineTrace(LineTrace* trace);
     // Told what each step ended (a trim or zero offset written: the session log).
     void SetStepObserver(std::function<void(const DebugStepResult&)> observer) { m_observer = std::move(observer); }
 
@@ -59,20 +59,20 @@ private:
     void OnWriteZero();
     void OnLineMonitor();
 
-    CDevLink* m_pLink;
+    DevLink* m_link;
     Prompter& m_prompter;
-    std::unique_ptr<CDebugSequencer> m_sequencer;  // none without a link
+    std::unique_ptr<DebugSequencer> m_sequencer;  // none without a link
     QTimer m_timer;
-    bool m_bClosed = false;
+    bool m_closed = false;
 
     std::map<int, QWidget*> m_controls;
     QPlainTextEdit* m_log = nullptr;
-    CNumEdit* m_editTrim[TRIM_POINTS] = {};
+    NumEdit* m_editTrim[TRIM_POINTS] = {};
     QLineEdit* m_trimText[TRIM_POINTS] = {};
-    CNumEdit* m_editOverride = nullptr;
-    CNumEdit* m_editZero = nullptr;
+    NumEdit* m_editOverride = nullptr;
+    NumEdit* m_editZero = nullptr;
     QString m_shownLog;  // what the log field holds, lines ending in line feeds
-    CLineTrace* m_pTrace = nullptr;
+    LineTrace* m_trace = nullptr;
     std::function<void(const DebugStepResult&)> m_observer;
 };
 
@@ -80,10 +80,10 @@ private:
 // and restarts its own timer). Does nothing while a request is pending. When it
 // closes, a trim or zero-offset request of its own still outstanding is dropped
 // and the link goes back to the main polling at the next frame boundary
-// (CDebugSequencer::Release); a pending override stays for the main sequence.
+// (DebugSequencer::Release); a pending override stays for the main sequence.
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal = {}, CLineTrace* trace = nullptr,
+void RunDebugWindow(QWidget* parent, DevLink& link, Prompter& prompter,
+                    const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

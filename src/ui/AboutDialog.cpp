@@ -1,4 +1,4 @@
-#include "ui/AboutDlg.h"
+#include "ui/AboutDialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,13 +11,13 @@
 
 QString AboutVersionText() { return QStringLiteral("Version ") + QString::fromLatin1(VORNEL_VERSION); }
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(ABOUT_CAPTION));
     setWindowIcon(AppIcon());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const DialogUnits du(font());
 
-    const BuiltForm form = BuildForm(AboutDlgLayout(), this, du);
+    const BuiltForm form = BuildForm(AboutDialogLayout(), this, du);
     QLabel* icon = form.As<QLabel>(ID_ABOUT_ICON);
     icon->setPixmap(AppIconPixmap(qMin(icon->width(), icon->height())));
     form.As<QLabel>(ID_ABOUT_VERSION)->setText(AboutVersionText());

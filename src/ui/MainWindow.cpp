@@ -1,4 +1,4 @@
-#include "ui/MainDlg.h"
+#include "ui/MainWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,15 +31,15 @@
 #include "model/FormPreview.h"
 #include "session/ReadBack.h"
 #include "model/CalCompare.h"
-#include "ui/AboutDlg.h"
+#include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/ComPortCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
 #include "ui/FileErrorText.h"
-#include "ui/LinTabDlg.h"
-#include "ui/LineMonitorWnd.h"
-#include "ui/TrimDlg.h"
+#include "ui/TableWindow.h"
+#include "ui/LineMonitorWindow.h"
+#include "ui/DebugWindow.h"
 #include "session/LinkTexts.h"
 #include "ui/FormBuilder.h"
 #include "ui/Latin1Text.h"
@@ -48,7 +48,7 @@
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
 #include "ui/RecordPdf.h"
-#include "ui/ZeroDlg.h"
+#include "ui/ZeroDialog.h"
 #include "version/Version.h"
 
 namespace {
@@ -67,8 +67,8 @@ QStringList StatusTexts() {
 
 }  // namespace
 
-CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
-                   MainDlgOptions options, QWidget* parent)
+MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
+                   MainWindowOptions options, QWidget* parent)
     : QDialog(parent),
       m_prompter(prompter),
       m_documents(documents),
@@ -93,15 +93,15 @@ CMainDlg::CMainDlg(PortOpener& ports, Prompter& prompter, DocumentOpener& docume
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(MAIN_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &CMainDlg::OnTimer);
+    connect(&m_timer, &QTimer::timeout, this, &MainWindow::OnTimer);
 
     CreateControls();
     InitDialog();
 }
 
-CMainDlg::~CMainDlg() {
+MainWindow::~MainWindow() {
     // A window destroyed without being closed still stops the link and keeps the port.
-    if (!m_bShutDown) OnDestroy();
+    if (!m_shutDown) OnDestroy();
     if (m_options.sessionLog != nullptr) m_options.sessionLog->SetFailureReport({});
     // The windows beside this one read its form and its trace: they go first.
     delete m_curveWnd;
@@ -111,7 +111,7 @@ CMainDlg::~CMainDlg() {
     for (const auto& [id, edit] : m_numEdits) disconnect(edit, nullptr, this, nullptr);
 }
 
-void CMainDlg::CreateControls() {
+void MainWindow::CreateControls() {
     // The layout was drawn for an 8-point dialog font; the desktop's family at that
     // size keeps the proportions, and the dialog units follow whatever it measures.
     QFont dialogFont = font();
@@ -129,15 +129,15 @@ void CMainDlg::CreateControls() {
         "*[asFoundChanged=\"true\"] { background: #fff1c4; }"
         "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
 
-    const BuiltForm form = BuildForm(MainDlgLayout(), this, du, [this](const ControlRow& row, QWidget*) -> QWidget* {
-        return row.kind == ControlKind::ComboBox ? new CComPortCombo(this) : nullptr;
+    const BuiltForm form = BuildForm(MainWindowLayout(), this, du, [this](const ControlRow& row, QWidget*) -> QWidget* {
+        return row.kind == ControlKind::ComboBox ? new ComPortCombo(this) : nullptr;
     });
     m_controls = form.controls;
     for (QWidget* widget : form.widgets) {
-        if (auto* edit = qobject_cast<CNumEdit*>(widget)) {
+        if (auto* edit = qobject_cast<NumEdit*>(widget)) {
             const int id = widget->objectName().toInt();
             m_numEdits[id] = edit;
-            connect(edit, &CNumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
+            connect(edit, &NumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
         } else if (auto* text = qobject_cast<QLineEdit*>(widget)) {
             m_textEdits[widget->objectName().toInt()] = text;
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -147,7 +147,7 @@ void CMainDlg::CreateControls() {
             button->setDefault(false);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             GrowLabelToFit(*label);
-        } else if (auto* combo = qobject_cast<CComPortCombo*>(widget)) {
+        } else if (auto* combo = qobject_cast<ComPortCombo*>(widget)) {
             m_comPort = combo;
         } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
             m_progress = bar;
@@ -166,33 +166,33 @@ void CMainDlg::CreateControls() {
 
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
     connect(button(ID_EXIT), &QPushButton::clicked, this, &QDialog::reject);
-    connect(button(ID_READ), &QPushButton::clicked, this, &CMainDlg::OnRead);
-    connect(button(ID_WRITE), &QPushButton::clicked, this, &CMainDlg::OnWrite);
-    connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &CMainDlg::OnFactoryReset);
-    connect(button(ID_ZERO), &QPushButton::clicked, this, &CMainDlg::OnZero);
-    connect(button(ID_LOAD), &QPushButton::clicked, this, &CMainDlg::OnLoad);
-    connect(button(ID_SAVE), &QPushButton::clicked, this, &CMainDlg::OnSave);
-    connect(button(ID_REPORT), &QPushButton::clicked, this, &CMainDlg::OnReport);
-    connect(button(ID_LIN_TABLE), &QPushButton::clicked, this, &CMainDlg::OnLinTable);
-    connect(button(ID_SENSOR_DEBUG), &QPushButton::clicked, this, &CMainDlg::OnSensorDebug);
+    connect(button(ID_READ), &QPushButton::clicked, this, &MainWindow::OnRead);
+    connect(button(ID_WRITE), &QPushButton::clicked, this, &MainWindow::OnWrite);
+    connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &MainWindow::OnFactoryReset);
+    connect(button(ID_ZERO), &QPushButton::clicked, this, &MainWindow::OnZero);
+    connect(button(ID_LOAD), &QPushButton::clicked, this, &MainWindow::OnLoad);
+    connect(button(ID_SAVE), &QPushButton::clicked, this, &MainWindow::OnSave);
+    connect(button(ID_REPORT), &QPushButton::clicked, this, &MainWindow::OnReport);
+    connect(button(ID_LIN_TABLE), &QPushButton::clicked, this, &MainWindow::OnLinTable);
+    connect(button(ID_SENSOR_DEBUG), &QPushButton::clicked, this, &MainWindow::OnSensorDebug);
     connect(button(ID_SET0), &QPushButton::clicked, this, [this] { OnSet(ID_SET0); });
     connect(button(ID_SET100), &QPushButton::clicked, this, [this] { OnSet(ID_SET100); });
-    connect(m_linCorrection, &QCheckBox::clicked, this, &CMainDlg::OnLinCorrection);
+    connect(m_linCorrection, &QCheckBox::clicked, this, &MainWindow::OnLinCorrection);
     // Typed changes only: the form shows a loaded units text and its labels together.
-    connect(m_textEdits[ID_UNITS], &QLineEdit::textEdited, this, &CMainDlg::OnUnitsChanged);
+    connect(m_textEdits[ID_UNITS], &QLineEdit::textEdited, this, &MainWindow::OnUnitsChanged);
     // The marks of changed fields follow every edit.
-    for (const auto& [id, edit] : m_numEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
-    for (const auto& [id, edit] : m_textEdits) connect(edit, &QLineEdit::textChanged, this, &CMainDlg::RefreshMarks);
-    connect(m_re1Group, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
-    connect(m_re2Group, &QButtonGroup::idToggled, this, &CMainDlg::RefreshMarks);
-    connect(m_linCorrection, &QCheckBox::toggled, this, &CMainDlg::RefreshMarks);
+    for (const auto& [id, edit] : m_numEdits) connect(edit, &QLineEdit::textChanged, this, &MainWindow::RefreshMarks);
+    for (const auto& [id, edit] : m_textEdits) connect(edit, &QLineEdit::textChanged, this, &MainWindow::RefreshMarks);
+    connect(m_re1Group, &QButtonGroup::idToggled, this, &MainWindow::RefreshMarks);
+    connect(m_re2Group, &QButtonGroup::idToggled, this, &MainWindow::RefreshMarks);
+    connect(m_linCorrection, &QCheckBox::toggled, this, &MainWindow::RefreshMarks);
 
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
-    linTableHook = [this](CMainDlg&) {
+    linTableHook = [this](MainWindow&) {
         RunLinTableWindow(this, m_session.Link(), m_state.params, m_prompter, m_options.runDialog);
     };
-    sensorDebugHook = [this](CMainDlg&) {
+    sensorDebugHook = [this](MainWindow&) {
         RunDebugWindow(this, m_session.Link(), m_prompter, m_options.runDialog, &m_trace,
                        [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
@@ -201,40 +201,40 @@ void CMainDlg::CreateControls() {
     connect(serviceKey, &QShortcut::activated, this, [this] { Control(ID_SENSOR_DEBUG)->show(); });
     auto* curveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
     curveKey->setContext(Qt::WindowShortcut);
-    connect(curveKey, &QShortcut::activated, this, &CMainDlg::OnCurve);
+    connect(curveKey, &QShortcut::activated, this, &MainWindow::OnCurve);
     auto* monitorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
     monitorKey->setContext(Qt::WindowShortcut);
-    connect(monitorKey, &QShortcut::activated, this, &CMainDlg::OnLineMonitor);
+    connect(monitorKey, &QShortcut::activated, this, &MainWindow::OnLineMonitor);
 }
 
-QWidget* CMainDlg::Control(int id) const {
+QWidget* MainWindow::Control(int id) const {
     const auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-CNumEdit* CMainDlg::NumEdit(int id) const {
+NumEdit* MainWindow::NumEditFor(int id) const {
     const auto it = m_numEdits.find(id);
     return it == m_numEdits.end() ? nullptr : it->second;
 }
 
-void CMainDlg::InitDialog() {
+void MainWindow::InitDialog() {
     ReadSettings();
     // Before connecting: an adapter seen for the first time gets its number now.
     RefreshPortList();
     Connect();
     m_comPort->setCurrentIndex(m_comNumber.Row());
     // Connected only now, so that showing the stored port does not connect twice.
-    connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &CMainDlg::OnSelChangeComPort);
-    connect(m_comPort, &CComPortCombo::aboutToShowPopup, this, &CMainDlg::RefreshPortList);
+    connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &MainWindow::OnSelChangeComPort);
+    connect(m_comPort, &ComPortCombo::aboutToShowPopup, this, &MainWindow::RefreshPortList);
     InitForm();
     if (m_options.startTimer) m_timer.start();
 }
 
-void CMainDlg::InitForm() {
+void MainWindow::InitForm() {
     m_form.SetEnabled(ID_LIN_TABLE, false);
     SetupFormFields(m_form);
     for (const NumericFieldRule& def : FORM_FIELD_RULES) {
-        if (CNumEdit* edit = NumEdit(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
+        if (NumEdit* edit = NumEditFor(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
     }
     m_form.serialNo.clear();
     m_form.type.clear();
@@ -245,7 +245,7 @@ void CMainDlg::InitForm() {
     Control(ID_SENSOR_DEBUG)->hide();
 }
 
-void CMainDlg::ReadSettings() {
+void MainWindow::ReadSettings() {
     QString error;
     m_comNumber = m_settings.Load(&error);
     if (!error.isEmpty()) Error(error);
@@ -253,12 +253,12 @@ void CMainDlg::ReadSettings() {
     if (!m_portNumbers.Load(&error)) Error(error);
 }
 
-void CMainDlg::SaveSettings() {
+void MainWindow::SaveSettings() {
     QString error;
     if (!m_settings.Save(m_comNumber, &error) && !error.isEmpty()) Error(error);
 }
 
-void CMainDlg::RefreshPortList() {
+void MainWindow::RefreshPortList() {
     QStringList texts;
     QString error;
     if (!m_portNumbers.Refresh(&texts, &error)) return;
@@ -266,8 +266,8 @@ void CMainDlg::RefreshPortList() {
     m_comPort->SetPortTexts(texts);
 }
 
-void CMainDlg::OnDestroy() {
-    m_bShutDown = true;
+void MainWindow::OnDestroy() {
+    m_shutDown = true;
     m_timer.stop();
     if (m_curveWnd) m_curveWnd->close();
     if (m_monitorWnd) m_monitorWnd->close();
@@ -280,12 +280,12 @@ void CMainDlg::OnDestroy() {
     SaveSettings();
 }
 
-void CMainDlg::done(int result) {
-    if (!m_bShutDown) OnDestroy();
+void MainWindow::done(int result) {
+    if (!m_shutDown) OnDestroy();
     QDialog::done(result);
 }
 
-void CMainDlg::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -301,21 +301,21 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The About entry lives in the window's own menu: this desktop has no system menu to extend.
     QMenu menu(this);
-    menu.addAction(QString::fromLatin1(CURVE_MENU_TEXT), this, &CMainDlg::OnCurve)
+    menu.addAction(QString::fromLatin1(CURVE_MENU_TEXT), this, &MainWindow::OnCurve)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &CMainDlg::OnLineMonitor)
+    menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &MainWindow::OnLineMonitor)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     menu.addSeparator();
     // The button row has no room: the record sits here, beside About.
-    menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &CMainDlg::OnRecord);
-    menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &CMainDlg::OnAbout);
+    menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
+    menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &MainWindow::OnAbout);
     menu.exec(event->globalPos());
 }
 
-CurveInput CMainDlg::CurveNow() {
+CurveInput MainWindow::CurveNow() {
     UpdateData(true);
     CurveInput input;
     input.params = PreviewRecord(m_form, m_state.params);
@@ -333,38 +333,38 @@ void ShowBeside(QDialog* window) {
 
 }  // namespace
 
-void CMainDlg::OnCurve() {
-    if (m_curveWnd.isNull()) m_curveWnd = new CCurveWnd([this] { return CurveNow(); }, this);
+void MainWindow::OnCurve() {
+    if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
     ShowBeside(m_curveWnd);
 }
 
-void CMainDlg::OnLineMonitor() {
-    if (m_monitorWnd.isNull()) m_monitorWnd = new CLineMonitorWnd(m_trace, m_prompter, this);
+void MainWindow::OnLineMonitor() {
+    if (m_monitorWnd.isNull()) m_monitorWnd = new LineMonitorWindow(m_trace, m_prompter, this);
     ShowBeside(m_monitorWnd);
 }
 
-void CMainDlg::OnAbout() {
-    CAboutDlg about(this);
+void MainWindow::OnAbout() {
+    AboutDialog about(this);
     RunDialog(about);
 }
 
-int CMainDlg::RunDialog(QDialog& dialog) { return m_options.runDialog(dialog); }
+int MainWindow::RunDialog(QDialog& dialog) { return m_options.runDialog(dialog); }
 
-void CMainDlg::Error(const QString& text) {
+void MainWindow::Error(const QString& text) {
     m_prompter.Message(this, windowTitle(), text, PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok);
 }
 
 // ---- link ----
 
-void CMainDlg::OnTimer() { OnStepOutcome(m_session.Step()); }
+void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
 
-void CMainDlg::OnStepOutcome(const UnitStep& step) {
+void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     ShowLogFailure();
 }
 
-void CMainDlg::ShowGivenUp(const MainStepOutcome& outcome) {
+void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
     std::string text = GivenUpText(outcome.runGivenUp, outcome.faults);
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     QString message = QString::fromStdString(text + ".\n") + QString::fromLatin1(MSG_CHECK_THE_LINE);
@@ -374,7 +374,7 @@ void CMainDlg::ShowGivenUp(const MainStepOutcome& outcome) {
     Error(message);
 }
 
-void CMainDlg::ShowRecordStep(const RecordStep& step) {
+void MainWindow::ShowRecordStep(const RecordStep& step) {
     if (step.resultCleared) ShowResult(QString());
     if (step.asFoundTaken) RefreshMarks();
     if (!step.writeChecked) return;
@@ -400,22 +400,22 @@ void CMainDlg::ShowRecordStep(const RecordStep& step) {
     }
 }
 
-void CMainDlg::OnDebugStep(const DebugStepResult& result) {
+void MainWindow::OnDebugStep(const DebugStepResult& result) {
     m_session.LogDebugStep(result);
     ShowLogFailure();
 }
 
-void CMainDlg::ShowLogFailure() {
+void MainWindow::ShowLogFailure() {
     if (m_logFailure.empty()) return;
     // Taken first: ticks while the box is open may log (and fail) again.
     const std::string message = std::exchange(m_logFailure, std::string());
     Error(QString::fromLatin1(MSG_SESSION_LOG_FAILED) + QLatin1Char('\n') + QString::fromStdString(message));
 }
 
-std::string CMainDlg::PortText() const { return m_comNumber.Name(); }
+std::string MainWindow::PortText() const { return m_comNumber.Name(); }
 
-void CMainDlg::RefreshMarks() {
-    if (m_bShutDown) return;
+void MainWindow::RefreshMarks() {
+    if (m_shutDown) return;
     std::vector<FieldMark> marks;
     if (AsFound()) {
         // Read into a copy: this runs from the controls' change signals, also in
@@ -445,14 +445,14 @@ void CMainDlg::RefreshMarks() {
     }
 }
 
-void CMainDlg::ShowResult(const QString& text) {
+void MainWindow::ShowResult(const QString& text) {
     if (text == m_resultText) return;
     m_resultText = text;
     m_progress->setFormat(text);
     m_progress->setTextVisible(!text.isEmpty());
 }
 
-void CMainDlg::Connect() {
+void MainWindow::Connect() {
     m_session.SetPort(PortText());
     // The fixed text first, then what the system said and what to do about it.
     if (!m_session.Connect(m_comNumber))
@@ -460,7 +460,7 @@ void CMainDlg::Connect() {
               QString::fromStdString(m_session.LastError()));
 }
 
-void CMainDlg::OnSelChangeComPort(int row) {
+void MainWindow::OnSelChangeComPort(int row) {
     // A write still to be read back stays unchecked: the link is dropped.
     const RecordStep step = m_session.DropLink();
     ShowRecordStep(step);
@@ -469,20 +469,20 @@ void CMainDlg::OnSelChangeComPort(int row) {
     Connect();
 }
 
-void CMainDlg::BeginUpdate() { UpdateData(true); }
+void MainWindow::BeginUpdate() { UpdateData(true); }
 
-void CMainDlg::EndUpdate() {
+void MainWindow::EndUpdate() {
     UpdateData(false);
     ShowLiveTexts();
 }
 
-void CMainDlg::LoadForm() { TransferParams(m_form, m_state.params, false); }
+void MainWindow::LoadForm() { TransferParams(m_form, m_state.params, false); }
 
-void CMainDlg::ShowPortError(const std::string& text) { Error(Latin1(text)); }
+void MainWindow::ShowPortError(const std::string& text) { Error(Latin1(text)); }
 
-void CMainDlg::Reconnect() { Connect(); }
+void MainWindow::Reconnect() { Connect(); }
 
-void CMainDlg::ShowLiveTexts() {
+void MainWindow::ShowLiveTexts() {
     auto show = [this](int id, const std::string& text) {
         QLineEdit* edit = m_textEdits[id];
         const QString wanted = Latin1(text);
@@ -498,12 +498,12 @@ void CMainDlg::ShowLiveTexts() {
 
 // ---- unit commands ----
 
-void CMainDlg::OnRead() {
+void MainWindow::OnRead() {
     const RequestResult result = m_session.RequestRead();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
-void CMainDlg::OnWrite() {
+void MainWindow::OnWrite() {
     const QDate today = m_options.today();
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
@@ -514,7 +514,7 @@ void CMainDlg::OnWrite() {
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
-void CMainDlg::OnFactoryReset() {
+void MainWindow::OnFactoryReset() {
     const PromptAnswer answer =
         m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
                            PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
@@ -523,13 +523,13 @@ void CMainDlg::OnFactoryReset() {
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
-void CMainDlg::OnZero() {
+void MainWindow::OnZero() {
     const RequestResult possible = m_session.CheckZeroPossible();
     if (possible != RequestResult::Requested) {
         Error(RequestMessage(possible));
         return;
     }
-    CZeroDlg dialog(m_prompter, this);
+    ZeroDialog dialog(m_prompter, this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
     uint16_t target = ZERO_TARGET_225;
     if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
@@ -539,7 +539,7 @@ void CMainDlg::OnZero() {
 
 // ---- the table and service windows ----
 
-void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passRecord) {
+void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord) {
     if (m_session.RequestPending()) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
@@ -554,24 +554,24 @@ void CMainDlg::RunHook(const std::function<void(CMainDlg&)>& hook, bool passReco
         TransferParams(m_form, m_state.params, false);
         UpdateData(false);
     }
-    if (timerWasRunning && !m_bShutDown) m_timer.start(MAIN_TIMER_MS);
+    if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
 }
 
-void CMainDlg::OnLinTable() { RunHook(linTableHook, true); }
+void MainWindow::OnLinTable() { RunHook(linTableHook, true); }
 
-void CMainDlg::OnSensorDebug() { RunHook(sensorDebugHook, false); }
+void MainWindow::OnSensorDebug() { RunHook(sensorDebugHook, false); }
 
 // ---- files ----
 
 // Our own question: the file dialogs ask none about existing files.
 // A device or FIFO is written to, not overwritten: no question for those.
-bool CMainDlg::MayOverwrite(const std::string& file, PromptIcon icon) {
+bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
     if (!IsExistingFile(file)) return true;
     return m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), icon,
                               PromptButtons::YesNo, PromptAnswer::Yes) == PromptAnswer::Yes;
 }
 
-void CMainDlg::OnSave() {
+void MainWindow::OnSave() {
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
     FileDialogRequest request;
@@ -593,7 +593,7 @@ void CMainDlg::OnSave() {
     UpdateData(false);
 }
 
-void CMainDlg::OnLoad() {
+void MainWindow::OnLoad() {
     UpdateData(true);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
@@ -614,14 +614,14 @@ void CMainDlg::OnLoad() {
     UpdateData(false);
 }
 
-std::optional<CalRecordInfo> CMainDlg::RecordInfo() {
+std::optional<CalRecordInfo> MainWindow::RecordInfo() {
     FormModel current = m_form;
     ReadControls(current);
     return m_session.Record().RecordInfo(current, m_state.params, m_state.fwVersion,
                                          std::string("Vornel Calibration ") + VORNEL_VERSION);
 }
 
-void CMainDlg::OnRecord() {
+void MainWindow::OnRecord() {
     if (!AsFound()) {
         Error(MSG_RECORD_NEEDS_READ);
         return;
@@ -647,7 +647,7 @@ void CMainDlg::OnRecord() {
     if (IsExistingFile(file)) m_documents.Open(*path);
 }
 
-void CMainDlg::OnReport() {
+void MainWindow::OnReport() {
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
     FileDialogRequest request;

@@ -49,10 +49,10 @@ struct CurveDrawing {
 };
 
 // The plot itself.
-class CCurvePlot : public QWidget {
+class CurvePlot : public QWidget {
     Q_OBJECT
 public:
-    explicit CCurvePlot(QWidget* parent = nullptr);
+    explicit CurvePlot(QWidget* parent = nullptr);
     void SetCurve(const TransferCurve& curve);
     const TransferCurve& Curve() const { return m_curve; }
     const CurveDrawing& Drawing() const { return m_drawing; }
@@ -70,15 +70,15 @@ private:
     CurveDrawing m_drawing;
 };
 
-class CCurveWnd : public QDialog {
+class CurveWindow : public QDialog {
     Q_OBJECT
 public:
-    CCurveWnd(CurveSource source, QWidget* parent = nullptr);
+    CurveWindow(CurveSource source, QWidget* parent = nullptr);
 
-    CCurvePlot* Plot() const { return m_plot; }
+    CurvePlot* Plot() const { return m_plot; }
     QTimer& Timer() { return m_timer; }
     // Number of times the curve was computed anew (the input had changed).
-    int Recomputed() const { return m_nRecomputed; }
+    int Recomputed() const { return m_recomputed; }
 
 public slots:
     // Asks the source and redraws when anything changed.
@@ -86,9 +86,9 @@ public slots:
 
 private:
     CurveSource m_source;
-    CCurvePlot* m_plot = nullptr;
+    CurvePlot* m_plot = nullptr;
     QTimer m_timer;
-    bool m_bHaveInput = false;
+    bool m_haveInput = false;
     CurveInput m_last;
-    int m_nRecomputed = 0;
+    int m_recomputed = 0;
 };

@@ -11,8 +11,8 @@ inline constexpr char ABOUT_CAPTION[] = "About Vornel Calibration SW";
 // "Version " and the program's version.
 QString AboutVersionText();
 
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };

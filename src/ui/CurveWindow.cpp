@@ -1,4 +1,4 @@
-#include "ui/CurveWnd.h"
+#include "ui/CurveWindow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -130,7 +130,7 @@ constexpr double LEGEND_SPACING = 16;
 
 }  // namespace
 
-CCurvePlot::CCurvePlot(QWidget* parent) : QWidget(parent) {
+CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_curve = ComputeTransferCurve([] {
         CalParams p{};
@@ -139,12 +139,12 @@ CCurvePlot::CCurvePlot(QWidget* parent) : QWidget(parent) {
     }(), LivePosition{});
 }
 
-void CCurvePlot::SetCurve(const TransferCurve& curve) {
+void CurvePlot::SetCurve(const TransferCurve& curve) {
     m_curve = curve;
     update();
 }
 
-CurveDrawing CCurvePlot::LayOut() const {
+CurveDrawing CurvePlot::LayOut() const {
     const TransferCurve& c = m_curve;
     const QFontMetrics fm(font());
     const double line = fm.height();
@@ -284,7 +284,7 @@ CurveDrawing CCurvePlot::LayOut() const {
     return d;
 }
 
-void CCurvePlot::paintEvent(QPaintEvent*) {
+void CurvePlot::paintEvent(QPaintEvent*) {
     const TransferCurve& c = m_curve;
     m_drawing = LayOut();
     const CurveDrawing& d = m_drawing;
@@ -410,28 +410,28 @@ void CCurvePlot::paintEvent(QPaintEvent*) {
         p.drawText(d.messageBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, d.message);
     }
 }
-CCurveWnd::CCurveWnd(CurveSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source)) {
+CurveWindow::CurveWindow(CurveSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source)) {
     setWindowTitle(QString::fromLatin1(CURVE_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_plot = new CCurvePlot(this);
+    m_plot = new CurvePlot(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_plot);
     resize(m_plot->sizeHint());
     m_timer.setInterval(CURVE_REFRESH_MS);
-    connect(&m_timer, &QTimer::timeout, this, &CCurveWnd::Refresh);
+    connect(&m_timer, &QTimer::timeout, this, &CurveWindow::Refresh);
     m_timer.start();
     Refresh();
 }
 
-void CCurveWnd::Refresh() {
+void CurveWindow::Refresh() {
     if (!m_source) return;
     const CurveInput input = m_source();
-    if (m_bHaveInput && SameInput(input, m_last)) return;
+    if (m_haveInput && SameInput(input, m_last)) return;
     m_last = input;
-    m_bHaveInput = true;
-    ++m_nRecomputed;
+    m_haveInput = true;
+    ++m_recomputed;
     m_plot->SetCurve(ComputeTransferCurve(input.params, input.live));
 }

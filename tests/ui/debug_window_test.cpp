@@ -14,11 +14,11 @@
 #include "support/DebugWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/NumEdit.h"
-#include "ui/TrimDlg.h"
+#include "ui/DebugWindow.h"
 
 namespace {
 
-class TrimDlgTest : public DebugWindowFixture {
+class DebugWindowTest : public DebugWindowFixture {
 protected:
     bool Activate() {
         dlg->show();
@@ -41,10 +41,10 @@ protected:
     }
 };
 
-TEST_F(TrimDlgTest, FormAndLogWithOneLineACycle) {
+TEST_F(DebugWindowTest, FormAndLogWithOneLineACycle) {
     EXPECT_EQ(dlg->windowTitle(), "Debug");
     EXPECT_EQ(link.State(), 16);
-    for (int id : {1026, 1027, 1028, 1029, 1030, 1036, 1037}) EXPECT_NE(dlg->NumEdit(id), nullptr) << id;
+    for (int id : {1026, 1027, 1028, 1029, 1030, 1036, 1037}) EXPECT_NE(dlg->NumEditFor(id), nullptr) << id;
     for (int id = 1031; id <= 1035; ++id) EXPECT_EQ(Text(id), "") << id;
     auto* log = qobject_cast<QPlainTextEdit*>(dlg->Control(ID_TRIM_LOG));
     ASSERT_NE(log, nullptr);
@@ -61,7 +61,7 @@ TEST_F(TrimDlgTest, FormAndLogWithOneLineACycle) {
     EXPECT_EQ(QString::fromLatin1(dlg->LogText().c_str()).replace("\r\n", "\n"), log->toPlainText());
 }
 
-TEST_F(TrimDlgTest, TrimFieldFocusDrivesTheDac) {
+TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {
     ASSERT_TRUE(Activate());
     Focus(dlg->Control(1028));  // 12.0mA
     EXPECT_EQ(link.Pending(), 34);
@@ -84,7 +84,7 @@ TEST_F(TrimDlgTest, TrimFieldFocusDrivesTheDac) {
     EXPECT_EQ(sim.LoopTrim()[2], 2390);
 }
 
-TEST_F(TrimDlgTest, DesiredCurrentOverride) {
+TEST_F(DebugWindowTest, DesiredCurrentOverride) {
     ASSERT_TRUE(Activate());
     Type(1036, "10.5");
     Focus(dlg->Control(ID_TRIM_ZERO));
@@ -99,13 +99,13 @@ TEST_F(TrimDlgTest, DesiredCurrentOverride) {
     EXPECT_EQ(sim.OverrideWord(), 0);
 }
 
-TEST_F(TrimDlgTest, ReadButtonsFillTheFields) {
+TEST_F(DebugWindowTest, ReadButtonsFillTheFields) {
     sim.SetZeroOffset(1800);
     Button(ID_ZERO_READ)->click();
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(Text(1037), "180.0");
 
-    dlg->NumEdit(1026)->SetValue(4.01);
+    dlg->NumEditFor(1026)->SetValue(4.01);
     sim.SetLoopTrim({790, 1610, 2400, 3190, 4010});
     Button(ID_TRIM_READ)->click();
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
@@ -113,21 +113,21 @@ TEST_F(TrimDlgTest, ReadButtonsFillTheFields) {
     EXPECT_EQ(Text(1035), "4010");
     EXPECT_EQ(Text(1026), "");
 
-    dlg->NumEdit(1037)->SetValue(45.6);
+    dlg->NumEditFor(1037)->SetValue(45.6);
     Button(ID_ZERO_WRITE)->click();
     EXPECT_EQ(link.ZeroOffset(), 456);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.ZeroOffset(), 456);
 }
 
-TEST_F(TrimDlgTest, OfflineLinesWhileTheUnitIsSilent) {
+TEST_F(DebugWindowTest, OfflineLinesWhileTheUnitIsSilent) {
     sim.InjectFault(SimFault::Silent);
     ASSERT_TRUE(TickUntil([&] { return dlg->LogText().find("Offline") != std::string::npos; }));
     EXPECT_EQ(dlg->LogText().substr(LOG_HEADER_LENGTH), "Offline\r\n");
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(TrimDlgTest, PortLostShowsTheErrorOnce) {
+TEST_F(DebugWindowTest, PortLostShowsTheErrorOnce) {
     sim.HangUp();
     for (int i = 0; i < 30; ++i) Tick();
     ASSERT_EQ(prompter.messages.size(), 1u);
@@ -139,14 +139,14 @@ TEST_F(TrimDlgTest, PortLostShowsTheErrorOnce) {
                     .startsWith("COM Port ERROR...close this window and try to reconectTd[ms]"));
 }
 
-TEST_F(TrimDlgTest, EnterPressesOkAndEscapeCloses) {
+TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     ASSERT_TRUE(Activate());
     Focus(dlg->Control(1037));
     QTest::keyClick(dlg->Control(1037), Qt::Key_Return);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
-    dlg = std::make_unique<CTrimDlg>(&link, prompter, nullptr, [this] { return now; });
+    dlg = std::make_unique<DebugWindow>(&link, prompter, nullptr, [this] { return now; });
     dlg->Timer().stop();
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
@@ -158,9 +158,9 @@ TEST_F(TrimDlgTest, EnterPressesOkAndEscapeCloses) {
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
-    void Run(const std::function<void(CTrimDlg&)>& whileOpen) {
+    void Run(const std::function<void(DebugWindow&)>& whileOpen) {
         RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
-            auto& w = static_cast<CTrimDlg&>(d);
+            auto& w = static_cast<DebugWindow&>(d);
             w.Timer().stop();
             whileOpen(w);
             w.accept();
@@ -170,13 +170,13 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    CDevLink link{opener};
+    DevLink link{opener};
     ScriptedPrompter prompter;
 };
 
 TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
     for (int id : {ID_TRIM_READ, ID_TRIM_WRITE, ID_ZERO_READ, ID_ZERO_WRITE}) {
-        Run([&](CTrimDlg& w) {
+        Run([&](DebugWindow& w) {
             qobject_cast<QPushButton*>(w.Control(id))->click();
             EXPECT_NE(link.Pending(), 0) << id;
             for (int i = 0; i < 20; ++i) {
@@ -198,7 +198,7 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
 
     // A trim field holding the focus loses it as the window closes: its DAC
     // override ends through a pending override that the main sequence writes.
-    Run([&](CTrimDlg& w) {
+    Run([&](DebugWindow& w) {
         w.show();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

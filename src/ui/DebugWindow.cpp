@@ -1,4 +1,4 @@
-#include "ui/TrimDlg.h"
+#include "ui/DebugWindow.h"
 
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormBuilder.h"
-#include "ui/LineMonitorWnd.h"
+#include "ui/LineMonitorWindow.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
@@ -36,39 +36,39 @@ QString WidestLogLine() {
 
 }  // namespace
 
-CTrimDlg::CTrimDlg(CDevLink* link, Prompter& prompter, QWidget* parent, Clock100ns clock)
-    : QDialog(parent), m_pLink(link), m_prompter(prompter) {
+DebugWindow::DebugWindow(DevLink* link, Prompter& prompter, QWidget* parent, Clock100ns clock)
+    : QDialog(parent), m_link(link), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
     // Initialisation: field bounds, empty trim values, header, time base, own
     // timer, link taken over for a debug cycle.
-    for (CNumEdit* edit : m_editTrim) edit->Setup(0.0, 22.0, 4);
+    for (NumEdit* edit : m_editTrim) edit->Setup(0.0, 22.0, 4);
     m_editOverride->Setup(0.0, 22.0, 2);
     m_editZero->Setup(0.0, 359.9, 1);
 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(TRIM_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &CTrimDlg::OnTimer);
-    if (m_pLink != nullptr) {
-        m_sequencer = std::make_unique<CDebugSequencer>(*m_pLink, std::move(clock));
+    connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
+    if (m_link != nullptr) {
+        m_sequencer = std::make_unique<DebugSequencer>(*m_link, std::move(clock));
         m_sequencer->Start();
         m_timer.start();
     }
     ShowLog();
 }
 
-CTrimDlg::~CTrimDlg() {
+DebugWindow::~DebugWindow() {
     m_timer.stop();
     // Focus changes while the children go away must not reach the link any more.
-    m_bClosed = true;
+    m_closed = true;
     if (m_sequencer) m_sequencer->Release();
 }
 
-void CTrimDlg::CreateControls() {
+void DebugWindow::CreateControls() {
     const DialogUnits du(font());
-    const BuiltForm form = BuildForm(TrimDlgLayout(), this, du);
+    const BuiltForm form = BuildForm(DebugWindowLayout(), this, du);
     m_controls = form.controls;
 
     m_log = form.As<QPlainTextEdit>(ID_TRIM_LOG);
@@ -81,21 +81,21 @@ void CTrimDlg::CreateControls() {
     m_log->resize(logWidth, m_log->height());
 
     for (int i = 0; i < TRIM_POINTS; ++i) {
-        m_editTrim[i] = form.As<CNumEdit>(ID_TRIM_FIELD_FIRST + i);
+        m_editTrim[i] = form.As<NumEdit>(ID_TRIM_FIELD_FIRST + i);
         m_trimText[i] = form.As<QLineEdit>(ID_TRIM_VALUE_FIRST + i);
-        connect(m_editTrim[i], &CNumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
-        connect(m_editTrim[i], &CNumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
+        connect(m_editTrim[i], &NumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
+        connect(m_editTrim[i], &NumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
     }
-    m_editOverride = form.As<CNumEdit>(ID_TRIM_OVERRIDE);
-    connect(m_editOverride, &CNumEdit::focusLost, this, &CTrimDlg::OnOverrideFocusOut);
-    m_editZero = form.As<CNumEdit>(ID_TRIM_ZERO);
+    m_editOverride = form.As<NumEdit>(ID_TRIM_OVERRIDE);
+    connect(m_editOverride, &NumEdit::focusLost, this, &DebugWindow::OnOverrideFocusOut);
+    m_editZero = form.As<NumEdit>(ID_TRIM_ZERO);
     auto* readTrim = form.As<QPushButton>(ID_TRIM_READ);
     auto* writeTrim = form.As<QPushButton>(ID_TRIM_WRITE);
     auto* readZero = form.As<QPushButton>(ID_ZERO_READ);
     auto* writeZero = form.As<QPushButton>(ID_ZERO_WRITE);
     auto* ok = form.As<QPushButton>(ID_TRIM_OK);
     auto* monitor = form.As<QPushButton>(ID_TRIM_MONITOR);
-    connect(monitor, &QPushButton::clicked, this, &CTrimDlg::OnLineMonitor);
+    connect(monitor, &QPushButton::clicked, this, &DebugWindow::OnLineMonitor);
     setFixedSize(qMax(du.X(TRIM_DLG_SIZE.width), m_log->geometry().right() + 1 + du.X(7)),
                  du.Y(TRIM_DLG_SIZE.height));
 
@@ -109,22 +109,22 @@ void CTrimDlg::CreateControls() {
     connect(readZero, &QPushButton::clicked, this, [this] {
         if (m_sequencer) m_sequencer->RequestReadZero();
     });
-    connect(writeZero, &QPushButton::clicked, this, &CTrimDlg::OnWriteZero);
+    connect(writeZero, &QPushButton::clicked, this, &DebugWindow::OnWriteZero);
 }
 
-QWidget* CTrimDlg::Control(int id) const {
+QWidget* DebugWindow::Control(int id) const {
     const auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-CNumEdit* CTrimDlg::NumEdit(int id) const { return qobject_cast<CNumEdit*>(Control(id)); }
+NumEdit* DebugWindow::NumEditFor(int id) const { return qobject_cast<NumEdit*>(Control(id)); }
 
-const std::string& CTrimDlg::LogText() const {
+const std::string& DebugWindow::LogText() const {
     static const std::string header = LogHeader();
     return m_sequencer ? m_sequencer->LogText() : header;
 }
 
-void CTrimDlg::ShowLog() {
+void DebugWindow::ShowLog() {
     QString text = QString::fromLatin1(LogText().c_str());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Only what changed is replaced, so the reader's scroll position stays and a
@@ -140,7 +140,7 @@ void CTrimDlg::ShowLog() {
     horizontal->setValue(left);
 }
 
-void CTrimDlg::OnTimer() {
+void DebugWindow::OnTimer() {
     if (!m_sequencer) return;
     const DebugStepResult result = m_sequencer->Step();
     if (result.logChanged) ShowLog();
@@ -157,60 +157,60 @@ void CTrimDlg::OnTimer() {
     if (result.portError != nullptr) m_prompter.Error(this, windowTitle(), QString::fromLatin1(result.portError));
 }
 
-void CTrimDlg::OnTrimFocusIn(int point) {
-    if (m_bClosed || !m_sequencer) return;
+void DebugWindow::OnTrimFocusIn(int point) {
+    if (m_closed || !m_sequencer) return;
     m_sequencer->OnTrimFocusIn(point);
 }
 
-void CTrimDlg::OnTrimFocusOut(int point) {
-    if (m_bClosed || !m_sequencer) return;
+void DebugWindow::OnTrimFocusOut(int point) {
+    if (m_closed || !m_sequencer) return;
     const double value = m_editTrim[point]->GetValue();
     const std::optional<std::string> text = m_sequencer->OnTrimFocusOut(point, m_editTrim[point]->IsEmpty(), value);
     if (text) m_trimText[point]->setText(QString::fromStdString(*text));
 }
 
-void CTrimDlg::OnOverrideFocusOut() {
-    if (m_bClosed || !m_sequencer) return;
+void DebugWindow::OnOverrideFocusOut() {
+    if (m_closed || !m_sequencer) return;
     const double value = m_editOverride->GetValue();
     m_sequencer->OnOverrideFocusOut(m_editOverride->IsEmpty(), value);
 }
 
-void CTrimDlg::OnWriteZero() {
+void DebugWindow::OnWriteZero() {
     if (!m_sequencer) return;
     m_sequencer->RequestWriteZero(m_editZero->GetValue());
 }
 
-void CTrimDlg::SetLineTrace(CLineTrace* trace) {
-    m_pTrace = trace;
+void DebugWindow::SetLineTrace(LineTrace* trace) {
+    m_trace = trace;
     Control(ID_TRIM_MONITOR)->setEnabled(trace != nullptr);
 }
 
-void CTrimDlg::OnLineMonitor() {
-    if (m_pTrace == nullptr) return;
+void DebugWindow::OnLineMonitor() {
+    if (m_trace == nullptr) return;
     // One beside this window, closed with it.
-    auto* window = findChild<CLineMonitorWnd*>(QString(), Qt::FindDirectChildrenOnly);
-    if (window == nullptr) window = new CLineMonitorWnd(*m_pTrace, m_prompter, this);
+    auto* window = findChild<LineMonitorWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (window == nullptr) window = new LineMonitorWindow(*m_trace, m_prompter, this);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void CTrimDlg::done(int result) {
+void DebugWindow::done(int result) {
     m_timer.stop();
     // The field with the focus loses it as the window closes, as it would when
     // the window is destroyed: a trim field thereby ends its DAC override.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
-    m_bClosed = true;
+    m_closed = true;
     // The link goes back to the main polling at the next frame boundary.
     if (m_sequencer) m_sequencer->Release();
     QDialog::done(result);
 }
 
-void RunDebugWindow(QWidget* parent, CDevLink& link, Prompter& prompter,
-                    const std::function<int(QDialog&)>& runModal, CLineTrace* trace,
+void RunDebugWindow(QWidget* parent, DevLink& link, Prompter& prompter,
+                    const std::function<int(QDialog&)>& runModal, LineTrace* trace,
                     std::function<void(const DebugStepResult&)> observer) {
     if (link.Pending() != 0) return;
-    CTrimDlg dialog(&link, prompter, parent);
+    DebugWindow dialog(&link, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
     if (runModal)

@@ -1,4 +1,4 @@
-#include "ui/LineMonitorWnd.h"
+#include "ui/LineMonitorWindow.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -13,7 +13,7 @@
 #include "files/FileAccess.h"
 #include "ui/Prompter.h"
 
-CLineMonitorWnd::CLineMonitorWnd(CLineTrace& trace, Prompter& prompter, QWidget* parent)
+LineMonitorWindow::LineMonitorWindow(LineTrace& trace, Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_trace(trace), m_prompter(prompter), m_view(trace.Capacity()) {
     setWindowTitle(QString::fromLatin1(LINE_MONITOR_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -55,25 +55,25 @@ CLineMonitorWnd::CLineMonitorWnd(CLineTrace& trace, Prompter& prompter, QWidget*
     layout->addLayout(buttons);
     resize(760, 420);
 
-    connect(m_pause, &QPushButton::toggled, this, &CLineMonitorWnd::OnPause);
-    connect(clear, &QPushButton::clicked, this, &CLineMonitorWnd::OnClear);
-    connect(copy, &QPushButton::clicked, this, &CLineMonitorWnd::OnCopy);
-    connect(save, &QPushButton::clicked, this, &CLineMonitorWnd::OnSave);
+    connect(m_pause, &QPushButton::toggled, this, &LineMonitorWindow::OnPause);
+    connect(clear, &QPushButton::clicked, this, &LineMonitorWindow::OnClear);
+    connect(copy, &QPushButton::clicked, this, &LineMonitorWindow::OnCopy);
+    connect(save, &QPushButton::clicked, this, &LineMonitorWindow::OnSave);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     // A few redraws a second: the link's tick only records, it never draws.
     m_timer.setInterval(LINE_MONITOR_REDRAW_MS);
-    connect(&m_timer, &QTimer::timeout, this, &CLineMonitorWnd::Refresh);
+    connect(&m_timer, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
     m_timer.start();
     Refresh();
 }
 
-QWidget* CLineMonitorWnd::Control(int id) const {
+QWidget* LineMonitorWindow::Control(int id) const {
     if (id == ID_MONITOR_TEXT) return m_text;
     return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
-void CLineMonitorWnd::Refresh() {
+void LineMonitorWindow::Refresh() {
     if (!m_view.Refresh(m_trace)) return;
     // Keep following the newest line unless the user scrolled up to read.
     QScrollBar* bar = m_text->verticalScrollBar();
@@ -87,19 +87,19 @@ void CLineMonitorWnd::Refresh() {
     if (atEnd) bar->setValue(bar->maximum());
 }
 
-void CLineMonitorWnd::OnPause(bool paused) {
+void LineMonitorWindow::OnPause(bool paused) {
     m_view.SetPaused(paused);
     if (m_pause->isChecked() != paused) m_pause->setChecked(paused);
     m_pause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     if (!paused) Refresh();
 }
 
-void CLineMonitorWnd::OnClear() {
+void LineMonitorWindow::OnClear() {
     m_view.Clear(m_trace);
     m_text->clear();
 }
 
-void CLineMonitorWnd::OnCopy() {
+void LineMonitorWindow::OnCopy() {
     const QString selected = m_text->textCursor().selectedText();
     // A selection spanning lines comes with paragraph separators.
     QString text = selected.isEmpty() ? QString::fromLatin1(m_view.Text().c_str()) : selected;
@@ -107,7 +107,7 @@ void CLineMonitorWnd::OnCopy() {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void CLineMonitorWnd::OnSave() {
+void LineMonitorWindow::OnSave() {
     // What is shown now is what gets saved, even if lines arrive meanwhile.
     const std::string text = m_view.Text();
     FileDialogRequest request;

@@ -1,4 +1,4 @@
-#include "ui/LinTabDlg.h"
+#include "ui/TableWindow.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -32,8 +32,8 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-CLinTabDlg::CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_pLink(link), m_prompter(prompter), m_editor(*this, *this) {
+TableWindow::TableWindow(DevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_link(link), m_prompter(prompter), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -51,30 +51,30 @@ CLinTabDlg::CLinTabDlg(CDevLink* link, const CalParams& params, Prompter& prompt
 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(LINTAB_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &CLinTabDlg::OnTimer);
-    if (m_pLink != nullptr) {
-        m_poller = std::make_unique<CTablePoller>(*m_pLink);
+    connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
+    if (m_link != nullptr) {
+        m_poller = std::make_unique<TablePoller>(*m_link);
         m_poller->Start();
         m_timer.start();
     }
 }
 
-CLinTabDlg::~CLinTabDlg() {
+TableWindow::~TableWindow() {
     m_timer.stop();
     // The curve reads this window's fields: it goes first.
     delete m_curveWnd;
     if (m_poller) m_poller->Release();
 }
 
-void CLinTabDlg::CreateControls() {
+void TableWindow::CreateControls() {
     const DialogUnits du(font());
-    const BuiltForm form = BuildForm(LinTabDlgLayout(), this, du);
+    const BuiltForm form = BuildForm(TableWindowLayout(), this, du);
     m_controls = form.controls;
     for (int row = 0; row < MAX_POINTS; ++row) {
         m_capture[row] = form.As<QPushButton>(ID_LINTAB_CAPTURE_FIRST + row);
         connect(m_capture[row], &QPushButton::clicked, this, [this, row] { OnCapture(row); });
         for (int c = 0; c < TABLE_COLUMNS; ++c)
-            m_edits[row][c] = form.As<CNumEdit>(FieldId(row, static_cast<TableColumn>(c)));
+            m_edits[row][c] = form.As<NumEdit>(FieldId(row, static_cast<TableColumn>(c)));
         m_units[row] = form.As<QLabel>(ID_LINTAB_UNITS_FIRST + row);
     }
     m_editPoints = form.As<QLineEdit>(ID_LINTAB_POINTS);
@@ -90,12 +90,12 @@ void CLinTabDlg::CreateControls() {
 
     auto* curve = form.As<QPushButton>(ID_LINTAB_CURVE);
 
-    setFixedSize(du.X(LinTabDlgSize().width), du.Y(LinTabDlgSize().height));
+    setFixedSize(du.X(TableWindowSize().width), du.Y(TableWindowSize().height));
 
-    connect(ok, &QPushButton::clicked, this, &CLinTabDlg::OnOk);
+    connect(ok, &QPushButton::clicked, this, &TableWindow::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(recalc, &QPushButton::clicked, this, &CLinTabDlg::OnRecalculate);
-    connect(curve, &QPushButton::clicked, this, &CLinTabDlg::OnCurve);
+    connect(recalc, &QPushButton::clicked, this, &TableWindow::OnRecalculate);
+    connect(curve, &QPushButton::clicked, this, &TableWindow::OnCurve);
 
     // Enter and Escape are dropped before any control sees them, and the points
     // field's focus loss is watched here.
@@ -103,17 +103,17 @@ void CLinTabDlg::CreateControls() {
     installEventFilter(this);
 }
 
-QWidget* CLinTabDlg::Control(int id) const {
+QWidget* TableWindow::Control(int id) const {
     const auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-CNumEdit* CLinTabDlg::Field(int row, TableColumn column) const {
+NumEdit* TableWindow::Field(int row, TableColumn column) const {
     if (row < 0 || row >= MAX_POINTS) return nullptr;
     return m_edits[row][static_cast<int>(column)];
 }
 
-bool CLinTabDlg::eventFilter(QObject* watched, QEvent* event) {
+bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -125,15 +125,15 @@ bool CLinTabDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CLinTabDlg::OnPointsFocusLost() {
+void TableWindow::OnPointsFocusLost() {
     // The question box takes the focus itself; that must not ask again.
-    if (m_bInPointsHandler) return;
-    m_bInPointsHandler = true;
+    if (m_inPointsHandler) return;
+    m_inPointsHandler = true;
     m_editPoints->setText(QString::fromStdString(m_editor.OnPointsFocusLost(m_editPoints->text().toStdString())));
-    m_bInPointsHandler = false;
+    m_inPointsHandler = false;
 }
 
-void CLinTabDlg::OnTimer() {
+void TableWindow::OnTimer() {
     if (!m_poller) return;
     const TablePollResult result = m_poller->Step();
     if (result.textsChanged) {
@@ -143,64 +143,64 @@ void CLinTabDlg::OnTimer() {
     if (result.portError != nullptr) ShowError(result.portError);
 }
 
-void CLinTabDlg::OnOk() {
+void TableWindow::OnOk() {
     if (m_editor.OnOk()) accept();
 }
 
-void CLinTabDlg::OnRecalculate() { m_editor.OnRecalculate(); }
+void TableWindow::OnRecalculate() { m_editor.OnRecalculate(); }
 
-CurveInput CLinTabDlg::CurveNow() {
+CurveInput TableWindow::CurveNow() {
     CurveInput input;
     input.params = m_editor.Params();
     FieldsToTable(*this, input.params);
-    if (m_pLink != nullptr && m_poller) input.live = TableLivePosition(*m_pLink, *m_poller);
+    if (m_link != nullptr && m_poller) input.live = TableLivePosition(*m_link, *m_poller);
     return input;
 }
 
-void CLinTabDlg::OnCurve() {
-    if (m_curveWnd.isNull()) m_curveWnd = new CCurveWnd([this] { return CurveNow(); }, this);
+void TableWindow::OnCurve() {
+    if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
     m_curveWnd->show();
     m_curveWnd->raise();
     m_curveWnd->activateWindow();
 }
 
-void CLinTabDlg::OnCapture(int row) {
-    if (m_pLink == nullptr) return;
-    m_editor.OnCapture(row, m_pLink->IsOpen(), m_pLink->Live().pos_L, m_pLink->Live().status);
+void TableWindow::OnCapture(int row) {
+    if (m_link == nullptr) return;
+    m_editor.OnCapture(row, m_link->IsOpen(), m_link->Live().pos_L, m_link->Live().status);
 }
 
-void CLinTabDlg::done(int result) {
+void TableWindow::done(int result) {
     m_timer.stop();
     // The link goes back to the main polling at the next frame boundary.
     if (m_poller) m_poller->Release();
     QDialog::done(result);
 }
 
-double CLinTabDlg::GetValue(int row, TableColumn column) { return Field(row, column)->GetValue(); }
+double TableWindow::GetValue(int row, TableColumn column) { return Field(row, column)->GetValue(); }
 
-void CLinTabDlg::SetValue(int row, TableColumn column, double value) { Field(row, column)->SetValue(value); }
+void TableWindow::SetValue(int row, TableColumn column, double value) { Field(row, column)->SetValue(value); }
 
-void CLinTabDlg::ClearText(int row, TableColumn column) { Field(row, column)->ClearText(true); }
+void TableWindow::ClearText(int row, TableColumn column) { Field(row, column)->ClearText(true); }
 
-void CLinTabDlg::EnableRow(int row, bool enabled) {
-    for (CNumEdit* edit : m_edits[row]) edit->setEnabled(enabled);
+void TableWindow::EnableRow(int row, bool enabled) {
+    for (NumEdit* edit : m_edits[row]) edit->setEnabled(enabled);
     m_capture[row]->setEnabled(enabled);
 }
 
-bool CLinTabDlg::AskYes(const char* question) {
+bool TableWindow::AskYes(const char* question) {
     return m_prompter.Message(this, windowTitle(), QString::fromLatin1(question), PromptIcon::Error,
                               PromptButtons::YesNoCancel, PromptAnswer::No) == PromptAnswer::Yes;
 }
 
-void CLinTabDlg::ShowError(const char* message) {
+void TableWindow::ShowError(const char* message) {
     m_prompter.Message(this, windowTitle(), QString::fromLatin1(message), PromptIcon::Error, PromptButtons::Ok,
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, CDevLink& link, CalParams& record, Prompter& prompter,
+bool RunLinTableWindow(QWidget* parent, DevLink& link, CalParams& record, Prompter& prompter,
                        const std::function<int(QDialog&)>& runModal) {
     if (link.Pending() != 0) return false;
-    CLinTabDlg dialog(&link, record, prompter, parent);
+    TableWindow dialog(&link, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();
