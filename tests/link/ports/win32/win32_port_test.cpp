@@ -175,8 +175,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     if (number == nullptr || number[0] == '\0') GTEST_SKIP() << "no COM port mapped to the simulated unit";
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener();
     DevLink link(*opener);
-    const int index = std::atoi(number) - 1;
-    ASSERT_TRUE(link.Open(index)) << link.LastError();
+    ASSERT_TRUE(link.Open(ComNumber(std::atoi(number)))) << link.LastError();
     EXPECT_EQ(link.SendStep(), SendResult::Idle);  // "J0280" went out in Open
     link.BuildFrame(FrameType::Status);
     int sent = 0;
@@ -185,7 +184,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     // has come and been judged, for at most five seconds.
     link.SetRxTimeout(INT_MAX);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int result = ReceiveResult::Wait;
+    ReceiveResult result = ReceiveResult::Wait;
     while (result == ReceiveResult::Wait && std::chrono::steady_clock::now() < deadline) result = link.ReceiveStep();
     EXPECT_EQ(result, ReceiveResult::Good) << link.Rx();
     link.DecodeReply(FrameType::Status);
