@@ -178,7 +178,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     const int index = std::atoi(number) - 1;
     ASSERT_TRUE(link.Open(index)) << link.LastError();
     EXPECT_EQ(link.SendStep(), SendResult::Idle);  // "J0280" went out in Open
-    link.BuildFrame(FrameType::Status);
+    link.Send(EncodeStatus(link.BusAddress()));
     int sent = 0;
     while (link.SendStep() != SendResult::Done && sent < 64) ++sent;
     // The link never waits: it is asked until the reply from the other process
