@@ -125,10 +125,10 @@ public:
     const CalParams& Params() const { return m_params; }
     DeviceImage& Image() { return m_image; }
     const DeviceImage& Image() const { return m_image; }
-    // The zero offset a zero-offset frame writes, or the one it read.
+    // The link's copy of the unit's zero offset and loop trims: what a read
+    // took, or what the sequence last wrote (the frames carry their own values).
     uint16_t ZeroOffset() const { return m_zeroOffset; }
     void SetZeroOffset(uint16_t offset) { m_zeroOffset = offset; }
-    // The loop-trim points a trim frame writes, or the ones it read.
     static constexpr int TRIM_COUNT = LOOP_TRIM_COUNT;
     uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
     void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
