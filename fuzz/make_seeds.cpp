@@ -59,6 +59,19 @@ std::string Answer(SimUnit& unit, const std::string& frame) {
     return reply;
 }
 
+// The request frame of a command with a reply to decode.
+Frame ReadFrame(FrameType type, int address, int page) {
+    switch (type) {
+        case FrameType::Ident: return EncodeIdent(address);
+        case FrameType::Debug1: return EncodeDebug1(address);
+        case FrameType::Debug2: return EncodeDebug2(address);
+        case FrameType::ReadZero: return EncodeReadZero(address);
+        case FrameType::ReadTrim: return EncodeReadTrim(address);
+        case FrameType::ReadPage: return EncodeReadPage(address, page);
+        default: return EncodeStatus(address);
+    }
+}
+
 void ReplySeeds() {
     const FrameType types[] = {FrameType::Status,   FrameType::Ident,    FrameType::Debug1,  FrameType::Debug2,
                                FrameType::ReadZero, FrameType::ReadTrim, FrameType::ReadPage};
@@ -70,7 +83,7 @@ void ReplySeeds() {
     for (int sel = 0; sel < 7; ++sel) {
         const bool paged = types[sel] == FrameType::ReadPage;
         for (int page = paged ? FIRST_PAGE : 0; page <= (paged ? LAST_PAGE : 0); ++page) {
-            link.BuildFrame(types[sel], page);
+            link.Send(ReadFrame(types[sel], link.BusAddress(), page));
             const std::string reply = Answer(unit, link.Tx());
             const std::string head = {static_cast<char>(sel), static_cast<char>(page), static_cast<char>(249)};
             const std::string name = "t" + std::to_string(StateOf(types[sel])) + "_p" + std::to_string(page);
@@ -91,20 +104,20 @@ void ReplySeeds() {
     const std::pair<SimFault, const char*> faults[] = {
         {SimFault::BadStatus, "bad"}, {SimFault::Garbled, "garbled"}, {SimFault::Short, "short"}};
     for (const auto& [fault, name] : faults) {
-        link.BuildFrame(FrameType::ReadPage, 5);
+        link.Send(EncodeReadPage(link.BusAddress(), 5));
         unit.InjectFault(fault);
         std::string s = {6, 5, static_cast<char>(249)};
         AppendTick(s, Answer(unit, link.Tx()));
         Save("reply", std::string("page5_") + name, s);
     }
     unit.SetStatusLineForm18(true);
-    link.BuildFrame(FrameType::Status);
+    link.Send(EncodeStatus(link.BusAddress()));
     std::string s = {0, 0, static_cast<char>(249)};
     AppendTick(s, Answer(unit, link.Tx()));
     Save("reply", "status_form18", s);
     // Two replies back to back, and a hang-up mid-reply.
     unit.SetStatusLineForm18(false);
-    link.BuildFrame(FrameType::Status);
+    link.Send(EncodeStatus(link.BusAddress()));
     s = {0, 0, static_cast<char>(249)};
     const std::string status = Answer(unit, link.Tx());
     AppendTick(s, status + status);

@@ -213,53 +213,14 @@ ReceiveResult DevLink::ReceiveStep() {
     return NoteJudgement(good ? ReceiveResult::Good : ReceiveResult::Bad);
 }
 
-void DevLink::BuildFrame(FrameType type, int page) {
-    const int addr = m_busAddress;
-    const int pageAddr = (page * PAGE_SIZE) & 0xFF;
-    std::string data;
-    switch (type) {
-        case FrameType::Status:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X8600R07P?", addr);
-            break;
-        case FrameType::Ident:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X83F0R04P?", addr);
-            break;
-        case FrameType::Debug1:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X8F00R10P?", addr);
-            break;
-        case FrameType::Debug2:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X8F10R10P?", addr);
-            break;
-        case FrameType::WriteZero:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X410E%sP??", addr, Hex16(m_zeroOffset).c_str());
-            break;
-        case FrameType::ReadZero:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2XC10ER02P?", addr);
-            break;
-        case FrameType::ReadTrim:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2XC900R0AP?", addr);
-            break;
-        case FrameType::WriteTrim:
-            for (uint16_t trim : m_loopTrim) data += Hex16(trim);
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X4900%sP??", addr, data.c_str());
-            break;
-        case FrameType::WriteOverride:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X011D%sP??", addr,
-                          Hex16(m_live.override_word).c_str());
-            break;
-        case FrameType::WritePage:
-            // Pages outside the image are not the unit's; the address byte wraps anyway.
-            for (int i = 0; i < PAGE_SIZE; ++i) data += Hex8(m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)]);
-            std::snprintf(m_tx, sizeof m_tx, "S%.2X4F%.2X%sP??", addr, pageAddr, data.c_str());
-            break;
-        case FrameType::ReadPage:
-            std::snprintf(m_tx, sizeof m_tx, "S%.2XCF%.2XR10P?", addr, pageAddr);
-            break;
-        default:
-            return;
-    }
-    m_frameType = static_cast<int>(type);
-    m_framePage = page;
+void DevLink::Send(const Frame& frame) {
+    // The transmit index is left where it is, as the frame's sender finds it.
+    const std::size_t n = frame.text.size() < sizeof m_tx - 1 ? frame.text.size() : sizeof m_tx - 1;
+    std::memcpy(m_tx, frame.text.data(), n);
+    m_tx[n] = '\0';
+    m_frame = frame;
+    m_frameType = static_cast<int>(frame.type);
+    m_framePage = frame.page;
 }
 
 bool DevLink::ReplyComplete(FrameType type) const {

@@ -10,6 +10,7 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameStates.h"
+#include "link/Frames.h"
 #include "link/LinkHandover.h"
 #include "link/LinkObserver.h"
 #include "link/RunKind.h"
@@ -61,8 +62,11 @@ public:
     // Takes what has arrived (at most 64 characters) and judges the reply.
     ReceiveResult ReceiveStep();
 
-    // Formats the frame of `type` into the transmit buffer; unknown types leave it alone.
-    void BuildFrame(FrameType type, int page = 0);
+    // Puts `frame` in the transmit buffer for SendStep to put on the line, and
+    // keeps it as the frame in flight: what the next reply belongs to.
+    void Send(const Frame& frame);
+    // The frame last put in the transmit buffer (a default Frame before any).
+    const Frame& LastFrame() const { return m_frame; }
     // Takes the reply fields of `type` into their places, then empties the receive buffer.
     void DecodeReply(FrameType type, int page = 0);
     // True when the reply in the receive buffer holds every data field of
@@ -121,11 +125,11 @@ public:
     const CalParams& Params() const { return m_params; }
     DeviceImage& Image() { return m_image; }
     const DeviceImage& Image() const { return m_image; }
-    // The zero offset a zero-offset frame writes, or the one it read.
+    // The link's copy of the unit's zero offset and loop trims: what a read
+    // took, or what the sequence last wrote (the frames carry their own values).
     uint16_t ZeroOffset() const { return m_zeroOffset; }
     void SetZeroOffset(uint16_t offset) { m_zeroOffset = offset; }
-    // The loop-trim points a trim frame writes, or the ones it read.
-    static constexpr int TRIM_COUNT = 5;
+    static constexpr int TRIM_COUNT = LOOP_TRIM_COUNT;
     uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
     void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
 
@@ -167,8 +171,9 @@ private:
     std::string m_lastError;
     LinkHandover m_handover{*this};
     LinkObserver* m_observer = nullptr;
-    // The trace's command number and page of the frame last built: what the
-    // next reply belongs to.
+    // The frame last built: what the next reply belongs to. The trace's
+    // command number of it (TRACE_CMD_NONE before any) and its page.
+    Frame m_frame;
     int m_frameType = TRACE_CMD_NONE;
     int m_framePage = 0;
 

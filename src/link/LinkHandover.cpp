@@ -2,19 +2,6 @@
 
 #include "link/DevLink.h"
 
-namespace {
-
-// The state tells the frame in flight (FrameStates.h). These writes are stored by the unit: their senders hold the link after the
-// acknowledgement before anything else goes out.
-bool HoldsAfterReply(int state) {
-    const int type = SendStateOf(state);
-    const int firstPage = StateOf(FrameType::WritePage);
-    return type == StateOf(FrameType::WriteZero) || type == StateOf(FrameType::WriteTrim) ||
-           (type >= firstPage && type < firstPage + 2 * (LAST_PAGE - FIRST_PAGE + 1));
-}
-
-}  // namespace
-
 void LinkHandover::Begin(int firstState, int requestInFlight) {
     m_firstState = firstState;
     m_requestInFlight = requestInFlight;
@@ -26,7 +13,9 @@ void LinkHandover::Begin(int firstState, int requestInFlight) {
         Finish();
         return;
     }
-    m_holds = HoldsAfterReply(m_link.State());
+    // Writes the unit stores hold the link after their acknowledgement, as
+    // their senders would, before anything else goes out.
+    m_holds = m_link.LastFrame().holdsAfterReply;
     m_active = true;
     m_last = awaitingReply ? HandoverStep::Collecting : HandoverStep::Sending;
 }

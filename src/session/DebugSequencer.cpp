@@ -121,22 +121,29 @@ void DebugSequencer::SendIdle() {
                 m_link.SetState(m_link.Pending());
                 m_overrideRenewed = false;
             } else
-                m_link.BuildFrame(FrameType::Debug1);
+                m_link.Send(EncodeDebug1(m_link.BusAddress()));
             break;
         case StateOf(FrameType::Debug2):
-            m_link.BuildFrame(FrameType::Debug2);
+            m_link.Send(EncodeDebug2(m_link.BusAddress()));
             break;
         case StateOf(FrameType::WriteZero):
         case StateOf(FrameType::WriteTrim):
             m_link.SetWaitTicks(0);
             m_zeroSent = m_link.ZeroOffset();
             for (int i = 0; i < TRIM_POINTS; ++i) m_trimSent[static_cast<size_t>(i)] = m_link.LoopTrim(i);
-            m_link.BuildFrame(FrameOf(m_link.State()));
+            if (m_link.State() == StateOf(FrameType::WriteZero))
+                m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_zeroSent));
+            else
+                m_link.Send(EncodeWriteTrim(m_link.BusAddress(), m_trimSent));
             break;
         case StateOf(FrameType::ReadZero):
+            m_link.Send(EncodeReadZero(m_link.BusAddress()));
+            break;
         case StateOf(FrameType::ReadTrim):
+            m_link.Send(EncodeReadTrim(m_link.BusAddress()));
+            break;
         case StateOf(FrameType::WriteOverride):
-            m_link.BuildFrame(FrameOf(m_link.State()));
+            m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_link.Live().override_word));
             break;
         default:
             m_link.SetState(DEBUG_CYCLE_STATE);

@@ -164,12 +164,12 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
         } else {
             // Back to polling with a run that never finished (a service window took the link over).
             if (m_run != RunKind::None) AbandonRun(m_run, outcome);
-            m_link.BuildFrame(FrameType::Status);
+            m_link.Send(EncodeStatus(m_link.BusAddress()));
         }
     } else if (state == STATE_IDENT) {
-        m_link.BuildFrame(FrameType::Ident);
+        m_link.Send(EncodeIdent(m_link.BusAddress()));
     } else if (state == STATE_OVERRIDE) {
-        m_link.BuildFrame(FrameType::WriteOverride);
+        m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_link.Live().override_word));
     } else if (IsTransferTransmitState(state)) {
         TransferTransmit();
     } else {

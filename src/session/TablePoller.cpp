@@ -88,7 +88,7 @@ TablePollResult TablePoller::Step() {
                 if (m_link.State() != StateOf(FrameType::Status))
                     m_link.SetState(StateOf(FrameType::Status));
                 else
-                    m_link.BuildFrame(FrameType::Status);
+                    m_link.Send(EncodeStatus(m_link.BusAddress()));
                 break;
             default:
                 break;

@@ -37,24 +37,25 @@ void MainSequencer::TransferTransmit() {
     m_host.BeginUpdate();
     if (state == STATE_WRITE_ZERO) {
         m_link.SetWaitTicks(0);
+        // The link's copy is what the unit holds once the write is acknowledged.
         m_link.SetZeroOffset(m_state.zero.toWrite);
-        m_link.BuildFrame(FrameType::WriteZero);
+        m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_state.zero.toWrite));
         m_state.status = TEXT_RECEIVING;
     } else if (state == STATE_READ_ZERO) {
-        m_link.BuildFrame(FrameType::ReadZero);
+        m_link.Send(EncodeReadZero(m_link.BusAddress()));
         m_state.status = TEXT_TRANSMITTING;
     } else if (state < STATE_READ_FIRST) {
         const int p = (state - STATE_WRITE_FIRST) / 2;
         // The whole image is packed once, at the start of a write.
         if (state == STATE_WRITE_FIRST) PackImage(m_link.Params(), m_link.Image());
-        m_link.BuildFrame(FrameType::WritePage, p + FIRST_PAGE);
+        m_link.Send(EncodeWritePage(m_link.BusAddress(), p + FIRST_PAGE, m_link.Image()));
         m_link.SetWaitTicks(0);
         m_state.progress = p * 100 / (TRANSFER_PAGES - 1);
         m_state.status = Numbered(TEXT_RECEIVING, p);
     } else {
         const int p = (state - STATE_READ_FIRST) / 2;
         m_state.progress = p * 100 / TRANSFER_PAGES;
-        m_link.BuildFrame(FrameType::ReadPage, p + FIRST_PAGE);
+        m_link.Send(EncodeReadPage(m_link.BusAddress(), p + FIRST_PAGE));
         m_state.status = Numbered(TEXT_TRANSMITTING, p);
     }
     m_host.EndUpdate();

@@ -96,42 +96,41 @@ TEST_F(LinkTest, SendIndexWrapsAtTheEndOfTheBuffer) {
     EXPECT_EQ(opener.line.written.size(), 256u);
 }
 
-TEST_F(LinkTest, BuildFrameFormatsEveryCommand) {
-    link.SetZeroOffset(1234);
-    const uint16_t trims[5] = {1, 0x20, 0x300, 0x4000, 0xFFFF};
-    for (int i = 0; i < 5; ++i) link.SetLoopTrim(i, trims[i]);
-    link.Live().override_word = 0;
-    for (int i = 0; i < IMAGE_SIZE; ++i) link.Image()[i] = static_cast<uint8_t>(i);
-
-    struct Case {
-        FrameType type;
-        int page;
-        std::string frame;
-    } cases[] = {
-        {FrameType::Status, 0, "S208600R07P?"},
-        {FrameType::Ident, 0, "S2083F0R04P?"},
-        {FrameType::Debug1, 0, "S208F00R10P?"},
-        {FrameType::Debug2, 0, "S208F10R10P?"},
-        {FrameType::WriteZero, 0, "S20410E04D2P??"},
-        {FrameType::ReadZero, 0, "S20C10ER02P?"},
-        {FrameType::ReadTrim, 0, "S20C900R0AP?"},
-        {FrameType::WriteTrim, 0, "S2049000001002003004000FFFFP??"},
-        {FrameType::WriteOverride, 0, "S20011D0000P??"},
-        {FrameType::ReadPage, 2, "S20CF20R10P?"},
-        {FrameType::ReadPage, 15, "S20CFF0R10P?"},
-        {FrameType::WritePage, 2, "S204F20202122232425262728292A2B2C2D2E2FP??"},
-        {FrameType::WritePage, 15, "S204FF0F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFFP??"},
+TEST_F(LinkTest, SendPutsTheFrameInTheTransmitBufferAndKeepsIt) {
+    DeviceImage image{};
+    for (int i = 0; i < IMAGE_SIZE; ++i) image[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+    const Frame frames[] = {
+        EncodeStatus(link.BusAddress()),
+        EncodeWriteZero(link.BusAddress(), 1234),
+        EncodeWriteTrim(link.BusAddress(), {1, 0x20, 0x300, 0x4000, 0xFFFF}),
+        EncodeWritePage(link.BusAddress(), 15, image),
+        EncodeReadPage(link.BusAddress(), 2),
     };
-    for (const Case& c : cases) {
-        link.SetTx("");
-        link.BuildFrame(c.type, c.page);
-        EXPECT_EQ(std::string(link.Tx()), c.frame) << "type " << StateOf(c.type);
+    EXPECT_EQ(link.LastFrame().type, FrameType::None);
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.text);
+        link.SetTx("a longer text left over from before, not yet sent at all");
+        link.Send(frame);
+        EXPECT_EQ(std::string(link.Tx()), frame.text);
+        EXPECT_EQ(link.TxIndex(), 0);
+        EXPECT_EQ(link.LastFrame().text, frame.text);
+        EXPECT_EQ(link.LastFrame().type, frame.type);
+        EXPECT_EQ(link.LastFrame().page, frame.page);
+        EXPECT_EQ(link.LastFrame().holdsAfterReply, frame.holdsAfterReply);
     }
-    EXPECT_EQ(std::strlen("S204F20202122232425262728292A2B2C2D2E2FP??"), 42u);
+}
 
-    link.SetTx("kept");
-    link.BuildFrame(static_cast<FrameType>(7));
-    EXPECT_STREQ(link.Tx(), "kept");
+TEST_F(LinkTest, ASentFrameGoesOutWholeAndOnlyOnce) {
+    OpenLink();
+    const Frame frame = EncodeWriteZero(link.BusAddress(), 1234);
+    link.Send(frame);
+    SendResult r = SendResult::Byte;
+    int steps = 0;
+    while ((r = link.SendStep()) == SendResult::Byte) ++steps;
+    EXPECT_EQ(r, SendResult::Done);
+    EXPECT_EQ(steps, static_cast<int>(frame.text.size()));
+    EXPECT_EQ(opener.line.written, frame.text);
+    EXPECT_EQ(link.SendStep(), SendResult::Idle);
 }
 
 TEST_F(LinkTest, StatusReplyIsShiftedIntoOurFrame) {

@@ -135,20 +135,27 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
 TEST_F(HandoverTest, AStoredWriteHoldsTheLinkAsItsSenderWould) {
     struct Case {
         const char* what;
-        int replyState;
+        Frame frame;  // what was sent, its reply now awaited
         int waitedAlready;
         size_t holdSteps;
     };
+    const int addr = link.BusAddress();
     const Case cases[] = {
-        {"zero offset, just acknowledged", 21, 0, 9},
-        {"zero offset, half held", 21, 4, 5},
-        {"trim values", 33, 0, 9},
-        {"memory page", 65, 2, 7},
-        {"override: not stored, no hold", 35, 0, 0},
+        {"zero offset, just acknowledged", EncodeWriteZero(addr, 100), 0, 9},
+        {"zero offset, half held", EncodeWriteZero(addr, 100), 4, 5},
+        {"trim values", EncodeWriteTrim(addr, {1, 2, 3, 4, 5}), 0, 9},
+        {"memory page", EncodeWritePage(addr, 2, DeviceImage{}), 2, 7},
+        {"last memory page", EncodeWritePage(addr, LAST_PAGE, DeviceImage{}), 0, 9},
+        {"override: not stored, no hold", EncodeWriteOverride(addr, 0), 0, 0},
+        {"zero offset read: no hold", EncodeReadZero(addr), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.SetState(c.replyState);
+        link.Send(c.frame);
+        while (link.SendStep() != SendResult::Done) {
+        }
+        line().written.clear();
+        link.SetState(ReplyStateOf(StateOf(c.frame.type)));
         link.SetWaitTicks(c.waitedAlready);
         line().Send(GOOD_WRITE_REPLY);
         link.Handover().Begin(0);

@@ -315,7 +315,7 @@ TEST(LineTraceStream, WritesEachLineAsItHappens) {
     link.SetObserver(&stream);
     ASSERT_TRUE(link.Open(ComNumber(1)));
     now += 250;
-    link.BuildFrame(FrameType::ReadZero);
+    link.Send(EncodeReadZero(link.BusAddress()));
     while (link.SendStep() != SendResult::Done) {
     }
     EXPECT_EQ(out.str(),

@@ -89,7 +89,7 @@ TEST_F(TableWindowTest, FormShowsTheRecord) {
 TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // The main polling was waiting for an identification reply: that reply is
     // awaited and thrown away before the window's first status request.
-    link.BuildFrame(FrameType::Ident);
+    link.Send(EncodeIdent(link.BusAddress()));
     while (link.SendStep() != SendResult::Done) {
     }
     link.SetState(3);

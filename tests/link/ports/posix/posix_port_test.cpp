@@ -104,7 +104,7 @@ TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     EXPECT_EQ(link.SendStep(), SendResult::Idle);
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Wait);  // nothing yet, and no waiting for it
 
-    link.BuildFrame(FrameType::Status);
+    link.Send(EncodeStatus(link.BusAddress()));
     for (int i = 0; i < 20 && link.SendStep() != SendResult::Done; ++i) {
     }
     EXPECT_EQ(pty.Take(), "S208600R07P?");

@@ -177,7 +177,7 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     DevLink link(*opener);
     ASSERT_TRUE(link.Open(ComNumber(std::atoi(number)))) << link.LastError();
     EXPECT_EQ(link.SendStep(), SendResult::Idle);  // "J0280" went out in Open
-    link.BuildFrame(FrameType::Status);
+    link.Send(EncodeStatus(link.BusAddress()));
     int sent = 0;
     while (link.SendStep() != SendResult::Done && sent < 64) ++sent;
     // The link never waits: it is asked until the reply from the other process
