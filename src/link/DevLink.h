@@ -10,7 +10,6 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameStates.h"
-#include "link/LinkHandover.h"
 #include "link/LinkObserver.h"
 #include "link/RunKind.h"
 #include "model/LiveData.h"
@@ -129,11 +128,6 @@ public:
     uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
     void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
 
-    // Set while the link changes hands between two sequences: whoever steps the
-    // link next finishes the frame in flight through it before its own steps.
-    LinkHandover& Handover() { return m_handover; }
-    const LinkHandover& Handover() const { return m_handover; }
-
     // Hears every frame sent, every reply judged and the port coming and going;
     // null when nobody listens. Not owned.
     void SetObserver(LinkObserver* observer) { m_observer = observer; }
@@ -165,7 +159,6 @@ private:
     DeviceImage m_image;
     int m_state;
     std::string m_lastError;
-    LinkHandover m_handover{*this};
     LinkObserver* m_observer = nullptr;
     // The trace's command number and page of the frame last built: what the
     // next reply belongs to.
