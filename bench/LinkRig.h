@@ -41,9 +41,10 @@ public:
 struct LinkRig {
     PathOpener opener;
     DevLink link{opener};
+    LinkHandover handover{link};
     MainLinkState state;
     RigHost host;
-    MainSequencer seq{link, state, host};
+    MainSequencer seq{link, handover, state, host};
 };
 
 // Absolute 10 ms ticks, like a precise window timer: a late tick does not

@@ -43,9 +43,10 @@ Run TimeTicks(long ticks, bool traced) {
     unit.LoadFactoryDefaults();
     SimPortOpener ports(unit);
     DevLink link(ports);
+    LinkHandover handover(link);
     MainLinkState state;
     QuietHost host;
-    MainSequencer seq(link, state, host);
+    MainSequencer seq(link, handover, state, host);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));

@@ -42,9 +42,10 @@ long NominalTicks(bool write) {
     unit.LoadFactoryDefaults();
     SimPortOpener opener(unit);
     DevLink link(opener);
+    LinkHandover handover(link);
     MainLinkState state;
     CountingHost host;
-    MainSequencer seq(link, state, host);
+    MainSequencer seq(link, handover, state, host);
     seq.Connect(ComNumber(1));
     for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) seq.Step();
     CalParams record{};

@@ -82,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
     DevLink link(opener);
+    LinkHandover handover(link);
     link.SetRxTimeout(timeout);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     FuzzHost host(state, opener);
-    MainSequencer seq(link, state, host);
+    MainSequencer seq(link, handover, state, host);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
     if (request == STATE_WRITE_FIRST) link.Params() = state.params;

@@ -181,11 +181,12 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     std::string arrived;
     RecordingOpener opener(unit, arrived);
     DevLink link(opener);
+    LinkHandover handover(link);
     link.SetRxTimeout(64);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     QuietHost host;
-    MainSequencer seq(link, state, host);
+    MainSequencer seq(link, handover, state, host);
     seq.Connect(ComNumber(1));
     if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.Params() = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};

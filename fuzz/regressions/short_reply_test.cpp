@@ -62,9 +62,10 @@ protected:
     SimUnit unit;
     SimPortOpener opener{unit};
     DevLink link{opener};
+    LinkHandover handover{link};
     MainLinkState state;
     QuietHost host;
-    MainSequencer seq{link, state, host};
+    MainSequencer seq{link, handover, state, host};
 };
 
 TEST_F(ShortReply, PageReadCutShortIsReadAgain) {

@@ -41,7 +41,6 @@ bool DevLink::Open(ComNumber number) {
     // A second Open without Close would otherwise keep the old device locked.
     m_port.reset();
     m_open = 0;
-    m_handover.Cancel();
     m_lastError.clear();
     std::string error;
     std::unique_ptr<SerialPort> port = m_opener.Open(number, &error);

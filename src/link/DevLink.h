@@ -11,7 +11,6 @@
 #include "link/DeviceImage.h"
 #include "link/FrameStates.h"
 #include "link/Frames.h"
-#include "link/LinkHandover.h"
 #include "link/LinkObserver.h"
 #include "link/RunKind.h"
 #include "model/LiveData.h"
@@ -133,11 +132,6 @@ public:
     uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
     void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
 
-    // Set while the link changes hands between two sequences: whoever steps the
-    // link next finishes the frame in flight through it before its own steps.
-    LinkHandover& Handover() { return m_handover; }
-    const LinkHandover& Handover() const { return m_handover; }
-
     // Hears every frame sent, every reply judged and the port coming and going;
     // null when nobody listens. Not owned.
     void SetObserver(LinkObserver* observer) { m_observer = observer; }
@@ -169,7 +163,6 @@ private:
     DeviceImage m_image;
     int m_state;
     std::string m_lastError;
-    LinkHandover m_handover{*this};
     LinkObserver* m_observer = nullptr;
     // The frame last built: what the next reply belongs to. The trace's
     // command number of it (TRACE_CMD_NONE before any) and its page.

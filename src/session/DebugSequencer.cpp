@@ -19,13 +19,14 @@ uint64_t MonotonicTime100ns() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-DebugSequencer::DebugSequencer(DevLink& link, Clock100ns clock) : m_link(link), m_clock(std::move(clock)) {}
+DebugSequencer::DebugSequencer(DevLink& link, LinkHandover& handover, Clock100ns clock)
+    : m_link(link), m_handover(handover), m_clock(std::move(clock)) {}
 
 void DebugSequencer::Start() {
     m_ftLastLine = m_clock();
     m_zeroOnUnit.reset();
     m_released = false;
-    m_link.Handover().Begin(DEBUG_CYCLE_STATE);
+    m_handover.Begin(DEBUG_CYCLE_STATE);
 }
 
 void DebugSequencer::Release() {
@@ -36,14 +37,13 @@ void DebugSequencer::Release() {
     // one was asked for meanwhile; then the newer one stays for the main sequence.
     const bool overrideOnItsWay =
         m_link.State() == StateOf(FrameType::WriteOverride) || m_link.State() == ReplyStateOf(StateOf(FrameType::WriteOverride));
-    m_link.Handover().Begin(STATE_IDLE,
-                            overrideOnItsWay && !m_overrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
+    m_handover.Begin(STATE_IDLE, overrideOnItsWay && !m_overrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
 }
 
 DebugStepResult DebugSequencer::Step() {
     DebugStepResult result;
     if (m_released || !m_link.IsOpen()) return result;
-    if (m_link.Handover().Active()) {
+    if (m_handover.Active()) {
         StepHandover(result);
         return result;
     }
@@ -87,7 +87,7 @@ DebugStepResult DebugSequencer::Step() {
 
 void DebugSequencer::StepHandover(DebugStepResult& result) {
     // The main polling's frame is finished first; its reply is not ours to log.
-    switch (m_link.Handover().Step()) {
+    switch (m_handover.Step()) {
         case HandoverStep::SendClosed:
             PortLostOnSend(result);
             break;

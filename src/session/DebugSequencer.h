@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/LinkHandover.h"
 #include "model/TrimMath.h"
 
 // A clock in units of 100 ns; only differences matter.
@@ -47,7 +48,7 @@ constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;  // good-reply ticks held aft
 
 class DebugSequencer {
 public:
-    explicit DebugSequencer(DevLink& link, Clock100ns clock = MonotonicTime100ns);
+    DebugSequencer(DevLink& link, LinkHandover& handover, Clock100ns clock = MonotonicTime100ns);
 
     // The window opened: time base for the first log line. The link is taken
     // over at the next frame boundary (a frame of the main polling still on its
@@ -107,6 +108,7 @@ private:
     void FinishRequest();
 
     DevLink& m_link;
+    LinkHandover& m_handover;
     Clock100ns m_clock;
     DebugLog m_log;
     uint64_t m_ftLastLine = 0;

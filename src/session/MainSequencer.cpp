@@ -29,16 +29,16 @@ private:
 
 }  // namespace
 
-MainSequencer::MainSequencer(DevLink& link, MainLinkState& state, SequencerHost& host,
+MainSequencer::MainSequencer(DevLink& link, LinkHandover& handover, MainLinkState& state, SequencerHost& host,
                              MainSequencerOptions options)
-    : m_link(link), m_state(state), m_host(host), m_options(options) {}
+    : m_link(link), m_handover(handover), m_state(state), m_host(host), m_options(options) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
     StepGuard guard(m_inStep);
     if (!guard.Owner()) return outcome;
     if (!m_link.IsOpen()) return outcome;
-    if (m_link.Handover().Active()) {
+    if (m_handover.Active()) {
         StepHandover(outcome);
         return outcome;
     }
@@ -53,6 +53,8 @@ MainStepOutcome MainSequencer::Step() {
 bool MainSequencer::Connect(ComNumber number) {
     m_host.BeginUpdate();
     m_link.Close();
+    // A port opened anew has nothing in flight to hand over.
+    m_handover.Cancel();
     const bool ok = m_link.Open(number);
     if (ok) {
         m_state.status = TEXT_OFFLINE;
@@ -74,7 +76,7 @@ bool MainSequencer::Connect(ComNumber number) {
 }
 
 void MainSequencer::StepHandover(MainStepOutcome& outcome) {
-    switch (m_link.Handover().Step()) {
+    switch (m_handover.Step()) {
         case HandoverStep::SendClosed:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;

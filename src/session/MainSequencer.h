@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/LinkHandover.h"
 #include "session/StepOutcome.h"
 #include "model/LiveData.h"
 #include "model/CalParams.h"
@@ -71,7 +72,9 @@ struct MainSequencerOptions {
 
 class MainSequencer {
 public:
-    MainSequencer(DevLink& link, MainLinkState& state, SequencerHost& host, MainSequencerOptions options = {});
+    // `handover` is the one over `link` that the windows hand the link back through.
+    MainSequencer(DevLink& link, LinkHandover& handover, MainLinkState& state, SequencerHost& host,
+                  MainSequencerOptions options = {});
 
     // One timer tick; returns what it ended. A nested call (a tick while a
     // message box of this step is open) does nothing and ends nothing. While
@@ -117,6 +120,7 @@ private:
     void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
     DevLink& m_link;
+    LinkHandover& m_handover;
     MainLinkState& m_state;
     SequencerHost& m_host;
     MainSequencerOptions m_options;

@@ -18,17 +18,17 @@ const char* TableStatusText(uint8_t status) {
     }
 }
 
-TablePoller::TablePoller(DevLink& link) : m_link(link) {}
+TablePoller::TablePoller(DevLink& link, LinkHandover& handover) : m_link(link), m_handover(handover) {}
 
 void TablePoller::Start() {
     m_released = false;
-    m_link.Handover().Begin(StateOf(FrameType::Status));
+    m_handover.Begin(StateOf(FrameType::Status));
 }
 
 void TablePoller::Release() {
     if (m_released) return;
     m_released = true;
-    m_link.Handover().Begin(STATE_IDLE);
+    m_handover.Begin(STATE_IDLE);
 }
 
 void TablePoller::PortLost(const char* message, TablePollResult& result) {
@@ -41,9 +41,9 @@ void TablePoller::PortLost(const char* message, TablePollResult& result) {
 TablePollResult TablePoller::Step() {
     TablePollResult result;
     if (m_released || !m_link.IsOpen()) return result;
-    if (m_link.Handover().Active()) {
+    if (m_handover.Active()) {
         // The main polling's frame is finished first; its reply is not shown here.
-        const HandoverStep step = m_link.Handover().Step();
+        const HandoverStep step = m_handover.Step();
         if (step == HandoverStep::SendClosed) PortLost(MSG_SEND_PORT_ERROR, result);
         if (step == HandoverStep::ReceiveClosed) PortLost(MSG_RECV_PORT_ERROR, result);
         return result;

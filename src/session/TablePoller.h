@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/LinkHandover.h"
 
 inline constexpr char TEXT_CALIBRATING[] = "Calibrating";
 
@@ -17,7 +18,7 @@ struct TablePollResult {
 
 class TablePoller {
 public:
-    explicit TablePoller(DevLink& link);
+    TablePoller(DevLink& link, LinkHandover& handover);
 
     // The window opened: the link is taken over at the next frame boundary (a
     // frame of the main polling still on its way is finished and its reply
@@ -41,6 +42,7 @@ private:
     void PortLost(const char* message, TablePollResult& result);
 
     DevLink& m_link;
+    LinkHandover& m_handover;
     std::string m_status;
     std::string m_pointerPos;
     bool m_released = false;

@@ -8,7 +8,7 @@
 UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_state, host, m_options.sequencer),
+      m_sequencer(m_link, m_handover, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_record.SetReadBack(m_options.readBack);

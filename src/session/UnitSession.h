@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "link/DevLink.h"
+#include "link/LinkHandover.h"
 #include "session/CalibrationRecordKeeper.h"
 #include "session/DebugSequencer.h"
 #include "session/LinkRequests.h"
@@ -105,6 +106,9 @@ public:
 
     DevLink& Link() { return m_link; }
     const DevLink& Link() const { return m_link; }
+    // What a window taking the link over (and giving it back) goes through.
+    LinkHandover& Handover() { return m_handover; }
+    const LinkHandover& Handover() const { return m_handover; }
     MainLinkState& State() { return m_state; }
     const MainLinkState& State() const { return m_state; }
     const MainSequencer& Sequencer() const { return m_sequencer; }
@@ -133,6 +137,7 @@ private:
 
     UnitSessionOptions m_options;
     DevLink m_link;
+    LinkHandover m_handover{m_link};
     MainLinkState m_state;
     MainSequencer m_sequencer;
     CalibrationRecordKeeper m_record;

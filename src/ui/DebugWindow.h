@@ -16,6 +16,7 @@
 #include "ui/DialogIds.h"
 
 class DevLink;
+class LinkHandover;
 class LineTrace;
 class NumEdit;
 class Prompter;
@@ -28,11 +29,12 @@ constexpr int TRIM_TIMER_MS = 10;
 class DebugWindow : public QDialog {
     Q_OBJECT
 public:
-    // The link is not owned. The timer starts at once; the link is taken over
-    // at the next frame boundary and starts a debug cycle. `clock` gives the
-    // log's time base (tests).
-    DebugWindow(DevLink* link, Prompter& prompter, QWidget* parent = nullptr,
-             Clock100ns clock = MonotonicTime100ns);
+    // The link and its handover are not owned; both are given or both null (then
+    // nothing is polled). The timer starts at once; the link is taken over
+    // through `handover` at the next frame boundary and starts a debug cycle.
+    // `clock` gives the log's time base (tests).
+    DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompter, QWidget* parent = nullptr,
+                Clock100ns clock = MonotonicTime100ns);
     ~DebugWindow() override;
 
     QWidget* Control(int id) const;
@@ -84,6 +86,6 @@ private:
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, DevLink& link, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

@@ -110,6 +110,7 @@ public:
     NumEdit* NumEditFor(int id) const;
 
     DevLink& Link() { return m_session.Link(); }
+    LinkHandover& Handover() { return m_session.Handover(); }
     Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }

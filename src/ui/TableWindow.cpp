@@ -32,7 +32,8 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-TableWindow::TableWindow(DevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent)
+TableWindow::TableWindow(DevLink* link, LinkHandover* handover, const CalParams& params, Prompter& prompter,
+                         QWidget* parent)
     : QDialog(parent), m_link(link), m_prompter(prompter), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -52,8 +53,8 @@ TableWindow::TableWindow(DevLink* link, const CalParams& params, Prompter& promp
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(LINTAB_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
-    if (m_link != nullptr) {
-        m_poller = std::make_unique<TablePoller>(*m_link);
+    if (m_link != nullptr && handover != nullptr) {
+        m_poller = std::make_unique<TablePoller>(*m_link, *handover);
         m_poller->Start();
         m_timer.start();
     }
@@ -197,10 +198,10 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, CalParams& record, Prompter& prompter,
-                       const std::function<int(QDialog&)>& runModal) {
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record,
+                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
     if (link.Pending() != 0) return false;
-    TableWindow dialog(&link, record, prompter, parent);
+    TableWindow dialog(&link, &handover, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();

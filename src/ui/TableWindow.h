@@ -18,6 +18,7 @@
 #include "ui/DialogIds.h"
 
 class DevLink;
+class LinkHandover;
 class NumEdit;
 class Prompter;
 class QLabel;
@@ -30,10 +31,12 @@ constexpr int LINTAB_TIMER_MS = 10;
 class TableWindow : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
-    // The link is not owned and may be null (then nothing is polled or captured).
-    // The timer starts at once; the link is taken over at the next frame
-    // boundary and starts a fresh status request.
-    TableWindow(DevLink* link, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
+    // The link and its handover are not owned; both are given or both null (then
+    // nothing is polled or captured). The timer starts at once; the link is taken
+    // over through `handover` at the next frame boundary and starts a fresh
+    // status request.
+    TableWindow(DevLink* link, LinkHandover* handover, const CalParams& params, Prompter& prompter,
+                QWidget* parent = nullptr);
     ~TableWindow() override;
 
     // The window's copy of the record; after OK it holds the checked table.
@@ -93,5 +96,5 @@ private:
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, CalParams& record, Prompter& prompter,
-                       const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record,
+                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});

@@ -32,12 +32,13 @@ protected:
     // Steps until the handover is over; the steps' outcomes in order.
     std::vector<HandoverStep> RunOut(int limit = 1000) {
         std::vector<HandoverStep> steps;
-        while (link.Handover().Active() && limit-- > 0) steps.push_back(link.Handover().Step());
+        while (handover.Active() && limit-- > 0) steps.push_back(handover.Step());
         return steps;
     }
 
     FakeOpener opener;
     DevLink link{opener};
+    LinkHandover handover{link};
 };
 
 TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
@@ -54,14 +55,14 @@ TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InFlight(c.state, c.frame, 0);
-        link.Handover().Begin(NEW_OWNER_STATE);
-        EXPECT_FALSE(link.Handover().Active());
-        EXPECT_EQ(link.Handover().Last(), HandoverStep::Free);
+        handover.Begin(NEW_OWNER_STATE);
+        EXPECT_FALSE(handover.Active());
+        EXPECT_EQ(handover.Last(), HandoverStep::Free);
         EXPECT_EQ(link.State(), NEW_OWNER_STATE);
         // A frame not started is dropped: the new owner builds its own.
         EXPECT_EQ(link.Tx()[0], '\0');
         EXPECT_EQ(link.SendStep(), SendResult::Idle);
-        EXPECT_EQ(link.Handover().Step(), HandoverStep::Free);
+        EXPECT_EQ(handover.Step(), HandoverStep::Free);
         EXPECT_EQ(line().written, "");
     }
 }
@@ -71,25 +72,25 @@ TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
     link.Live().pos_L = 123;
     InFlight(0, STATUS_FRAME, 5);
     line().written = "S2086";  // what already went out
-    link.Handover().Begin(NEW_OWNER_STATE);
-    ASSERT_TRUE(link.Handover().Active());
+    handover.Begin(NEW_OWNER_STATE);
+    ASSERT_TRUE(handover.Active());
     EXPECT_EQ(link.State(), 0);  // still the sender's until the reply is over
 
     std::vector<HandoverStep> steps;
-    for (int i = 0; i < 7; ++i) steps.push_back(link.Handover().Step());
+    for (int i = 0; i < 7; ++i) steps.push_back(handover.Step());
     EXPECT_EQ(line().written, STATUS_FRAME);
     EXPECT_EQ(steps, std::vector<HandoverStep>(7, HandoverStep::Sending));
     // The end of the frame: the reply is awaited in the sender's reply state.
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::Sending);
+    EXPECT_EQ(handover.Step(), HandoverStep::Sending);
     EXPECT_EQ(link.State(), 1);
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::Collecting);
+    EXPECT_EQ(handover.Step(), HandoverStep::Collecting);
 
     line().Send("A2052");
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::Collecting);
+    EXPECT_EQ(handover.Step(), HandoverStep::Collecting);
     line().Send(std::string(GOOD_STATUS_REPLY).substr(5));
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::ReplyDropped);
-    EXPECT_FALSE(link.Handover().Active());
-    EXPECT_EQ(link.Handover().Last(), HandoverStep::ReplyDropped);
+    EXPECT_EQ(handover.Step(), HandoverStep::ReplyDropped);
+    EXPECT_FALSE(handover.Active());
+    EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(link.State(), NEW_OWNER_STATE);
     EXPECT_EQ(link.Rx()[0], '\0');
     EXPECT_EQ(link.RxTicks(), 0);
@@ -117,7 +118,7 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
         link.SetRxTicks(0);
         InFlight(1, "", 0);  // the frame is out, its reply awaited
         line().Send(c.reply);
-        link.Handover().Begin(NEW_OWNER_STATE);
+        handover.Begin(NEW_OWNER_STATE);
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), HandoverStep::ReplyFailed);
@@ -158,7 +159,7 @@ TEST_F(HandoverTest, AStoredWriteHoldsTheLinkAsItsSenderWould) {
         link.SetState(ReplyStateOf(StateOf(c.frame.type)));
         link.SetWaitTicks(c.waitedAlready);
         line().Send(GOOD_WRITE_REPLY);
-        link.Handover().Begin(0);
+        handover.Begin(0);
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_EQ(steps.size(), c.holdSteps + 1);
         for (size_t i = 0; i < c.holdSteps; ++i) EXPECT_EQ(steps[i], HandoverStep::Holding) << i;
@@ -185,9 +186,9 @@ TEST_F(HandoverTest, TheRequestTheFrameServesIsSettledOnlyByItsGoodReply) {
         SCOPED_TRACE(c.what);
         link.SetPending(34);
         InFlight(34, "S20011D0000P??", 3);
-        link.Handover().Begin(0, 34);
+        handover.Begin(0, 34);
         link.SetPending(c.pendingAtEnd);
-        for (int i = 0; i < 20 && link.State() == 34; ++i) link.Handover().Step();
+        for (int i = 0; i < 20 && link.State() == 34; ++i) handover.Step();
         line().Send(c.reply);
         RunOut();
         EXPECT_EQ(link.Pending(), c.pendingAfter);
@@ -197,36 +198,38 @@ TEST_F(HandoverTest, TheRequestTheFrameServesIsSettledOnlyByItsGoodReply) {
 
 TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
     InFlight(16, "S208F00R10P?", 2);
-    link.Handover().Begin(0);
+    handover.Begin(0);
     line().usable = false;
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::SendClosed);
-    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_EQ(handover.Step(), HandoverStep::SendClosed);
+    EXPECT_FALSE(handover.Active());
     EXPECT_FALSE(link.IsOpen());
 
     line().usable = true;
     ASSERT_TRUE(link.Open(ComNumber(1)));
     link.SetState(17);
-    link.Handover().Begin(0);
+    handover.Begin(0);
     line().readFails = true;
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::ReceiveClosed);
-    EXPECT_FALSE(link.Handover().Active());
+    EXPECT_EQ(handover.Step(), HandoverStep::ReceiveClosed);
+    EXPECT_FALSE(handover.Active());
     EXPECT_FALSE(link.IsOpen());
 }
 
-TEST_F(HandoverTest, APortOpenedAnewHasNothingInFlight) {
+// Whoever opens the port anew cancels the handover (MainSequencer::Connect).
+TEST_F(HandoverTest, CancelForgetsTheFrameInFlightWithoutTouchingTheLine) {
     InFlight(16, "S208F00R10P?", 2);
-    link.Handover().Begin(0);
-    ASSERT_TRUE(link.Handover().Active());
-    ASSERT_TRUE(link.Open(ComNumber(1)));
-    EXPECT_FALSE(link.Handover().Active());
-    EXPECT_EQ(link.Handover().Step(), HandoverStep::Free);
+    handover.Begin(0);
+    ASSERT_TRUE(handover.Active());
+    handover.Cancel();
+    EXPECT_FALSE(handover.Active());
+    EXPECT_EQ(handover.Step(), HandoverStep::Free);
+    EXPECT_TRUE(line().written.empty());
 }
 
 TEST_F(HandoverTest, NothingIsInFlightOnAClosedLink) {
     link.Close();
     InFlight(17, "", 0);
-    link.Handover().Begin(NEW_OWNER_STATE);
-    EXPECT_FALSE(link.Handover().Active());
+    handover.Begin(NEW_OWNER_STATE);
+    EXPECT_FALSE(handover.Active());
     EXPECT_EQ(link.State(), NEW_OWNER_STATE);
 }
 

@@ -85,9 +85,10 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
+    LinkHandover handover{link};
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{link, state, host};
+    MainSequencer seq{link, handover, state, host};
     long ticks = 0;
     std::vector<MainStepOutcome> outcomes;  // one per Tick()
 };

@@ -60,8 +60,9 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
+    LinkHandover handover{link};
     uint64_t now = 5'000'000'000;
-    DebugSequencer seq{link, [this] { return now; }};
+    DebugSequencer seq{link, handover, [this] { return now; }};
     std::vector<std::string> portErrors;
     int zeroReads = 0;
     int trimReads = 0;
@@ -290,7 +291,7 @@ TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
 class DebugCloseTest : public SequencerTest {
 protected:
     uint64_t now = 0;
-    DebugSequencer debug{link, [this] { return now; }};
+    DebugSequencer debug{link, handover, [this] { return now; }};
 
     void DebugTick() {
         sim.Advance(10);
@@ -342,8 +343,8 @@ TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
             EXPECT_EQ(link.Pending(), 0);
             // A frame on its way is finished by the main sequence's ticks; nothing
             // else of it stays behind for the main polling.
-            EXPECT_EQ(link.Handover().Active(), phase != 0);
-            ASSERT_TRUE(RunUntil([&] { return !link.Handover().Active(); }, 2000));
+            EXPECT_EQ(handover.Active(), phase != 0);
+            ASSERT_TRUE(RunUntil([&] { return !handover.Active(); }, 2000));
             const size_t framesBefore = sim.FrameLog().size();
             EXPECT_EQ(link.State(), 0);
             EXPECT_EQ(link.Tx()[0], '\0');

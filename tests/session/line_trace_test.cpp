@@ -184,9 +184,10 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         SimUnit unit;
         SimPortOpener ports(unit);
         DevLink l(ports);
+        LinkHandover handover(l);
         MainLinkState s;
         RecordingHost h;
-        MainSequencer sq(l, s, h);
+        MainSequencer sq(l, handover, s, h);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;

@@ -152,7 +152,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         SCOPED_TRACE(bound);
         MainLinkState ownState;
         RecordingHost ownHost;
-        MainSequencer own(link, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
+        MainSequencer own(link, handover, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);

@@ -284,9 +284,10 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         SimUnit unit;
         SimPortOpener ports(unit);
         DevLink l(ports);
+        LinkHandover handover(l);
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(l, s, h);
+        MainSequencer q(l, handover, s, h);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);

@@ -57,9 +57,10 @@ protected:
 
     SystemPortOpener opener;
     DevLink link{opener};
+    LinkHandover handover{link};
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{link, state, host};
+    MainSequencer seq{link, handover, state, host};
     RealTimeTicks clock;
 
     void SetUp() override {

@@ -212,9 +212,10 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         SimUnit unit;
         SimPortOpener ports(unit);
         DevLink l(ports);
+        LinkHandover handover(l);
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(l, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        MainSequencer q(l, handover, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);

@@ -38,7 +38,8 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
-    TablePoller poller{link};
+    LinkHandover handover{link};
+    TablePoller poller{link, handover};
     std::vector<std::string> portErrors;
     long ticks = 0;
 };
@@ -72,7 +73,7 @@ TEST_F(TablePollerTest, StartsFromWhateverStateTheMainSequenceLeft) {
     link.SetState(3);  // the main sequence was waiting for an identification
     poller.Start();
     // That reply is the main sequence's: it is awaited (here in vain) and not shown.
-    EXPECT_TRUE(link.Handover().Active());
+    EXPECT_TRUE(handover.Active());
     EXPECT_EQ(link.State(), 3);
     sim.SetStatus(150);
     EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Calibrating"; }));

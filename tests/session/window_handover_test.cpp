@@ -37,12 +37,13 @@ struct Bench {
     SimPortOpener simPorts{sim};
     WireTapOpener ports{simPorts};
     DevLink link{ports};
+    LinkHandover handover{link};
     MainLinkState state;
     RecordingHost host;
-    MainSequencer main{link, state, host};
+    MainSequencer main{link, handover, state, host};
     uint64_t now = 0;
-    DebugSequencer debug{link, [this] { return now; }};
-    TablePoller table{link};
+    DebugSequencer debug{link, handover, [this] { return now; }};
+    TablePoller table{link, handover};
 
     Bench() {
         host.seq = &main;
@@ -67,7 +68,7 @@ struct Bench {
     // At `state` with nothing of a frame on the wire yet.
     bool AtBoundary(int state) const {
         return link.State() == state && (link.Tx()[0] == '\0' || link.TxIndex() == 0) &&
-               !link.Handover().Active();
+               !handover.Active();
     }
     // Connected, online and identified; idle at the start of a status poll.
     // The unit stays unsynchronised, so every poll is followed by an identification.
@@ -235,7 +236,7 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             EXPECT_FALSE(stray.logChanged);
             b.state.status.clear();
             b.host.statuses.clear();
-            const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.Handover().Active(); });
+            const int toFree = b.Until(&Bench::MainTick, [&] { return !b.handover.Active(); });
             const size_t framesAtFree = b.sim.FrameLog().size();
             const int toOnline = b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; });
             ASSERT_GE(toFree, 0);
@@ -293,7 +294,7 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
         b.table.Release();
         b.state.status.clear();
         b.host.statuses.clear();
-        const int toFree = b.Until(&Bench::MainTick, [&] { return !b.link.Handover().Active(); });
+        const int toFree = b.Until(&Bench::MainTick, [&] { return !b.handover.Active(); });
         const int toOnline = b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; });
         ASSERT_GE(toFree, 0);
         ASSERT_GE(toOnline, 0);
@@ -311,7 +312,7 @@ TEST(WindowHandover, WindowOpenedAndClosedBeforeItTookTheLink) {
     b.debug.Start();
     b.DebugTick();
     b.debug.Release();
-    EXPECT_TRUE(b.link.Handover().Active());
+    EXPECT_TRUE(b.handover.Active());
     const size_t framesBefore = b.sim.FrameLog().size();
     b.state.status.clear();
     ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.state.status == "Online"; }), 0);
@@ -321,6 +322,21 @@ TEST(WindowHandover, WindowOpenedAndClosedBeforeItTookTheLink) {
     EXPECT_EQ(after[0], "S2083F0R04P?");
     EXPECT_EQ(after[1], "S208600R07P?");
     EXPECT_EQ(b.debug.LogText(), LogHeader());
+}
+
+// A port opened anew has nothing in flight: the main sequence's Connect drops
+// a handover under way, so its ticks poll at once instead of finishing a frame
+// the new port never carried.
+TEST(WindowHandover, AReconnectCancelsTheHandover) {
+    Bench b;
+    ASSERT_TRUE(b.MainPolling());
+    ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.link.State() == STATE_IDENT && b.link.TxIndex() == 4; }), 0);
+    b.debug.Start();
+    ASSERT_TRUE(b.handover.Active());
+    ASSERT_TRUE(b.main.Connect(ComNumber(1)));
+    EXPECT_FALSE(b.handover.Active());
+    EXPECT_EQ(b.handover.Step(), HandoverStep::Free);
+    EXPECT_EQ(b.link.State(), STATE_IDLE);
 }
 
 TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
@@ -345,7 +361,7 @@ TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
         ASSERT_NE(r.portError, nullptr);
         EXPECT_STREQ(r.portError, c.message);
         EXPECT_FALSE(b.link.IsOpen());
-        EXPECT_FALSE(b.link.Handover().Active());
+        EXPECT_FALSE(b.handover.Active());
     }
 }
 

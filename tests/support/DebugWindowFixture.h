@@ -20,7 +20,7 @@ class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
-        dlg = std::make_unique<DebugWindow>(&link, prompter, nullptr, [this] { return now; });
+        dlg = std::make_unique<DebugWindow>(&link, &handover, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     void Tick() {
@@ -36,6 +36,7 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
+    LinkHandover handover{link};
     ScriptedPrompter prompter;
     std::unique_ptr<DebugWindow> dlg;
 };

@@ -146,7 +146,7 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
-    dlg = std::make_unique<DebugWindow>(&link, prompter, nullptr, [this] { return now; });
+    dlg = std::make_unique<DebugWindow>(&link, &handover, prompter, nullptr, [this] { return now; });
     dlg->Timer().stop();
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
@@ -159,7 +159,7 @@ class DebugWindowCloseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
-        RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
+        RunDebugWindow(nullptr, link, handover, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
             w.Timer().stop();
             whileOpen(w);
@@ -171,6 +171,7 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
+    LinkHandover handover{link};
     ScriptedPrompter prompter;
 };
 
@@ -186,11 +187,11 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
         });
         EXPECT_EQ(link.Pending(), 0) << id;
         // A frame on its way is finished by whoever drives the link next.
-        for (int i = 0; i < 100 && link.Handover().Active(); ++i) {
+        for (int i = 0; i < 100 && handover.Active(); ++i) {
             sim.Advance(10);
-            link.Handover().Step();
+            handover.Step();
         }
-        EXPECT_FALSE(link.Handover().Active()) << id;
+        EXPECT_FALSE(handover.Active()) << id;
         EXPECT_EQ(link.State(), 0) << id;
         EXPECT_EQ(link.Tx()[0], '\0') << id;
         EXPECT_EQ(link.Rx()[0], '\0') << id;
@@ -211,7 +212,7 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
 
     // Refused while a request is pending.
     bool ran = false;
-    RunDebugWindow(nullptr, link, prompter, [&](QDialog& d) {
+    RunDebugWindow(nullptr, link, handover, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     });

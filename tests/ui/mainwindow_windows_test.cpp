@@ -110,7 +110,7 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     EXPECT_EQ(firstLine.substr(4), ">  00001 52 ");
 
     // The main window's ticks finish the half-sent block, then poll.
-    EXPECT_TRUE(window->Link().Handover().Active());
+    EXPECT_TRUE(window->Handover().Active());
     unit.SetStatus(113);
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
     ASSERT_GE(unit.FrameLog().size(), framesAtClose + 2);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<TableWindow>(&link, params, prompter);
+        dlg = std::make_unique<TableWindow>(&link, &handover, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
@@ -50,6 +50,7 @@ protected:
     SimUnit sim;
     SimPortOpener opener{sim};
     DevLink link{opener};
+    LinkHandover handover{link};
     ScriptedPrompter prompter;
     std::unique_ptr<TableWindow> dlg;
 };
@@ -94,10 +95,10 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     }
     link.SetState(3);
     Open();
-    EXPECT_TRUE(link.Handover().Active());
+    EXPECT_TRUE(handover.Active());
     EXPECT_EQ(link.State(), 3);
     const size_t frames = sim.FrameLog().size();
-    ASSERT_TRUE(TickUntil([&] { return !link.Handover().Active(); }));
+    ASSERT_TRUE(TickUntil([&] { return !handover.Active(); }));
     EXPECT_EQ(sim.FrameLog().size(), frames);
     ASSERT_TRUE(TickUntil([&] { return !Text(1046).isEmpty(); }));
     EXPECT_EQ(Text(1046), "Online");
@@ -107,14 +108,14 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // stepped by whoever drives the link next.
     ASSERT_TRUE(TickUntil([&] { return link.TxIndex() == 5; }));
     dlg->reject();
-    ASSERT_TRUE(link.Handover().Active());
+    ASSERT_TRUE(handover.Active());
     Tick();  // the closed window's timer no longer drives the link
     EXPECT_EQ(link.TxIndex(), 5);
-    for (int i = 0; i < 100 && link.Handover().Active(); ++i) {
+    for (int i = 0; i < 100 && handover.Active(); ++i) {
         sim.Advance(10);
-        link.Handover().Step();
+        handover.Step();
     }
-    EXPECT_EQ(link.Handover().Last(), HandoverStep::ReplyDropped);
+    EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
     EXPECT_EQ(link.State(), 0);
 }
@@ -199,7 +200,7 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
 
 TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
-    const bool taken = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         // Equal positions are refused; the window stays open.
@@ -221,7 +222,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
 
     // Cancel hands nothing back.
     const CalParams before = record;
-    const bool cancelled = RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+    const bool cancelled = RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
@@ -233,7 +234,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     // Refused while a request is pending.
     link.SetPending(128);
     bool ran = false;
-    EXPECT_FALSE(RunLinTableWindow(nullptr, link, record, prompter, [&](QDialog& d) {
+    EXPECT_FALSE(RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     }));
