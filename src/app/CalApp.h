@@ -20,9 +20,9 @@ enum class Attendance {
 
 // Results of Screenshot; the first that applies.
 constexpr int SCREENSHOT_OK = 0;
-constexpr int SCREENSHOT_NOT_ONLINE = 1;    // timed out; the picture shows the window as it was
-constexpr int SCREENSHOT_NOT_SAVED = 2;     // the picture could not be saved
-constexpr int SCREENSHOT_NO_SETTINGS = 3;   // the COM port setting could not be saved at exit
+constexpr int SCREENSHOT_NOT_ONLINE = 1;   // timed out; the picture shows the window as it was
+constexpr int SCREENSHOT_NOT_SAVED = 2;    // the picture could not be saved
+constexpr int SCREENSHOT_NO_SETTINGS = 3;  // the COM port setting could not be saved at exit
 
 // Which window a screenshot shows.
 enum class ScreenshotWindow { Main, Curve, Monitor };

@@ -12,10 +12,14 @@ CalArgs Refused(const std::string& error) {
 }
 
 bool ShotOf(const std::string& word, CalShot* shot) {
-    if (word == "--screenshot") *shot = CalShot::Main;
-    else if (word == "--screenshot-curve") *shot = CalShot::Curve;
-    else if (word == "--screenshot-monitor") *shot = CalShot::Monitor;
-    else return false;
+    if (word == "--screenshot")
+        *shot = CalShot::Main;
+    else if (word == "--screenshot-curve")
+        *shot = CalShot::Curve;
+    else if (word == "--screenshot-monitor")
+        *shot = CalShot::Monitor;
+    else
+        return false;
     return true;
 }
 

@@ -12,10 +12,10 @@ enum class CalShot { Main, Curve, Monitor };
 
 struct CalArgs {
     CalMode mode = CalMode::Window;
-    std::string screenshotFile;  // CalMode::Screenshot
+    std::string screenshotFile;    // CalMode::Screenshot
     CalShot shot = CalShot::Main;  // CalMode::Screenshot
-    bool menuStart = false;      // --menu: started from the desktop menu (see WorkFolder.h)
-    std::string error;           // CalMode::Usage: what is wrong
+    bool menuStart = false;        // --menu: started from the desktop menu (see WorkFolder.h)
+    std::string error;             // CalMode::Usage: what is wrong
 };
 
 // `args` without the program name. --help and --version win wherever they

@@ -36,7 +36,8 @@
 int main(int argc, char** argv) {
     // Before anything is opened: the port must not take a closed stream's number.
     if (!GuardStandardStreams().guarded) {
-        std::fprintf(stderr, "vornel-cal: a standard stream is closed and the null device cannot be opened in its place\n");
+        std::fprintf(stderr,
+                     "vornel-cal: a standard stream is closed and the null device cannot be opened in its place\n");
         return 1;
     }
     // Before Qt: these need no display (over ssh they are the first thing typed).

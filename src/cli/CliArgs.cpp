@@ -23,9 +23,14 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         CliCommand command;
     };
     static const Entry entries[] = {
-        {"status", CliCommand::Status}, {"read", CliCommand::Read},   {"write", CliCommand::Write},
-        {"verify", CliCommand::Verify}, {"report", CliCommand::Report}, {"zero", CliCommand::Zero},
-        {"factory-reset", CliCommand::FactoryReset}, {"ports", CliCommand::Ports},
+        {"status", CliCommand::Status},
+        {"read", CliCommand::Read},
+        {"write", CliCommand::Write},
+        {"verify", CliCommand::Verify},
+        {"report", CliCommand::Report},
+        {"zero", CliCommand::Zero},
+        {"factory-reset", CliCommand::FactoryReset},
+        {"ports", CliCommand::Ports},
         {"log", CliCommand::Log},
         {"record", CliCommand::Record},
     };
@@ -53,17 +58,28 @@ int FileArgumentCount(CliCommand command) {
 
 const char* CommandWord(CliCommand command) {
     switch (command) {
-        case CliCommand::Status: return "status";
-        case CliCommand::Read: return "read";
-        case CliCommand::Write: return "write";
-        case CliCommand::Verify: return "verify";
-        case CliCommand::Report: return "report";
-        case CliCommand::Zero: return "zero";
-        case CliCommand::FactoryReset: return "factory-reset";
-        case CliCommand::Ports: return "ports";
-        case CliCommand::Log: return "log";
-        case CliCommand::Record: return "record";
-        case CliCommand::None: break;
+        case CliCommand::Status:
+            return "status";
+        case CliCommand::Read:
+            return "read";
+        case CliCommand::Write:
+            return "write";
+        case CliCommand::Verify:
+            return "verify";
+        case CliCommand::Report:
+            return "report";
+        case CliCommand::Zero:
+            return "zero";
+        case CliCommand::FactoryReset:
+            return "factory-reset";
+        case CliCommand::Ports:
+            return "ports";
+        case CliCommand::Log:
+            return "log";
+        case CliCommand::Record:
+            return "record";
+        case CliCommand::None:
+            break;
     }
     return "";
 }
@@ -178,8 +194,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             char* end = nullptr;
             errno = 0;
             const double s = std::strtod(value.c_str(), &end);
-            if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(s) || s <= 0.0 ||
-                s > MAX_TIMEOUT_SECONDS)
+            if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(s) || s <= 0.0 || s > MAX_TIMEOUT_SECONDS)
                 return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
             o->timeoutSeconds = s;
         } else if (arg == "--max-restarts") {
@@ -242,7 +257,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("--no-verify belongs to write and factory-reset");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
     if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
-    if (recordOptionGiven && o->command != CliCommand::Record) return fail("--as-found, --html and -o belong to record");
+    if (recordOptionGiven && o->command != CliCommand::Record)
+        return fail("--as-found, --html and -o belong to record");
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
@@ -271,7 +287,9 @@ std::string CliUsage() {
            "commands:\n"
            "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
            "                            and output current once the unit has answered; with\n"
-           "                            --watch after every poll until " + stop + " (exit 0);\n"
+           "                            --watch after every poll until " +
+           stop +
+           " (exit 0);\n"
            "                            a ready unit's table is read first for the gauge reading\n"
            "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
            "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
@@ -298,13 +316,13 @@ std::string CliUsage() {
            "                            units, mA and s, changed fields marked; plain text, or\n"
            "                            HTML with --html; to OUT, or standard output (- or no\n"
            "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
-           "                            would repair it\n"
-           + PortsCommandHelp() +
+           "                            would repair it\n" +
+           PortsCommandHelp() +
            "  log [--serial SN]         print the session log: what this program and the window did\n"
            "                            to units, oldest first; --serial: one unit's history\n"
            "\n"
-           "options:\n"
-           + PortOptionHelp() +
+           "options:\n" +
+           PortOptionHelp() +
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
            "                    (default 10), or when a device or FIFO written to has taken\n"
            "                    no data for that long\n"
@@ -327,8 +345,8 @@ std::string CliUsage() {
            "FIFO needs its reader first). Only regular files of at most 1 MB are read.\n"
            "Transfers show a progress bar on a terminal and lines \"progress N\" otherwise.\n"
            "Errors go to standard error.\n"
-           "\n"
-           + SessionLogHelp() +
+           "\n" +
+           SessionLogHelp() +
            "\n"
            "exit statuses:\n"
            "  0   done (verify: the unit equals the file)\n"
@@ -341,6 +359,8 @@ std::string CliUsage() {
            "  7   the calibration file fails the load check (it would be repaired)\n"
            "  8   verify found differences, or a write read back differs from what was written\n"
            "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
-           "  10  interrupted by " + stop + " before the command finished\n"
+           "  10  interrupted by " +
+           stop +
+           " before the command finished\n"
            "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
 }

@@ -21,23 +21,23 @@ struct CliOptions {
     // --port: a COM number, a device path or a by-id name.
     bool portGiven = false;
     std::optional<ComNumber> comPort;  // set for COM1..COM16
-    std::string portPath;    // set for a device path
-    std::string portName;    // set for a name in /dev/serial/by-id
+    std::string portPath;              // set for a device path
+    std::string portName;              // set for a name in /dev/serial/by-id
     double timeoutSeconds = 10.0;
     int maxRestarts = DEFAULT_MAX_RESTARTS;  // --max-restarts: restarts of one transfer before it is given up
-    bool watch = false;      // status --watch
-    bool yes = false;        // factory-reset --yes
-    bool trace = false;      // --trace: every frame and reply on standard error
-    bool noVerify = false;   // write, factory-reset: no read-back after the write
+    bool watch = false;                      // status --watch
+    bool yes = false;                        // factory-reset --yes
+    bool trace = false;                      // --trace: every frame and reply on standard error
+    bool noVerify = false;                   // write, factory-reset: no read-back after the write
     ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;
-    std::string zeroFile;    // zero --file: 0fs from this file instead of the unit
-    std::string serial;      // log --serial: one unit's history
+    std::string zeroFile;  // zero --file: 0fs from this file instead of the unit
+    std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
-    std::string asFoundFile; // record --as-found: the file read saved when the unit came in
+    std::string asFoundFile;       // record --as-found: the file read saved when the unit came in
     std::string outputFile = "-";  // record -o: where the record goes ("-": standard output)
-    bool html = false;       // record --html
+    bool html = false;             // record --html
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -14,8 +14,8 @@
 #include "model/EscapedText.h"
 #include "version/Version.h"
 
-int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
-                   CalDate today, SessionLog* log) {
+int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,
+                   SessionLog* log) {
     CliSession session(options, opener, console, today);
     session.SetSessionLog(log);
     session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
@@ -42,7 +42,8 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     int bits = 0;
     std::string error;
     if (LoadCalFile(options.calFile, record, &bits, &error) != CalFileResult::Ok) {
-        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error)) << "\n";
+        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error))
+                    << "\n";
         return EXIT_FILE;
     }
     // As the window's Load and Report: the repaired record is reported, and the
@@ -73,8 +74,7 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
                     << "\n";
         return EXIT_FILE;
     }
-    said << "report: written " << (toStandardOutput ? "to standard output" : reportName) << "\n"
-         << std::flush;
+    said << "report: written " << (toStandardOutput ? "to standard output" : reportName) << "\n" << std::flush;
     return EXIT_OK;
 }
 

@@ -14,13 +14,12 @@
 
 // Runs a command that talks to the unit until it finishes or `ticks` stops.
 // Events go to `log` when given.
-int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console,
-                   CalDate today, SessionLog* log = nullptr);
+int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,
+                   SessionLog* log = nullptr);
 
 // report FILE.cal OUT.txt: no unit involved. `stop` (set by a signal handler)
 // ends a write that waits on a device or FIFO.
-int RunReportCommand(const CliOptions& options, CliConsole console,
-                     const volatile std::sig_atomic_t* stop = nullptr);
+int RunReportCommand(const CliOptions& options, CliConsole console, const volatile std::sig_atomic_t* stop = nullptr);
 
 // The whole program: parses `args` (without the program name), prints help or
 // a usage error, and runs the command on the real port and clock.

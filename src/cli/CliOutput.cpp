@@ -34,8 +34,8 @@ StreamWait CliStreamWait(std::ostream& err, const std::string& path, double time
         if (!noted && waitedMs >= NOTE_AFTER_MS) {
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%g", limitMs / 1000.0);
-            err << "vornel-cli: waiting for " << EscapedText(path) << " to take the data (at most " << seconds
-                << " s; " << StopRequestWords() << " stops)\n"
+            err << "vornel-cli: waiting for " << EscapedText(path) << " to take the data (at most " << seconds << " s; "
+                << StopRequestWords() << " stops)\n"
                 << std::flush;
             noted = true;
         }

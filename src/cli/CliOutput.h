@@ -24,5 +24,4 @@ bool WriteToStream(std::ostream& out, const std::string& bytes, std::string& err
 // How long a device or FIFO may take no data: until `stop` says so or
 // `timeoutSeconds` have passed. After a second a note on `err` names what the
 // command waits for, so that a technician knows why it has not ended.
-StreamWait CliStreamWait(std::ostream& err, const std::string& path, double timeoutSeconds,
-                         std::function<bool()> stop);
+StreamWait CliStreamWait(std::ostream& err, const std::string& path, double timeoutSeconds, std::function<bool()> stop);

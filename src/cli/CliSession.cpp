@@ -262,7 +262,7 @@ void CliSession::StartRun() {
         case CliCommand::Read:
         case CliCommand::Verify:
         case CliCommand::Record:
-        case CliCommand::Write:  // what the unit holds now, to name what the write changes
+        case CliCommand::Write:         // what the unit holds now, to name what the write changes
         case CliCommand::FactoryReset:  // the unit's type and serial number, before they are erased
         case CliCommand::Zero:          // the unit's type and serial number (and for 0fs its table)
             result = m_session.RequestRead();
@@ -314,8 +314,8 @@ void CliSession::OnRunDone() {
     }
     if (m_run == RunKind::Zero) {
         Finish(EXIT_OK, "zero: the position " + TenthsText(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
-                            TenthsText(m_zeroTarget) + " deg (zero offset " +
-                            TenthsText(m_session.ZeroOffset()) + " deg)");
+                            TenthsText(m_zeroTarget) + " deg (zero offset " + TenthsText(m_session.ZeroOffset()) +
+                            " deg)");
         return;
     }
     // A completed read.
@@ -338,8 +338,8 @@ void CliSession::OnRunDone() {
         if (differences.empty())
             Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
         else
-            Finish(EXIT_DIFFERENT, "verify: " + std::to_string(differences.size()) + " field(s) differ from " +
-                                       m_options.calFile);
+            Finish(EXIT_DIFFERENT,
+                   "verify: " + std::to_string(differences.size()) + " field(s) differ from " + m_options.calFile);
         return;
     }
     if (m_options.command == CliCommand::FactoryReset) {
@@ -368,12 +368,11 @@ void CliSession::SaveReadRecord(const CalParams& unit) {
 
 bool CliSession::WriteOutput(const std::string& name, const std::string& bytes) {
     std::string error;
-    const bool written =
-        FileOnStandardOutput()
-            ? WriteToStream(m_console.out, bytes, error)
-            : m_output.Write(bytes, &error,
-                             CliStreamWait(m_console.err, name, m_options.timeoutSeconds,
-                                           [this] { return m_stopRequested && m_stopRequested(); }));
+    const bool written = FileOnStandardOutput()
+                             ? WriteToStream(m_console.out, bytes, error)
+                             : m_output.Write(bytes, &error,
+                                              CliStreamWait(m_console.err, name, m_options.timeoutSeconds,
+                                                            [this] { return m_stopRequested && m_stopRequested(); }));
     if (written) return true;
     if (m_stopRequested && m_stopRequested()) {
         Finish(EXIT_INTERRUPTED, "interrupted while writing " + name);
@@ -416,16 +415,17 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
         m_session.Log(m_session.Event(SessionEventKind::FileSaved)
-                .Text("path", AbsolutePath(m_options.outputFile))
-                .Text("document", "record"));
-    Finish(EXIT_OK, "record: written " + (FileOnStandardOutput() ? std::string("to standard output")
-                                                                  : m_options.outputFile));
+                          .Text("path", AbsolutePath(m_options.outputFile))
+                          .Text("document", "record"));
+    Finish(EXIT_OK,
+           "record: written " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.outputFile));
 }
 
 void CliSession::OnPreWriteReadDone() {
     const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_session.State().params);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
-    if (changes.empty()) m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
+    if (changes.empty())
+        m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
     m_console.out << std::flush;
     if (!Requested(m_session.RequestWrite(m_record, m_options.calFile))) return;
     m_run = RunKind::Write;
@@ -440,8 +440,8 @@ void CliSession::OnWriteDone() {
     if (m_run == RunKind::FactoryReset) {
         Finish(EXIT_OK, "factory-reset: the factory parameters were written (not read back)");
     } else {
-        Finish(EXIT_OK, "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today) +
-                            " (not read back)");
+        Finish(EXIT_OK,
+               "write: " + m_options.calFile + " written to the unit, dated " + DateText(m_today) + " (not read back)");
     }
 }
 
@@ -531,8 +531,8 @@ std::string CliSession::StatusLine() const {
     // The firmware text is the unit's own.
     const MainLinkState& state = m_session.State();
     return EscapedText("Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
-           "  Pointer pos: " + OrDash(state.pointerPos) + "  Gauge: " + OrDash(state.gauge) +
-           "  Output: " + OrDash(state.output));
+                       "  Pointer pos: " + OrDash(state.pointerPos) + "  Gauge: " + OrDash(state.gauge) +
+                       "  Output: " + OrDash(state.output));
 }
 
 void CliSession::EndUpdate() { m_progressChanged = true; }

@@ -134,7 +134,7 @@ private:
     CalDate m_today;
     std::unique_ptr<StreamTrace> m_trace;  // --trace: lines to the error stream; outlives the link
     UnitSession m_session;
-    RecordStep m_recordStep;       // what the unit session decided in the last step
+    RecordStep m_recordStep;  // what the unit session decided in the last step
     ProgressView m_progress;
 
     CliPhase m_phase = CliPhase::NotStarted;
@@ -142,14 +142,14 @@ private:
     int m_exit = -1;
     int m_timeoutTicks;
     int m_ticksWithoutGood = 0;
-    long m_statusPolls = 0;       // good status replies
+    long m_statusPolls = 0;  // good status replies
     long m_pollsAtReadEnd = 0;
-    bool m_cycleOpen = false;     // a status poll whose idle cycle has not ended yet
-    bool m_runDone = false;       // the requested run completed
+    bool m_cycleOpen = false;        // a status poll whose idle cycle has not ended yet
+    bool m_runDone = false;          // the requested run completed
     bool m_progressChanged = false;  // a step changed the progress or status text
-    CalParams m_record{};          // write: the file, dated; verify: the file; zero: --file; record: as found
-    OutputFile m_output;           // read, record: where the file goes (unless standard output)
+    CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
+    OutputFile m_output;             // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;
-    int16_t m_zeroFrom = 0;        // live position when the shift was prepared
+    int16_t m_zeroFrom = 0;  // live position when the shift was prepared
 };

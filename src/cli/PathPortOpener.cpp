@@ -16,7 +16,8 @@ std::unique_ptr<PortOpener> MakePortOpener(const CliOptions& options, const ComP
     if (!options.portName.empty()) {
         const std::string device = table.FindDevice(options.portName);
         if (device.empty()) {
-            if (error) *error = "no port named " + options.portName + " is present; present: " + table.PresentPortsText();
+            if (error)
+                *error = "no port named " + options.portName + " is present; present: " + table.PresentPortsText();
             return nullptr;
         }
         return std::make_unique<PathPortOpener>(device, table);

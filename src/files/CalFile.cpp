@@ -177,8 +177,9 @@ CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std:
                           const StreamWait& wait) {
     // The store's own text, written as a document: a device or FIFO named by the
     // user takes it as a stream.
-    return WriteOutputFile(path, CalFileText(params), OutputUse::FileOrStream, error, wait) ? CalFileResult::Ok
-                                                                                           : CalFileResult::CannotWrite;
+    return WriteOutputFile(path, CalFileText(params), OutputUse::FileOrStream, error, wait)
+               ? CalFileResult::Ok
+               : CalFileResult::CannotWrite;
 }
 
 CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error) {

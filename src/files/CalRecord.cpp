@@ -40,8 +40,7 @@ public:
     RowBuilder(std::vector<CalRecordRow>& rows, const FormModel& found, const FormModel& left)
         : m_rows(rows), m_found(found), m_left(left) {}
 
-    void Add(const std::string& field, const std::string& unit, const std::string& asFound,
-             const std::string& asLeft) {
+    void Add(const std::string& field, const std::string& unit, const std::string& asFound, const std::string& asLeft) {
         m_rows.push_back({field, unit, OrNoValue(asFound), OrNoValue(asLeft), asFound != asLeft});
     }
     void Number(const std::string& field, const std::string& unit, int id) {
@@ -64,10 +63,14 @@ void ForEachCharacter(const std::string& text, Emit emit) {
     for (std::size_t i = 0; i < n;) {
         const unsigned char c = bytes[i];
         std::size_t length = 0;
-        if (c < 0x80) length = 1;
-        else if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4;
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
         bool valid = length != 0 && i + length <= n;
         for (std::size_t k = 1; valid && k < length; ++k) valid = (bytes[i + k] & 0xC0) == 0x80;
         if (!valid) {
@@ -134,13 +137,11 @@ std::string AsFoundText(const CalRecordInfo& info) {
 
 std::string UnitText(const CalRecordInfo& info) {
     const std::string firmware = info.firmware.empty() ? info.asFound.firmware : info.firmware;
-    return "type " + OrNoValue(info.asFound.type) + ", serial no " + OrNoValue(info.asFound.serialNo) +
-           ", firmware " + OrNoValue(firmware);
+    return "type " + OrNoValue(info.asFound.type) + ", serial no " + OrNoValue(info.asFound.serialNo) + ", firmware " +
+           OrNoValue(firmware);
 }
 
-std::string PortText(const CalRecordInfo& info) {
-    return OrNoValue(info.port.empty() ? info.asFound.port : info.port);
-}
+std::string PortText(const CalRecordInfo& info) { return OrNoValue(info.port.empty() ? info.asFound.port : info.port); }
 
 // The rows with each one the read-back found not as written marked.
 std::vector<CalRecordRow> RowsOf(const CalRecordInfo& info) {
@@ -160,7 +161,8 @@ std::string MarkText(const CalRecordRow& row) {
 }
 
 std::size_t ChangedCount(const std::vector<CalRecordRow>& rows) {
-    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const CalRecordRow& r) { return r.changed; }));
+    return static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const CalRecordRow& r) { return r.changed; }));
 }
 
 // The header lines: label and text (the text still raw).
@@ -325,8 +327,9 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         for (const std::string& note : info.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";
         out += "</ul>\n";
     }
-    out += "<table class=\"values\" cellspacing=\"0\">\n<tr><th align=\"left\">Field</th><th align=\"left\">Unit</th>"
-           "<th align=\"right\">As found</th><th align=\"right\">As left</th><th align=\"left\">Changed</th></tr>\n";
+    out +=
+        "<table class=\"values\" cellspacing=\"0\">\n<tr><th align=\"left\">Field</th><th align=\"left\">Unit</th>"
+        "<th align=\"right\">As found</th><th align=\"right\">As left</th><th align=\"left\">Changed</th></tr>\n";
     for (const CalRecordRow& r : rows) {
         if (r.readBackDiffers) {
             out += "<tr class=\"differs\" bgcolor=\"#ffc8c8\">";
@@ -334,8 +337,8 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
             out += r.changed ? "<tr class=\"changed\" bgcolor=\"#fff0b3\">" : "<tr>";
         }
         out += "<td>" + HtmlEscape(r.field) + "</td><td>" + HtmlEscape(r.unit) + "</td><td align=\"right\">" +
-               HtmlEscape(r.asFound) + "</td><td align=\"right\">" + HtmlEscape(r.asLeft) + "</td><td>" +
-               MarkText(r) + "</td></tr>\n";
+               HtmlEscape(r.asFound) + "</td><td align=\"right\">" + HtmlEscape(r.asLeft) + "</td><td>" + MarkText(r) +
+               "</td></tr>\n";
     }
     out += "</table>\n</body>\n</html>\n";
     return out;

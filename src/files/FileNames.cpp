@@ -4,8 +4,17 @@ std::string DefaultFileName(const CalParams& params) {
     std::string name = TextOf(params.type) + "-" + TextOf(params.serial_no);
     for (char& c : name) {
         switch (c) {
-            case '/': case '\\': case ':': case '*': case '<': case '>':
-            case '|': case '?': case '"': case '^': case '.':
+            case '/':
+            case '\\':
+            case ':':
+            case '*':
+            case '<':
+            case '>':
+            case '|':
+            case '?':
+            case '"':
+            case '^':
+            case '.':
                 c = '_';
                 break;
             default:

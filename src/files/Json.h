@@ -16,9 +16,9 @@ struct JsonMember;
 
 struct JsonValue {
     JsonType type = JsonType::Null;
-    std::string text;  // String: the decoded text; Number: its literal; Bool: "true"/"false"
-    std::vector<JsonValue> items;                             // Array
-    std::vector<JsonMember> members;                         // Object, in order
+    std::string text;                 // String: the decoded text; Number: its literal; Bool: "true"/"false"
+    std::vector<JsonValue> items;     // Array
+    std::vector<JsonMember> members;  // Object, in order
 
     // The member named `key` of an object, or null when there is none.
     const JsonValue* Member(std::string_view key) const;

@@ -98,8 +98,8 @@ std::string SessionLogFileName(int generation) {
 }
 
 std::string SessionLogLine(const SessionEvent& event, std::time_t when) {
-    std::string line = "{\"time\":" + JsonQuote(UtcText(when)) + ",\"event\":" +
-                       JsonQuote(SessionEventName(event.kind)) + ",\"port\":" + JsonQuote(event.port) +
+    std::string line = "{\"time\":" + JsonQuote(UtcText(when)) +
+                       ",\"event\":" + JsonQuote(SessionEventName(event.kind)) + ",\"port\":" + JsonQuote(event.port) +
                        ",\"unit\":{\"type\":" + JsonQuote(event.unit.type) +
                        ",\"firmware\":" + JsonQuote(event.unit.firmware) +
                        ",\"serial\":" + JsonQuote(event.unit.serial) + "}";
@@ -126,8 +126,7 @@ std::string SessionLogLine(const SessionEvent& event, std::time_t when) {
     return line;
 }
 
-SessionLog::SessionLog(std::string folder, SessionLogLimits limits)
-    : m_folder(std::move(folder)), m_limits(limits) {}
+SessionLog::SessionLog(std::string folder, SessionLogLimits limits) : m_folder(std::move(folder)), m_limits(limits) {}
 
 std::string SessionLog::CurrentPath() const { return m_folder + "/" + SessionLogFileName(0); }
 
@@ -159,7 +158,8 @@ bool SessionLog::Append(const SessionEvent& event, std::time_t when) {
     std::uint64_t size = 0;
     const LogFileState state = LogFileAt(path, &size);
     if (state == LogFileState::Other) return Fail("cannot write the session log " + path + ": not a regular file");
-    if (state == LogFileState::Regular && size > 0 && m_limits.keepFiles > 0 && size + line.size() > m_limits.rotateBytes)
+    if (state == LogFileState::Regular && size > 0 && m_limits.keepFiles > 0 &&
+        size + line.size() > m_limits.rotateBytes)
         Rotate();
     if (!AppendLogLine(path, line, &error)) return Fail("cannot write the session log " + error);
     return true;
@@ -175,8 +175,8 @@ SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogE
     for (int g = MAX_GENERATION; g >= 0; --g) {
         std::string bytes;
         std::string readError;
-        const LogReadResult got =
-            ReadLogFile(folder + "/" + SessionLogFileName(g), MAX_LOG_FILE_BYTES, bytes, &readError);
+        const LogReadResult got = ReadLogFile(folder + "/" + SessionLogFileName(g), MAX_LOG_FILE_BYTES, bytes,
+                                              &readError);
         if (got == LogReadResult::Missing) continue;
         if (got == LogReadResult::Failed) {
             if (firstError.empty()) firstError = readError;

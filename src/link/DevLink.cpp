@@ -55,8 +55,7 @@ bool DevLink::Open(ComNumber number) {
     // The initialisation goes out directly; the transmit buffer starts empty.
     m_tx[0] = '\0';
     m_txIndex = 0;
-    m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING),
-                  static_cast<int>(sizeof LINK_INIT_STRING - 1));
+    m_port->Write(reinterpret_cast<const uint8_t*>(LINK_INIT_STRING), static_cast<int>(sizeof LINK_INIT_STRING - 1));
     Notify(LinkEvent::Sent, TRACE_CMD_INIT, LINK_INIT_STRING);
     return true;
 }
@@ -110,7 +109,8 @@ ReceiveResult DevLink::NoteJudgement(ReceiveResult result) {
     if (m_replyTraced) return result;
     m_replyTraced = true;
     LinkEvent kind = LinkEvent::Garbled;
-    if (result == ReceiveResult::Good) kind = ReplyComplete(static_cast<FrameType>(m_frameType)) ? LinkEvent::Good : LinkEvent::CutShort;
+    if (result == ReceiveResult::Good)
+        kind = ReplyComplete(static_cast<FrameType>(m_frameType)) ? LinkEvent::Good : LinkEvent::CutShort;
     if (result == ReceiveResult::Bad) kind = LinkEvent::BadStatus;
     Notify(kind, m_frameType, text);
     return result;
@@ -207,8 +207,7 @@ ReceiveResult DevLink::ReceiveStep() {
 
     auto at = [&](int i, char c) { return i >= 0 && i < length && m_rx[i] == c; };
     bool good = (at(first + 1, '1') && at(first + 2, '9')) ||
-                (at(first + 1, '1') && at(first + 2, '8') && at(first - 2, '1') &&
-                 at(first - 1, '8'));
+                (at(first + 1, '1') && at(first + 2, '8') && at(first - 2, '1') && at(first - 1, '8'));
     return NoteJudgement(good ? ReceiveResult::Good : ReceiveResult::Bad);
 }
 
@@ -225,14 +224,25 @@ void DevLink::Send(const Frame& frame) {
 bool DevLink::ReplyComplete(FrameType type) const {
     int bytes = 0;
     switch (type) {
-        case FrameType::Status: bytes = 7; break;
-        case FrameType::Ident: bytes = 4; break;
+        case FrameType::Status:
+            bytes = 7;
+            break;
+        case FrameType::Ident:
+            bytes = 4;
+            break;
         case FrameType::Debug1:
         case FrameType::Debug2:
-        case FrameType::ReadPage: bytes = 16; break;
-        case FrameType::ReadZero: bytes = 2; break;
-        case FrameType::ReadTrim: bytes = 10; break;
-        default: return true;
+        case FrameType::ReadPage:
+            bytes = 16;
+            break;
+        case FrameType::ReadZero:
+            bytes = 2;
+            break;
+        case FrameType::ReadTrim:
+            bytes = 10;
+            break;
+        default:
+            return true;
     }
     int dataEnd = 0;
     while (dataEnd < LINK_BUFFER_SIZE - 1 && m_rx[dataEnd] != '\0' && m_rx[dataEnd] != '\n') ++dataEnd;

@@ -30,9 +30,9 @@ enum class SendResult {
 enum class ReceiveResult {
     Closed = 0,
     Good = 1,
-    Bad = 2,      // complete, with a bad status
+    Bad = 2,  // complete, with a bad status
     Garbled = 3,
-    Wait = 4,     // not complete yet
+    Wait = 4,  // not complete yet
     Timeout = 6,
 };
 

@@ -6,8 +6,8 @@ namespace {
 
 constexpr int AT_NO_OF_POINTS = 32;
 constexpr int AT_OUTPUT_ERROR = 34;
-constexpr int AT_TABLE = 40;          // 4 bytes per point: position, current
-constexpr int AT_READINGS = 128;      // 2 bytes per point
+constexpr int AT_TABLE = 40;      // 4 bytes per point: position, current
+constexpr int AT_READINGS = 128;  // 2 bytes per point
 constexpr int AT_TIME_1 = 192;
 constexpr int AT_TIME_2 = 194;
 constexpr int AT_SW_POS = 196;

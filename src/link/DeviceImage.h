@@ -9,7 +9,7 @@
 
 constexpr int IMAGE_SIZE = 256;
 constexpr int PAGE_SIZE = 16;
-constexpr int FIRST_PAGE = 2;   // pages 0 and 1 are never transferred
+constexpr int FIRST_PAGE = 2;  // pages 0 and 1 are never transferred
 constexpr int LAST_PAGE = 15;
 
 using DeviceImage = std::array<uint8_t, IMAGE_SIZE>;

@@ -24,38 +24,59 @@ uint64_t MonotonicMs() {
 std::string TraceCommandName(int command, int page) {
     char text[32];
     switch (command) {
-        case Command(FrameType::Status): return "status";
-        case Command(FrameType::Ident): return "ident";
-        case Command(FrameType::Debug1): return "debug 1";
-        case Command(FrameType::Debug2): return "debug 2";
-        case Command(FrameType::WriteZero): return "write zero";
-        case Command(FrameType::ReadZero): return "read zero";
-        case Command(FrameType::ReadTrim): return "read trim";
-        case Command(FrameType::WriteTrim): return "write trim";
-        case Command(FrameType::WriteOverride): return "write override";
+        case Command(FrameType::Status):
+            return "status";
+        case Command(FrameType::Ident):
+            return "ident";
+        case Command(FrameType::Debug1):
+            return "debug 1";
+        case Command(FrameType::Debug2):
+            return "debug 2";
+        case Command(FrameType::WriteZero):
+            return "write zero";
+        case Command(FrameType::ReadZero):
+            return "read zero";
+        case Command(FrameType::ReadTrim):
+            return "read trim";
+        case Command(FrameType::WriteTrim):
+            return "write trim";
+        case Command(FrameType::WriteOverride):
+            return "write override";
         case Command(FrameType::WritePage):
             std::snprintf(text, sizeof text, "write page %.2d", page & 0x0F);
             return text;
         case Command(FrameType::ReadPage):
             std::snprintf(text, sizeof text, "read page %.2d", page & 0x0F);
             return text;
-        case TRACE_CMD_INIT: return "init";
-        default: return "-";
+        case TRACE_CMD_INIT:
+            return "init";
+        default:
+            return "-";
     }
 }
 
 const char* TraceEventWord(LinkEvent kind) {
     switch (kind) {
-        case LinkEvent::Sent: return "sent";
-        case LinkEvent::Good: return "good";
-        case LinkEvent::BadStatus: return "bad status";
-        case LinkEvent::Garbled: return "garbled";
-        case LinkEvent::CutShort: return "cut short";
-        case LinkEvent::TimeOut: return "time-out";
-        case LinkEvent::LineLost: return "line lost";
-        case LinkEvent::PortOpened: return "opened";
-        case LinkEvent::PortClosed: return "closed";
-        case LinkEvent::OpenFailed: return "open failed";
+        case LinkEvent::Sent:
+            return "sent";
+        case LinkEvent::Good:
+            return "good";
+        case LinkEvent::BadStatus:
+            return "bad status";
+        case LinkEvent::Garbled:
+            return "garbled";
+        case LinkEvent::CutShort:
+            return "cut short";
+        case LinkEvent::TimeOut:
+            return "time-out";
+        case LinkEvent::LineLost:
+            return "line lost";
+        case LinkEvent::PortOpened:
+            return "opened";
+        case LinkEvent::PortClosed:
+            return "closed";
+        case LinkEvent::OpenFailed:
+            return "open failed";
     }
     return "?";
 }

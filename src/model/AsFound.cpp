@@ -7,9 +7,9 @@
 namespace {
 
 // The editable numeric controls, in form order.
-constexpr int EDITABLE_NUMBERS[] = {ID_POS0,       ID_GAUGE0,  ID_POS100,   ID_GAUGE100,    ID_IOUT0,
-                                    ID_IOUT100,    ID_IOUT_ERR, ID_TIME0,   ID_TIME_SW,     ID_TIME_SW_HYS,
-                                    ID_TIME1,      ID_RE1_SET, ID_RE1_HYS,  ID_RE2_SET,     ID_RE2_HYS};
+constexpr int EDITABLE_NUMBERS[] = {ID_POS0,    ID_GAUGE0,   ID_POS100,  ID_GAUGE100, ID_IOUT0,
+                                    ID_IOUT100, ID_IOUT_ERR, ID_TIME0,   ID_TIME_SW,  ID_TIME_SW_HYS,
+                                    ID_TIME1,   ID_RE1_SET,  ID_RE1_HYS, ID_RE2_SET,  ID_RE2_HYS};
 
 const char* RelayText(int index) {
     switch (index) {

@@ -46,12 +46,11 @@ bool SameParams(const CalParams& a, const CalParams& b) {
     return std::memcmp(a.point_pos, b.point_pos, sizeof a.point_pos) == 0 &&
            std::memcmp(a.point_current, b.point_current, sizeof a.point_current) == 0 &&
            std::memcmp(a.point_reading, b.point_reading, sizeof a.point_reading) == 0 &&
-           a.no_of_points == b.no_of_points && a.output_error_value == b.output_error_value &&
-           a.time_1 == b.time_1 && a.time_2 == b.time_2 && a.sw_pos == b.sw_pos &&
-           a.sw_hys == b.sw_hys && a.switch_0_type == b.switch_0_type &&
-           a.switch_0_pos == b.switch_0_pos && a.switch_0_hys == b.switch_0_hys &&
-           a.switch_1_type == b.switch_1_type && a.switch_1_pos == b.switch_1_pos &&
-           a.switch_1_hys == b.switch_1_hys && TextOf(a.serial_no) == TextOf(b.serial_no) &&
-           TextOf(a.type) == TextOf(b.type) && TextOf(a.units) == TextOf(b.units) &&
-           a.cal_day == b.cal_day && a.cal_month == b.cal_month && a.cal_year == b.cal_year;
+           a.no_of_points == b.no_of_points && a.output_error_value == b.output_error_value && a.time_1 == b.time_1 &&
+           a.time_2 == b.time_2 && a.sw_pos == b.sw_pos && a.sw_hys == b.sw_hys && a.switch_0_type == b.switch_0_type &&
+           a.switch_0_pos == b.switch_0_pos && a.switch_0_hys == b.switch_0_hys && a.switch_1_type == b.switch_1_type &&
+           a.switch_1_pos == b.switch_1_pos && a.switch_1_hys == b.switch_1_hys &&
+           TextOf(a.serial_no) == TextOf(b.serial_no) && TextOf(a.type) == TextOf(b.type) &&
+           TextOf(a.units) == TextOf(b.units) && a.cal_day == b.cal_day && a.cal_month == b.cal_month &&
+           a.cal_year == b.cal_year;
 }

@@ -20,15 +20,15 @@ enum class AsLeftSource {
 
 struct CalRecordInfo {
     AsFoundRecord asFound;
-    std::string asFoundSource;  // where the as-found set was taken from, e.g. a file name; may be empty
+    std::string asFoundSource;     // where the as-found set was taken from, e.g. a file name; may be empty
     bool asFoundDateKnown = true;  // false: the set comes from a calibration file, which holds no date
     CalParams asLeft{};
     AsLeftSource asLeftSource = AsLeftSource::UnitMemory;
-    std::string asLeftAt;       // local time the as-left set was taken
+    std::string asLeftAt;                              // local time the as-left set was taken
     std::vector<FieldDifference> readBackDifferences;  // ReadBack only: empty when verified
-    std::string firmware;       // as identified when the as-left set was taken
+    std::string firmware;                              // as identified when the as-left set was taken
     std::string port;
-    std::string createdAt;      // local time the record is made
+    std::string createdAt;  // local time the record is made
     std::string toolVersion;
     std::vector<std::string> notes;  // said in the document as they are, e.g. unwritten form changes
 };

@@ -178,16 +178,19 @@ void DescribeInForm(FieldDifference& d, const CalParams& w, const CalParams& r) 
     }
     if (DescribePoint(d, w, r)) return;
     if (d.field == "no_of_points") {
-        Describe(d, "Lin.correction", "", [](const CalParams& p, uint8_t) { return LinCorrectionText(p); }, w, r);
+        Describe(
+            d, "Lin.correction", "", [](const CalParams& p, uint8_t) { return LinCorrectionText(p); }, w, r);
     } else if (d.field == "switch_0_type" || d.field == "switch_1_type") {
         const bool first = d.field == "switch_0_type";
-        Describe(d, first ? "RE1 contact" : "RE2 contact", "",
-                 [first](const CalParams& p, uint8_t) {
-                     const FormModel form = FormShowing(p, 0);
-                     return RelayContactText(first ? form.re1Type : form.re2Type);
-                 },
-                 w, r);
+        Describe(
+            d, first ? "RE1 contact" : "RE2 contact", "",
+            [first](const CalParams& p, uint8_t) {
+                const FormModel form = FormShowing(p, 0);
+                return RelayContactText(first ? form.re1Type : form.re2Type);
+            },
+            w, r);
     } else if (d.field == "cal_day" || d.field == "cal_month" || d.field == "cal_year") {
-        Describe(d, "Data of last cal", "", [](const CalParams& p, uint8_t) { return LastCalText(p); }, w, r);
+        Describe(
+            d, "Data of last cal", "", [](const CalParams& p, uint8_t) { return LastCalText(p); }, w, r);
     }
 }

@@ -8,26 +8,13 @@
 #include "model/Angles.h"
 
 const std::array<NumericFieldRule, FORM_NUMERIC_FIELDS> FORM_FIELD_RULES = {{
-    {ID_POS0, 0.0, 359.9, 1},
-    {ID_GAUGE0, -1000.0, 1000.0, 1},
-    {ID_POS100, 0.0, 359.9, 1},
-    {ID_GAUGE100, -1000.0, 1000.0, 1},
-    {ID_FS_POS, 0.0, 359.9, 1},
-    {ID_FS_GAUGE, -1000.0, 1000.0, 1},
-    {ID_IOUT0, 4.00, 20.00, 2},
-    {ID_IOUT100, 4.00, 20.00, 2},
-    {ID_IOUT_ERR, 2.00, 4.00, 2},
-    {ID_TIME0, 0.01, 20.00, 2},
-    {ID_TIME_SW, 0.0, 100.0, 1},
-    {ID_TIME_SW_UNITS, -1000.0, 1000.0, 1},
-    {ID_TIME_SW_HYS, 0.0, 25.0, 1},
-    {ID_TIME1, 0.01, 20.00, 2},
-    {ID_RE1_SET, 0.0, 100.0, 1},
-    {ID_RE1_UNITS, -1000.0, 1000.0, 1},
-    {ID_RE1_HYS, 0.0, 25.0, 1},
-    {ID_RE2_SET, 0.0, 100.0, 1},
-    {ID_RE2_UNITS, -1000.0, 1000.0, 1},
-    {ID_RE2_HYS, 0.0, 25.0, 1},
+    {ID_POS0, 0.0, 359.9, 1},           {ID_GAUGE0, -1000.0, 1000.0, 1}, {ID_POS100, 0.0, 359.9, 1},
+    {ID_GAUGE100, -1000.0, 1000.0, 1},  {ID_FS_POS, 0.0, 359.9, 1},      {ID_FS_GAUGE, -1000.0, 1000.0, 1},
+    {ID_IOUT0, 4.00, 20.00, 2},         {ID_IOUT100, 4.00, 20.00, 2},    {ID_IOUT_ERR, 2.00, 4.00, 2},
+    {ID_TIME0, 0.01, 20.00, 2},         {ID_TIME_SW, 0.0, 100.0, 1},     {ID_TIME_SW_UNITS, -1000.0, 1000.0, 1},
+    {ID_TIME_SW_HYS, 0.0, 25.0, 1},     {ID_TIME1, 0.01, 20.00, 2},      {ID_RE1_SET, 0.0, 100.0, 1},
+    {ID_RE1_UNITS, -1000.0, 1000.0, 1}, {ID_RE1_HYS, 0.0, 25.0, 1},      {ID_RE2_SET, 0.0, 100.0, 1},
+    {ID_RE2_UNITS, -1000.0, 1000.0, 1}, {ID_RE2_HYS, 0.0, 25.0, 1},
 }};
 
 namespace {

@@ -25,8 +25,8 @@ constexpr int FORM_NUMERIC_FIELDS = 20;
 extern const std::array<NumericFieldRule, FORM_NUMERIC_FIELDS> FORM_FIELD_RULES;
 
 // Controls whose enabled state follows two-point or table mode.
-constexpr std::array<int, 9> MODE_CONTROL_IDS = {ID_LIN_TABLE, ID_SET0,    ID_SET100, ID_POS0,  ID_POS100,
-                                                 ID_GAUGE0,    ID_GAUGE100, ID_IOUT0, ID_IOUT100};
+constexpr std::array<int, 9> MODE_CONTROL_IDS = {ID_LIN_TABLE, ID_SET0,     ID_SET100, ID_POS0,   ID_POS100,
+                                                 ID_GAUGE0,    ID_GAUGE100, ID_IOUT0,  ID_IOUT100};
 
 // Text shown in the unit labels when the gauge-units text is empty.
 constexpr const char* DEFAULT_UNIT_LABEL = "units";

@@ -3,26 +3,26 @@
 // the window itself.
 
 // Numeric fields.
-constexpr int ID_POS0 = 1000;           // "Gauge 0%", column "Pos."
-constexpr int ID_GAUGE0 = 203;          // "Gauge 0%", column "Gauge"
-constexpr int ID_POS100 = 204;          // "Gauge 100%", column "Pos."
-constexpr int ID_GAUGE100 = 205;        // "Gauge 100%", column "Gauge"
-constexpr int ID_FS_POS = 206;          // "Full Scale :", column "Pos." (read-only)
-constexpr int ID_FS_GAUGE = 207;        // "Full Scale :", column "Gauge" (read-only)
-constexpr int ID_IOUT0 = 217;           // "Iout @ 0%"
-constexpr int ID_IOUT100 = 218;         // "Iout @ 100%"
-constexpr int ID_IOUT_ERR = 219;        // "Iout ERR"
-constexpr int ID_TIME0 = 211;           // "Time 0"
-constexpr int ID_TIME_SW = 212;         // "Time SW" (% FS)
-constexpr int ID_TIME_SW_UNITS = 213;   // switch point in gauge units (read-only)
-constexpr int ID_TIME_SW_HYS = 214;     // "Time SW hys" (% FS)
-constexpr int ID_TIME1 = 215;           // "Time 1"
-constexpr int ID_RE1_SET = 221;         // "RE1 setpoint" (% FS)
-constexpr int ID_RE1_UNITS = 222;       // RE1 set point in gauge units (read-only)
-constexpr int ID_RE1_HYS = 223;         // "RE1 hys" (% FS)
-constexpr int ID_RE2_SET = 225;         // "RE2 setpoint" (% FS)
-constexpr int ID_RE2_UNITS = 226;       // RE2 set point in gauge units (read-only)
-constexpr int ID_RE2_HYS = 227;         // "RE2 hys" (% FS)
+constexpr int ID_POS0 = 1000;          // "Gauge 0%", column "Pos."
+constexpr int ID_GAUGE0 = 203;         // "Gauge 0%", column "Gauge"
+constexpr int ID_POS100 = 204;         // "Gauge 100%", column "Pos."
+constexpr int ID_GAUGE100 = 205;       // "Gauge 100%", column "Gauge"
+constexpr int ID_FS_POS = 206;         // "Full Scale :", column "Pos." (read-only)
+constexpr int ID_FS_GAUGE = 207;       // "Full Scale :", column "Gauge" (read-only)
+constexpr int ID_IOUT0 = 217;          // "Iout @ 0%"
+constexpr int ID_IOUT100 = 218;        // "Iout @ 100%"
+constexpr int ID_IOUT_ERR = 219;       // "Iout ERR"
+constexpr int ID_TIME0 = 211;          // "Time 0"
+constexpr int ID_TIME_SW = 212;        // "Time SW" (% FS)
+constexpr int ID_TIME_SW_UNITS = 213;  // switch point in gauge units (read-only)
+constexpr int ID_TIME_SW_HYS = 214;    // "Time SW hys" (% FS)
+constexpr int ID_TIME1 = 215;          // "Time 1"
+constexpr int ID_RE1_SET = 221;        // "RE1 setpoint" (% FS)
+constexpr int ID_RE1_UNITS = 222;      // RE1 set point in gauge units (read-only)
+constexpr int ID_RE1_HYS = 223;        // "RE1 hys" (% FS)
+constexpr int ID_RE2_SET = 225;        // "RE2 setpoint" (% FS)
+constexpr int ID_RE2_UNITS = 226;      // RE2 set point in gauge units (read-only)
+constexpr int ID_RE2_HYS = 227;        // "RE2 hys" (% FS)
 
 // Check box, radio groups and texts.
 constexpr int ID_LIN_CORRECTION = 208;

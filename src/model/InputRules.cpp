@@ -112,9 +112,7 @@ std::size_t TextLimit(int id) {
     return 0;
 }
 
-std::string CutText(std::string_view text, std::size_t limit) {
-    return std::string(text.substr(0, limit));
-}
+std::string CutText(std::string_view text, std::size_t limit) { return std::string(text.substr(0, limit)); }
 
 bool RefusalGuard::Enter() {
     if (m_active) return false;

@@ -33,7 +33,7 @@ struct RuleOutcome {
     bool setValue = false;  // the rule wrote `value` into field `valueId` of the form
     int valueId = 0;
     double value = 0.0;
-    bool proceed = false;   // buttons: the command goes ahead
+    bool proceed = false;  // buttons: the command goes ahead
 };
 
 enum class ConfirmAnswer { Yes, No, Cancel };

@@ -8,7 +8,9 @@ PlotRect BoxAt(double left, double top, double width, double height) {
     return PlotRect{left, top, left + width, top + height};
 }
 
-PlotRect Inflated(const PlotRect& r, double by) { return PlotRect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+PlotRect Inflated(const PlotRect& r, double by) {
+    return PlotRect{r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
 
 bool Overlap(const PlotRect& a, const PlotRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -42,8 +44,8 @@ bool SegmentMeetsBox(PlotPoint a, PlotPoint b, const PlotRect& box) {
     return true;
 }
 
-std::vector<PlotRect> BesideVertical(double x, double first, double last, double width, double height,
-                                     double offset, double step) {
+std::vector<PlotRect> BesideVertical(double x, double first, double last, double width, double height, double offset,
+                                     double step) {
     std::vector<PlotRect> boxes;
     if (step <= 0.0) return boxes;
     const double direction = last >= first ? 1.0 : -1.0;
@@ -56,8 +58,8 @@ std::vector<PlotRect> BesideVertical(double x, double first, double last, double
     return boxes;
 }
 
-std::vector<PlotRect> BesideHorizontal(double y, double left, double right, double width, double height,
-                                       double offset, double step) {
+std::vector<PlotRect> BesideHorizontal(double y, double left, double right, double width, double height, double offset,
+                                       double step) {
     std::vector<PlotRect> boxes;
     if (step <= 0.0) return boxes;
     const int columns = static_cast<int>(std::floor(std::max(right - width - left, 0.0) / step)) + 1;

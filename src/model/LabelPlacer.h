@@ -32,13 +32,13 @@ bool SegmentMeetsBox(PlotPoint a, PlotPoint b, const PlotRect& box);
 // Where a label may stand beside a vertical line at x (set points, the
 // pointer): right of it, then left of it, `offset` away, row by row from
 // `first` towards `last` (the y of the rows' tops) in steps of `step`.
-std::vector<PlotRect> BesideVertical(double x, double first, double last, double width, double height,
-                                     double offset, double step);
+std::vector<PlotRect> BesideVertical(double x, double first, double last, double width, double height, double offset,
+                                     double step);
 // Beside a horizontal line at y (the error current): above it, then below it,
 // `offset` away, from the right end (the box's right edge at `right`) towards
 // `left` in steps of `step`.
-std::vector<PlotRect> BesideHorizontal(double y, double left, double right, double width, double height,
-                                       double offset, double step);
+std::vector<PlotRect> BesideHorizontal(double y, double left, double right, double width, double height, double offset,
+                                       double step);
 
 class LabelPlacer {
 public:

@@ -23,10 +23,8 @@ void RebuildTable(CalParams& p, int k) {
     const double currentSpan = static_cast<double>(p.point_current[n - 1]) - p.point_current[0];
     for (int i = 1; i <= n - 2; ++i) {
         p.point_pos[i] = AngleSum(p.point_pos[0], static_cast<uint16_t>(TruncCount(span / steps * i + 0.5)));
-        p.point_reading[i] =
-            static_cast<int16_t>(p.point_reading[0] + TruncCount(readingSpan / steps * i + 0.5));
-        p.point_current[i] =
-            static_cast<uint16_t>(p.point_current[0] + TruncCount(currentSpan / steps * i + 0.5));
+        p.point_reading[i] = static_cast<int16_t>(p.point_reading[0] + TruncCount(readingSpan / steps * i + 0.5));
+        p.point_current[i] = static_cast<uint16_t>(p.point_current[0] + TruncCount(currentSpan / steps * i + 0.5));
     }
     ClearPointsFrom(p, n);
 }

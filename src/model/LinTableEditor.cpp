@@ -39,9 +39,7 @@ NumericTableFields::NumericTableFields() {
 
 double NumericTableFields::GetValue(int row, TableColumn column) { return Field(row, column).GetValue(); }
 
-void NumericTableFields::SetValue(int row, TableColumn column, double value) {
-    Field(row, column).SetValue(value);
-}
+void NumericTableFields::SetValue(int row, TableColumn column, double value) { Field(row, column).SetValue(value); }
 
 void NumericTableFields::ClearText(int row, TableColumn column) { Field(row, column).ClearText(true); }
 
@@ -93,8 +91,7 @@ void FieldsToTable(TableFields& fields, CalParams& p) {
     for (int i = 0; i < n; ++i) {
         p.point_pos[i] = static_cast<uint16_t>(TruncCount(fields.GetValue(i, TableColumn::Position) * 10.0));
         p.point_reading[i] = static_cast<int16_t>(TruncCount(fields.GetValue(i, TableColumn::Reading) * 10.0));
-        p.point_current[i] =
-            static_cast<uint16_t>(TruncCount(fields.GetValue(i, TableColumn::Current) * 128.0 + 0.5));
+        p.point_current[i] = static_cast<uint16_t>(TruncCount(fields.GetValue(i, TableColumn::Current) * 128.0 + 0.5));
     }
     ClearPointsFrom(p, n);
 }

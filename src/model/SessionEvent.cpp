@@ -4,15 +4,24 @@
 
 const char* SessionEventName(SessionEventKind kind) {
     switch (kind) {
-        case SessionEventKind::Identified: return "identified";
-        case SessionEventKind::Read: return "read";
-        case SessionEventKind::Written: return "written";
-        case SessionEventKind::FactoryReset: return "factory-reset";
-        case SessionEventKind::ZeroShift: return "zero-shift";
-        case SessionEventKind::LoopTrimWritten: return "loop-trim-written";
-        case SessionEventKind::FileSaved: return "file-saved";
-        case SessionEventKind::FileLoaded: return "file-loaded";
-        case SessionEventKind::LinkFault: return "link-fault";
+        case SessionEventKind::Identified:
+            return "identified";
+        case SessionEventKind::Read:
+            return "read";
+        case SessionEventKind::Written:
+            return "written";
+        case SessionEventKind::FactoryReset:
+            return "factory-reset";
+        case SessionEventKind::ZeroShift:
+            return "zero-shift";
+        case SessionEventKind::LoopTrimWritten:
+            return "loop-trim-written";
+        case SessionEventKind::FileSaved:
+            return "file-saved";
+        case SessionEventKind::FileLoaded:
+            return "file-loaded";
+        case SessionEventKind::LinkFault:
+            return "link-fault";
     }
     return "";
 }

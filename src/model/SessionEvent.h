@@ -16,7 +16,7 @@ enum class SessionEventKind {
     LoopTrimWritten,  // the output loop trims were written
     FileSaved,
     FileLoaded,
-    LinkFault,        // the port was lost, or the unit stopped answering well
+    LinkFault,  // the port was lost, or the unit stopped answering well
 };
 
 // "identified", "read", "written", "factory-reset", "zero-shift",
@@ -40,8 +40,8 @@ enum class DetailKind { Text, Number, Flag, List };
 struct SessionDetail {
     std::string key;
     DetailKind kind = DetailKind::Text;
-    std::string value;              // Text, Number ("true"/"false" for Flag)
-    std::vector<std::string> items; // List
+    std::string value;               // Text, Number ("true"/"false" for Flag)
+    std::vector<std::string> items;  // List
 };
 
 struct SessionEvent {

@@ -222,8 +222,7 @@ TransferCurve ComputeTransferCurve(const CalParams& params, const LivePosition& 
         MakeSwitch(params, SwitchKind::Relay1, params.switch_0_pos, params.switch_0_hys, curve.fsTravel));
     curve.switches.push_back(
         MakeSwitch(params, SwitchKind::Relay2, params.switch_1_pos, params.switch_1_hys, curve.fsTravel));
-    curve.switches.push_back(
-        MakeSwitch(params, SwitchKind::TimeSwitch, params.sw_pos, params.sw_hys, curve.fsTravel));
+    curve.switches.push_back(MakeSwitch(params, SwitchKind::TimeSwitch, params.sw_pos, params.sw_hys, curve.fsTravel));
 
     double rMin = curve.points.front().reading, rMax = rMin;
     for (const CurvePoint& p : curve.points) {

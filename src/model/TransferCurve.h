@@ -17,11 +17,11 @@
 #include "model/CalParams.h"
 
 struct CurvePoint {
-    uint16_t pos = 0;        // 0.1 deg
-    bool valid = false;      // a position on the circle (not the not-set 0xFFFF)
-    int travel = 0;          // 0.1 deg from the 0 % FS position
-    double reading = 0.0;    // gauge units
-    bool hasCurrent = false; // false for a current that is not set
+    uint16_t pos = 0;         // 0.1 deg
+    bool valid = false;       // a position on the circle (not the not-set 0xFFFF)
+    int travel = 0;           // 0.1 deg from the 0 % FS position
+    double reading = 0.0;     // gauge units
+    bool hasCurrent = false;  // false for a current that is not set
     double currentMa = 0.0;
 };
 
@@ -30,36 +30,36 @@ enum class SwitchKind { Relay1, Relay2, TimeSwitch };
 // A relay's or the damping switch's set point with its hysteresis band.
 struct SwitchMark {
     SwitchKind kind = SwitchKind::Relay1;
-    std::string label;       // "RE1 NC", "RE2 OFF", "Time SW"
-    bool active = false;     // relays NO or NC; the damping switch always
-    bool shown = false;      // the set point lies on the curve
-    int travel = 0;          // set point
-    int bandFrom = 0;        // hysteresis band, below the set point: [travel - hys, travel]
+    std::string label;    // "RE1 NC", "RE2 OFF", "Time SW"
+    bool active = false;  // relays NO or NC; the damping switch always
+    bool shown = false;   // the set point lies on the curve
+    int travel = 0;       // set point
+    int bandFrom = 0;     // hysteresis band, below the set point: [travel - hys, travel]
     int bandTo = 0;
-    double reading = 0.0;    // gauge reading at the set point
+    double reading = 0.0;  // gauge reading at the set point
 };
 
 struct AxisTick {
-    double value;       // travel (0.1 deg), gauge units or mA
+    double value;  // travel (0.1 deg), gauge units or mA
     std::string label;
 };
 
 struct LiveMark {
-    bool shown = false;       // the unit gives a valid position
-    bool inSpan = false;      // between the 0 % and 100 % FS positions
-    int travel = 0;           // where it is drawn; an outside position sits at the nearer end
+    bool shown = false;   // the unit gives a valid position
+    bool inSpan = false;  // between the 0 % and 100 % FS positions
+    int travel = 0;       // where it is drawn; an outside position sits at the nearer end
     uint16_t pos = 0;
     bool hasReading = false;  // the curve's reading at the position
     double reading = 0.0;
     bool hasCurrent = false;  // the output the unit reports (none for "Err Cal")
     double currentMa = 0.0;
-    std::string label;        // "100.0 deg   87.0 bar   17.93 mA"
+    std::string label;  // "100.0 deg   87.0 bar   17.93 mA"
 };
 
 // What the unit's polling brings: no frames of its own.
 struct LivePosition {
-    bool valid = false;   // the unit reports a position
-    uint16_t pos = 0;     // 0.1 deg, in the tool's frame
+    bool valid = false;      // the unit reports a position
+    uint16_t pos = 0;        // 0.1 deg, in the tool's frame
     uint16_t outC = 0xFFFF;  // 1/128 mA; 0xFFFF is "Err Cal"
 };
 
@@ -71,10 +71,10 @@ struct TransferCurve {
     std::string label100;            // "100 % FS 135.0"
     std::string units;               // the gauge units text, or "units"
 
-    int checkCode = 0;               // TABLE_OK or the code of the failed check
-    int failSegment = -1;            // points failSegment and failSegment + 1, or -1
-    bool failOnCurrent = false;      // the failing segment is one of the output current
-    std::string checkMessage;        // the check's message on one line; empty when it passes
+    int checkCode = 0;           // TABLE_OK or the code of the failed check
+    int failSegment = -1;        // points failSegment and failSegment + 1, or -1
+    bool failOnCurrent = false;  // the failing segment is one of the output current
+    std::string checkMessage;    // the check's message on one line; empty when it passes
 
     double errorCurrentMa = 0.0;
     std::vector<SwitchMark> switches;  // RE1, RE2, Time SW

@@ -9,7 +9,6 @@ namespace {
 constexpr int DAC_CODES_PER_POINT = 800;
 constexpr double DAC_CODES_PER_MA = 200.0;
 
-
 }  // namespace
 
 uint16_t NominalDacCode(int point) { return static_cast<uint16_t>((point + 1) * DAC_CODES_PER_POINT); }

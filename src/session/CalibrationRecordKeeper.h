@@ -27,7 +27,7 @@ struct RecordStep {
     bool asFoundTaken = false;       // a Read finished: a new as-found record, which the field marks follow
     bool readBackRequested = false;  // a write finished; its pages are read back next
     // (a write finished without a read-back ends its check in the same step: writeChecked)
-    bool writeChecked = false;       // a write's check ended: LastWrite() says which and how
+    bool writeChecked = false;  // a write's check ended: LastWrite() says which and how
 };
 
 // Seconds since the epoch; tests pass their own.

@@ -35,8 +35,8 @@ void DebugSequencer::Release() {
     if (IsDebugOwnRequest(m_link.Pending())) m_link.SetPending(0);
     // An override frame on its way carries the pending override unless a newer
     // one was asked for meanwhile; then the newer one stays for the main sequence.
-    const bool overrideOnItsWay =
-        m_link.State() == StateOf(FrameType::WriteOverride) || m_link.State() == ReplyStateOf(StateOf(FrameType::WriteOverride));
+    const bool overrideOnItsWay = m_link.State() == StateOf(FrameType::WriteOverride) ||
+                                  m_link.State() == ReplyStateOf(StateOf(FrameType::WriteOverride));
     m_handover.Begin(STATE_IDLE, overrideOnItsWay && !m_overrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
 }
 
@@ -221,7 +221,8 @@ void DebugSequencer::FinishRequest() {
 
 void DebugSequencer::RequestOverride() {
     const int state = m_link.State();
-    const bool underWay = state >= StateOf(FrameType::WriteZero) && state <= ReplyStateOf(StateOf(FrameType::WriteOverride)) && m_link.Pending() != 0;
+    const bool underWay = state >= StateOf(FrameType::WriteZero) &&
+                          state <= ReplyStateOf(StateOf(FrameType::WriteOverride)) && m_link.Pending() != 0;
     if (underWay) m_overrideRenewed = true;
     m_link.SetPending(DEBUG_REQUEST_OVERRIDE);
 }

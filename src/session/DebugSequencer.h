@@ -29,8 +29,8 @@ struct ZeroOffsetWrite {
 // What one step changed; the window shows it.
 struct DebugStepResult {
     bool logChanged = false;
-    bool zeroOffsetRead = false;  // show ZeroOffsetDegrees() in the zero offset field
-    bool trimsRead = false;       // show TrimTexts(), empty the trim fields
+    bool zeroOffsetRead = false;      // show ZeroOffsetDegrees() in the zero offset field
+    bool trimsRead = false;           // show TrimTexts(), empty the trim fields
     const char* portError = nullptr;  // "COM port error" / "COM Port Error", or none
     // The unit acknowledged the loop trims written (their values as sent).
     std::optional<std::array<uint16_t, TRIM_POINTS>> trimWritten;
@@ -44,7 +44,7 @@ constexpr int DEBUG_REQUEST_READ_TRIM = StateOf(FrameType::ReadTrim);
 constexpr int DEBUG_REQUEST_WRITE_TRIM = StateOf(FrameType::WriteTrim);
 constexpr int DEBUG_REQUEST_OVERRIDE = StateOf(FrameType::WriteOverride);
 constexpr int DEBUG_CYCLE_STATE = StateOf(FrameType::Debug1);  // requests start only here
-constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;  // good-reply ticks held after a write
+constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;             // good-reply ticks held after a write
 
 class DebugSequencer {
 public:

@@ -181,7 +181,8 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
 
 void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
     const ReceiveResult result = m_link.ReceiveStep();
-    if (result == ReceiveResult::Good || result == ReceiveResult::Bad || result == ReceiveResult::Garbled || result == ReceiveResult::Timeout) {
+    if (result == ReceiveResult::Good || result == ReceiveResult::Bad || result == ReceiveResult::Garbled ||
+        result == ReceiveResult::Timeout) {
         const int sent = m_link.State() - 1;
         if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
             outcome.replyTo = StateOf(FrameType::ReadPage);

@@ -67,9 +67,13 @@ std::string ReadBackDifferenceCount(const std::vector<FieldDifference>& differen
 
 const char* WriteCheckLogName(WriteCheck check) {
     switch (check) {
-        case WriteCheck::Verified: return "equal";
-        case WriteCheck::Differs: return "differs";
-        case WriteCheck::NotReadBack: return "not read back";
-        default: return "";
+        case WriteCheck::Verified:
+            return "equal";
+        case WriteCheck::Differs:
+            return "differs";
+        case WriteCheck::NotReadBack:
+            return "not read back";
+        default:
+            return "";
     }
 }

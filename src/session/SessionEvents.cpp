@@ -2,11 +2,16 @@
 
 const char* ReplyFaultName(ReplyVerdict verdict) {
     switch (verdict) {
-        case ReplyVerdict::TimedOut: return "time-out";
-        case ReplyVerdict::Bad: return "bad reply";
-        case ReplyVerdict::Garbled: return "garbled reply";
-        case ReplyVerdict::CutShort: return "reply cut short";
-        default: return "";
+        case ReplyVerdict::TimedOut:
+            return "time-out";
+        case ReplyVerdict::Bad:
+            return "bad reply";
+        case ReplyVerdict::Garbled:
+            return "garbled reply";
+        case ReplyVerdict::CutShort:
+            return "reply cut short";
+        default:
+            return "";
     }
 }
 

@@ -49,8 +49,7 @@ public:
     std::vector<SessionEvent> TakeHeld();
 
     // The events `outcome` ended; `state` and `link` as the step left them.
-    std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                       const DevLink& link);
+    std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state, const DevLink& link);
 
     // "written" or "factory-reset": the read-back result ("verified": "equal",
     // "differs", "not read back"), the fields that differ when read back, and
@@ -76,12 +75,12 @@ private:
 
     std::string m_port;
     UnitIdentity m_unit;
-    bool m_unitKnown = false;   // type and serial number come from a record
+    bool m_unitKnown = false;  // type and serial number come from a record
     bool m_online = false;
     bool m_identified = false;  // identified since the port was set, the line lost or the unit fell silent
     bool m_holdIdentified = false;
     bool m_readsLogged = true;
-    bool m_held = false;        // an identification is held back
+    bool m_held = false;  // an identification is held back
     // The unit as known when a factory reset started: its event names it so,
     // though the read-back has found the serial number erased by then.
     struct KnownUnit {
@@ -89,7 +88,7 @@ private:
         bool known = false;
     };
     std::optional<KnownUnit> m_beforeReset;
-    long long m_deviceType = 0; // of the last identification
+    long long m_deviceType = 0;  // of the last identification
 };
 
 // "time-out", "bad reply", "garbled reply", "reply cut short"; "" for None and Good.

@@ -7,9 +7,9 @@
 
 // How the channel judged the reply collected in a step.
 enum class ReplyVerdict {
-    None,      // no reply was judged in this step
+    None,  // no reply was judged in this step
     Good,
-    Bad,       // the unit's status line was not good
+    Bad,  // the unit's status line was not good
     Garbled,
     TimedOut,  // no complete reply within the receive time-out
     CutShort,  // judged good, but without all the data a transfer needs
@@ -17,12 +17,12 @@ enum class ReplyVerdict {
 
 struct MainStepOutcome {
     ReplyVerdict reply = ReplyVerdict::None;
-    int replyTo = -1;             // command type of the frame the judged reply answered
-    int replyPage = -1;           // its memory page for page reads and writes
-    bool statusPolled = false;    // a good status reply was decoded: the live values are fresh
-    bool identified = false;      // a good identification reply was decoded
-    bool wentOffline = false;     // "Offline": a reply was bad, garbled, cut short or missing
-    bool cameOnline = false;      // the first good status reply since Connect or going offline
+    int replyTo = -1;                       // command type of the frame the judged reply answered
+    int replyPage = -1;                     // its memory page for page reads and writes
+    bool statusPolled = false;              // a good status reply was decoded: the live values are fresh
+    bool identified = false;                // a good identification reply was decoded
+    bool wentOffline = false;               // "Offline": a reply was bad, garbled, cut short or missing
+    bool cameOnline = false;                // the first good status reply since Connect or going offline
     RunKind runStarted = RunKind::None;     // a request was taken up (also again after a restart)
     RunKind runFinished = RunKind::None;    // a run completed its last state
     RunKind runRestarting = RunKind::None;  // went offline in a run that starts again on the next tick
@@ -31,6 +31,6 @@ struct MainStepOutcome {
     // request is cleared and polling goes on. `faults` says what it met.
     RunKind runGivenUp = RunKind::None;
     RunFaults faults;
-    bool lineLost = false;                  // the port failed; the host was told and asked to reconnect
-    const char* portError = nullptr;        // "COM port error" / "COM Port Error" with lineLost
+    bool lineLost = false;            // the port failed; the host was told and asked to reconnect
+    const char* portError = nullptr;  // "COM port error" / "COM Port Error" with lineLost
 };

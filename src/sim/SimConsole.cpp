@@ -41,9 +41,12 @@ bool ParseAngle(const std::string& text, uint16_t* tenths) {
 }
 
 bool ParseOnOff(const std::string& text, bool* on) {
-    if (text == "on") *on = true;
-    else if (text == "off") *on = false;
-    else return false;
+    if (text == "on")
+        *on = true;
+    else if (text == "off")
+        *on = false;
+    else
+        return false;
     return true;
 }
 
@@ -95,8 +98,8 @@ std::string DumpUnit(const SimUnit& unit) {
     const uint16_t toolPos = unitPos == 0xFFFF ? 0xFFFF : AngleDiff(1800, unitPos);
     const uint16_t current = unit.OutputCurrent();
     char line[160];
-    snprintf(line, sizeof line, "status %u  override %04X  silent %s  hung up %s\n", unit.Status(),
-             unit.OverrideWord(), unit.Silent() ? "yes" : "no", unit.HungUp() ? "yes" : "no");
+    snprintf(line, sizeof line, "status %u  override %04X  silent %s  hung up %s\n", unit.Status(), unit.OverrideWord(),
+             unit.Silent() ? "yes" : "no", unit.HungUp() ? "yes" : "no");
     out << line;
     out << "position " << Tenths(toolPos) << " deg (unit frame " << Tenths(unitPos) << ", sensor "
         << Tenths(unit.RawAngle()) << ", zero offset " << Tenths(unit.ZeroOffset()) << ")"
@@ -111,8 +114,8 @@ std::string DumpUnit(const SimUnit& unit) {
     snprintf(line, sizeof line, "trim %u %u %u %u %u\n", trim[0], trim[1], trim[2], trim[3], trim[4]);
     out << line;
     const SimUnit::Stats& s = unit.GetStats();
-    out << "frames " << s.frames << "  inits " << s.inits << "  faults " << s.faults << "  hangups "
-        << s.hangups << "\n";
+    out << "frames " << s.frames << "  inits " << s.inits << "  faults " << s.faults << "  hangups " << s.hangups
+        << "\n";
     for (int page = 0; page < IMAGE_SIZE / PAGE_SIZE; ++page) {
         int n = snprintf(line, sizeof line, "page %2d ", page);
         for (int k = 0; k < PAGE_SIZE; ++k)
@@ -139,9 +142,12 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
     if (cmd == "angle" || cmd == "raw" || cmd == "zero") {
         uint16_t tenths;
         if (args != 1 || !ParseAngle(arg(1), &tenths)) return Error(cmd + " needs degrees, 0 to 359.9");
-        if (cmd == "angle") unit.SetToolPosition(tenths);
-        else if (cmd == "raw") unit.SetRawAngle(tenths);
-        else unit.SetZeroOffset(tenths);
+        if (cmd == "angle")
+            unit.SetToolPosition(tenths);
+        else if (cmd == "raw")
+            unit.SetRawAngle(tenths);
+        else
+            unit.SetZeroOffset(tenths);
         return Ok(cmd + " " + Tenths(tenths));
     }
     if (cmd == "sweep") {
@@ -157,10 +163,14 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
     if (cmd == "notarget" || cmd == "silent" || cmd == "form18" || cmd == "init") {
         bool on;
         if (args != 1 || !ParseOnOff(arg(1), &on)) return Error(cmd + " on|off");
-        if (cmd == "notarget") unit.SetNoTarget(on);
-        else if (cmd == "silent") unit.SetSilent(on);
-        else if (cmd == "form18") unit.SetStatusLineForm18(on);
-        else unit.SetAnswerInit(on);
+        if (cmd == "notarget")
+            unit.SetNoTarget(on);
+        else if (cmd == "silent")
+            unit.SetSilent(on);
+        else if (cmd == "form18")
+            unit.SetStatusLineForm18(on);
+        else
+            unit.SetAnswerInit(on);
         return Ok(cmd + (on ? " on" : " off"));
     }
     if (cmd == "status") {

@@ -47,9 +47,12 @@ SimFrameEvent SimFrameAssembler::Take(char c) {
     } else if (i == 7) {
         fits = c == 'R' || c == 'P' || IsHex(c);
     } else if (m_inFrame[7] == 'R') {
-        if (i == 8 || i == 9) fits = IsHex(c);
-        else if (i == 10) fits = c == 'P';
-        else fits = c == '?';
+        if (i == 8 || i == 9)
+            fits = IsHex(c);
+        else if (i == 10)
+            fits = c == 'P';
+        else
+            fits = c == '?';
     } else {
         const size_t p = m_inFrame.find('P', 7);
         if (p == std::string::npos)
@@ -63,9 +66,9 @@ SimFrameEvent SimFrameAssembler::Take(char c) {
         return SimFrameEvent::None;
     }
     m_inFrame.push_back(c);
-    const bool complete = (m_inFrame[7] == 'R') ? m_inFrame.size() == 12
-                                                : m_inFrame.size() >= 10 &&
-                                                      m_inFrame.compare(m_inFrame.size() - 3, 3, "P??") == 0;
+    const bool complete = (m_inFrame[7] == 'R')
+                              ? m_inFrame.size() == 12
+                              : m_inFrame.size() >= 10 && m_inFrame.compare(m_inFrame.size() - 3, 3, "P??") == 0;
     if (!complete) return SimFrameEvent::None;
     m_complete.swap(m_inFrame);
     m_inFrame.clear();

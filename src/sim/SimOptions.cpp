@@ -65,8 +65,7 @@ bool ParseReal(const std::string& text, double* value) {
 bool ParseFirmware(const std::string& text, int (&firmware)[3]) {
     unsigned x, y, z;
     char tail;
-    if (std::sscanf(text.c_str(), "%u.%u.%u%c", &x, &y, &z, &tail) != 3 || x > 255 || y > 255 || z > 255)
-        return false;
+    if (std::sscanf(text.c_str(), "%u.%u.%u%c", &x, &y, &z, &tail) != 3 || x > 255 || y > 255 || z > 255) return false;
     firmware[0] = static_cast<int>(x);
     firmware[1] = static_cast<int>(y);
     firmware[2] = static_cast<int>(z);
@@ -84,8 +83,9 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "--link" || a == "--memory" || a == "--tap" || a == "--status" || a == "--device-type" ||
-                                a == "--firmware" || a == "--angle" || a == "--sweep" || a == "--misstore-byte";
+        const bool takesValue = a == "--link" || a == "--memory" || a == "--tap" || a == "--status" ||
+                                a == "--device-type" || a == "--firmware" || a == "--angle" || a == "--sweep" ||
+                                a == "--misstore-byte";
         std::string v;
         if (takesValue) {
             if (i + 1 >= args.size()) return fail(a + " needs a value");

@@ -28,10 +28,10 @@ struct SimOptions {
 };
 
 enum class SimOptionsOutcome {
-    Run,   // options taken
+    Run,      // options taken
     Help,     // --help: show SimUsage() and end
     Version,  // --version: show the program's version and end
-    Error  // `error` says what is wrong
+    Error     // `error` says what is wrong
 };
 
 // The arguments after the program name. On Error, `error` holds the message

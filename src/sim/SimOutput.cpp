@@ -37,12 +37,12 @@ uint16_t SimUnit::TableCurrent(uint16_t unitPos) const {
 
 uint16_t SimUnit::OutputCurrent() const {
     switch (m_override >> 12) {
-    case 0xB:
-        return m_override & 0x0FFF;
-    case 0xA:
-        return static_cast<uint16_t>((m_override & 0x0FFF) * 128 / 200);  // 200 DAC codes per mA
-    default:
-        break;
+        case 0xB:
+            return m_override & 0x0FFF;
+        case 0xA:
+            return static_cast<uint16_t>((m_override & 0x0FFF) * 128 / 200);  // 200 DAC codes per mA
+        default:
+            break;
     }
     if (m_noTarget) return Get16(m_memory, OFFSET_ERROR_VALUE);
     return TableCurrent(UnitPosition());

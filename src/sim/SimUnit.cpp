@@ -71,14 +71,14 @@ void SimUnit::Receive(const uint8_t* data, size_t len) {
     if (m_hungUp) return;
     for (size_t i = 0; i < len; ++i) {
         switch (m_frames.Take(static_cast<char>(data[i]))) {
-        case SimFrameEvent::Init:
-            HandleInit();
-            break;
-        case SimFrameEvent::Frame:
-            HandleFrame(m_frames.TakeFrame());
-            break;
-        case SimFrameEvent::None:
-            break;
+            case SimFrameEvent::Init:
+                HandleInit();
+                break;
+            case SimFrameEvent::Frame:
+                HandleFrame(m_frames.TakeFrame());
+                break;
+            case SimFrameEvent::None:
+                break;
         }
     }
 }
@@ -147,30 +147,30 @@ void SimUnit::Answer(const std::string& data, bool ok) {
     std::string body = data;
     std::string status = ok ? mark : std::string("1E");
     switch (fault) {
-    case SimFault::NoReply:
-        return;
-    case SimFault::Silent:
-        m_silent = true;
-        return;
-    case SimFault::HangUp:
-        HangUp();
-        return;
-    case SimFault::BadStatus:
-        status = "1E";
-        break;
-    case SimFault::Garbled:
-        body = "\n" + body;
-        break;
-    case SimFault::Short:
-        if (body.empty()) {
-            Queue(head, 0);  // an acknowledgement broken off before its line end
+        case SimFault::NoReply:
             return;
-        }
-        body.resize(body.size() / 4 * 2);
-        break;
-    case SimFault::Delay:
-    case SimFault::None:
-        break;
+        case SimFault::Silent:
+            m_silent = true;
+            return;
+        case SimFault::HangUp:
+            HangUp();
+            return;
+        case SimFault::BadStatus:
+            status = "1E";
+            break;
+        case SimFault::Garbled:
+            body = "\n" + body;
+            break;
+        case SimFault::Short:
+            if (body.empty()) {
+                Queue(head, 0);  // an acknowledgement broken off before its line end
+                return;
+            }
+            body.resize(body.size() / 4 * 2);
+            break;
+        case SimFault::Delay:
+        case SimFault::None:
+            break;
     }
     std::string reply = head + body;
     if (m_form18) reply += "18";

@@ -109,9 +109,9 @@ public:
     bool Sweeping() const { return m_sweep; }
 
     struct Stats {
-        long frames = 0;   // complete S-frames received
-        long inits = 0;    // "J0280" received
-        long faults = 0;   // answers replaced by a fault
+        long frames = 0;  // complete S-frames received
+        long inits = 0;   // "J0280" received
+        long faults = 0;  // answers replaced by a fault
         long hangups = 0;
     };
     const Stats& GetStats() const { return m_stats; }
@@ -165,9 +165,9 @@ private:
     bool m_hungUp = false;
     long m_connection = 0;
     long long m_nowMs = 0;
-    SimFrameAssembler m_frames;        // frame being received
-    std::deque<Outgoing> m_out;        // replies, in order
-    size_t m_outSent = 0;              // bytes of m_out.front() already transmitted
+    SimFrameAssembler m_frames;  // frame being received
+    std::deque<Outgoing> m_out;  // replies, in order
+    size_t m_outSent = 0;        // bytes of m_out.front() already transmitted
     long m_debugCounter = 0;
 
     Stats m_stats;

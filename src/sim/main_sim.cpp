@@ -34,18 +34,18 @@ int main(int argc, char** argv) {
     SimOptions o;
     std::string error;
     switch (ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc), &o, &error)) {
-    case SimOptionsOutcome::Help:
-        fputs(SimUsage(), stdout);
-        fputs(ConsoleHelp().c_str(), stdout);
-        return 0;
-    case SimOptionsOutcome::Version:
-        printf("vornel-sim %s\n", VORNEL_VERSION);
-        return 0;
-    case SimOptionsOutcome::Error:
-        fprintf(stderr, "vornel-sim: %s\n", error.c_str());
-        return 2;
-    case SimOptionsOutcome::Run:
-        break;
+        case SimOptionsOutcome::Help:
+            fputs(SimUsage(), stdout);
+            fputs(ConsoleHelp().c_str(), stdout);
+            return 0;
+        case SimOptionsOutcome::Version:
+            printf("vornel-sim %s\n", VORNEL_VERSION);
+            return 0;
+        case SimOptionsOutcome::Error:
+            fprintf(stderr, "vornel-sim: %s\n", error.c_str());
+            return 2;
+        case SimOptionsOutcome::Run:
+            break;
     }
 
     struct sigaction sa {};

@@ -4,8 +4,7 @@
 
 QIcon AppIcon() {
     QIcon icon;
-    QDirIterator files(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) icon.addFile(files.next());
     return icon;
 }

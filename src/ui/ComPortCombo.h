@@ -1,6 +1,6 @@
 #pragma once
-// The COM Port list: items "COM1".."COM16", row 0 being COM1. The open list shows beside each number the device it stands for, and
-// is filled again each time it opens, so an adapter plugged in meanwhile shows.
+// The COM Port list: items "COM1".."COM16", row 0 being COM1. The open list shows beside each number the device it
+// stands for, and is filled again each time it opens, so an adapter plugged in meanwhile shows.
 
 #include <QComboBox>
 #include <QStringList>

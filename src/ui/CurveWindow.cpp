@@ -31,9 +31,12 @@ constexpr double LIVE_MARK_RADIUS = 6.0;
 QColor SwitchColor(const SwitchMark& m) {
     if (!m.active) return QColor(150, 150, 150);
     switch (m.kind) {
-        case SwitchKind::Relay1: return QColor(235, 130, 0);
-        case SwitchKind::Relay2: return QColor(140, 60, 190);
-        case SwitchKind::TimeSwitch: break;
+        case SwitchKind::Relay1:
+            return QColor(235, 130, 0);
+        case SwitchKind::Relay2:
+            return QColor(140, 60, 190);
+        case SwitchKind::TimeSwitch:
+            break;
     }
     return QColor(0, 145, 150);
 }
@@ -90,7 +93,9 @@ void DrawSeries(QPainter& p, const Scale& s, bool current) {
     p.setBrush(Qt::NoBrush);
 }
 
-QRectF AroundPoint(const QPointF& q, double radius) { return QRectF(q.x() - radius, q.y() - radius, 2 * radius, 2 * radius); }
+QRectF AroundPoint(const QPointF& q, double radius) {
+    return QRectF(q.x() - radius, q.y() - radius, 2 * radius, 2 * radius);
+}
 
 // The box a text drawn at `baseline` takes.
 QRectF TextBox(const QFontMetrics& fm, const QPointF& baseline, const QString& text) {
@@ -105,7 +110,9 @@ bool ErrorLineShown(const Scale& s) {
     const double y = s.YCurrent(s.c.errorCurrentMa);
     return y >= s.area.top() && y <= s.area.bottom();
 }
-double LiveCurrentY(const Scale& s) { return std::clamp(s.YCurrent(s.c.live.currentMa), s.area.top(), s.area.bottom()); }
+double LiveCurrentY(const Scale& s) {
+    return std::clamp(s.YCurrent(s.c.live.currentMa), s.area.top(), s.area.bottom());
+}
 
 struct Legend {
     QColor color;
@@ -132,11 +139,13 @@ constexpr double LEGEND_SPACING = 16;
 
 CurvePlot::CurvePlot(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_curve = ComputeTransferCurve([] {
-        CalParams p{};
-        SetFactoryDefaults(p);
-        return p;
-    }(), LivePosition{});
+    m_curve = ComputeTransferCurve(
+        [] {
+            CalParams p{};
+            SetFactoryDefaults(p);
+            return p;
+        }(),
+        LivePosition{});
 }
 
 void CurvePlot::SetCurve(const TransferCurve& curve) {
@@ -157,7 +166,8 @@ CurveDrawing CurvePlot::LayOut() const {
     double messageHeight = line + 2;
     if (c.checkCode != 0) {
         d.message = CheckText(c);
-        messageHeight = std::max<double>(messageHeight, fm.boundingRect(messageRoom, Qt::TextWordWrap, d.message).height());
+        messageHeight = std::max<double>(messageHeight,
+                                         fm.boundingRect(messageRoom, Qt::TextWordWrap, d.message).height());
         d.messageBox = QRectF(messageRoom.left(), messageRoom.top(), messageRoom.width(), messageHeight);
     }
     const double top = 4 + messageHeight + 2.5 * line;
@@ -203,17 +213,20 @@ CurveDrawing CurvePlot::LayOut() const {
     // Texts at fixed places: ticks, axis titles, legend, the verdict.
     for (const AxisTick& t : c.travelTicks) {
         const QString label = Text(t.label);
-        addText(TextBox(fm, QPointF(s.X(t.value) - fm.horizontalAdvance(label) / 2.0, area.bottom() + line + 2), label));
+        addText(
+            TextBox(fm, QPointF(s.X(t.value) - fm.horizontalAdvance(label) / 2.0, area.bottom() + line + 2), label));
     }
     for (const AxisTick& t : c.readingTicks) {
         const QString label = Text(t.label);
-        addText(TextBox(fm, QPointF(area.left() - fm.horizontalAdvance(label) - 5, s.YReading(t.value) + fm.ascent() / 2.0 - 1),
-                        label));
+        addText(TextBox(
+            fm, QPointF(area.left() - fm.horizontalAdvance(label) - 5, s.YReading(t.value) + fm.ascent() / 2.0 - 1),
+            label));
     }
     for (const AxisTick& t : c.currentTicks)
         addText(TextBox(fm, QPointF(area.right() + 5, s.YCurrent(t.value) + fm.ascent() / 2.0 - 1), Text(t.label)));
     const QString xTitle = QStringLiteral("Pointer position [deg]");
-    addText(TextBox(fm, QPointF(area.center().x() - fm.horizontalAdvance(xTitle) / 2.0, area.bottom() + 2 * line + 4), xTitle));
+    addText(TextBox(fm, QPointF(area.center().x() - fm.horizontalAdvance(xTitle) / 2.0, area.bottom() + 2 * line + 4),
+                    xTitle));
     double lx = area.left();
     for (const Legend& entry : LegendOf(c)) {
         addText(TextBox(fm, QPointF(lx + LEGEND_TEXT, height() - line * 0.8), entry.text));
@@ -225,8 +238,8 @@ CurveDrawing CurvePlot::LayOut() const {
     const double boxHeight = line + 2 * LABEL_PAD_Y;
     const double step = boxHeight / 2;
     auto boxWidth = [&](const QString& text) { return fm.horizontalAdvance(text) + 2 * LABEL_PAD_X; };
-    const PlotRect inside = ToPlot(area.adjusted(LINE_CLEARANCE + 1, LINE_CLEARANCE + 1, -LINE_CLEARANCE - 1,
-                                                 -LINE_CLEARANCE - 1));
+    const PlotRect inside = ToPlot(
+        area.adjusted(LINE_CLEARANCE + 1, LINE_CLEARANCE + 1, -LINE_CLEARANCE - 1, -LINE_CLEARANCE - 1));
     auto place = [&](const QString& text, const QColor& color, bool framed, const std::vector<PlotRect>& candidates,
                      const PlotRect& bounds) {
         const PlotRect box = placer.Place(candidates, bounds);
@@ -236,8 +249,8 @@ CurveDrawing CurvePlot::LayOut() const {
     if (c.live.shown) {
         const QString text = LiveText(c);
         place(text, LIVE_COLOR, true,
-              BesideVertical(s.X(c.live.travel), area.top() + 4, area.bottom() - boxHeight - 4, boxWidth(text), boxHeight,
-                             LIVE_MARK_RADIUS + 1, step),
+              BesideVertical(s.X(c.live.travel), area.top() + 4, area.bottom() - boxHeight - 4, boxWidth(text),
+                             boxHeight, LIVE_MARK_RADIUS + 1, step),
               inside);
     }
 
@@ -251,7 +264,8 @@ CurveDrawing CurvePlot::LayOut() const {
         // Up a row before away from the position.
         for (int shift = 0; shift <= 12; ++shift)
             for (double bottom = area.top() - 1; bottom - boxHeight >= aboveTop - 0.01; bottom -= step) {
-                if (leftwards) boxes.push_back(BoxAt(x - w + LABEL_PAD_X - shift * 8.0, bottom - boxHeight, w, boxHeight));
+                if (leftwards)
+                    boxes.push_back(BoxAt(x - w + LABEL_PAD_X - shift * 8.0, bottom - boxHeight, w, boxHeight));
                 if (rightwards) boxes.push_back(BoxAt(x - LABEL_PAD_X + shift * 8.0, bottom - boxHeight, w, boxHeight));
             }
         return boxes;
@@ -262,8 +276,8 @@ CurveDrawing CurvePlot::LayOut() const {
     }
     if (!c.label100.empty()) {
         const QString text = Text(c.label100);
-        place(text, FS_COLOR, false,
-              aboveCandidates(s.X(c.fsTravel), boxWidth(text), true, c.fsTravel < c.travelMax), above);
+        place(text, FS_COLOR, false, aboveCandidates(s.X(c.fsTravel), boxWidth(text), true, c.fsTravel < c.travelMax),
+              above);
     }
 
     if (ErrorLineShown(s)) {
@@ -298,7 +312,8 @@ void CurvePlot::paintEvent(QPaintEvent*) {
 
     // Grid on the ticks.
     p.setPen(QPen(GRID_COLOR, 1));
-    for (const AxisTick& t : c.travelTicks) p.drawLine(QPointF(s.X(t.value), area.top()), QPointF(s.X(t.value), area.bottom()));
+    for (const AxisTick& t : c.travelTicks)
+        p.drawLine(QPointF(s.X(t.value), area.top()), QPointF(s.X(t.value), area.bottom()));
     for (const AxisTick& t : c.readingTicks)
         p.drawLine(QPointF(area.left(), s.YReading(t.value)), QPointF(area.right(), s.YReading(t.value)));
 

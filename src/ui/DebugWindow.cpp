@@ -36,8 +36,7 @@ QString WidestLogLine() {
 
 }  // namespace
 
-DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompter, QWidget* parent,
-                         Clock100ns clock)
+DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompter, QWidget* parent, Clock100ns clock)
     : QDialog(parent), m_link(link), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -97,8 +96,7 @@ void DebugWindow::CreateControls() {
     auto* ok = form.As<QPushButton>(ID_TRIM_OK);
     auto* monitor = form.As<QPushButton>(ID_TRIM_MONITOR);
     connect(monitor, &QPushButton::clicked, this, &DebugWindow::OnLineMonitor);
-    setFixedSize(qMax(du.X(TRIM_DLG_SIZE.width), m_log->geometry().right() + 1 + du.X(7)),
-                 du.Y(TRIM_DLG_SIZE.height));
+    setFixedSize(qMax(du.X(TRIM_DLG_SIZE.width), m_log->geometry().right() + 1 + du.X(7)), du.Y(TRIM_DLG_SIZE.height));
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(readTrim, &QPushButton::clicked, this, [this] {

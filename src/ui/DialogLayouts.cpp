@@ -45,9 +45,8 @@ const std::vector<ControlRow>& AboutDialogLayout() {
 
 const std::vector<ControlRow>& TableWindowLayout() {
     static const std::vector<ControlRow> layout = [] {
-        static const char* const rowNumbers[MAX_POINTS] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",
-                                                           "8",  "9",  "10", "11", "12", "13", "14",
-                                                           "15", "16", "17", "18", "19", "20"};
+        static const char* const rowNumbers[MAX_POINTS] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                                           "11", "12", "13", "14", "15", "16", "17", "18", "19", "20"};
         const int groupHeight = ROW_TOP - 7 + MAX_POINTS * ROW_STEP + 4;
         std::vector<ControlRow> rows = {
             {0, K::Group, "Input", 7, 7, 166, groupHeight, 0},
@@ -88,8 +87,7 @@ FormSize TableWindowSize() { return {307, ROW_TOP + MAX_POINTS * ROW_STEP + 10};
 
 const std::vector<ControlRow>& DebugWindowLayout() {
     static const std::vector<ControlRow> layout = [] {
-        static const char* const trimLabels[TRIM_POINTS] = {"4.0mA ~", "8.0mA ~", "12.0mA ~", "16.0mA ~",
-                                                            "20.0mA ~"};
+        static const char* const trimLabels[TRIM_POINTS] = {"4.0mA ~", "8.0mA ~", "12.0mA ~", "16.0mA ~", "20.0mA ~"};
         std::vector<ControlRow> rows = {
             {ID_TRIM_LOG, K::TextLog, "", 7, 7, 420, 150, RO},
             {0, K::Group, "Current Loop Trim (dac override)", 7, 162, 200, 92, 0},

@@ -3,6 +3,4 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-bool DesktopOpener::Open(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+bool DesktopOpener::Open(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }

@@ -24,53 +24,53 @@ namespace {
 QWidget* MakeWidget(const ControlRow& row, QWidget* parent) {
     const QString caption = QString::fromLatin1(row.caption);
     switch (row.kind) {
-    case ControlKind::Group: {
-        auto* group = new QGroupBox(caption, parent);
-        // Groups lie under the controls drawn on them, whatever the table's order.
-        group->lower();
-        return group;
-    }
-    case ControlKind::Label:
-    case ControlKind::LabelRight:
-    case ControlKind::LabelCenter: {
-        auto* label = new QLabel(caption, parent);
-        Qt::Alignment align = Qt::AlignLeft;
-        if (row.kind == ControlKind::LabelRight) align = Qt::AlignRight;
-        if (row.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
-        label->setAlignment(align | ((row.flags & FLAG_MIDDLE) ? Qt::AlignVCenter : Qt::AlignTop));
-        return label;
-    }
-    case ControlKind::NumberEdit:
-        return new NumEdit(parent);
-    case ControlKind::TextEdit:
-        return new QLineEdit(parent);
-    case ControlKind::TextLog: {
-        auto* log = new QPlainTextEdit(parent);
-        log->setLineWrapMode(QPlainTextEdit::NoWrap);
-        return log;
-    }
-    case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(caption, parent);
-        if (row.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
-        return box;
-    }
-    case ControlKind::Radio:
-        return new QRadioButton(caption, parent);
-    case ControlKind::Button: {
-        auto* button = new QPushButton(caption, parent);
-        if (row.flags & FLAG_DEFAULT) button->setDefault(true);
-        if (row.flags & FLAG_NO_AUTO_DEFAULT) button->setAutoDefault(false);
-        return button;
-    }
-    case ControlKind::ComboBox:
-        return new QComboBox(parent);
-    case ControlKind::Progress: {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
+        case ControlKind::Group: {
+            auto* group = new QGroupBox(caption, parent);
+            // Groups lie under the controls drawn on them, whatever the table's order.
+            group->lower();
+            return group;
+        }
+        case ControlKind::Label:
+        case ControlKind::LabelRight:
+        case ControlKind::LabelCenter: {
+            auto* label = new QLabel(caption, parent);
+            Qt::Alignment align = Qt::AlignLeft;
+            if (row.kind == ControlKind::LabelRight) align = Qt::AlignRight;
+            if (row.kind == ControlKind::LabelCenter) align = Qt::AlignHCenter;
+            label->setAlignment(align | ((row.flags & FLAG_MIDDLE) ? Qt::AlignVCenter : Qt::AlignTop));
+            return label;
+        }
+        case ControlKind::NumberEdit:
+            return new NumEdit(parent);
+        case ControlKind::TextEdit:
+            return new QLineEdit(parent);
+        case ControlKind::TextLog: {
+            auto* log = new QPlainTextEdit(parent);
+            log->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return log;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(caption, parent);
+            if (row.flags & FLAG_TEXT_LEFT) box->setLayoutDirection(Qt::RightToLeft);
+            return box;
+        }
+        case ControlKind::Radio:
+            return new QRadioButton(caption, parent);
+        case ControlKind::Button: {
+            auto* button = new QPushButton(caption, parent);
+            if (row.flags & FLAG_DEFAULT) button->setDefault(true);
+            if (row.flags & FLAG_NO_AUTO_DEFAULT) button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::ComboBox:
+            return new QComboBox(parent);
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            return bar;
+        }
     }
     return nullptr;
 }

@@ -13,8 +13,8 @@ class DialogUnits;
 class QButtonGroup;
 
 struct BuiltForm {
-    std::vector<QWidget*> widgets;          // one per table row, in the table's order
-    std::map<int, QWidget*> controls;       // by id, rows with an id only (also their objectName)
+    std::vector<QWidget*> widgets;           // one per table row, in the table's order
+    std::map<int, QWidget*> controls;        // by id, rows with an id only (also their objectName)
     std::vector<QButtonGroup*> radioGroups;  // one per FLAG_GROUP_START, in order; ids from 0
 
     QWidget* Control(int id) const;

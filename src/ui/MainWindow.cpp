@@ -67,8 +67,8 @@ QStringList StatusTexts() {
 
 }  // namespace
 
-MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
-                   MainWindowOptions options, QWidget* parent)
+MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options,
+                       QWidget* parent)
     : QDialog(parent),
       m_prompter(prompter),
       m_documents(documents),
@@ -89,8 +89,8 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
     setWindowTitle(QString::fromLatin1(MAIN_CAPTION));
     setWindowIcon(AppIcon());
     // Title bar with a close box; no minimise or help button, fixed size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(MAIN_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::OnTimer);
@@ -119,15 +119,15 @@ void MainWindow::CreateControls() {
     setFont(dialogFont);
     const DialogUnits du(font());
     // Push buttons are drawn flat: a thin frame instead of the raised bevel.
-    setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid palette(dark); background: palette(button);"
-        " padding: 0px 2px; }"
-        "QPushButton:pressed { background: palette(mid); }"
-        "QPushButton:focus { border: 1px solid palette(shadow); }"
-        "QPushButton:disabled { color: palette(mid); }"
-        // A field changed against the as-found record: quiet, but visible.
-        "*[asFoundChanged=\"true\"] { background: #fff1c4; }"
-        "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid palette(dark); background: palette(button);"
+                       " padding: 0px 2px; }"
+                       "QPushButton:pressed { background: palette(mid); }"
+                       "QPushButton:focus { border: 1px solid palette(shadow); }"
+                       "QPushButton:disabled { color: palette(mid); }"
+                       // A field changed against the as-found record: quiet, but visible.
+                       "*[asFoundChanged=\"true\"] { background: #fff1c4; }"
+                       "QPushButton[asFoundChanged=\"true\"] { background: #fff1c4; }"));
 
     const BuiltForm form = BuildForm(MainWindowLayout(), this, du, [this](const ControlRow& row, QWidget*) -> QWidget* {
         return row.kind == ControlKind::ComboBox ? new ComPortCombo(this) : nullptr;
@@ -288,17 +288,17 @@ void MainWindow::done(int result) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        // Neither presses a button nor closes the window.
-        event->accept();
-        return;
-    case Qt::Key_F1:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            // Neither presses a button nor closes the window.
+            event->accept();
+            return;
+        case Qt::Key_F1:
+            event->ignore();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 
@@ -516,9 +516,8 @@ void MainWindow::OnWrite() {
 }
 
 void MainWindow::OnFactoryReset() {
-    const PromptAnswer answer =
-        m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
-                           PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
+    const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
+                                                   PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
     if (answer != PromptAnswer::Yes) return;
     const RequestResult result = m_session.RequestFactoryReset();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
@@ -568,8 +567,8 @@ void MainWindow::OnSensorDebug() { RunHook(sensorDebugHook, false); }
 // A device or FIFO is written to, not overwritten: no question for those.
 bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
     if (!IsExistingFile(file)) return true;
-    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), icon,
-                              PromptButtons::YesNo, PromptAnswer::Yes) == PromptAnswer::Yes;
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), icon, PromptButtons::YesNo,
+                              PromptAnswer::Yes) == PromptAnswer::Yes;
 }
 
 void MainWindow::OnSave() {

@@ -66,10 +66,8 @@ inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
 inline constexpr char MSG_RECORD_NEEDS_READ[] =
     "A Read is needed first:\nthe record's as-found set is what the unit held when it was read.";
-inline constexpr char MSG_SESSION_LOG_FAILED[] =
-    "The session log could not be written; the work goes on without it.";
-inline constexpr char REPORT_FILE_FILTER[] =
-    "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
+inline constexpr char MSG_SESSION_LOG_FAILED[] = "The session log could not be written; the work goes on without it.";
+inline constexpr char REPORT_FILE_FILTER[] = "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
 constexpr int MAIN_TIMER_MS = 10;
 constexpr int SHUTDOWN_PAUSE_MS = 100;
@@ -95,8 +93,8 @@ struct MainWindowOptions {
 class MainWindow : public QDialog, private SequencerHost {
     Q_OBJECT
 public:
-    MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents,
-             MainWindowOptions options = {}, QWidget* parent = nullptr);
+    MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {},
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What "Lin.table" and "Sensor Debug" open (the real windows by default;
@@ -227,8 +225,8 @@ private:
     UnitSession m_session;
     MainLinkState& m_state;  // the session's: what the window shows
     FormModel m_form;
-    ComNumber m_comNumber;  // the port the window is on; kept as read when outside the list
-    std::string m_logFailure;  // the session log's failure, until it is said
+    ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
+    std::string m_logFailure;      // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;

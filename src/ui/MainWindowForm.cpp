@@ -85,14 +85,21 @@ void MainWindow::OnFocusLost(int id) {
     UpdateData(true);
     RuleOutcome outcome;
     switch (id) {
-    case ID_GAUGE0:
-    case ID_GAUGE100: outcome = CheckGaugeSpan(m_form, id); break;
-    case ID_POS0:
-    case ID_POS100: outcome = CheckEndPositions(m_form, id); break;
-    case ID_TIME_SW:
-    case ID_RE1_SET:
-    case ID_RE2_SET: UpdateSetPointUnits(m_form, id); break;
-    default: break;
+        case ID_GAUGE0:
+        case ID_GAUGE100:
+            outcome = CheckGaugeSpan(m_form, id);
+            break;
+        case ID_POS0:
+        case ID_POS100:
+            outcome = CheckEndPositions(m_form, id);
+            break;
+        case ID_TIME_SW:
+        case ID_RE1_SET:
+        case ID_RE2_SET:
+            UpdateSetPointUnits(m_form, id);
+            break;
+        default:
+            break;
     }
     // Shown before the message: the timer keeps ticking while it is open.
     UpdateData(false);
@@ -101,8 +108,7 @@ void MainWindow::OnFocusLost(int id) {
 }
 
 void MainWindow::ShowRefusal(const std::string& message, int focusId) {
-    m_prompter.Message(this, windowTitle(), Latin1(message), PromptIcon::Error, PromptButtons::Ok,
-                       PromptAnswer::Ok);
+    m_prompter.Message(this, windowTitle(), Latin1(message), PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok);
     if (NumEdit* edit = NumEditFor(focusId)) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
@@ -130,13 +136,12 @@ void MainWindow::OnLinCorrection() {
         UpdateData(false);
         return;
     }
-    const PromptAnswer answer =
-        m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_ERASE_TABLE), PromptIcon::Error,
-                           PromptButtons::YesNoCancel, PromptAnswer::No);
+    const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_ERASE_TABLE),
+                                                   PromptIcon::Error, PromptButtons::YesNoCancel, PromptAnswer::No);
     // The timer may have run while the question was open: take the controls again.
     UpdateData(true);
     m_form.linCorrection = false;
-    const ConfirmAnswer confirm = answer == PromptAnswer::Yes ? ConfirmAnswer::Yes
+    const ConfirmAnswer confirm = answer == PromptAnswer::Yes  ? ConfirmAnswer::Yes
                                   : answer == PromptAnswer::No ? ConfirmAnswer::No
                                                                : ConfirmAnswer::Cancel;
     LinCorrectionUnchecked(m_form, m_state.params, confirm);

@@ -37,8 +37,7 @@ void NumEdit::PullFromControl() {
     m_field.SetText(ModelText(text(), &m_foreign));
     if (hasSelectedText()) {
         const int start = selectionStart();
-        m_field.SetSelection(static_cast<std::size_t>(start),
-                             static_cast<std::size_t>(start + selectedText().size()));
+        m_field.SetSelection(static_cast<std::size_t>(start), static_cast<std::size_t>(start + selectedText().size()));
     } else {
         const auto caret = static_cast<std::size_t>(cursorPosition());
         m_field.SetSelection(caret, caret);
@@ -109,9 +108,8 @@ void NumEdit::keyPressEvent(QKeyEvent* event) {
                            event->key() == Qt::Key_Escape || event->key() == Qt::Key_Tab ||
                            event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Delete;
     const bool clipboardKey = event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
-                              event->matches(QKeySequence::Paste) ||
-                              event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Undo) ||
-                              event->matches(QKeySequence::Redo);
+                              event->matches(QKeySequence::Paste) || event->matches(QKeySequence::SelectAll) ||
+                              event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
     if (typed.isEmpty() || dialogKey || clipboardKey) {
         QLineEdit::keyPressEvent(event);
         return;

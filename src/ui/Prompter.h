@@ -16,7 +16,7 @@ enum class PromptAnswer { Ok, Yes, No, Cancel };
 struct FileDialogRequest {
     QString caption;
     QString filter;
-    QString defaultSuffix;   // appended when the user types a name without one
+    QString defaultSuffix;  // appended when the user types a name without one
     QString initialName;
     QString initialDir = QStringLiteral(".");
 };
@@ -26,9 +26,8 @@ public:
     virtual ~Prompter() = default;
 
     // A modal message box; returns the button pressed (Ok for an Ok-only box).
-    virtual PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text,
-                                 PromptIcon icon, PromptButtons buttons,
-                                 PromptAnswer defaultButton) = 0;
+    virtual PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                                 PromptButtons buttons, PromptAnswer defaultButton) = 0;
     // Full path chosen, or nothing when cancelled. Neither asks about existing files:
     // the callers ask their own question.
     virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) = 0;

@@ -17,20 +17,22 @@ QString QtPattern(QString pattern) {
 
 QMessageBox::StandardButton ButtonOf(PromptAnswer answer) {
     switch (answer) {
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Ok: break;
+        case PromptAnswer::Yes:
+            return QMessageBox::Yes;
+        case PromptAnswer::No:
+            return QMessageBox::No;
+        case PromptAnswer::Cancel:
+            return QMessageBox::Cancel;
+        case PromptAnswer::Ok:
+            break;
     }
     return QMessageBox::Ok;
 }
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                     QFileDialog::AcceptMode mode) {
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.caption, request.initialDir);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The callers ask their own overwrite question, as the original tool did.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setNameFilters(QtFilterList(request.filter));
@@ -59,31 +61,44 @@ QStringList QtFilterList(const QString& pipeFilter) {
     return filters;
 }
 
-PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text,
-                                 PromptIcon icon, PromptButtons buttons,
-                                 PromptAnswer defaultButton) {
+PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                                 PromptButtons buttons, PromptAnswer defaultButton) {
     QMessageBox::Icon boxIcon = QMessageBox::Critical;
     switch (icon) {
-    case PromptIcon::Error: boxIcon = QMessageBox::Critical; break;
-    case PromptIcon::Warning:
-    case PromptIcon::Exclamation: boxIcon = QMessageBox::Warning; break;
-    case PromptIcon::Information: boxIcon = QMessageBox::Information; break;
+        case PromptIcon::Error:
+            boxIcon = QMessageBox::Critical;
+            break;
+        case PromptIcon::Warning:
+        case PromptIcon::Exclamation:
+            boxIcon = QMessageBox::Warning;
+            break;
+        case PromptIcon::Information:
+            boxIcon = QMessageBox::Information;
+            break;
     }
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     switch (buttons) {
-    case PromptButtons::Ok: set = QMessageBox::Ok; break;
-    case PromptButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case PromptButtons::YesNoCancel:
-        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
+        case PromptButtons::Ok:
+            set = QMessageBox::Ok;
+            break;
+        case PromptButtons::YesNo:
+            set = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case PromptButtons::YesNoCancel:
+            set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
     }
     QMessageBox box(boxIcon, caption, text, set, parent);
     if (set.testFlag(ButtonOf(defaultButton))) box.setDefaultButton(ButtonOf(defaultButton));
     switch (box.exec()) {
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    default: break;
+        case QMessageBox::Yes:
+            return PromptAnswer::Yes;
+        case QMessageBox::No:
+            return PromptAnswer::No;
+        case QMessageBox::Cancel:
+            return PromptAnswer::Cancel;
+        default:
+            break;
     }
     // A Yes/No box closed by its title bar counts as No; an OK box as OK.
     if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;

@@ -12,9 +12,8 @@ QStringList QtFilterList(const QString& pipeFilter);
 
 class QtPrompter : public Prompter {
 public:
-    PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text,
-                         PromptIcon icon, PromptButtons buttons,
-                         PromptAnswer defaultButton) override;
+    PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                         PromptButtons buttons, PromptAnswer defaultButton) override;
     std::optional<QString> SaveFile(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> OpenFile(QWidget* parent, const FileDialogRequest& request) override;
 };

@@ -198,8 +198,8 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal) {
     if (link.Pending() != 0) return false;
     TableWindow dialog(&link, &handover, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();

@@ -96,5 +96,5 @@ private:
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal = {});

@@ -8,8 +8,7 @@ PromptAnswer UnattendedPrompter::Message(QWidget*, const QString& caption, const
     // One message, its further lines indented under the first.
     QString body = text;
     body.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
-    m_out << m_program << ": " << caption.toLocal8Bit().constData() << ": " << body.toLocal8Bit().constData()
-          << "\n"
+    m_out << m_program << ": " << caption.toLocal8Bit().constData() << ": " << body.toLocal8Bit().constData() << "\n"
           << std::flush;
     return defaultButton;
 }

@@ -8,7 +8,8 @@ ComNumber WindowSettings::Load(QString* error) {
     settings.SetPath(m_path);
     const bool loaded = settings.Load();
     int32_t number = 0;
-    const ComNumber port = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, number) ? ComNumber(number) : ComNumber();
+    const ComNumber port = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, number) ? ComNumber(number)
+                                                                                        : ComNumber();
     settings.Flush();
     // No file is the first run. Anything else that cannot be read is left as it is.
     m_keepFile = !loaded && !settings.FileMissing();

@@ -41,8 +41,8 @@ void ZeroDialog::accept() {
     if (m_shiftTo == ZERO_SHIFT_CUSTOM) {
         m_editCustom->GetValue();
         if (m_editCustom->IsEmpty()) {
-            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_CUSTOM_ZERO_EMPTY),
-                               PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok);
+            m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_CUSTOM_ZERO_EMPTY), PromptIcon::Error,
+                               PromptButtons::Ok, PromptAnswer::Ok);
             return;
         }
     }

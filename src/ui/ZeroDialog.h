@@ -11,8 +11,7 @@ class Prompter;
 class QRadioButton;
 
 inline constexpr char ZERO_CAPTION[] = "Zero offset";
-inline constexpr char MSG_CUSTOM_ZERO_EMPTY[] =
-    "If custom zero offset is selected the offset value must be entered!";
+inline constexpr char MSG_CUSTOM_ZERO_EMPTY[] = "If custom zero offset is selected the offset value must be entered!";
 
 constexpr int ZERO_SHIFT_225 = 0;
 constexpr int ZERO_SHIFT_FS0 = 1;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit
+constexpr int MAX_LINK_HOPS = 40;   // as the kernel's own limit
 constexpr int POLL_SLICE_MS = 100;  // how often a waiting write asks whether to go on
 
 std::string FolderOf(const std::string& path) {

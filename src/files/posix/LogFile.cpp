@@ -74,8 +74,7 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
         return false;
     }
     char last = '\n';
-    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-        bytes.insert(bytes.begin(), '\n');
+    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes.insert(bytes.begin(), '\n');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -83,7 +82,8 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
         if (n <= 0) {
             *error = path + ": " + Errno(n < 0 ? errno : EIO);
             // A line written in part is taken back, so that no torn line stays in the log.
-            if (done > 0 && ::ftruncate(fd, st.st_size) != 0) *error += " (part of the line stays: " + Errno(errno) + ")";
+            if (done > 0 && ::ftruncate(fd, st.st_size) != 0)
+                *error += " (part of the line stays: " + Errno(errno) + ")";
             ::close(fd);
             return false;
         }

@@ -64,8 +64,8 @@ bool ReplaceWholeFile(const std::string& target, const std::string& bytes, std::
 
     // Win32 handles have no text mode: the bytes go to disk as given (CR LF and
     // Ctrl-Z included).
-    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) return fail("cannot open the temporary file", GetLastError());
     if (!WriteAllBytes(file, bytes)) {
         const DWORD code = GetLastError();

@@ -70,7 +70,7 @@ LogFileState LogFileAt(const std::string& path, std::uint64_t* size) {
     if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LogFileState::Missing
-                                                                             : LogFileState::Other;
+                                                                            : LogFileState::Other;
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return LogFileState::Other;
     *size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -52,7 +52,8 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
     };
     auto isFree = [&](int n) {
         // The console's own number is not given away either: numbers stay as they were.
-        return overrides.count(n) == 0 && map.count(n) == 0 && PortAt(present, SystemComDevice(ComNumber(n))) == nullptr;
+        return overrides.count(n) == 0 && map.count(n) == 0 &&
+               PortAt(present, SystemComDevice(ComNumber(n))) == nullptr;
     };
     for (const PortInfo& port : present) {
         if (!port.console && covered(port)) continue;
@@ -109,9 +110,12 @@ std::string ComSlotText(const ComSlot& slot) {
         return text;
     }
     switch (slot.source) {
-        case ComSource::Assigned: return "not plugged in: " + slot.device;
-        case ComSource::Environment: return slot.device + " (VORNEL_" + slot.number.Name() + ")";
-        case ComSource::System: break;
+        case ComSource::Assigned:
+            return "not plugged in: " + slot.device;
+        case ComSource::Environment:
+            return slot.device + " (VORNEL_" + slot.number.Name() + ")";
+        case ComSource::System:
+            break;
     }
     return "";
 }

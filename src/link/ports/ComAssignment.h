@@ -27,17 +27,17 @@ enum class ComSource {
 };
 
 struct ComSlot {
-    ComNumber number;          // COM1..COM16
-    std::string device;        // what opening COMn opens
+    ComNumber number;    // COM1..COM16
+    std::string device;  // what opening COMn opens
     ComSource source = ComSource::System;
-    bool present = false;      // a port listed now stands behind the number
-    PortInfo port;             // that port (when present)
+    bool present = false;  // a port listed now stands behind the number
+    PortInfo port;         // that port (when present)
 };
 
 struct ComAssignment {
-    std::vector<ComSlot> numbers;       // COM1..COM16 in order
-    std::vector<PortInfo> unassigned;   // present ports no number stands for (none free), and the console
-    bool mapChanged = false;            // new numbers were given: keep the map
+    std::vector<ComSlot> numbers;      // COM1..COM16 in order
+    std::vector<PortInfo> unassigned;  // present ports no number stands for (none free), and the console
+    bool mapChanged = false;           // new numbers were given: keep the map
 };
 
 // Gives every present port that no number stands for the lowest free number

@@ -29,8 +29,8 @@ std::string ComPortTable::DeviceOf(ComNumber number) const { return ComDeviceFor
 std::string ComPortTable::FindDevice(const std::string& name) const {
     if (name.empty()) return "";
     for (const PortInfo& port : m_lister()) {
-        const bool named = name == port.stableName || name == LastPart(port.stableName) ||
-                           name == port.device || name == LastPart(port.device) ||
+        const bool named = name == port.stableName || name == LastPart(port.stableName) || name == port.device ||
+                           name == LastPart(port.device) ||
                            (!port.comName.empty() && Lower(name) == Lower(port.comName));
         if (named) return port.stableName;
     }

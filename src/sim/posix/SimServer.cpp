@@ -23,8 +23,7 @@ int OpenPty(std::string* slavePath) {
     if (fd < 0) return -1;
     char name[128];
     termios tio{};
-    if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname_r(fd, name, sizeof name) != 0 ||
-        tcgetattr(fd, &tio) != 0) {
+    if (grantpt(fd) != 0 || unlockpt(fd) != 0 || ptsname_r(fd, name, sizeof name) != 0 || tcgetattr(fd, &tio) != 0) {
         close(fd);
         return -1;
     }
@@ -258,4 +257,3 @@ int SimServer::Run() {
     if (m_tap >= 0) close(m_tap);
     return m_exitCode;
 }
-

@@ -39,8 +39,8 @@ private:
     std::string m_slavePath;
     bool m_hostPresent = false;
     bool m_stdinOpen = true;
-    std::string m_console;   // partial command line
-    std::string m_toHost;    // reply bytes the pty did not take yet
+    std::string m_console;  // partial command line
+    std::string m_toHost;   // reply bytes the pty did not take yet
     long m_savedRevision = -1;
     bool m_quit = false;
     int m_exitCode = 0;

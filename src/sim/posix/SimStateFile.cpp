@@ -18,10 +18,14 @@ bool ParseHexWord(const std::string& text, size_t digits, unsigned long* value) 
     unsigned long v = 0;
     for (char c : text) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
         v = v * 16 + static_cast<unsigned long>(d);
     }
     *value = v;
@@ -48,8 +52,7 @@ std::string FormatSimState(const SimUnit& unit) {
     snprintf(line, sizeof line, "zero %04X\n", unit.ZeroOffset());
     out += line;
     const auto trim = unit.LoopTrim();
-    snprintf(line, sizeof line, "trim %04X %04X %04X %04X %04X\n", trim[0], trim[1], trim[2], trim[3],
-             trim[4]);
+    snprintf(line, sizeof line, "trim %04X %04X %04X %04X %04X\n", trim[0], trim[1], trim[2], trim[3], trim[4]);
     out += line;
     return out;
 }

@@ -11,11 +11,11 @@ std::string OpenFailureText(const std::string& path, int err, PortFailure* failu
 
 // Who may open a device, as its node says.
 struct DeviceAccess {
-    bool known = false;     // false when the node could not be looked at
-    std::string owner;      // the owner's user name (its number when it has none)
-    std::string group;      // the group's name; "" when the group has none
+    bool known = false;  // false when the node could not be looked at
+    std::string owner;   // the owner's user name (its number when it has none)
+    std::string group;   // the group's name; "" when the group has none
     unsigned groupId = 0;
-    unsigned mode = 0;      // permission bits, 0777
+    unsigned mode = 0;  // permission bits, 0777
 };
 
 DeviceAccess DeviceAccessOf(const std::string& path);

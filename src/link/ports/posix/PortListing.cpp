@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t ATTRIBUTE_LIMIT = 200;  // sysfs attributes are short; a strange tree is cut off
-constexpr int USB_SEARCH_DEPTH = 8;          // tty -> port -> interface -> device, with room to spare
-constexpr int SERIAL_BASE_LAYERS = 2;        // the serial-base bus's port and controller
+constexpr int USB_SEARCH_DEPTH = 8;           // tty -> port -> interface -> device, with room to spare
+constexpr int SERIAL_BASE_LAYERS = 2;         // the serial-base bus's port and controller
 
 // First line of a small attribute file, control characters replaced; "" when absent.
 std::string ReadAttribute(const fs::path& file) {

@@ -76,7 +76,8 @@ std::unique_ptr<PosixSerialPort> PosixSerialPort::OpenPath(const std::string& pa
     if (cfsetispeed(&tio, B57600) != 0 || cfsetospeed(&tio, B57600) != 0) {
         return fail(PortFailure::Settings, "cannot set 57600 baud", errno, fd);
     }
-    if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(PortFailure::Settings, "cannot apply the line settings", errno, fd);
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return fail(PortFailure::Settings, "cannot apply the line settings", errno, fd);
 
     // DTR and RTS on; a pseudo-terminal has no modem lines and says ENOTTY.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -115,8 +116,8 @@ int PosixSerialPort::Write(const uint8_t* data, int length) {
     if (m_gone || m_fd < 0) return -1;
     if (length <= 0) return 0;
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(WRITE_TIMEOUT_BASE_MS + WRITE_TIMEOUT_PER_CHAR_MS * length);
+    const auto deadline = Clock::now() +
+                          std::chrono::milliseconds(WRITE_TIMEOUT_BASE_MS + WRITE_TIMEOUT_PER_CHAR_MS * length);
     int written = 0;
     while (written < length) {
         ssize_t n = write(m_fd, data + written, static_cast<size_t>(length - written));

@@ -55,8 +55,9 @@ std::vector<PortInfo> ListPortsFromKey(void* key, const std::vector<PortDevice>&
         if (device != devices.end()) port.description = DescribePortDevice(*device);
         ports.push_back(port);
     }
-    std::sort(ports.begin(), ports.end(),
-              [](const PortInfo& a, const PortInfo& b) { return NumberOfComName(a.comName) < NumberOfComName(b.comName); });
+    std::sort(ports.begin(), ports.end(), [](const PortInfo& a, const PortInfo& b) {
+        return NumberOfComName(a.comName) < NumberOfComName(b.comName);
+    });
     return ports;
 }
 
