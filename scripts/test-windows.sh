@@ -77,7 +77,17 @@ scripts/wine-com-links.sh tty  # a server started again during the build made th
 ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
 scripts/wine-com-links.sh check
 
-VORNEL_TEST_COM=$test_com ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300
+# Programs wine broke and cmake/wine-run.sh ran once more are listed after the run.
+retry_log=$build_dir/wine-retries.log
+rm -f "$retry_log"
+ctest_status=0
+VORNEL_WINE_RETRY_LOG=$retry_log VORNEL_TEST_COM=$test_com \
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 || ctest_status=$?
+if [ -s "$retry_log" ]; then
+  echo "test-windows: wine broke these runs; each was run once more and its second run counted:"
+  cat "$retry_log"
+fi
+[ "$ctest_status" = 0 ] || exit "$ctest_status"
 kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
 sim_pid=
