@@ -10,6 +10,7 @@
 
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "link/ports/SystemPorts.h"
 
 // Opens whatever path it is told, for every COM index.
@@ -42,9 +43,10 @@ struct LinkRig {
     PathOpener opener;
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     MainLinkState state;
     RigHost host;
-    MainSequencer seq{link, handover, state, host};
+    MainSequencer seq{link, handover, unitCopy, state, host};
 };
 
 // Absolute 10 ms ticks, like a precise window timer: a late tick does not

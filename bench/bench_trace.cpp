@@ -16,6 +16,7 @@
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 
@@ -44,9 +45,10 @@ Run TimeTicks(long ticks, bool traced) {
     SimPortOpener ports(unit);
     DevLink link(ports);
     LinkHandover handover(link);
+    UnitCopy unitCopy;
     MainLinkState state;
     QuietHost host;
-    MainSequencer seq(link, handover, state, host);
+    MainSequencer seq(link, handover, unitCopy, state, host);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));

@@ -16,6 +16,7 @@
 #include "LinkRig.h"
 #include "SimProcess.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "session/LinkTexts.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -43,15 +44,16 @@ long NominalTicks(bool write) {
     SimPortOpener opener(unit);
     DevLink link(opener);
     LinkHandover handover(link);
+    UnitCopy unitCopy;
     MainLinkState state;
     CountingHost host;
-    MainSequencer seq(link, handover, state, host);
+    MainSequencer seq(link, handover, unitCopy, state, host);
     seq.Connect(ComNumber(1));
-    for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) seq.Step();
+    for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(unitCopy)); ++i) seq.Step();
     CalParams record{};
     SetFactoryDefaults(record);
-    if (write ? RequestWrite(link, record) != RequestResult::Requested
-              : RequestRead(link) != RequestResult::Requested)
+    if (write ? RequestWrite(link, unitCopy, record) != RequestResult::Requested
+              : RequestRead(link, unitCopy) != RequestResult::Requested)
         return -1;
     const int first = write ? STATE_WRITE_FIRST : STATE_READ_FIRST;
     long ticks = 0;
@@ -73,7 +75,7 @@ struct Measured {
 
 bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
     TickClock clock;
-    for (int i = 0; i < 1000 && !(rig.link.State() == STATE_IDLE && UnitReady(rig.link) &&
+    for (int i = 0; i < 1000 && !(rig.link.State() == STATE_IDLE && UnitReady(rig.unitCopy) &&
                                   rig.state.status == TEXT_ONLINE);
          ++i) {
         clock.Wait();
@@ -82,8 +84,8 @@ bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
     CalParams record{};
     SetFactoryDefaults(record);
     record.time_2 = static_cast<uint16_t>(std::rand() % 1000);
-    if (write ? RequestWrite(rig.link, record) != RequestResult::Requested
-              : RequestRead(rig.link) != RequestResult::Requested)
+    if (write ? RequestWrite(rig.link, rig.unitCopy, record) != RequestResult::Requested
+              : RequestRead(rig.link, rig.unitCopy) != RequestResult::Requested)
         return false;
     const int first = write ? STATE_WRITE_FIRST : STATE_READ_FIRST;
     const long loads = rig.host.formLoads;

@@ -228,7 +228,7 @@ bool Soak::WaitReady(double deadline) {
     while (NowMs() < deadline) {
         if (m_rig.host.reconnectWanted && !Restart()) return false;
         if (m_rig.link.IsOpen() && m_rig.link.State() == STATE_IDLE && m_rig.link.Pending() == 0 &&
-            UnitReady(m_rig.link) && m_rig.state.status == TEXT_ONLINE)
+            UnitReady(m_rig.unitCopy) && m_rig.state.status == TEXT_ONLINE)
             return true;
         Tick();
     }
@@ -244,9 +244,9 @@ bool Soak::DoRun(RunKind kind, double deadline) {
         if (!WaitReady(deadline)) return false;
         uint16_t expectedZero = 0;
         if (kind == RunKind::Read) {
-            if (RequestRead(m_rig.link) != RequestResult::Requested) continue;
+            if (RequestRead(m_rig.link, m_rig.unitCopy) != RequestResult::Requested) continue;
         } else if (kind == RunKind::Write) {
-            if (RequestWrite(m_rig.link, record) != RequestResult::Requested) continue;
+            if (RequestWrite(m_rig.link, m_rig.unitCopy, record) != RequestResult::Requested) continue;
         } else {
             SimDump before;
             if (!m_sim.Dump(&before)) return false;
@@ -320,9 +320,9 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             DeviceImage unitImage{};
             std::copy(now.memory.begin(), now.memory.end(), unitImage.begin());
             UnpackImage(unitImage, unitRecord);
-            ok = std::memcmp(m_rig.link.Image().data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
-                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.link.Params(), unitRecord);
-            if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.link.Image().data());
+            ok = std::memcmp(m_rig.unitCopy.image.data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
+                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.unitCopy.params, unitRecord);
+            if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.unitCopy.image.data());
         } else {
             if (!confirmed) ++m_unconfirmedZeros;
             ok = now.zeroOffset == expectedZero;

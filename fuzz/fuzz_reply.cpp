@@ -1,15 +1,17 @@
 // The reply path: whatever the line brings, in whatever pieces, is collected
-// by ReceiveStep and decoded with DecodeReply for one command type.
+// by ReceiveStep and decoded by the decoder of one command type.
 //
 // Input: [type selector] [page] [time-out] then a tick stream (FuzzSupport.h).
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
+#include "link/Replies.h"
 
 namespace {
 
@@ -31,30 +33,59 @@ int LineFeeds(const char* text) {
     return n;
 }
 
-void CheckDecode(DevLink& link, FrameType type, int page) {
-    const DeviceImage imageBefore = link.Image();
-    const LiveData liveBefore = link.Live();
-    const uint16_t zeroBefore = link.ZeroOffset();
-    uint16_t trimBefore[5];
-    for (int i = 0; i < 5; ++i) trimBefore[i] = link.LoopTrim(i);
+// What the decoders have handed over so far, as a session keeps it.
+struct Decoded {
+    LiveData live{};
+    DeviceImage image{};
+    uint16_t zeroOffset = 0;
+    LoopTrims trims{};
+};
 
-    link.DecodeReply(type, page);
-    FUZZ_CHECK(link.Rx()[0] == '\0', "DecodeReply empties the receive buffer");
+void Decode(FrameType type, int page, std::string_view reply, Decoded& decoded) {
+    switch (type) {
+        case FrameType::Status:
+            DecodeStatus(reply, decoded.live);
+            break;
+        case FrameType::Ident:
+            DecodeIdent(reply, decoded.live);
+            break;
+        case FrameType::Debug1:
+            DecodeDebug1(reply, decoded.live);
+            break;
+        case FrameType::Debug2:
+            DecodeDebug2(reply, decoded.live);
+            break;
+        case FrameType::ReadZero:
+            decoded.zeroOffset = DecodeZeroOffset(reply);
+            break;
+        case FrameType::ReadTrim:
+            decoded.trims = DecodeLoopTrims(reply);
+            break;
+        case FrameType::ReadPage:
+            DecodePage(reply, page, decoded.image);
+            break;
+        default:
+            break;
+    }
+}
+
+void CheckDecode(DevLink& link, Decoded& decoded, FrameType type, int page) {
+    const Decoded before = decoded;
+    Decode(type, page, link.TakeReply(), decoded);
+    FUZZ_CHECK(link.Rx()[0] == '\0', "TakeReply empties the receive buffer");
 
     // A reply lands only in the fields of its own type.
     const int first = (page & 0x0F) * PAGE_SIZE;
     for (int i = 0; i < IMAGE_SIZE; ++i) {
         if (type == FrameType::ReadPage && i >= first && i < first + PAGE_SIZE) continue;
-        FUZZ_CHECK(link.Image()[i] == imageBefore[i], "image outside the page untouched");
+        FUZZ_CHECK(decoded.image[i] == before.image[i], "image outside the page untouched");
     }
-    if (type != FrameType::ReadZero) FUZZ_CHECK(link.ZeroOffset() == zeroBefore, "zero offset untouched");
-    if (type != FrameType::ReadTrim) {
-        for (int i = 0; i < 5; ++i) FUZZ_CHECK(link.LoopTrim(i) == trimBefore[i], "loop trims untouched");
-    }
+    if (type != FrameType::ReadZero) FUZZ_CHECK(decoded.zeroOffset == before.zeroOffset, "zero offset untouched");
+    if (type != FrameType::ReadTrim) FUZZ_CHECK(decoded.trims == before.trims, "loop trims untouched");
     if (type == FrameType::ReadPage || type == FrameType::ReadZero || type == FrameType::ReadTrim || type == FrameType::None) {
-        FUZZ_CHECK(std::memcmp(&liveBefore, &link.Live(), sizeof liveBefore) == 0, "live values untouched");
+        FUZZ_CHECK(std::memcmp(&before.live, &decoded.live, sizeof before.live) == 0, "live values untouched");
     }
-    FUZZ_CHECK(link.Live().override_word == liveBefore.override_word, "override word is never decoded");
+    FUZZ_CHECK(decoded.live.override_word == before.live.override_word, "override word is never decoded");
 }
 
 }  // namespace
@@ -69,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DevLink link(opener);
     LineTrace trace(16, [] { return uint64_t{0}; });
     uint64_t nextLine = 1;
+    Decoded decoded;
     link.SetObserver(&trace);
     if (!link.Open(ComNumber(1))) return 0;
     link.SetRxTimeout(timeout);
@@ -89,15 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case ReceiveResult::Good:
             case ReceiveResult::Bad:
                 FUZZ_CHECK(feeds == 2, "a judged reply has two line feeds");
-                CheckDecode(link, type, page);
+                CheckDecode(link, decoded, type, page);
                 break;
             case ReceiveResult::Garbled:
                 FUZZ_CHECK(feeds > 2 || std::strlen(link.Rx()) == LINK_BUFFER_SIZE - 1,
                            "garbled means a third line feed or a full buffer");
-                CheckDecode(link, type, page);
+                CheckDecode(link, decoded, type, page);
                 break;
             case ReceiveResult::Timeout:
-                CheckDecode(link, type, page);
+                CheckDecode(link, decoded, type, page);
                 break;
             case ReceiveResult::Wait:
                 break;

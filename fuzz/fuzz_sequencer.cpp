@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "model/FormBinding.h"
 
 namespace {
@@ -83,14 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StreamOpener opener(stream);
     DevLink link(opener);
     LinkHandover handover(link);
+    UnitCopy unitCopy;
     link.SetRxTimeout(timeout);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     FuzzHost host(state, opener);
-    MainSequencer seq(link, handover, state, host);
+    MainSequencer seq(link, handover, unitCopy, state, host);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
-    if (request == STATE_WRITE_FIRST) link.Params() = state.params;
+    if (request == STATE_WRITE_FIRST) unitCopy.params = state.params;
     if (request == STATE_READ_ZERO) state.zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
 
     int idleAfterEnd = 0;

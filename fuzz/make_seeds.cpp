@@ -12,6 +12,7 @@
 #include "files/CalFile.h"
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/SampleRecords.h"
@@ -182,13 +183,14 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     RecordingOpener opener(unit, arrived);
     DevLink link(opener);
     LinkHandover handover(link);
+    UnitCopy unitCopy;
     link.SetRxTimeout(64);
     MainLinkState state;
     SetFactoryDefaults(state.params);
     QuietHost host;
-    MainSequencer seq(link, handover, state, host);
+    MainSequencer seq(link, handover, unitCopy, state, host);
     seq.Connect(ComNumber(1));
-    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) link.Params() = state.params;
+    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) unitCopy.params = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
     bool started = false;
     for (int tick = 0; tick < 3000; ++tick) {

@@ -11,6 +11,7 @@
 
 #include "link/DevLink.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "session/MainSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -40,7 +41,7 @@ protected:
         SetText(record.serial_no, "SN17");
         unit.LoadParams(record);
         ASSERT_TRUE(seq.Connect(ComNumber(1)));
-        StepUntil([&] { return link.State() == STATE_IDLE && UnitReady(link) && !link.Unsynced(); }, 2000, true);
+        StepUntil([&] { return link.State() == STATE_IDLE && UnitReady(unitCopy) && !link.Unsynced(); }, 2000, true);
     }
 
     void Step() {
@@ -50,8 +51,8 @@ protected:
     // `read` first: an idle link polls on; a read syncs it.
     void StepUntil(const std::function<bool()>& done, int limit, bool readFirst = false) {
         if (readFirst) {
-            for (int i = 0; i < limit && !(link.State() == STATE_IDLE && UnitReady(link)); ++i) Step();
-            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            for (int i = 0; i < limit && !(link.State() == STATE_IDLE && UnitReady(unitCopy)); ++i) Step();
+            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
             const int loads = host.loads;
             for (int i = 0; i < limit && host.loads == loads; ++i) Step();
         }
@@ -63,22 +64,23 @@ protected:
     SimPortOpener opener{unit};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     MainLinkState state;
     QuietHost host;
-    MainSequencer seq{link, handover, state, host};
+    MainSequencer seq{link, handover, unitCopy, state, host};
 };
 
 TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     // The unit cuts its answer to page 12 (bytes 192..207) in half.
     StepUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (12 - FIRST_PAGE); }, 2000);
     unit.InjectFault(SimFault::Short);
     const int loads = host.loads;
     StepUntil([&] { return host.loads > loads && link.State() == STATE_IDLE; }, 20000);
 
-    EXPECT_TRUE(SameParams(link.Params(), unit.Params()));
+    EXPECT_TRUE(SameParams(unitCopy.params, unit.Params()));
     EXPECT_TRUE(SameParams(state.params, unit.Params()));
-    EXPECT_TRUE(std::equal(link.Image().begin() + 32, link.Image().end(), unit.Memory().begin() + 32));
+    EXPECT_TRUE(std::equal(unitCopy.image.begin() + 32, unitCopy.image.end(), unit.Memory().begin() + 32));
 }
 
 TEST_F(ShortReply, ZeroOffsetReadCutShortDoesNotWriteAWrongOffset) {

@@ -64,14 +64,14 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
         const MainLinkState& state = window.LinkState();
         DevLink& link = window.Link();
-        online = link.Live().status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
+        online = window.Unit().live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
         if (online) ++settleTicks;
         if (settleTicks < 5 && !late) return;
         if (which != ScreenshotWindow::Main && phase == Phase::Online && online && !late) {
             // The window beside shows the unit's own record: read it first.
-            RequestRead(link);
+            RequestRead(link, window.Unit());
             phase = Phase::Reading;
             return;
         }

@@ -5,17 +5,7 @@
 #include <string>
 
 #include "link/HexText.h"
-#include "model/Angles.h"
-
-namespace {
-
-// Positions in the status reply count 180.0 deg away from ours; 0xFFFF stays.
-uint16_t Unshift(int raw) {
-    uint16_t v = static_cast<uint16_t>(raw);
-    return v == NO_POSITION ? v : AngleDiff(1800, v);
-}
-
-}  // namespace
+#include "link/Replies.h"
 
 DevLink::DevLink(PortOpener& opener)
     : m_rx{},
@@ -25,15 +15,10 @@ DevLink::DevLink(PortOpener& opener)
       m_txIndex(0),
       m_rxTicks(0),
       m_port(),
-      m_live{},
-      m_params{},
-      m_zeroOffset(0),
-      m_loopTrim{},
       m_busAddress(DEFAULT_BUS_ADDRESS),
       m_pending(0),
       m_unsynced(0),
       m_wait(0),
-      m_image{},
       m_state(0),
       m_opener(opener) {}
 
@@ -110,7 +95,7 @@ ReceiveResult DevLink::NoteJudgement(ReceiveResult result) {
     m_replyTraced = true;
     LinkEvent kind = LinkEvent::Garbled;
     if (result == ReceiveResult::Good)
-        kind = ReplyComplete(static_cast<FrameType>(m_frameType)) ? LinkEvent::Good : LinkEvent::CutShort;
+        kind = ReplyComplete(static_cast<FrameType>(m_frameType), text) ? LinkEvent::Good : LinkEvent::CutShort;
     if (result == ReceiveResult::Bad) kind = LinkEvent::BadStatus;
     Notify(kind, m_frameType, text);
     return result;
@@ -221,93 +206,8 @@ void DevLink::Send(const Frame& frame) {
     m_framePage = frame.page;
 }
 
-bool DevLink::ReplyComplete(FrameType type) const {
-    int bytes = 0;
-    switch (type) {
-        case FrameType::Status:
-            bytes = 7;
-            break;
-        case FrameType::Ident:
-            bytes = 4;
-            break;
-        case FrameType::Debug1:
-        case FrameType::Debug2:
-        case FrameType::ReadPage:
-            bytes = 16;
-            break;
-        case FrameType::ReadZero:
-            bytes = 2;
-            break;
-        case FrameType::ReadTrim:
-            bytes = 10;
-            break;
-        default:
-            return true;
-    }
-    int dataEnd = 0;
-    while (dataEnd < LINK_BUFFER_SIZE - 1 && m_rx[dataEnd] != '\0' && m_rx[dataEnd] != '\n') ++dataEnd;
-    return dataEnd >= 3 + 2 * bytes;
-}
-
-void DevLink::DecodeReply(FrameType type, int page) {
-    // A field is taken only when all its characters stand before the first line
-    // feed; a reply cut short leaves the missing fields at their not-available
-    // value instead of reading the status line or an older reply.
-    int dataEnd = 0;
-    while (dataEnd < LINK_BUFFER_SIZE - 1 && m_rx[dataEnd] != '\0' && m_rx[dataEnd] != '\n') ++dataEnd;
-    auto field = [&](int start, int len) -> int {
-        char text[LINK_BUFFER_SIZE];
-        if (start + len > dataEnd) return -1;
-        if (!Extract(m_rx, start, len, text)) return -1;
-        return ParseHex(text);
-    };
-    auto u8 = [](int v) { return static_cast<uint8_t>(v & 0xFF); };
-    auto u16 = [](int v) { return static_cast<uint16_t>(v & 0xFFFF); };
-
-    switch (type) {
-        case FrameType::Status:
-            m_live.status = u8(field(3, 2));
-            m_live.pos_L = static_cast<int16_t>(Unshift(field(5, 4)));
-            m_live.pos_F = static_cast<int16_t>(Unshift(field(9, 4)));
-            m_live.out_C = u16(field(13, 4));
-            break;
-        case FrameType::Ident:
-            m_live.device_type = u8(field(3, 2));
-            m_live.fw_version[0] = u8(field(5, 2));
-            m_live.fw_version[1] = u8(field(7, 2));
-            m_live.fw_version[2] = u8(field(9, 2));
-            break;
-        case FrameType::Debug1:
-            m_live.status = u8(field(3, 2));
-            m_live.pos_L = static_cast<int16_t>(u16(field(5, 4)));
-            m_live.pos_F = static_cast<int16_t>(u16(field(9, 4)));
-            m_live.out_C = u16(field(13, 4));
-            m_live.val_n = u16(field(19, 4));
-            m_live.val_a = u16(field(23, 4));
-            m_live.val_A = u16(field(27, 4));
-            m_live.val_b = u16(field(31, 4));
-            break;
-        case FrameType::Debug2:
-            m_live.val_B = u16(field(3, 4));
-            m_live.val_s = static_cast<int16_t>(u16(field(7, 4)));
-            m_live.val_c = static_cast<int16_t>(u16(field(11, 4)));
-            m_live.val_M = u16(field(15, 4));
-            m_live.val_g = u8(field(23, 2));
-            m_live.val_D = u16(field(25, 4));
-            break;
-        case FrameType::ReadZero:
-            m_zeroOffset = u16(field(3, 4));
-            break;
-        case FrameType::ReadTrim:
-            for (int i = 0; i < 5; ++i) m_loopTrim[i] = u16(field(3 + 4 * i, 4));
-            break;
-        case FrameType::ReadPage:
-            for (int i = 0; i < PAGE_SIZE; ++i) {
-                m_image[static_cast<std::size_t>((page & 0x0F) * PAGE_SIZE + i)] = u8(field(3 + 2 * i, 2));
-            }
-            break;
-        default:
-            break;
-    }
+std::string DevLink::TakeReply() {
+    std::string reply(m_rx, strnlen(m_rx, LINK_BUFFER_SIZE - 1));
     m_rx[0] = '\0';
+    return reply;
 }

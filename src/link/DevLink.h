@@ -1,6 +1,7 @@
 #pragma once
-// The one connection to the unit: the port, the transmit and receive buffers,
-// the unit's live values and the link's copies of its records. Nothing here
+// The one connection to the unit: the port, the transmit and receive buffers
+// and the frame in flight. What a reply says is decoded by its receiver
+// (link/Replies.h); the link keeps none of the unit's values. Nothing here
 // waits for the unit; every step returns at once with a small result code.
 
 #include <cstdint>
@@ -8,14 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "link/DeviceImage.h"
 #include "link/FrameStates.h"
 #include "link/Frames.h"
 #include "link/LinkObserver.h"
 #include "link/RunKind.h"
-#include "model/LiveData.h"
 #include "link/SerialPort.h"
-#include "model/CalParams.h"
 
 // What one SendStep did.
 enum class SendResult {
@@ -66,12 +64,11 @@ public:
     void Send(const Frame& frame);
     // The frame last put in the transmit buffer (a default Frame before any).
     const Frame& LastFrame() const { return m_frame; }
-    // Takes the reply fields of `type` into their places, then empties the receive buffer.
-    void DecodeReply(FrameType type, int page = 0);
-    // True when the reply in the receive buffer holds every data field of
-    // `type` before its first line feed (types without reply data always do).
-    // A transfer must not take a reply cut short as the unit's data.
-    bool ReplyComplete(FrameType type) const;
+    // The reply in the receive buffer, for its receiver to decode; the buffer
+    // is empty afterwards, ready for the next reply.
+    std::string TakeReply();
+    // Empties the receive buffer: a reply whose data nobody needs.
+    void ClearReply() { m_rx[0] = '\0'; }
 
     bool IsOpen() const { return m_open != 0; }
     // Why the last Open failed, for the caller's message.
@@ -116,22 +113,6 @@ public:
     int RxTimeout() const { return m_rxTimeout; }
     void SetRxTimeout(int ticks) { m_rxTimeout = ticks; }
 
-    // The unit's live values, the link's copy of its parameter set and of its
-    // memory image (what the page frames carry).
-    LiveData& Live() { return m_live; }
-    const LiveData& Live() const { return m_live; }
-    CalParams& Params() { return m_params; }
-    const CalParams& Params() const { return m_params; }
-    DeviceImage& Image() { return m_image; }
-    const DeviceImage& Image() const { return m_image; }
-    // The link's copy of the unit's zero offset and loop trims: what a read
-    // took, or what the sequence last wrote (the frames carry their own values).
-    uint16_t ZeroOffset() const { return m_zeroOffset; }
-    void SetZeroOffset(uint16_t offset) { m_zeroOffset = offset; }
-    static constexpr int TRIM_COUNT = LOOP_TRIM_COUNT;
-    uint16_t LoopTrim(int point) const { return m_loopTrim[point]; }
-    void SetLoopTrim(int point, uint16_t value) { m_loopTrim[point] = value; }
-
     // Hears every frame sent, every reply judged and the port coming and going;
     // null when nobody listens. Not owned.
     void SetObserver(LinkObserver* observer) { m_observer = observer; }
@@ -151,16 +132,11 @@ private:
     int m_txIndex;
     int m_rxTicks;
     std::unique_ptr<SerialPort> m_port;  // null while closed
-    LiveData m_live;
-    CalParams m_params;
-    uint16_t m_zeroOffset;
-    uint16_t m_loopTrim[TRIM_COUNT];
     int m_busAddress;
     int m_pending;
     RunKind m_pendingRun = RunKind::None;
     int m_unsynced;
     int m_wait;
-    DeviceImage m_image;
     int m_state;
     std::string m_lastError;
     LinkObserver* m_observer = nullptr;

@@ -8,9 +8,10 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameStates.h"
+#include "model/TrimMath.h"
 
-constexpr int LOOP_TRIM_COUNT = 5;
-using LoopTrims = std::array<uint16_t, LOOP_TRIM_COUNT>;
+// The loop trims at TRIM_POINTS currents, as the trim frames carry them.
+using LoopTrims = std::array<uint16_t, TRIM_POINTS>;
 
 // One frame: its text as it goes out, its command and page (what its reply
 // belongs to), and whether its sender holds the link after the good reply

@@ -57,7 +57,7 @@ HandoverStep LinkHandover::Step() {
                 return m_last;
             }
             if (m_requestInFlight != 0 && m_link.Pending() == m_requestInFlight) m_link.SetPending(0);
-            m_link.DecodeReply(FrameType::None);
+            m_link.ClearReply();
             Finish();
             m_last = HandoverStep::ReplyDropped;
             return m_last;
@@ -66,7 +66,7 @@ HandoverStep LinkHandover::Step() {
         case ReceiveResult::Timeout:
             // As after any failed reply: the unit may not be where we think it is.
             m_link.SetUnsynced(true);
-            m_link.DecodeReply(FrameType::None);
+            m_link.ClearReply();
             Finish();
             m_last = HandoverStep::ReplyFailed;
             return m_last;

@@ -5,7 +5,8 @@
 
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
-RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link) {
+RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link,
+                                           const UnitCopy& unit) {
     RecordStep step;
     if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
         outcome.runStarted == RunKind::FactoryReset) {
@@ -13,8 +14,8 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
         step.resultCleared = true;
     }
     if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
-        OnWriteDone(outcome.runFinished, link, step);
-    if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(link, step);
+        OnWriteDone(outcome.runFinished, link, unit, step);
+    if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(unit, step);
     if (outcome.runFinished == RunKind::Read && m_readsAsFound) {
         m_asLeft.reset();
         m_asLeftDifferences.clear();
@@ -31,11 +32,11 @@ RecordStep CalibrationRecordKeeper::OnLinkDropped() {
     return step;
 }
 
-void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, RecordStep& step) {
+void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step) {
     CheckedWrite write;
     write.kind = kind;
     // Checked against the pages as sent, whatever the link's record holds by now.
-    UnpackImage(link.Image(), write.written);
+    UnpackImage(unit.image, write.written);
     // What the unit held before, as far as this session knows it.
     const CalParams* before = m_asLeft ? &*m_asLeft : m_asFound ? &m_asFound->params : nullptr;
     if (before != nullptr) {
@@ -58,11 +59,11 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, RecordSte
     step.readBackRequested = true;
 }
 
-void CalibrationRecordKeeper::OnReadBackDone(const DevLink& link, RecordStep& step) {
+void CalibrationRecordKeeper::OnReadBackDone(const UnitCopy& unit, RecordStep& step) {
     m_awaitingReadBack = false;
-    m_pending.differences = ReadBackDifferences(m_pending.written, link.Image());
+    m_pending.differences = ReadBackDifferences(m_pending.written, unit.image);
     m_pending.check = m_pending.differences.empty() ? WriteCheck::Verified : WriteCheck::Differs;
-    m_asLeft = link.Params();
+    m_asLeft = unit.params;
     m_asLeftSource = AsLeftSource::ReadBack;
     m_asLeftDifferences = m_pending.differences;
     m_asLeftAt = LocalTimeText(m_clock());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/DevLink.h"
+#include "session/UnitCopy.h"
 #include "session/MainSequencer.h"
 #include "session/ReadBack.h"
 #include "session/StepOutcome.h"
@@ -48,9 +49,9 @@ public:
     // then names no changed fields.
     void SetReadsAsFound(bool asFound) { m_readsAsFound = asFound; }
 
-    // The outcome of one main sequencer step, with the state and link as the
-    // step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link);
+    // The outcome of one main sequencer step, with the state and unit copy as
+    // the step left them. A finished write asks the link for its read-back.
+    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link, const UnitCopy& unit);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
@@ -76,8 +77,8 @@ public:
                                             const std::string& firmware, const std::string& toolVersion) const;
 
 private:
-    void OnWriteDone(RunKind kind, DevLink& link, RecordStep& step);
-    void OnReadBackDone(const DevLink& link, RecordStep& step);
+    void OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step);
+    void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);
 
     ClockSeconds m_clock;

@@ -1,4 +1,5 @@
 #include "session/DebugSequencer.h"
+#include "link/Replies.h"
 
 #include <chrono>
 
@@ -19,8 +20,8 @@ uint64_t MonotonicTime100ns() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-DebugSequencer::DebugSequencer(DevLink& link, LinkHandover& handover, Clock100ns clock)
-    : m_link(link), m_handover(handover), m_clock(std::move(clock)) {}
+DebugSequencer::DebugSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, Clock100ns clock)
+    : m_link(link), m_unit(unit), m_handover(handover), m_clock(std::move(clock)) {}
 
 void DebugSequencer::Start() {
     m_ftLastLine = m_clock();
@@ -129,8 +130,8 @@ void DebugSequencer::SendIdle() {
         case StateOf(FrameType::WriteZero):
         case StateOf(FrameType::WriteTrim):
             m_link.SetWaitTicks(0);
-            m_zeroSent = m_link.ZeroOffset();
-            for (int i = 0; i < TRIM_POINTS; ++i) m_trimSent[static_cast<size_t>(i)] = m_link.LoopTrim(i);
+            m_zeroSent = m_unit.zeroOffset;
+            m_trimSent = m_unit.loopTrims;
             if (m_link.State() == StateOf(FrameType::WriteZero))
                 m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_zeroSent));
             else
@@ -143,7 +144,7 @@ void DebugSequencer::SendIdle() {
             m_link.Send(EncodeReadTrim(m_link.BusAddress()));
             break;
         case StateOf(FrameType::WriteOverride):
-            m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_link.Live().override_word));
+            m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
             break;
         default:
             m_link.SetState(DEBUG_CYCLE_STATE);
@@ -155,47 +156,47 @@ void DebugSequencer::ReceiveGood(DebugStepResult& result) {
     // Offsets and trims cut short would show (and could be written back) as 0xFFFF:
     // such a reply fails like a bad one and the request is tried again.
     const int state = m_link.State();
-    if ((state == ReplyStateOf(StateOf(FrameType::ReadZero)) && !m_link.ReplyComplete(FrameType::ReadZero)) ||
-        (state == ReplyStateOf(StateOf(FrameType::ReadTrim)) && !m_link.ReplyComplete(FrameType::ReadTrim))) {
+    if ((state == ReplyStateOf(StateOf(FrameType::ReadZero)) && !ReplyComplete(FrameType::ReadZero, m_link.Rx())) ||
+        (state == ReplyStateOf(StateOf(FrameType::ReadTrim)) && !ReplyComplete(FrameType::ReadTrim, m_link.Rx()))) {
         GoOffline();
         result.logChanged = true;
         return;
     }
     switch (state) {
         case ReplyStateOf(StateOf(FrameType::Debug1)):
-            m_link.DecodeReply(FrameType::Debug1);
+            DecodeDebug1(m_link.TakeReply(), m_unit.live);
             m_link.SetState(StateOf(FrameType::Debug2));
             break;
         case ReplyStateOf(StateOf(FrameType::Debug2)):
-            m_link.DecodeReply(FrameType::Debug2);
+            DecodeDebug2(m_link.TakeReply(), m_unit.live);
             AddLogLine();
             result.logChanged = true;
             m_link.SetState(DEBUG_CYCLE_STATE);
             break;
         case ReplyStateOf(StateOf(FrameType::WriteZero)):
-            if (WaitAfterWrite(FrameType::WriteZero)) {
+            if (WaitAfterWrite()) {
                 result.zeroOffsetWritten = ZeroOffsetWrite{m_zeroSent, m_zeroOnUnit};
                 m_zeroOnUnit = m_zeroSent;
             }
             break;
         case ReplyStateOf(StateOf(FrameType::WriteTrim)):
-            if (WaitAfterWrite(FrameType::WriteTrim)) result.trimWritten = m_trimSent;
+            if (WaitAfterWrite()) result.trimWritten = m_trimSent;
             break;
         case ReplyStateOf(StateOf(FrameType::ReadZero)):
-            m_link.DecodeReply(FrameType::ReadZero);
-            m_zeroOnUnit = m_link.ZeroOffset();
+            m_unit.zeroOffset = DecodeZeroOffset(m_link.TakeReply());
+            m_zeroOnUnit = m_unit.zeroOffset;
             m_link.SetState(DEBUG_CYCLE_STATE);
             FinishRequest();
             result.zeroOffsetRead = true;
             break;
         case ReplyStateOf(StateOf(FrameType::ReadTrim)):
-            m_link.DecodeReply(FrameType::ReadTrim);
+            m_unit.loopTrims = DecodeLoopTrims(m_link.TakeReply());
             m_link.SetState(DEBUG_CYCLE_STATE);
             FinishRequest();
             result.trimsRead = true;
             break;
         case ReplyStateOf(StateOf(FrameType::WriteOverride)):
-            m_link.DecodeReply(FrameType::WriteOverride);
+            m_link.ClearReply();
             m_link.SetState(DEBUG_CYCLE_STATE);
             FinishRequest();
             break;
@@ -205,10 +206,10 @@ void DebugSequencer::ReceiveGood(DebugStepResult& result) {
     }
 }
 
-bool DebugSequencer::WaitAfterWrite(FrameType type) {
+bool DebugSequencer::WaitAfterWrite() {
     m_link.SetWaitTicks(m_link.WaitTicks() + 1);
     if (m_link.WaitTicks() < DEBUG_WRITE_WAIT) return false;
-    m_link.DecodeReply(type);
+    m_link.ClearReply();
     m_link.SetState(DEBUG_CYCLE_STATE);
     FinishRequest();
     return true;
@@ -231,14 +232,14 @@ void DebugSequencer::AddLogLine() {
     const uint64_t now = m_clock();
     const uint64_t deltaMs = (now - m_ftLastLine) / 10000;
     m_ftLastLine = now;
-    m_log.AddLine(FormatLogLine(deltaMs, m_link.Live()));
+    m_log.AddLine(FormatLogLine(deltaMs, m_unit.live));
 }
 
 void DebugSequencer::GoOffline() {
     m_log.AddOffline();
     m_link.SetState(StateOf(FrameType::Status));
     m_link.SetUnsynced(true);
-    m_link.DecodeReply(FrameType::None);
+    m_link.ClearReply();
 }
 
 void DebugSequencer::RequestReadTrim() {
@@ -254,13 +255,13 @@ void DebugSequencer::RequestReadZero() {
 }
 
 void DebugSequencer::RequestWriteZero(double degrees) {
-    m_link.SetZeroOffset(ZeroOffsetCount(degrees));
+    m_unit.zeroOffset = ZeroOffsetCount(degrees);
     if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_WRITE_ZERO);
 }
 
 void DebugSequencer::OnTrimFocusIn(int point) {
     if (point < 0 || point >= TRIM_POINTS) return;
-    m_link.Live().override_word = DacOverrideWord(point);
+    m_unit.live.override_word = DacOverrideWord(point);
     RequestOverride();
 }
 
@@ -268,20 +269,20 @@ std::optional<std::string> DebugSequencer::OnTrimFocusOut(int point, bool empty,
     if (point < 0 || point >= TRIM_POINTS) return std::nullopt;
     std::optional<std::string> text;
     if (!empty) {
-        m_link.SetLoopTrim(point, TrimValue(point, measuredMa));
+        m_unit.loopTrims[static_cast<size_t>(point)] = TrimValue(point, measuredMa);
         text = TrimText(point);
     }
-    m_link.Live().override_word = OVERRIDE_OFF;
+    m_unit.live.override_word = OVERRIDE_OFF;
     RequestOverride();
     return text;
 }
 
 void DebugSequencer::OnOverrideFocusOut(bool empty, double desiredMa) {
-    m_link.Live().override_word = CurrentOverrideWord(empty, desiredMa);
+    m_unit.live.override_word = CurrentOverrideWord(empty, desiredMa);
     RequestOverride();
 }
 
 std::string DebugSequencer::TrimText(int point) const {
     if (point < 0 || point >= TRIM_POINTS) return std::string();
-    return ::TrimText(m_link.LoopTrim(point));
+    return ::TrimText(m_unit.loopTrims[static_cast<size_t>(point)]);
 }

@@ -12,6 +12,7 @@
 
 #include "link/DevLink.h"
 #include "link/LinkHandover.h"
+#include "session/UnitCopy.h"
 #include "model/TrimMath.h"
 
 // A clock in units of 100 ns; only differences matter.
@@ -48,7 +49,8 @@ constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;             // good-reply tic
 
 class DebugSequencer {
 public:
-    DebugSequencer(DevLink& link, LinkHandover& handover, Clock100ns clock = MonotonicTime100ns);
+    // `unit` is the session's copy the replies go into and the writes are taken from.
+    DebugSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, Clock100ns clock = MonotonicTime100ns);
 
     // The window opened: time base for the first log line. The link is taken
     // over at the next frame boundary (a frame of the main polling still on its
@@ -86,15 +88,15 @@ public:
     // The desired-current field lost the focus: force that current, or end the override.
     void OnOverrideFocusOut(bool empty, double desiredMa);
 
-    double ZeroOffsetDegrees() const { return m_link.ZeroOffset() * 0.1; }
+    double ZeroOffsetDegrees() const { return m_unit.zeroOffset * 0.1; }
     std::string TrimText(int point) const;
 
 private:
     void SendIdle();
     void ReceiveGood(DebugStepResult& result);
-    // After a write the good reply stays in the buffer; it is decoded on the tenth
+    // After a write the good reply stays in the buffer; it is cleared on the tenth
     // tick, which ends the write.
-    bool WaitAfterWrite(FrameType type);
+    bool WaitAfterWrite();
     void AddLogLine();
     void GoOffline();
     void StepHandover(DebugStepResult& result);
@@ -108,6 +110,7 @@ private:
     void FinishRequest();
 
     DevLink& m_link;
+    UnitCopy& m_unit;
     LinkHandover& m_handover;
     Clock100ns m_clock;
     DebugLog m_log;

@@ -17,28 +17,26 @@ const char* RequestMessage(RequestResult result) {
     return "";
 }
 
-bool UnitReady(const DevLink& link) {
-    return link.Live().status == STATUS_ONLINE || link.Live().status == STATUS_SERVICE;
-}
+bool UnitReady(const UnitCopy& unit) { return unit.live.status == STATUS_ONLINE || unit.live.status == STATUS_SERVICE; }
 
-RequestResult RequestRead(DevLink& link) {
-    if (!UnitReady(link)) return RequestResult::NotReady;
+RequestResult RequestRead(DevLink& link, const UnitCopy& unit) {
+    if (!UnitReady(unit)) return RequestResult::NotReady;
     link.SetPending(STATE_READ_FIRST);
     link.SetPendingRun(RunKind::Read);
     return RequestResult::Requested;
 }
 
-RequestResult RequestWrite(DevLink& link, const CalParams& stamped) {
-    if (!UnitReady(link)) return RequestResult::NotReady;
-    link.Params() = stamped;
+RequestResult RequestWrite(DevLink& link, UnitCopy& unit, const CalParams& stamped) {
+    if (!UnitReady(unit)) return RequestResult::NotReady;
+    unit.params = stamped;
     link.SetPending(STATE_WRITE_FIRST);
     link.SetPendingRun(RunKind::Write);
     return RequestResult::Requested;
 }
 
-RequestResult RequestFactoryReset(DevLink& link) {
-    if (!UnitReady(link)) return RequestResult::NotReady;
-    SetFactoryDefaults(link.Params());
+RequestResult RequestFactoryReset(DevLink& link, UnitCopy& unit) {
+    if (!UnitReady(unit)) return RequestResult::NotReady;
+    SetFactoryDefaults(unit.params);
     link.SetPending(STATE_WRITE_FIRST);
     link.SetPendingRun(RunKind::FactoryReset);
     return RequestResult::Requested;
@@ -49,9 +47,9 @@ void RequestReadBack(DevLink& link) {
     link.SetPendingRun(RunKind::ReadBack);
 }
 
-RequestResult CheckZeroPossible(const DevLink& link) {
-    if (link.Live().pos_L >= 0) return RequestResult::Requested;
-    return link.Live().status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
+RequestResult CheckZeroPossible(const UnitCopy& unit) {
+    if (unit.live.pos_L >= 0) return RequestResult::Requested;
+    return unit.live.status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
 void RequestZero(DevLink& link, MainLinkState& state, uint16_t target) {

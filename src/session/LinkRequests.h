@@ -6,6 +6,7 @@
 
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "model/CalParams.h"
 
 enum class RequestResult {
@@ -19,20 +20,21 @@ enum class RequestResult {
 const char* RequestMessage(RequestResult result);
 
 // Status 82 (online) or 150 (service).
-bool UnitReady(const DevLink& link);
+bool UnitReady(const UnitCopy& unit);
 
 // Read: requests the page read.
-RequestResult RequestRead(DevLink& link);
-// Write: `stamped` is the working record with today's date already in it.
-RequestResult RequestWrite(DevLink& link, const CalParams& stamped);
+RequestResult RequestRead(DevLink& link, const UnitCopy& unit);
+// Write: `stamped` is the working record with today's date already in it;
+// it becomes the unit copy's record that the write packs.
+RequestResult RequestWrite(DevLink& link, UnitCopy& unit, const CalParams& stamped);
 // Factory reset (after the user confirmed): writes the factory record.
-RequestResult RequestFactoryReset(DevLink& link);
+RequestResult RequestFactoryReset(DevLink& link, UnitCopy& unit);
 // After a completed write: the same page read, which leaves the unit's record in
-// the link's m_params only (the window's record and form stay as they are).
+// the unit copy's params only (the window's record and form stay as they are).
 void RequestReadBack(DevLink& link);
 
 // Zero, before the dialog opens: is there a valid pointer position?
-RequestResult CheckZeroPossible(const DevLink& link);
+RequestResult CheckZeroPossible(const UnitCopy& unit);
 // Zero, after the dialog: the shift from the window's live position to
 // `target` (0.1 deg), then the zero-offset run is requested.
 void RequestZero(DevLink& link, MainLinkState& state, uint16_t target);

@@ -16,10 +16,10 @@ LivePosition MainLivePosition(const MainLinkState& state) {
     return live;
 }
 
-LivePosition TableLivePosition(const DevLink& link, const TablePoller& poller) {
+LivePosition TableLivePosition(const UnitCopy& unit, const TablePoller& poller) {
     LivePosition live;
-    live.valid = ShowsPosition(poller.PointerPos()) && link.Live().pos_L >= 0;
-    live.pos = static_cast<uint16_t>(link.Live().pos_L);
-    live.outC = link.Live().out_C;
+    live.valid = ShowsPosition(poller.PointerPos()) && unit.live.pos_L >= 0;
+    live.pos = static_cast<uint16_t>(unit.live.pos_L);
+    live.outC = unit.live.out_C;
     return live;
 }

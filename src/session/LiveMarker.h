@@ -6,10 +6,11 @@
 
 #include "session/MainSequencer.h"
 #include "session/TablePoller.h"
+#include "session/UnitCopy.h"
 #include "model/TransferCurve.h"
 
 // The main window's live values; no marker while it shows no pointer position
 // (offline, not yet answered, or "Error").
 LivePosition MainLivePosition(const MainLinkState& state);
 // The table window's: the position its own status polling shows.
-LivePosition TableLivePosition(const DevLink& link, const TablePoller& poller);
+LivePosition TableLivePosition(const UnitCopy& unit, const TablePoller& poller);

@@ -1,4 +1,5 @@
 #include "session/MainSequencer.h"
+#include "link/Replies.h"
 
 #include <cstdio>
 
@@ -29,9 +30,9 @@ private:
 
 }  // namespace
 
-MainSequencer::MainSequencer(DevLink& link, LinkHandover& handover, MainLinkState& state, SequencerHost& host,
-                             MainSequencerOptions options)
-    : m_link(link), m_handover(handover), m_state(state), m_host(host), m_options(options) {}
+MainSequencer::MainSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, MainLinkState& state,
+                             SequencerHost& host, MainSequencerOptions options)
+    : m_link(link), m_unit(unit), m_handover(handover), m_state(state), m_host(host), m_options(options) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
@@ -171,7 +172,7 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
     } else if (state == STATE_IDENT) {
         m_link.Send(EncodeIdent(m_link.BusAddress()));
     } else if (state == STATE_OVERRIDE) {
-        m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_link.Live().override_word));
+        m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
     } else if (IsTransferTransmitState(state)) {
         TransferTransmit();
     } else {
@@ -228,7 +229,7 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_state.output.clear();
     m_link.SetState(STATE_IDLE);
     m_link.SetUnsynced(true);
-    m_link.DecodeReply(FrameType::None);
+    m_link.ClearReply();
     m_host.EndUpdate();
     outcome.wentOffline = true;
     m_offline = true;
@@ -267,11 +268,11 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
     const int state = m_link.State();
     if (state == ReplyStateOf(StateOf(FrameType::Status))) {
         m_host.BeginUpdate();
-        m_link.DecodeReply(FrameType::Status);
-        m_state.live = m_link.Live();
+        DecodeStatus(m_link.TakeReply(), m_unit.live);
+        m_state.live = m_unit.live;
         ShowLiveData();
-        const bool service = m_link.Live().status == STATUS_SERVICE;
-        if (service) m_link.Live().override_word = 0;
+        const bool service = m_unit.live.status == STATUS_SERVICE;
+        if (service) m_unit.live.override_word = 0;
         m_link.SetState(service ? STATE_OVERRIDE : (m_link.Unsynced() == 1 ? STATE_IDENT : STATE_IDLE));
         m_host.EndUpdate();
         outcome.statusPolled = true;
@@ -279,13 +280,13 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
         m_offline = false;
     } else if (state == ReplyStateOf(STATE_IDENT)) {
         m_host.BeginUpdate();
-        m_link.DecodeReply(FrameType::Ident);
-        m_state.live = m_link.Live();
-        if (m_link.Live().device_type == DEVICE_TYPE_VORNEL) {
+        DecodeIdent(m_link.TakeReply(), m_unit.live);
+        m_state.live = m_unit.live;
+        if (m_unit.live.device_type == DEVICE_TYPE_VORNEL) {
             char text[64];
-            std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_link.Live().fw_version[0]),
-                          static_cast<unsigned>(m_link.Live().fw_version[1]),
-                          static_cast<unsigned>(m_link.Live().fw_version[2]));
+            std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_unit.live.fw_version[0]),
+                          static_cast<unsigned>(m_unit.live.fw_version[1]),
+                          static_cast<unsigned>(m_unit.live.fw_version[2]));
             m_state.fwVersion = text;
         } else {
             m_state.fwVersion = TEXT_WRONG_DEVICE;
@@ -294,7 +295,7 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
         m_host.EndUpdate();
         outcome.identified = true;
     } else if (state == ReplyStateOf(STATE_OVERRIDE)) {
-        m_link.DecodeReply(FrameType::WriteOverride);
+        m_link.ClearReply();
         m_link.SetPending(0);
         m_link.SetState(STATE_IDLE);
     } else if (IsTransferReceiveState(state)) {
@@ -312,7 +313,7 @@ void MainSequencer::ShowLiveData() {
     } else {
         m_state.pointerPos = Format1(live.pos_F * 0.1);
         // The reading comes from the record last read from or written to the unit.
-        int16_t reading = PosToReading(m_link.Params(), static_cast<uint16_t>(live.pos_F));
+        int16_t reading = PosToReading(m_unit.params, static_cast<uint16_t>(live.pos_F));
         if (reading == NO_READING) {
             m_state.gauge.clear();
         } else {

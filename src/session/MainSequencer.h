@@ -10,6 +10,7 @@
 
 #include "link/DevLink.h"
 #include "link/LinkHandover.h"
+#include "session/UnitCopy.h"
 #include "session/StepOutcome.h"
 #include "model/LiveData.h"
 #include "model/CalParams.h"
@@ -73,7 +74,8 @@ struct MainSequencerOptions {
 class MainSequencer {
 public:
     // `handover` is the one over `link` that the windows hand the link back through.
-    MainSequencer(DevLink& link, LinkHandover& handover, MainLinkState& state, SequencerHost& host,
+    // `unit` is the session's copy of the unit the replies go into.
+    MainSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
                   MainSequencerOptions options = {});
 
     // One timer tick; returns what it ended. A nested call (a tick while a
@@ -120,6 +122,7 @@ private:
     void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
     DevLink& m_link;
+    UnitCopy& m_unit;
     LinkHandover& m_handover;
     MainLinkState& m_state;
     SequencerHost& m_host;

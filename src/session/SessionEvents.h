@@ -19,6 +19,7 @@
 
 #include "session/DebugSequencer.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "session/ReadBack.h"
 #include "model/SessionEvent.h"
 
@@ -48,8 +49,9 @@ public:
     // The identification still held back (none, or one event).
     std::vector<SessionEvent> TakeHeld();
 
-    // The events `outcome` ended; `state` and `link` as the step left them.
-    std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state, const DevLink& link);
+    // The events `outcome` ended; `state` and `unit` as the step left them.
+    std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
+                                       const UnitCopy& unit);
 
     // "written" or "factory-reset": the read-back result ("verified": "equal",
     // "differs", "not read back"), the fields that differ when read back, and

@@ -1,4 +1,5 @@
 #include "session/TablePoller.h"
+#include "link/Replies.h"
 
 #include <cstdio>
 
@@ -18,7 +19,8 @@ const char* TableStatusText(uint8_t status) {
     }
 }
 
-TablePoller::TablePoller(DevLink& link, LinkHandover& handover) : m_link(link), m_handover(handover) {}
+TablePoller::TablePoller(DevLink& link, LinkHandover& handover, UnitCopy& unit)
+    : m_link(link), m_unit(unit), m_handover(handover) {}
 
 void TablePoller::Start() {
     m_released = false;
@@ -56,7 +58,7 @@ TablePollResult TablePoller::Step() {
                 return result;
             case ReceiveResult::Good:
                 if (m_link.State() == ReplyStateOf(StateOf(FrameType::Status))) {
-                    m_link.DecodeReply(FrameType::Status);
+                    DecodeStatus(m_link.TakeReply(), m_unit.live);
                     ShowStatusReply();
                     result.textsChanged = true;
                 }
@@ -69,7 +71,7 @@ TablePollResult TablePoller::Step() {
                 m_pointerPos.clear();
                 result.textsChanged = true;
                 m_link.SetState(StateOf(FrameType::Status));
-                m_link.DecodeReply(FrameType::None);
+                m_link.ClearReply();
                 break;
             default:
                 break;
@@ -98,7 +100,7 @@ TablePollResult TablePoller::Step() {
 }
 
 void TablePoller::ShowStatusReply() {
-    const LiveData& live = m_link.Live();
+    const LiveData& live = m_unit.live;
     if (live.pos_L >= 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", live.pos_L * 0.1);

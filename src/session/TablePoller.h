@@ -7,6 +7,7 @@
 
 #include "link/DevLink.h"
 #include "link/LinkHandover.h"
+#include "session/UnitCopy.h"
 
 inline constexpr char TEXT_CALIBRATING[] = "Calibrating";
 
@@ -18,7 +19,8 @@ struct TablePollResult {
 
 class TablePoller {
 public:
-    TablePoller(DevLink& link, LinkHandover& handover);
+    // `unit` is the session's copy the polled status goes into.
+    TablePoller(DevLink& link, LinkHandover& handover, UnitCopy& unit);
 
     // The window opened: the link is taken over at the next frame boundary (a
     // frame of the main polling still on its way is finished and its reply
@@ -42,6 +44,7 @@ private:
     void PortLost(const char* message, TablePollResult& result);
 
     DevLink& m_link;
+    UnitCopy& m_unit;
     LinkHandover& m_handover;
     std::string m_status;
     std::string m_pointerPos;

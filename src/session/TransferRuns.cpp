@@ -5,6 +5,7 @@
 
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
+#include "link/Replies.h"
 #include "session/MainSequencer.h"
 #include "model/Angles.h"
 
@@ -38,7 +39,7 @@ void MainSequencer::TransferTransmit() {
     if (state == STATE_WRITE_ZERO) {
         m_link.SetWaitTicks(0);
         // The link's copy is what the unit holds once the write is acknowledged.
-        m_link.SetZeroOffset(m_state.zero.toWrite);
+        m_unit.zeroOffset = m_state.zero.toWrite;
         m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_state.zero.toWrite));
         m_state.status = TEXT_RECEIVING;
     } else if (state == STATE_READ_ZERO) {
@@ -47,8 +48,8 @@ void MainSequencer::TransferTransmit() {
     } else if (state < STATE_READ_FIRST) {
         const int p = (state - STATE_WRITE_FIRST) / 2;
         // The whole image is packed once, at the start of a write.
-        if (state == STATE_WRITE_FIRST) PackImage(m_link.Params(), m_link.Image());
-        m_link.Send(EncodeWritePage(m_link.BusAddress(), p + FIRST_PAGE, m_link.Image()));
+        if (state == STATE_WRITE_FIRST) PackImage(m_unit.params, m_unit.image);
+        m_link.Send(EncodeWritePage(m_link.BusAddress(), p + FIRST_PAGE, m_unit.image));
         m_link.SetWaitTicks(0);
         m_state.progress = p * 100 / (TRANSFER_PAGES - 1);
         m_state.status = Numbered(TEXT_RECEIVING, p);
@@ -66,55 +67,55 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
     if (state == ReplyStateOf(STATE_WRITE_ZERO)) {
         m_link.SetWaitTicks(m_link.WaitTicks() + 1);
         if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
-            m_link.DecodeReply(FrameType::WriteZero);
+            m_link.ClearReply();
             m_link.SetPending(0);
             m_link.SetState(STATE_IDLE);
             FinishRun(RunKind::Zero, outcome);
         }
     } else if (state == ReplyStateOf(STATE_READ_ZERO)) {
         // A cut-short offset would read as "none" and the shift would be written alone.
-        if (!m_link.ReplyComplete(FrameType::ReadZero)) {
+        if (!ReplyComplete(FrameType::ReadZero, m_link.Rx())) {
             outcome.reply = ReplyVerdict::CutShort;
             GoOffline(outcome);
             return;
         }
-        m_link.DecodeReply(FrameType::ReadZero);
+        m_unit.zeroOffset = DecodeZeroOffset(m_link.TakeReply());
         // A unit that never had an offset reports none: start from zero.
-        if (m_link.ZeroOffset() == 0xFFFF) m_link.SetZeroOffset(0);
-        m_state.zero.found = m_link.ZeroOffset();
+        if (m_unit.zeroOffset == 0xFFFF) m_unit.zeroOffset = 0;
+        m_state.zero.found = m_unit.zeroOffset;
         m_state.zero.toWrite = AngleSum(m_state.zero.shift, m_state.zero.found);
         m_link.SetPending(0);
         m_link.SetState(STATE_WRITE_ZERO);
     } else if (state < STATE_WRITE_LAST) {
         m_link.SetWaitTicks(m_link.WaitTicks() + 1);
         if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
-            m_link.DecodeReply(FrameType::WritePage);
+            m_link.ClearReply();
             m_link.SetState(state + 1);
         }
     } else if (state == STATE_WRITE_LAST) {
         m_link.SetWaitTicks(m_link.WaitTicks() + 1);
         if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
             m_host.BeginUpdate();
-            m_link.DecodeReply(FrameType::WritePage);
+            m_link.ClearReply();
             m_host.LoadForm();
             // A run taken up before the kind was recorded counts as a plain write.
             EndPageRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
         }
-    } else if (!m_link.ReplyComplete(FrameType::ReadPage)) {
+    } else if (!ReplyComplete(FrameType::ReadPage, m_link.Rx())) {
         // A page cut short is not the unit's memory: the read starts again.
         outcome.reply = ReplyVerdict::CutShort;
         GoOffline(outcome);
     } else if (state < STATE_READ_LAST) {
-        m_link.DecodeReply(FrameType::ReadPage, (state - ReplyStateOf(STATE_READ_FIRST)) / 2 + FIRST_PAGE);
+        DecodePage(m_link.TakeReply(), (state - ReplyStateOf(STATE_READ_FIRST)) / 2 + FIRST_PAGE, m_unit.image);
         m_link.SetState(state + 1);
     } else {
         m_host.BeginUpdate();
-        m_link.DecodeReply(FrameType::ReadPage, LAST_PAGE);
-        UnpackImage(m_link.Image(), m_link.Params());
+        DecodePage(m_link.TakeReply(), LAST_PAGE, m_unit.image);
+        UnpackImage(m_unit.image, m_unit.params);
         // A read-back checks a write: the window's record and form stay as the write left them.
         const bool readBack = m_run == RunKind::ReadBack;
         if (!readBack) {
-            m_state.params = m_link.Params();
+            m_state.params = m_unit.params;
             m_host.LoadForm();
         }
         EndPageRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);

@@ -8,7 +8,7 @@
 UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_handover, m_state, host, m_options.sequencer),
+      m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_record.SetReadBack(m_options.readBack);
@@ -36,8 +36,8 @@ UnitStep UnitSession::Step() {
     UnitStep step;
     step.outcome = m_sequencer.Step();
     // The events see the link as the step left it, before a read-back is requested.
-    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_link);
-    step.record = m_record.OnStep(step.outcome, m_state, m_link);
+    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
+    step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
     for (const SessionEvent& event : stepEvents) Append(event, step.events);
     const bool leftUnread = step.outcome.runAbandoned == RunKind::ReadBack;
     if (step.record.writeChecked && (m_options.logWriteLeftUnread || !leftUnread)) LogCheckedWrite(step.events);
@@ -56,17 +56,17 @@ void UnitSession::Append(const SessionEvent& event, std::vector<SessionEvent>& e
     Log(event);
 }
 
-RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link); }
+RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link, m_unit); }
 
 RequestResult UnitSession::RequestWrite(const CalParams& stamped, const std::string& file) {
-    const RequestResult result = ::RequestWrite(m_link, stamped);
+    const RequestResult result = ::RequestWrite(m_link, m_unit, stamped);
     if (result == RequestResult::Requested) m_writeFile = file.empty() ? std::string() : AbsolutePath(file);
     return result;
 }
 
-RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link); }
+RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link, m_unit); }
 
-RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_link); }
+RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
 void UnitSession::RequestZero(uint16_t target) { ::RequestZero(m_link, m_state, target); }
 
@@ -102,14 +102,14 @@ bool UnitSession::Idle() const {
     return m_link.State() == STATE_IDLE && m_link.Tx()[0] == '\0' && m_link.Pending() == 0;
 }
 
-bool UnitSession::UnitReady() const { return ::UnitReady(m_link); }
+bool UnitSession::UnitReady() const { return ::UnitReady(m_unit); }
 
 bool UnitSession::RequestPending() const { return m_link.Pending() != 0; }
 
 bool UnitSession::PortOpen() const { return m_link.IsOpen(); }
 
-uint8_t UnitSession::LiveStatus() const { return m_link.Live().status; }
+uint8_t UnitSession::LiveStatus() const { return m_unit.live.status; }
 
-uint16_t UnitSession::ZeroOffset() const { return m_link.ZeroOffset(); }
+uint16_t UnitSession::ZeroOffset() const { return m_unit.zeroOffset; }
 
 const std::string& UnitSession::LastError() const { return m_link.LastError(); }

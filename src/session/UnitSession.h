@@ -109,6 +109,9 @@ public:
     // What a window taking the link over (and giving it back) goes through.
     LinkHandover& Handover() { return m_handover; }
     const LinkHandover& Handover() const { return m_handover; }
+    // The session's copy of the unit, shared with the windows that take the link over.
+    UnitCopy& Unit() { return m_unit; }
+    const UnitCopy& Unit() const { return m_unit; }
     MainLinkState& State() { return m_state; }
     const MainLinkState& State() const { return m_state; }
     const MainSequencer& Sequencer() const { return m_sequencer; }
@@ -138,6 +141,7 @@ private:
     UnitSessionOptions m_options;
     DevLink m_link;
     LinkHandover m_handover{m_link};
+    UnitCopy m_unit;
     MainLinkState m_state;
     MainSequencer m_sequencer;
     CalibrationRecordKeeper m_record;

@@ -36,7 +36,8 @@ QString WidestLogLine() {
 
 }  // namespace
 
-DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompter, QWidget* parent, Clock100ns clock)
+DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent,
+                         Clock100ns clock)
     : QDialog(parent), m_link(link), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -51,8 +52,8 @@ DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompt
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(TRIM_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr) {
-        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *handover, std::move(clock));
+    if (m_link != nullptr && handover != nullptr && unit != nullptr) {
+        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *handover, *unit, std::move(clock));
         m_sequencer->Start();
         m_timer.start();
     }
@@ -205,11 +206,11 @@ void DebugWindow::done(int result) {
     QDialog::done(result);
 }
 
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, LineTrace* trace,
                     std::function<void(const DebugStepResult&)> observer) {
     if (link.Pending() != 0) return;
-    DebugWindow dialog(&link, &handover, prompter, parent);
+    DebugWindow dialog(&link, &handover, &unit, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
     if (runModal)

@@ -29,11 +29,11 @@ constexpr int TRIM_TIMER_MS = 10;
 class DebugWindow : public QDialog {
     Q_OBJECT
 public:
-    // The link and its handover are not owned; both are given or both null (then
-    // nothing is polled). The timer starts at once; the link is taken over
+    // The link, its handover and the session's unit copy are not owned; all are
+    // given or all null (then nothing is polled). The timer starts at once; the link is taken over
     // through `handover` at the next frame boundary and starts a debug cycle.
     // `clock` gives the log's time base (tests).
-    DebugWindow(DevLink* link, LinkHandover* handover, Prompter& prompter, QWidget* parent = nullptr,
+    DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent = nullptr,
                 Clock100ns clock = MonotonicTime100ns);
     ~DebugWindow() override;
 
@@ -86,6 +86,6 @@ private:
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

@@ -109,6 +109,7 @@ public:
 
     DevLink& Link() { return m_session.Link(); }
     LinkHandover& Handover() { return m_session.Handover(); }
+    UnitCopy& Unit() { return m_session.Unit(); }
     Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }

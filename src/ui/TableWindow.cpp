@@ -32,9 +32,9 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-TableWindow::TableWindow(DevLink* link, LinkHandover* handover, const CalParams& params, Prompter& prompter,
-                         QWidget* parent)
-    : QDialog(parent), m_link(link), m_prompter(prompter), m_editor(*this, *this) {
+TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
+                         Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -53,8 +53,8 @@ TableWindow::TableWindow(DevLink* link, LinkHandover* handover, const CalParams&
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(LINTAB_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr) {
-        m_poller = std::make_unique<TablePoller>(*m_link, *handover);
+    if (m_link != nullptr && handover != nullptr && m_unit != nullptr) {
+        m_poller = std::make_unique<TablePoller>(*m_link, *handover, *m_unit);
         m_poller->Start();
         m_timer.start();
     }
@@ -154,7 +154,7 @@ CurveInput TableWindow::CurveNow() {
     CurveInput input;
     input.params = m_editor.Params();
     FieldsToTable(*this, input.params);
-    if (m_link != nullptr && m_poller) input.live = TableLivePosition(*m_link, *m_poller);
+    if (m_poller) input.live = TableLivePosition(*m_unit, *m_poller);
     return input;
 }
 
@@ -166,8 +166,8 @@ void TableWindow::OnCurve() {
 }
 
 void TableWindow::OnCapture(int row) {
-    if (m_link == nullptr) return;
-    m_editor.OnCapture(row, m_link->IsOpen(), m_link->Live().pos_L, m_link->Live().status);
+    if (m_link == nullptr || m_unit == nullptr) return;
+    m_editor.OnCapture(row, m_link->IsOpen(), m_unit->live.pos_L, m_unit->live.status);
 }
 
 void TableWindow::done(int result) {
@@ -198,10 +198,10 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record, Prompter& prompter,
-                       const std::function<int(QDialog&)>& runModal) {
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
+                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
     if (link.Pending() != 0) return false;
-    TableWindow dialog(&link, &handover, record, prompter, parent);
+    TableWindow dialog(&link, &handover, &unit, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();

@@ -31,11 +31,11 @@ constexpr int LINTAB_TIMER_MS = 10;
 class TableWindow : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
-    // The link and its handover are not owned; both are given or both null (then
-    // nothing is polled or captured). The timer starts at once; the link is taken
+    // The link, its handover and the session's unit copy are not owned; all are
+    // given or all null (then nothing is polled or captured). The timer starts at once; the link is taken
     // over through `handover` at the next frame boundary and starts a fresh
     // status request.
-    TableWindow(DevLink* link, LinkHandover* handover, const CalParams& params, Prompter& prompter,
+    TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params, Prompter& prompter,
                 QWidget* parent = nullptr);
     ~TableWindow() override;
 
@@ -76,6 +76,7 @@ private:
     void CreateControls();
 
     DevLink* m_link;
+    UnitCopy* m_unit;
     Prompter& m_prompter;
     LinTableEditor m_editor;
     std::unique_ptr<TablePoller> m_poller;  // none without a link
@@ -96,5 +97,5 @@ private:
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, CalParams& record, Prompter& prompter,
-                       const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
+                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});

@@ -5,6 +5,7 @@
 
 #include "FakePort.h"
 #include "link/DevLink.h"
+#include "link/Replies.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ protected:
 
     FakeOpener opener;
     DevLink link{opener};
+    // Where the decoders hand their values, as a session keeps them.
+    struct Decoded {
+        LiveData live{};
+        DeviceImage image{};
+        uint16_t zeroOffset = 0;
+        LoopTrims loopTrims{};
+    } decoded;
 };
 
 }  // namespace
@@ -135,119 +143,118 @@ TEST_F(LinkTest, ASentFrameGoesOutWholeAndOnlyOnce) {
 
 TEST_F(LinkTest, StatusReplyIsShiftedIntoOurFrame) {
     SetRx("A20520E1007080200\n19\n");
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().status, 82);
-    EXPECT_EQ(link.Live().pos_L, 1800);
-    EXPECT_EQ(link.Live().pos_F, 0);
-    EXPECT_EQ(link.Live().out_C, 512);
+    DecodeStatus(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.status, 82);
+    EXPECT_EQ(decoded.live.pos_L, 1800);
+    EXPECT_EQ(decoded.live.pos_F, 0);
+    EXPECT_EQ(decoded.live.out_C, 512);
     EXPECT_EQ(link.Rx()[0], '\0');
 
     SetRx("A2052FFFF00000280\n19\n");
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().pos_L, -1);
-    EXPECT_EQ(link.Live().pos_F, 1800);
-    EXPECT_EQ(link.Live().out_C, 640);
+    DecodeStatus(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.pos_L, -1);
+    EXPECT_EQ(decoded.live.pos_F, 1800);
+    EXPECT_EQ(decoded.live.out_C, 640);
 
     SetRx("A2052zzzz0708FFFF\n19\n");  // not hex: not available
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().pos_L, -1);
-    EXPECT_EQ(link.Live().out_C, 0xFFFF);
+    DecodeStatus(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.pos_L, -1);
+    EXPECT_EQ(decoded.live.out_C, 0xFFFF);
 }
 
 TEST_F(LinkTest, OtherRepliesLandInTheirFields) {
     SetRx("A2002010007\n19\n");
-    link.DecodeReply(FrameType::Ident);
-    EXPECT_EQ(link.Live().device_type, 2);
-    EXPECT_EQ(link.Live().fw_version[0], 1);
-    EXPECT_EQ(link.Live().fw_version[1], 0);
-    EXPECT_EQ(link.Live().fw_version[2], 7);
+    DecodeIdent(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.device_type, 2);
+    EXPECT_EQ(decoded.live.fw_version[0], 1);
+    EXPECT_EQ(decoded.live.fw_version[1], 0);
+    EXPECT_EQ(decoded.live.fw_version[2], 7);
 
     // Debug block 1: positions as they come, no shift.
     SetRx("A2096070800010280EE00110022003300440000\n19\n");
-    link.DecodeReply(FrameType::Debug1);
-    EXPECT_EQ(link.Live().status, 150);
-    EXPECT_EQ(link.Live().pos_L, 1800);
-    EXPECT_EQ(link.Live().pos_F, 1);
-    EXPECT_EQ(link.Live().out_C, 640);
-    EXPECT_EQ(link.Live().val_n, 0x11);
-    EXPECT_EQ(link.Live().val_a, 0x22);
-    EXPECT_EQ(link.Live().val_A, 0x33);
-    EXPECT_EQ(link.Live().val_b, 0x44);
+    DecodeDebug1(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.status, 150);
+    EXPECT_EQ(decoded.live.pos_L, 1800);
+    EXPECT_EQ(decoded.live.pos_F, 1);
+    EXPECT_EQ(decoded.live.out_C, 640);
+    EXPECT_EQ(decoded.live.val_n, 0x11);
+    EXPECT_EQ(decoded.live.val_a, 0x22);
+    EXPECT_EQ(decoded.live.val_A, 0x33);
+    EXPECT_EQ(decoded.live.val_b, 0x44);
 
     SetRx("A201111FFFE00050006EEEE07000800000000\n19\n");
-    link.DecodeReply(FrameType::Debug2);
-    EXPECT_EQ(link.Live().val_B, 0x1111);
-    EXPECT_EQ(link.Live().val_s, -2);
-    EXPECT_EQ(link.Live().val_c, 5);
-    EXPECT_EQ(link.Live().val_M, 6);
-    EXPECT_EQ(link.Live().val_g, 7);
-    EXPECT_EQ(link.Live().val_D, 8);
+    DecodeDebug2(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.val_B, 0x1111);
+    EXPECT_EQ(decoded.live.val_s, -2);
+    EXPECT_EQ(decoded.live.val_c, 5);
+    EXPECT_EQ(decoded.live.val_M, 6);
+    EXPECT_EQ(decoded.live.val_g, 7);
+    EXPECT_EQ(decoded.live.val_D, 8);
 
     SetRx("A200064\n19\n");
-    link.DecodeReply(FrameType::ReadZero);
-    EXPECT_EQ(link.ZeroOffset(), 100);
+    decoded.zeroOffset = DecodeZeroOffset(link.TakeReply());
+    EXPECT_EQ(decoded.zeroOffset, 100);
 
     SetRx("A2000010002000300040005\n19\n");
-    link.DecodeReply(FrameType::ReadTrim);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(link.LoopTrim(i), i + 1);
+    decoded.loopTrims = DecodeLoopTrims(link.TakeReply());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(decoded.loopTrims[static_cast<size_t>(i)], i + 1);
 
     SetRx("A20000102030405060708090A0B0C0D0E0F\n19\n");
-    link.DecodeReply(FrameType::ReadPage, 3);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(link.Image()[48 + i], i);
-    EXPECT_EQ(link.Image()[47], 0);
-    EXPECT_EQ(link.Image()[64], 0);
+    DecodePage(link.TakeReply(), 3, decoded.image);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(decoded.image[48 + i], i);
+    EXPECT_EQ(decoded.image[47], 0);
+    EXPECT_EQ(decoded.image[64], 0);
 }
 
-TEST_F(LinkTest, DecodeWithoutFieldsOnlyEmptiesTheBuffer) {
-    link.Live().status = STATUS_ONLINE;
-    link.Live().pos_L = 123;
-    link.SetZeroOffset(9);
-    for (FrameType type : {FrameType::None, FrameType::WritePage, FrameType::WriteZero, FrameType::WriteOverride,
-                           static_cast<FrameType>(99)}) {
-        SetRx("A20520000\n19\n");
-        link.DecodeReply(type);
-        EXPECT_EQ(link.Rx()[0], '\0');
-    }
-    EXPECT_EQ(link.Live().status, 82);
-    EXPECT_EQ(link.Live().pos_L, 123);
-    EXPECT_EQ(link.ZeroOffset(), 9);
+TEST_F(LinkTest, TakeReplyHandsTheTextOverAndClearReplyDropsIt) {
+    SetRx("A20520000\n19\n");
+    EXPECT_EQ(link.TakeReply(), "A20520000\n19\n");
+    EXPECT_EQ(link.Rx()[0], '\0');
+    EXPECT_EQ(link.TakeReply(), "");
+    SetRx("A20520000\n19\n");
+    link.ClearReply();
+    EXPECT_EQ(link.Rx()[0], '\0');
+    // A reply that fills the whole buffer comes over whole.
+    const std::string full(LINK_BUFFER_SIZE - 1, 'A');
+    link.SetRx(full);
+    EXPECT_EQ(link.TakeReply(), full);
 }
 
 TEST_F(LinkTest, FieldsMissingFromAShortReplyAreNotAvailable) {
     // Earlier values must not survive, nor may the status line be read as data.
-    link.Live().pos_L = 100;
-    link.Live().pos_F = 100;
-    link.Live().out_C = 100;
+    decoded.live.pos_L = 100;
+    decoded.live.pos_F = 100;
+    decoded.live.out_C = 100;
     SetRx("A2052\n19FFFF0000\n");
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().status, 82);
-    EXPECT_EQ(link.Live().pos_L, -1);
-    EXPECT_EQ(link.Live().pos_F, -1);
-    EXPECT_EQ(link.Live().out_C, 0xFFFF);
+    DecodeStatus(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.status, 82);
+    EXPECT_EQ(decoded.live.pos_L, -1);
+    EXPECT_EQ(decoded.live.pos_F, -1);
+    EXPECT_EQ(decoded.live.out_C, 0xFFFF);
 
     // A field cut in the middle by the line end.
     SetRx("A20520E1\n19\n");
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().pos_L, -1);
+    DecodeStatus(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.pos_L, -1);
 
-    link.Live().fw_version[2] = 7;
+    decoded.live.fw_version[2] = 7;
     SetRx("A20020100\n19\n");
-    link.DecodeReply(FrameType::Ident);
-    EXPECT_EQ(link.Live().device_type, 2);
-    EXPECT_EQ(link.Live().fw_version[1], 0);
-    EXPECT_EQ(link.Live().fw_version[2], 0xFF);
+    DecodeIdent(link.TakeReply(), decoded.live);
+    EXPECT_EQ(decoded.live.device_type, 2);
+    EXPECT_EQ(decoded.live.fw_version[1], 0);
+    EXPECT_EQ(decoded.live.fw_version[2], 0xFF);
 
-    link.SetZeroOffset(5);
+    decoded.zeroOffset = 5;
     SetRx("A20\n19\n");
-    link.DecodeReply(FrameType::ReadZero);
-    EXPECT_EQ(link.ZeroOffset(), 0xFFFF);
+    decoded.zeroOffset = DecodeZeroOffset(link.TakeReply());
+    EXPECT_EQ(decoded.zeroOffset, 0xFFFF);
 
-    for (int i = 0; i < IMAGE_SIZE; ++i) link.Image()[i] = 0x11;
+    for (int i = 0; i < IMAGE_SIZE; ++i) decoded.image[i] = 0x11;
     SetRx("A200001020304050607\n19\n");
-    link.DecodeReply(FrameType::ReadPage, 2);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(link.Image()[32 + i], i);
-    for (int i = 8; i < 16; ++i) EXPECT_EQ(link.Image()[32 + i], 0xFF) << i;
-    EXPECT_EQ(link.Image()[48], 0x11);
+    DecodePage(link.TakeReply(), 2, decoded.image);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(decoded.image[32 + i], i);
+    for (int i = 8; i < 16; ++i) EXPECT_EQ(decoded.image[32 + i], 0xFF) << i;
+    EXPECT_EQ(decoded.image[48], 0x11);
 }
 
 TEST_F(LinkTest, ReceiveJudgesTheReply) {
@@ -294,7 +301,7 @@ TEST_F(LinkTest, ReplyInPiecesAndZeroBytes) {
     // Undecoded, the same reply is judged good again (the wait after a write).
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);
-    link.DecodeReply(FrameType::None);
+    link.ClearReply();
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Wait);
 }
 
@@ -341,7 +348,7 @@ TEST_F(LinkTest, AFullBufferWithoutAReplyIsGarbledAndNothingIsWrittenPastIt) {
     // Still full: judged garbled again rather than waiting for ever.
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Garbled);
     EXPECT_EQ(opener.line.incoming.size(), 45u);
-    link.DecodeReply(FrameType::None);
+    link.ClearReply();
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Wait);
     EXPECT_EQ(std::strlen(link.Rx()), 45u);
 }
@@ -388,3 +395,30 @@ TEST_F(LinkTest, ALineThatGoesAwayClosesTheLink) {
         EXPECT_EQ(fresh.line.written, "J0280");
     }
 }
+
+namespace {
+
+TEST(Replies, CompleteWhenEveryDataFieldStandsBeforeTheFirstLineFeed) {
+    struct Case {
+        FrameType type;
+        const char* reply;
+        bool complete;
+    } cases[] = {
+        {FrameType::Status, "A2052070800000200\n19\n", true},
+        {FrameType::Status, "A205207080000020\n19\n", false},  // one character short
+        {FrameType::Status, "A20\n5207080000020019\n", false},  // fields after the line feed do not count
+        {FrameType::Ident, "A2002010007\n19\n", true},
+        {FrameType::Ident, "A20020100\n19\n", false},
+        {FrameType::ReadZero, "A200064\n19\n", true},
+        {FrameType::ReadZero, "A20006\n19\n", false},
+        {FrameType::ReadTrim, "A2000010002000300040005\n19\n", true},
+        {FrameType::ReadTrim, "A200001000200030004000\n19\n", false},
+        {FrameType::ReadPage, "A20000102030405060708090A0B0C0D0E0F\n19\n", true},
+        {FrameType::ReadPage, "A20000102030405060708090A0B0C0D0E0\n19\n", false},
+        {FrameType::None, "", true},
+        {FrameType::WritePage, "\n19\n", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplyComplete(c.type, c.reply), c.complete) << c.reply;
+}
+
+}  // namespace

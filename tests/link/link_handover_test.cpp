@@ -68,8 +68,6 @@ TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
 }
 
 TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
-    link.Live().status = 7;
-    link.Live().pos_L = 123;
     InFlight(0, STATUS_FRAME, 5);
     line().written = "S2086";  // what already went out
     handover.Begin(NEW_OWNER_STATE);
@@ -92,11 +90,9 @@ TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
     EXPECT_FALSE(handover.Active());
     EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+    // Thrown away undecoded: the handover holds none of the unit's values.
     EXPECT_EQ(link.Rx()[0], '\0');
     EXPECT_EQ(link.RxTicks(), 0);
-    // Not decoded: the live values are those of before.
-    EXPECT_EQ(link.Live().status, 7);
-    EXPECT_EQ(link.Live().pos_L, 123);
     EXPECT_FALSE(link.Unsynced());
     EXPECT_EQ(line().written, STATUS_FRAME);
 }

@@ -10,6 +10,7 @@
 
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
+#include "session/UnitCopy.h"
 #include "model/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -86,9 +87,10 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{link, handover, state, host};
+    MainSequencer seq{link, handover, unitCopy, state, host};
     long ticks = 0;
     std::vector<MainStepOutcome> outcomes;  // one per Tick()
 };

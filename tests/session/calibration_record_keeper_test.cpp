@@ -7,6 +7,7 @@
 
 #include "SequencerFixture.h"
 #include "session/CalibrationRecordKeeper.h"
+#include "session/UnitCopy.h"
 #include "session/LinkRequests.h"
 
 namespace {
@@ -19,7 +20,7 @@ protected:
     RecordKeeperTest() { keeper.SetPort("COM3"); }
 
     void OnStepped(const MainStepOutcome& outcome) override {
-        const RecordStep step = keeper.OnStep(outcome, state, link);
+        const RecordStep step = keeper.OnStep(outcome, state, link, unitCopy);
         asFoundTaken += step.asFoundTaken ? 1 : 0;
         readBacksRequested += step.readBackRequested ? 1 : 0;
         writesChecked += step.writeChecked ? 1 : 0;
@@ -29,7 +30,7 @@ protected:
     bool RunUntilIdle() {
         return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
     }
-    bool ReadUnit() { return RequestRead(link) == RequestResult::Requested && RunUntilIdle(); }
+    bool ReadUnit() { return RequestRead(link, unitCopy) == RequestResult::Requested && RunUntilIdle(); }
     // The window's form showing `params`.
     static FormModel FormOf(CalParams params) {
         FormModel form;
@@ -80,7 +81,7 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     stamped.cal_day = 5;
     stamped.cal_month = 3;
     stamped.cal_year = 2007;
-    ASSERT_EQ(RequestWrite(link, stamped), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, stamped), RequestResult::Requested);
     EXPECT_EQ(resultsCleared, 1);  // the Read's start
     // The last page: the keeper asks for the read-back at once.
     ASSERT_TRUE(RunUntil([&] { return readBacksRequested == 1; }));
@@ -105,7 +106,7 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     EXPECT_EQ(keeper.AsLeft()->cal_year, 2007);
 
     // A new transfer: the result no longer describes the unit; a Read starts the record again.
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
     ASSERT_TRUE(RunUntilIdle());
@@ -137,7 +138,7 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         CalParams record = KnownUnit();
         record.time_1 = 50;
         const RequestResult requested =
-            c.kind == RunKind::Write ? RequestWrite(link, record) : RequestFactoryReset(link);
+            c.kind == RunKind::Write ? RequestWrite(link, unitCopy, record) : RequestFactoryReset(link, unitCopy);
         ASSERT_EQ(requested, RequestResult::Requested);
         ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
         ASSERT_TRUE(RunUntilIdle());
@@ -162,7 +163,7 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     record.time_1 = 50;
 
     // The line is lost during the read-back.
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.State() % 2 == 1; }));
     sim.HangUp();
     Tick();
@@ -177,7 +178,7 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     // Another port is chosen while the read-back waits.
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && Idle(); }));
     writesChecked = 0;
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return keeper.AwaitingReadBack(); }));
     EXPECT_TRUE(keeper.OnLinkDropped().writeChecked);
     EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
@@ -210,7 +211,7 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
     // Written and verified: the form equals what was left.
-    ASSERT_EQ(RequestWrite(link, typed), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, typed), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
     info = keeper.RecordInfo(FormOf(typed), typed, "Vornel 1.0.7", "Vornel 9");
     EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);

@@ -7,6 +7,7 @@
 
 #include "SequencerFixture.h"
 #include "session/DebugSequencer.h"
+#include "session/UnitCopy.h"
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -61,8 +62,9 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     uint64_t now = 5'000'000'000;
-    DebugSequencer seq{link, handover, [this] { return now; }};
+    DebugSequencer seq{link, handover, unitCopy, [this] { return now; }};
     std::vector<std::string> portErrors;
     int zeroReads = 0;
     int trimReads = 0;
@@ -102,7 +104,7 @@ TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     const std::optional<std::string> text = seq.OnTrimFocusOut(2, false, 12.05);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "2390");
-    EXPECT_EQ(link.LoopTrim(2), 2390);
+    EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(2)], 2390);
     EXPECT_EQ(link.Pending(), 34);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
@@ -112,7 +114,7 @@ TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA320);
     EXPECT_FALSE(seq.OnTrimFocusOut(0, true, 0.0).has_value());
-    EXPECT_EQ(link.LoopTrim(0), 0);
+    EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(0)], 0);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 }
@@ -135,7 +137,7 @@ TEST_F(DebugSequencerTest, ZeroOffsetReadAndWrite) {
     EXPECT_EQ(link.Pending(), 0);
 
     seq.RequestWriteZero(45.6);
-    EXPECT_EQ(link.ZeroOffset(), 456);
+    EXPECT_EQ(unitCopy.zeroOffset, 456);
     EXPECT_EQ(link.Pending(), 20);
     ASSERT_TRUE(RunUntil([&] { return link.State() == 21; }));
     // The write holds the link for ten good-reply ticks before the cycle goes on.
@@ -182,8 +184,8 @@ TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
     EXPECT_EQ(zeroReads, 1);
     EXPECT_EQ(trimReads, 1);
     EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 180.0);
-    EXPECT_EQ(link.LoopTrim(0), 790);
-    EXPECT_EQ(link.LoopTrim(4), 4020);
+    EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(0)], 790);
+    EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(4)], 4020);
     int offline = 0;
     for (const std::string& line : Lines()) offline += line == "Offline" ? 1 : 0;
     EXPECT_EQ(offline, 2);
@@ -199,7 +201,7 @@ TEST_F(DebugSequencerTest, ButtonsWaitForAFreeSlotButTheOverrideDoesNot) {
     // The value is kept for a later Write even though this one is refused.
     seq.RequestWriteZero(45.6);
     EXPECT_EQ(link.Pending(), 20);
-    EXPECT_EQ(link.ZeroOffset(), 456);
+    EXPECT_EQ(unitCopy.zeroOffset, 456);
 
     // A read not yet started is replaced by the override.
     link.SetPending(0);
@@ -291,7 +293,7 @@ TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
 class DebugCloseTest : public SequencerTest {
 protected:
     uint64_t now = 0;
-    DebugSequencer debug{link, handover, [this] { return now; }};
+    DebugSequencer debug{link, handover, unitCopy, [this] { return now; }};
 
     void DebugTick() {
         sim.Advance(10);
@@ -486,7 +488,7 @@ TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
     // A value changed while the write waits for its acknowledgement is not what was sent.
     seq.RequestWriteTrim();
     ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteTrim) + 1; }));
-    link.SetLoopTrim(1, 1700);
+    unitCopy.loopTrims[static_cast<size_t>(1)] = 1700;
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(trims.size(), 2u);
     EXPECT_EQ(trims[1], sent);

@@ -9,6 +9,7 @@
 #include "SequencerFixture.h"
 #include "link/LineTrace.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(LineTraceTest, StatusPollShowsFrameAndJudgedReplyWithTimeStamps) {
 
 TEST_F(LineTraceTest, GarbledPageReplyAndTheReadStartingAgain) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     // The reply to page 4's frame comes back with an extra line feed.
     ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (4 - FIRST_PAGE); }));
     sim.InjectFault(SimFault::Garbled);
@@ -146,7 +147,7 @@ TEST_F(LineTraceTest, EachKindOfFaultIsNamed) {
 
 TEST_F(LineTraceTest, TheFrameAUnitHangsUpOnIsTracedAsSentBeforeTheLostLine) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     // The unit takes page 7's frame whole and hangs up instead of answering it.
     ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (7 - FIRST_PAGE); }));
     sim.InjectFault(SimFault::HangUp);
@@ -169,7 +170,7 @@ TEST_F(LineTraceTest, ReplyWaitedOnAfterAWriteIsOneLine) {
     ASSERT_TRUE(ConnectAndGoOnline());
     CalParams record{};
     SetFactoryDefaults(record);
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     for (int page = FIRST_PAGE; page <= LAST_PAGE; ++page) {
         const std::string command = TraceCommandName(StateOf(FrameType::WritePage), page);
@@ -185,9 +186,10 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         SimPortOpener ports(unit);
         DevLink l(ports);
         LinkHandover handover(l);
+        UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer sq(l, handover, s, h);
+        MainSequencer sq(l, handover, unitCopy, s, h);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;

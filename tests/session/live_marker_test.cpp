@@ -2,6 +2,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LiveMarker.h"
+#include "session/UnitCopy.h"
 
 TEST_F(SequencerTest, LiveMarkerFollowsWhatTheMainWindowShows) {
     EXPECT_FALSE(MainLivePosition(state).valid) << "nothing before the first answer";
@@ -28,14 +29,14 @@ TEST_F(SequencerTest, LiveMarkerFollowsWhatTheMainWindowShows) {
 TEST_F(SequencerTest, LiveMarkerInTheTableWindowUsesItsOwnPolling) {
     sim.SetToolPosition(450);
     ASSERT_TRUE(ConnectAndGoOnline());
-    TablePoller poller(link, handover);
+    TablePoller poller(link, handover, unitCopy);
     poller.Start();
-    EXPECT_FALSE(TableLivePosition(link, poller).valid) << "nothing shown before its first reply";
+    EXPECT_FALSE(TableLivePosition(unitCopy, poller).valid) << "nothing shown before its first reply";
     for (int i = 0; i < 200 && poller.PointerPos().empty(); ++i) {
         sim.Advance(10);
         poller.Step();
     }
-    const LivePosition live = TableLivePosition(link, poller);
+    const LivePosition live = TableLivePosition(unitCopy, poller);
     EXPECT_TRUE(live.valid);
     EXPECT_EQ(live.pos, 450);
 }

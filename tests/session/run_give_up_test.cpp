@@ -9,6 +9,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "session/SessionEvents.h"
 
 namespace {
@@ -25,18 +26,18 @@ class RunGiveUpTest : public SequencerTest {
 protected:
     void Request(RunKind kind) {
         if (kind == RunKind::Read) {
-            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
         } else if (kind == RunKind::Write) {
-            ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
         } else {
-            ASSERT_EQ(RequestFactoryReset(link), RequestResult::Requested);
+            ASSERT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
         }
     }
     long Count(RunKind kind, RunKind MainStepOutcome::*member) const {
         return CountOutcomes([&](const MainStepOutcome& o) { return o.*member == kind; });
     }
     void OnStepped(const MainStepOutcome& outcome) override {
-        for (const SessionEvent& e : events.FromStep(outcome, state, link)) logged.push_back(e);
+        for (const SessionEvent& e : events.FromStep(outcome, state, unitCopy)) logged.push_back(e);
     }
 
     SessionEventSource events;
@@ -152,7 +153,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         SCOPED_TRACE(bound);
         MainLinkState ownState;
         RecordingHost ownHost;
-        MainSequencer own(link, handover, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
+        MainSequencer own(link, handover, unitCopy, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
@@ -164,7 +165,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         };
         for (int i = 0; i < 2000 && ownState.status != "Online"; ++i) step();
         for (int i = 0; i < 2000 && !(link.State() == STATE_IDLE && link.Tx()[0] == '\0'); ++i) step();
-        ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+        ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
         sim.SetPeriodicFault(SimFault::Garbled, 5);
         for (int i = 0; i < 20000 && (seen.empty() || seen.back().runGivenUp == RunKind::None); ++i) step();
         ASSERT_EQ(seen.back().runGivenUp, RunKind::Read);

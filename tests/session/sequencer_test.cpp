@@ -5,6 +5,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "link/HexText.h"
 #include "session/LinkTexts.h"
 
@@ -34,7 +35,7 @@ TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 4 && Idle(); }));
     EXPECT_EQ(CountFrames("S2083F0"), CountFrames("S208600"));
 
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     EXPECT_FALSE(link.Unsynced());
     sim.ClearFrameLog();
@@ -77,9 +78,9 @@ TEST_F(SequencerTest, ServiceStatusEndsTheOverrideAndDropsARequest) {
     sim.ClearFrameLog();
     ASSERT_TRUE(RunUntil([&] { return link.State() == 34; }, 200));
     EXPECT_EQ(state.status, "Service");
-    EXPECT_EQ(link.Live().override_word, 0);
+    EXPECT_EQ(unitCopy.live.override_word, 0);
     // A request left during the override write is lost with it.
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 200));
     EXPECT_EQ(link.Pending(), 0);
     ASSERT_GE(sim.FrameLog().size(), 2u);
@@ -103,7 +104,7 @@ TEST_F(SequencerTest, LiveTextsFromTheUnit) {
 }
 
 TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
-    SetFactoryDefaults(link.Params());  // 225.0 deg reads 0.0, 135.0 deg reads 100.0
+    SetFactoryDefaults(unitCopy.params);  // 225.0 deg reads 0.0, 135.0 deg reads 100.0
     struct Case {
         int16_t pos_L, pos_F;
         uint16_t out_C;
@@ -129,7 +130,7 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
         EXPECT_EQ(state.status, c.text);
     }
     // The reading uses the link's record, not the window's.
-    link.Params() = CalParams{};
+    unitCopy.params = CalParams{};
     SetFactoryDefaults(state.params);
     state.live.pos_L = state.live.pos_F = 2250;
     seq.ShowLiveData();
@@ -175,7 +176,7 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
     host.progress.clear();
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     EXPECT_EQ(link.Pending(), 128);
     ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
 
@@ -185,7 +186,7 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
     EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 0}));
     EXPECT_TRUE(SameParams(state.params, record));
-    EXPECT_TRUE(SameParams(link.Params(), record));
+    EXPECT_TRUE(SameParams(unitCopy.params, record));
     EXPECT_EQ(host.loads, 1);
     EXPECT_EQ(host.begins, host.ends);
     int reads = 0;
@@ -203,7 +204,7 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
     host.progress.clear();
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     EXPECT_EQ(link.Pending(), 64);
 
     // For each wait state, the values m_wait takes there once the reply is in.
@@ -236,7 +237,7 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
     const CalParams record = ThreePointRecord();
     sim.LoadParams(record);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 07"; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
@@ -255,7 +256,7 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
 TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 05"; }));
     sim.InjectFault(SimFault::Garbled);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
@@ -285,9 +286,10 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         SimPortOpener ports(unit);
         DevLink l(ports);
         LinkHandover handover(l);
+        UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(l, handover, s, h);
+        MainSequencer q(l, handover, unitCopy, s, h);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
@@ -301,7 +303,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         };
         ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
         s.live.pos_L = static_cast<int16_t>(c.livePos);  // as the last poll showed it
-        ASSERT_EQ(CheckZeroPossible(l), RequestResult::Requested);
+        ASSERT_EQ(CheckZeroPossible(unitCopy), RequestResult::Requested);
         RequestZero(l, s, c.target);
         EXPECT_EQ(l.Pending(), 22);
         h.statuses.clear();
@@ -334,9 +336,9 @@ TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
 TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
@@ -348,13 +350,13 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
     const CalParams onUnit = ThreePointRecord();
     sim.LoadParams(onUnit);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
     CalParams other{};
     SetFactoryDefaults(other);
-    ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, other), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
-    EXPECT_TRUE(SameParams(link.Params(), onUnit));
+    EXPECT_TRUE(SameParams(unitCopy.params, onUnit));
     EXPECT_TRUE(SameParams(state.params, onUnit));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
@@ -387,7 +389,7 @@ TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
 
 TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     opener.SetAvailable(false);
     host.stepFromMessageBox = true;  // ticks arrive while the box is open
@@ -448,28 +450,29 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     SimUnit unit;
     SimPortOpener ports(unit);
     DevLink link(ports);
+    UnitCopy unitCopy;
     const CalParams record = ThreePointRecord();
     for (uint8_t status : {0, 113, 7, 255}) {
-        link.Live().status = status;
-        EXPECT_EQ(RequestRead(link), RequestResult::NotReady);
-        EXPECT_EQ(RequestWrite(link, record), RequestResult::NotReady);
-        EXPECT_EQ(RequestFactoryReset(link), RequestResult::NotReady);
+        unitCopy.live.status = status;
+        EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::NotReady);
+        EXPECT_EQ(RequestWrite(link, unitCopy, record), RequestResult::NotReady);
+        EXPECT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::NotReady);
         EXPECT_EQ(link.Pending(), 0);
-        EXPECT_FALSE(SameParams(link.Params(), record));
+        EXPECT_FALSE(SameParams(unitCopy.params, record));
     }
     EXPECT_STREQ(RequestMessage(RequestResult::NotReady), "Vornel is not ready");
     for (uint8_t status : {82, 150}) {
-        link.Live().status = status;
+        unitCopy.live.status = status;
         link.SetPending(0);
-        EXPECT_EQ(RequestRead(link), RequestResult::Requested);
+        EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
         EXPECT_EQ(link.Pending(), 128);
-        EXPECT_EQ(RequestWrite(link, record), RequestResult::Requested);
+        EXPECT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
         EXPECT_EQ(link.Pending(), 64);
-        EXPECT_TRUE(SameParams(link.Params(), record));
-        EXPECT_EQ(RequestFactoryReset(link), RequestResult::Requested);
+        EXPECT_TRUE(SameParams(unitCopy.params, record));
+        EXPECT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
         CalParams factory{};
         SetFactoryDefaults(factory);
-        EXPECT_TRUE(SameParams(link.Params(), factory));
+        EXPECT_TRUE(SameParams(unitCopy.params, factory));
     }
 }
 
@@ -477,15 +480,16 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     SimUnit unit;
     SimPortOpener ports(unit);
     DevLink link(ports);
-    link.Live().pos_L = -1;
-    link.Live().status = STATUS_ONLINE;
-    EXPECT_EQ(CheckZeroPossible(link), RequestResult::NoPosition);
+    UnitCopy unitCopy;
+    unitCopy.live.pos_L = -1;
+    unitCopy.live.status = STATUS_ONLINE;
+    EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NoPosition);
     EXPECT_STREQ(RequestMessage(RequestResult::NoPosition), "Invalid pointer position!\nPossibly the target is missing");
-    link.Live().status = 113;
-    EXPECT_EQ(CheckZeroPossible(link), RequestResult::NotCommunicating);
+    unitCopy.live.status = 113;
+    EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
     EXPECT_STREQ(RequestMessage(RequestResult::NotCommunicating), "Vornel is not ready or is not communicating");
-    link.Live().pos_L = 0;
-    EXPECT_EQ(CheckZeroPossible(link), RequestResult::Requested);
+    unitCopy.live.pos_L = 0;
+    EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::Requested);
     EXPECT_STREQ(RequestMessage(RequestResult::Requested), "");
 
     MainLinkState state;

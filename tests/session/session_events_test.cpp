@@ -7,6 +7,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "session/SessionEvents.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
     SessionEventsTest() { source.SetPort("COM1"); }
 
     void OnStepped(const MainStepOutcome& outcome) override {
-        for (SessionEvent& e : source.FromStep(outcome, state, link)) events.push_back(std::move(e));
+        for (SessionEvent& e : source.FromStep(outcome, state, unitCopy)) events.push_back(std::move(e));
     }
     std::vector<SessionEventKind> Kinds() const {
         std::vector<SessionEventKind> kinds;
@@ -54,7 +55,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(DetailValue(events[0], "device_type"), "2");
 
     events.clear();
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && Idle() && link.Pending() == 0; }));
     // Polling a while adds nothing.
     for (int i = 0; i < 300; ++i) Tick();
@@ -80,7 +81,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     events.clear();
     CalParams other = TaggedRecord();
     SetText(other.serial_no, "SN-43");
-    ASSERT_EQ(RequestWrite(link, other), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, other), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     RequestReadBack(link);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
@@ -96,7 +97,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationWaitsForTheReadThatNamesTheUnit) {
     for (int i = 0; i < 100; ++i) Tick();
     EXPECT_TRUE(events.empty()) << "held until a record names the unit";
 
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
     ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Read}));
     for (const SessionEvent& e : events) {
@@ -121,7 +122,7 @@ TEST_F(SessionEventsTest, AReadThatIsNotTheTechniciansNamesTheUnitWithoutAReadEv
     source.SetHoldIdentified(true);
     source.SetReadsLogged(false);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     for (int i = 0; i < 100; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
@@ -222,7 +223,7 @@ TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
     sim.LoadParams(TaggedRecord());
     ASSERT_TRUE(ConnectAndGoOnline());
     events.clear();
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }, 1000));
@@ -237,10 +238,10 @@ TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
 TEST_F(SessionEventsTest, ALostLineIsLoggedAndTheUnitIsNoLongerKnown) {
     sim.LoadParams(TaggedRecord());
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
     ASSERT_EQ(source.Unit().serial, "SN-42");
-    ASSERT_EQ(RequestWrite(link, TaggedRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, TaggedRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     events.clear();
     sim.HangUp();

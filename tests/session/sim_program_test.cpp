@@ -12,6 +12,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "link/ports/SystemPortOpener.h"
 
 #ifdef VORNEL_SIM_PATH
@@ -58,9 +59,10 @@ protected:
     SystemPortOpener opener;
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{link, handover, state, host};
+    MainSequencer seq{link, handover, unitCopy, state, host};
     RealTimeTicks clock;
 
     void SetUp() override {
@@ -83,7 +85,7 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     ASSERT_TRUE(program.Send("status 82"));
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
 
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return link.Pending() == 0 && Idle(); }, 3000));
     CalParams factory{};
     SetFactoryDefaults(factory);
@@ -99,7 +101,7 @@ TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
     CalParams record{};
     SetFactoryDefaults(record);
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Receiving 02"; }, 2000));
 
     ASSERT_TRUE(program.Send("hangup"));

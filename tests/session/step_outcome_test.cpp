@@ -5,6 +5,7 @@
 
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
+#include "session/UnitCopy.h"
 #include "session/LinkTexts.h"
 
 namespace {
@@ -89,16 +90,16 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     outcomes.clear();
     switch (c.kind) {
         case RunKind::Read:
-            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
             break;
         case RunKind::Write: {
             CalParams changed = record;
             changed.time_1 = 77;
-            ASSERT_EQ(RequestWrite(link, changed), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(link, unitCopy, changed), RequestResult::Requested);
             break;
         }
         case RunKind::FactoryReset:
-            ASSERT_EQ(RequestFactoryReset(link), RequestResult::Requested);
+            ASSERT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
             break;
         case RunKind::Zero:
             RequestZero(link, state, 2250);
@@ -181,9 +182,9 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 1000));
         outcomes.clear();
         if (c.kind == RunKind::Read) {
-            ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
         } else {
-            ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
         }
         ASSERT_TRUE(RunUntil([&] { return state.status == c.atStatus; }));
         sim.InjectFault(c.fault);
@@ -213,9 +214,10 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         SimPortOpener ports(unit);
         DevLink l(ports);
         LinkHandover handover(l);
+        UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(l, handover, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        MainSequencer q(l, handover, unitCopy, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
@@ -267,9 +269,9 @@ TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) 
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
     outcomes.clear();
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return outcomes.back().wentOffline; }, 1000));
     EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Write);
@@ -282,7 +284,7 @@ TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) 
 
 TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && link.State() % 2 == 1; }));
     outcomes.clear();
     sim.HangUp();
@@ -309,7 +311,7 @@ TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingRes
     ASSERT_TRUE(RunUntil([&] { return link.WaitTicks() >= 1; }));
     link.SetState(STATE_IDLE);
     link.SetTx("", link.TxIndex());
-    link.DecodeReply(FrameType::None);
+    link.ClearReply();
     outcomes.clear();
     Tick();
     EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Zero);

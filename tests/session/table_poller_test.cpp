@@ -39,7 +39,8 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
-    TablePoller poller{link, handover};
+    UnitCopy unitCopy;
+    TablePoller poller{link, handover, unitCopy};
     std::vector<std::string> portErrors;
     long ticks = 0;
 };

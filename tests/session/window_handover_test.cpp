@@ -14,6 +14,7 @@
 #include "SequencerFixture.h"
 #include "link/WireTap.h"
 #include "session/DebugSequencer.h"
+#include "session/UnitCopy.h"
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
 #include "session/TablePoller.h"
@@ -38,12 +39,13 @@ struct Bench {
     WireTapOpener ports{simPorts};
     DevLink link{ports};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer main{link, handover, state, host};
+    MainSequencer main{link, handover, unitCopy, state, host};
     uint64_t now = 0;
-    DebugSequencer debug{link, handover, [this] { return now; }};
-    TablePoller table{link, handover};
+    DebugSequencer debug{link, handover, unitCopy, [this] { return now; }};
+    TablePoller table{link, handover, unitCopy};
 
     Bench() {
         host.seq = &main;
@@ -224,9 +226,9 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
                 exchange.request == DEBUG_REQUEST_WRITE_ZERO && b.FrameStarted() &&
                 (b.link.State() == StateOf(FrameType::WriteZero) || b.link.State() == StateOf(FrameType::WriteZero) + 1);
             const bool zeroWriteDone = b.sim.ZeroOffset() == newOffset && !zeroWriteOut;
-            const uint16_t counter = b.link.Live().val_n;
+            const uint16_t counter = b.unitCopy.live.val_n;
             uint16_t trims[TRIM_POINTS];
-            for (int i = 0; i < TRIM_POINTS; ++i) trims[i] = b.link.LoopTrim(i);
+            for (int i = 0; i < TRIM_POINTS; ++i) trims[i] = b.unitCopy.loopTrims[static_cast<size_t>(i)];
             const std::string log = b.debug.LogText();
 
             b.debug.Release();
@@ -251,8 +253,8 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             ASSERT_FALSE(mainFrames.empty());
             EXPECT_EQ(mainFrames[0], "S208600R07P?");
             // The reply of the frame in flight was thrown away, not decoded.
-            EXPECT_EQ(b.link.Live().val_n, counter);
-            for (int i = 0; i < TRIM_POINTS; ++i) EXPECT_EQ(b.link.LoopTrim(i), trims[i]) << i;
+            EXPECT_EQ(b.unitCopy.live.val_n, counter);
+            for (int i = 0; i < TRIM_POINTS; ++i) EXPECT_EQ(b.unitCopy.loopTrims[static_cast<size_t>(i)], trims[i]) << i;
             EXPECT_EQ(b.debug.LogText(), log);
             // A zero offset that reached the unit whole is stored; one not started never goes out.
             if (exchange.request == DEBUG_REQUEST_WRITE_ZERO) {

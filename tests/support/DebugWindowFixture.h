@@ -20,7 +20,7 @@ class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
-        dlg = std::make_unique<DebugWindow>(&link, &handover, prompter, nullptr, [this] { return now; });
+        dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     void Tick() {
@@ -37,6 +37,7 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     ScriptedPrompter prompter;
     std::unique_ptr<DebugWindow> dlg;
 };

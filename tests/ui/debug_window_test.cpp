@@ -65,7 +65,7 @@ TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {
     ASSERT_TRUE(Activate());
     Focus(dlg->Control(1028));  // 12.0mA
     EXPECT_EQ(link.Pending(), 34);
-    EXPECT_EQ(link.Live().override_word, 0xA960);
+    EXPECT_EQ(unitCopy.live.override_word, 0xA960);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
 
@@ -73,7 +73,7 @@ TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {
     Focus(dlg->Control(ID_TRIM_ZERO));
     EXPECT_EQ(Text(1028), "12.0500");
     EXPECT_EQ(Text(1033), "2390");
-    EXPECT_EQ(link.LoopTrim(2), 2390);
+    EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(2)], 2390);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 
@@ -115,7 +115,7 @@ TEST_F(DebugWindowTest, ReadButtonsFillTheFields) {
 
     dlg->NumEditFor(1037)->SetValue(45.6);
     Button(ID_ZERO_WRITE)->click();
-    EXPECT_EQ(link.ZeroOffset(), 456);
+    EXPECT_EQ(unitCopy.zeroOffset, 456);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.ZeroOffset(), 456);
 }
@@ -146,7 +146,7 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
-    dlg = std::make_unique<DebugWindow>(&link, &handover, prompter, nullptr, [this] { return now; });
+    dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
     dlg->Timer().stop();
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
@@ -159,7 +159,7 @@ class DebugWindowCloseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
-        RunDebugWindow(nullptr, link, handover, prompter, [&](QDialog& d) {
+        RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
             w.Timer().stop();
             whileOpen(w);
@@ -172,6 +172,7 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     ScriptedPrompter prompter;
 };
 
@@ -205,14 +206,14 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         w.Control(1027)->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        EXPECT_EQ(link.Live().override_word, 0xA640);
+        EXPECT_EQ(unitCopy.live.override_word, 0xA640);
     });
     EXPECT_EQ(link.Pending(), 34);
-    EXPECT_EQ(link.Live().override_word, 0);
+    EXPECT_EQ(unitCopy.live.override_word, 0);
 
     // Refused while a request is pending.
     bool ran = false;
-    RunDebugWindow(nullptr, link, handover, prompter, [&](QDialog& d) {
+    RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     });

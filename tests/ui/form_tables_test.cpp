@@ -105,15 +105,15 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     ExpectBuiltFrom(zero, {"zero", ZeroDialogLayout()});
     AboutDialog about;
     ExpectBuiltFrom(about, {"about", AboutDialogLayout()});
-    TableWindow lintab(nullptr, nullptr, FactoryRecord(), prompter);
+    TableWindow lintab(nullptr, nullptr, nullptr, FactoryRecord(), prompter);
     ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
-    DebugWindow trim(nullptr, nullptr, prompter);
+    DebugWindow trim(nullptr, nullptr, nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
 }
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     ZeroDialog zero(prompter);
-    TableWindow lintab(nullptr, nullptr, FactoryRecord(), prompter);
+    TableWindow lintab(nullptr, nullptr, nullptr, FactoryRecord(), prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},
                                         {&lintab, &TableWindowLayout()}}) {
         std::vector<QString> expected;

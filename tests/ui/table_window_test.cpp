@@ -23,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<TableWindow>(&link, &handover, params, prompter);
+        dlg = std::make_unique<TableWindow>(&link, &handover, &unitCopy, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
@@ -51,6 +51,7 @@ protected:
     SimPortOpener opener{sim};
     DevLink link{opener};
     LinkHandover handover{link};
+    UnitCopy unitCopy;
     ScriptedPrompter prompter;
     std::unique_ptr<TableWindow> dlg;
 };
@@ -200,7 +201,7 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
 
 TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
-    const bool taken = RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         // Equal positions are refused; the window stays open.
@@ -222,7 +223,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
 
     // Cancel hands nothing back.
     const CalParams before = record;
-    const bool cancelled = RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
+    const bool cancelled = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
@@ -234,7 +235,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     // Refused while a request is pending.
     link.SetPending(128);
     bool ran = false;
-    EXPECT_FALSE(RunLinTableWindow(nullptr, link, handover, record, prompter, [&](QDialog& d) {
+    EXPECT_FALSE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     }));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "session/SequencerFixture.h"
+#include "session/UnitCopy.h"
 #include "session/CalibrationRecordKeeper.h"
 #include "session/LinkRequests.h"
 #include "support/ScopedZone.h"
@@ -12,7 +13,7 @@ namespace {
 
 class RecordZoneTest : public SequencerTest {
 protected:
-    void OnStepped(const MainStepOutcome& outcome) override { keeper.OnStep(outcome, state, link); }
+    void OnStepped(const MainStepOutcome& outcome) override { keeper.OnStep(outcome, state, link, unitCopy); }
     bool RunUntilIdle() {
         return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
     }
@@ -27,11 +28,11 @@ TEST_F(RecordZoneTest, AsFoundAsLeftAndMadeAtCarryTheOffset) {
     SetFactoryDefaults(unit);
     sim.LoadParams(unit);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     CalParams record = unit;
     record.time_1 = 50;
-    ASSERT_EQ(RequestWrite(link, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(keeper.Result(), WriteCheck::Verified);
 

@@ -12,6 +12,7 @@
 
 #include "PtyPair.h"
 #include "link/DevLink.h"
+#include "link/Replies.h"
 #include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
 
@@ -110,9 +111,10 @@ TEST(SystemPortOpener, LinkSendsTheInitialisationFirstAndHearsTheReply) {
     EXPECT_EQ(pty.Take(), "S208600R07P?");
     pty.Send(std::string("A2052\0", 6) + "0E1007080200\n19\n");
     EXPECT_EQ(link.ReceiveStep(), ReceiveResult::Good);
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().status, 82);
-    EXPECT_EQ(link.Live().pos_L, 1800);
+    LiveData live;
+    DecodeStatus(link.TakeReply(), live);
+    EXPECT_EQ(live.status, 82);
+    EXPECT_EQ(live.pos_L, 1800);
 
     // The unit's side hangs up: the next step sees it and drops the port.
     pty.CloseMaster();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/DevLink.h"
+#include "link/Replies.h"
 #include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
 #include "link/ports/win32/PortDevices.h"
@@ -187,7 +188,8 @@ TEST(Win32Ports, TheLinkTalksToTheUnitOnAMappedComPort) {
     ReceiveResult result = ReceiveResult::Wait;
     while (result == ReceiveResult::Wait && std::chrono::steady_clock::now() < deadline) result = link.ReceiveStep();
     EXPECT_EQ(result, ReceiveResult::Good) << link.Rx();
-    link.DecodeReply(FrameType::Status);
-    EXPECT_EQ(link.Live().status, 82);
+    LiveData live;
+    DecodeStatus(link.TakeReply(), live);
+    EXPECT_EQ(live.status, 82);
     EXPECT_TRUE(link.Close());
 }
