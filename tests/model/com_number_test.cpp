@@ -20,6 +20,16 @@ TEST(ComNumber, RowsOfTheListAreTheNumbersLessOne) {
     }
 }
 
+TEST(ComNumber, TheListedNumbersAreCom1ToCom16InOrder) {
+    const auto listed = ComNumber::Listed();
+    ASSERT_EQ(listed.size(), 16u);
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        EXPECT_EQ(listed[row], ComNumber(static_cast<int32_t>(row) + 1));
+        EXPECT_EQ(listed[row].Row(), static_cast<int>(row));
+    }
+    static_assert(ComNumber::Listed().front() == ComNumber(1) && ComNumber::Listed().back() == ComNumber(16));
+}
+
 TEST(ComNumber, NumbersOutsideTheListHaveNoRowAndKeepTheirValueAndName) {
     struct Case {
         int32_t value;

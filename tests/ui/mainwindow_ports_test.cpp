@@ -62,7 +62,7 @@ TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
     ComNumberMap kept;
     std::string error;
     ASSERT_TRUE(LoadComMap(options.portMapPath, &kept, &error)) << error;
-    EXPECT_EQ(kept, (ComNumberMap{{2, ADAPTER}}));
+    EXPECT_EQ(kept, (ComNumberMap{{ComNumber(2), ADAPTER}}));
     EXPECT_TRUE(prompter.messages.empty());
 }
 
