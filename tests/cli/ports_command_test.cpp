@@ -13,6 +13,7 @@
 #include "files/ComMapFile.h"
 #include "files/LineEnd.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/SamplePorts.h"
 #include "support/ScratchFolder.h"
 

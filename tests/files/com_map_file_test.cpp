@@ -8,6 +8,7 @@
 
 #include "files/ComMapFile.h"
 #include "files/LineEnd.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScratchFolder.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "model/ComNumber.h"
+#include "support/ComNumberPrinting.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "files/ComMapFile.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/MainWindowFixture.h"
 #include "support/SamplePorts.h"
 #include "ui/ComPortCombo.h"

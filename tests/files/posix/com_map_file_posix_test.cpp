@@ -9,6 +9,7 @@
 
 #include "files/ComMapFile.h"
 #include "files/UserFolders.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 

@@ -15,6 +15,7 @@
 #include "files/IniFile.h"
 #include "files/UserFolders.h"
 #include "files/win32/DeviceNames.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScratchFolder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "link/ports/ComAssignment.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/SamplePorts.h"
 
 namespace {

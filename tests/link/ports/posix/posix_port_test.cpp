@@ -17,6 +17,7 @@
 #include "link/ports/ComAssignment.h"
 #include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScopedEnv.h"
 
 TEST(ComPortNames, EnvironmentMapsAPortElseTheSerialDevice) {
