@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int FIRST_COM = 1;
-constexpr int LAST_COM = ComNumber::COUNT;
-
-std::string ComKey(int number) { return ComNumber(number).Name(); }
-
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -55,8 +50,8 @@ bool IsComEntry(const std::string& line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = Lower(line.substr(0, equals));
-    for (int number = FIRST_COM; number <= LAST_COM; ++number)
-        if (key == Lower(ComKey(number))) return true;
+    for (const ComNumber number : ComNumber::Listed())
+        if (key == Lower(number.Name())) return true;
     return false;
 }
 
@@ -64,10 +59,8 @@ std::vector<std::string> EntryLines(const ComNumberMap& map) {
     std::vector<std::string> lines;
     for (const auto& [number, device] : map) {
         // A line break would split the entry; such a name is not kept.
-        if (number < FIRST_COM || number > LAST_COM || device.empty() ||
-            device.find_first_of("\r\n") != std::string::npos)
-            continue;
-        lines.push_back(ComKey(number) + "=" + device);
+        if (!number.IsListed() || device.empty() || device.find_first_of("\r\n") != std::string::npos) continue;
+        lines.push_back(number.Name() + "=" + device);
     }
     return lines;
 }
@@ -96,8 +89,8 @@ bool LoadComMap(const std::string& path, ComNumberMap* map, std::string* error) 
         if (error) *error = file.LastError();
         return false;
     }
-    for (int number = FIRST_COM; number <= LAST_COM; ++number) {
-        const std::string device = file.GetValue(COM_MAP_SECTION, ComKey(number));
+    for (const ComNumber number : ComNumber::Listed()) {
+        const std::string device = file.GetValue(COM_MAP_SECTION, number.Name());
         if (!device.empty()) (*map)[number] = device;
     }
     return true;

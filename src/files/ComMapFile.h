@@ -9,11 +9,13 @@
 #include <map>
 #include <string>
 
+#include "model/ComNumber.h"
+
 inline constexpr char COM_MAP_FILE[] = "ports.ini";
 inline constexpr char COM_MAP_SECTION[] = "COM PORTS";
 
-// COM number (1..16) -> stable device name.
-using ComNumberMap = std::map<int, std::string>;
+// COM number (COM1..COM16) -> stable device name.
+using ComNumberMap = std::map<ComNumber, std::string>;
 
 // The file in the user's settings folder; "" when there is none.
 std::string DefaultComMapPath();

@@ -4,7 +4,9 @@
 // hold it, is carried unchanged: it is named and opened as it is, and saved back
 // as it was read.
 
+#include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,12 @@ public:
     constexpr explicit ComNumber(int32_t number) : m_number(number) {}
     // The number of a row of the COM1..COM16 list (row 0 is COM1).
     static constexpr ComNumber AtRow(int row) { return ComNumber(row + 1); }
+    // COM1..COM16 in order.
+    static constexpr std::array<ComNumber, COUNT> Listed() {
+        std::array<ComNumber, COUNT> numbers;
+        for (std::size_t row = 0; row < numbers.size(); ++row) numbers[row] = AtRow(static_cast<int>(row));
+        return numbers;
+    }
 
     constexpr int32_t Value() const { return m_number; }
     // One of COM1..COM16.

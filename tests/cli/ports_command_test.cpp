@@ -13,6 +13,7 @@
 #include "files/ComMapFile.h"
 #include "files/LineEnd.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/SamplePorts.h"
 #include "support/ScratchFolder.h"
 
@@ -35,8 +36,8 @@ protected:
 TEST_F(PortsCommand, ListsTheNumbersGivesNewAdaptersTheirsAndKeepsThem) {
     present = {Port(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port"),
                Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART, serial A1B2C3 [0403:6001]")};
-    overrides = {{5, "/tmp/vornel0"}};
-    table.SetMap({{3, "/dev/serial/by-id/usb-Prolific-if00-port0"}});
+    overrides = {{ComNumber(5), "/tmp/vornel0"}};
+    table.SetMap({{ComNumber(3), "/dev/serial/by-id/usb-Prolific-if00-port0"}});
     const std::string mapPath = folder.File("vornel/ports.ini");
 
     EXPECT_EQ(RunPortsCommand(table, mapPath, console), EXIT_OK);
@@ -48,7 +49,8 @@ TEST_F(PortsCommand, ListsTheNumbersGivesNewAdaptersTheirsAndKeepsThem) {
     ComNumberMap kept;
     std::string error;
     ASSERT_TRUE(LoadComMap(mapPath, &kept, &error)) << error;
-    EXPECT_EQ(kept, (ComNumberMap{{2, ADAPTER}, {3, "/dev/serial/by-id/usb-Prolific-if00-port0"}}));
+    EXPECT_EQ(kept,
+              (ComNumberMap{{ComNumber(2), ADAPTER}, {ComNumber(3), "/dev/serial/by-id/usb-Prolific-if00-port0"}}));
 }
 
 TEST_F(PortsCommand, NothingNewWritesNothingAndAMapThatCannotBeKeptIsANote) {
@@ -70,7 +72,7 @@ TEST_F(PortsCommand, ANewNumberKeepsTheUsersOwnLines) {
     const std::string eol = SystemLineEnd();
     folder.Write("ports.ini", "; bench 3\n[COM PORTS]\nCOM3=/dev/serial/by-id/usb-Prolific-if00-port0\n\n[NOTES]\n"
                               "the grey cable is COM3\n");
-    table.SetMap({{3, "/dev/serial/by-id/usb-Prolific-if00-port0"}});
+    table.SetMap({{ComNumber(3), "/dev/serial/by-id/usb-Prolific-if00-port0"}});
     present = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
     EXPECT_EQ(RunPortsCommand(table, folder.File("ports.ini"), console), EXIT_OK);
     EXPECT_EQ(err.str(), "");
@@ -81,7 +83,7 @@ TEST_F(PortsCommand, ANewNumberKeepsTheUsersOwnLines) {
 
 TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
     ComMap full;
-    for (int n = 1; n <= 16; ++n) full[n] = "/dev/serial/by-id/other-" + std::to_string(n);
+    for (int n = 1; n <= 16; ++n) full[ComNumber(n)] = "/dev/serial/by-id/other-" + std::to_string(n);
     std::vector<ComSlot> none = AssignComPorts({}, full, {}).numbers;
     const std::vector<PortInfo> unassigned = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART"),
                                               Port("/dev/ttyAMA0", "/dev/ttyAMA0", "serial port (uart-pl011)", true)};
@@ -107,14 +109,14 @@ TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
     EXPECT_EQ(ComSlotText(table.Slots()[0]), "");  // the window's COM1 offers nothing
     EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
 
-    overrides = {{1, "/dev/pts/7"}};
+    overrides = {{ComNumber(1), "/dev/pts/7"}};
     out.str("");
     EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
     EXPECT_EQ(out.str(), "COM1  /dev/pts/7 (VORNEL_COM1)\n" + adapterLine + consoleLine);
     EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
 
     // A variable naming the console itself does not make it present either.
-    overrides = {{3, SystemComDevice(ComNumber(1))}};
+    overrides = {{ComNumber(3), SystemComDevice(ComNumber(1))}};
     out.str("");
     EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
     EXPECT_EQ(out.str(), adapterLine + "COM3  " + SystemComDevice(ComNumber(1)) + " (VORNEL_COM3)\n" + consoleLine);

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "model/ComNumber.h"
+#include "support/ComNumberPrinting.h"
 
 namespace {
 
@@ -18,6 +19,16 @@ TEST(ComNumber, RowsOfTheListAreTheNumbersLessOne) {
         EXPECT_TRUE(number.IsListed());
         EXPECT_EQ(number.Row(), row);
     }
+}
+
+TEST(ComNumber, TheListedNumbersAreCom1ToCom16InOrder) {
+    const auto listed = ComNumber::Listed();
+    ASSERT_EQ(listed.size(), 16u);
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        EXPECT_EQ(listed[row], ComNumber(static_cast<int32_t>(row) + 1));
+        EXPECT_EQ(listed[row].Row(), static_cast<int>(row));
+    }
+    static_assert(ComNumber::Listed().front() == ComNumber(1) && ComNumber::Listed().back() == ComNumber(16));
 }
 
 TEST(ComNumber, NumbersOutsideTheListHaveNoRowAndKeepTheirValueAndName) {

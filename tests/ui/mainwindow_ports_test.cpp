@@ -8,6 +8,7 @@
 #include "files/ComMapFile.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/MainWindowFixture.h"
 #include "support/SamplePorts.h"
 #include "ui/ComPortCombo.h"
@@ -62,7 +63,7 @@ TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
     ComNumberMap kept;
     std::string error;
     ASSERT_TRUE(LoadComMap(options.portMapPath, &kept, &error)) << error;
-    EXPECT_EQ(kept, (ComNumberMap{{2, ADAPTER}}));
+    EXPECT_EQ(kept, (ComNumberMap{{ComNumber(2), ADAPTER}}));
     EXPECT_TRUE(prompter.messages.empty());
 }
 

@@ -1,7 +1,9 @@
 #include "link/ports/ComAssignment.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
 
 namespace {
@@ -26,17 +28,16 @@ const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::stri
 
 ComOverrides ComOverridesFromEnvironment() {
     ComOverrides overrides;
-    for (int n = 1; n <= ComNumber::COUNT; ++n) {
-        const std::string name = "VORNEL_" + ComNumber(n).Name();
-        const char* value = std::getenv(name.c_str());
-        if (value != nullptr && value[0] != '\0') overrides[n] = value;
+    for (const ComNumber number : ComNumber::Listed()) {
+        const char* value = std::getenv(ComVariableName(number).c_str());
+        if (value != nullptr && value[0] != '\0') overrides[number] = value;
     }
     return overrides;
 }
 
 std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides& overrides) {
-    if (const auto it = overrides.find(number.Value()); it != overrides.end()) return it->second;
-    if (const auto it = map.find(number.Value()); it != map.end()) return it->second;
+    if (const auto it = overrides.find(number); it != overrides.end()) return it->second;
+    if (const auto it = map.find(number); it != map.end()) return it->second;
     return SystemComDevice(number);
 }
 
@@ -46,36 +47,36 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
                      bool giveNumbers) {
     ComAssignment result;
     auto covered = [&](const PortInfo& port) {
-        for (int n = 1; n <= ComNumber::COUNT; ++n)
-            if (Names(port, ComDeviceFor(ComNumber(n), map, overrides))) return true;
+        for (const ComNumber number : ComNumber::Listed())
+            if (Names(port, ComDeviceFor(number, map, overrides))) return true;
         return false;
     };
-    auto isFree = [&](int n) {
+    auto isFree = [&](ComNumber number) {
         // The console's own number is not given away either: numbers stay as they were.
-        return overrides.count(n) == 0 && map.count(n) == 0 &&
-               PortAt(present, SystemComDevice(ComNumber(n))) == nullptr;
+        return overrides.count(number) == 0 && map.count(number) == 0 &&
+               PortAt(present, SystemComDevice(number)) == nullptr;
     };
     for (const PortInfo& port : present) {
         if (!port.console && covered(port)) continue;
-        int number = 0;
+        std::optional<ComNumber> number;
         if (giveNumbers && !port.console) {
-            for (int n = 1; n <= ComNumber::COUNT && number == 0; ++n)
-                if (isFree(n)) number = n;
+            for (const ComNumber candidate : ComNumber::Listed())
+                if (!number && isFree(candidate)) number = candidate;
         }
-        if (number == 0) {
+        if (!number) {
             result.unassigned.push_back(port);
             continue;
         }
-        map[number] = port.stableName;
+        map[*number] = port.stableName;
         result.mapChanged = true;
     }
-    for (int n = 1; n <= ComNumber::COUNT; ++n) {
+    for (const ComNumber number : ComNumber::Listed()) {
         ComSlot slot;
-        slot.number = ComNumber(n);
-        slot.device = ComDeviceFor(slot.number, map, overrides);
-        slot.source = overrides.count(n) ? ComSource::Environment
-                      : map.count(n)     ? ComSource::Assigned
-                                         : ComSource::System;
+        slot.number = number;
+        slot.device = ComDeviceFor(number, map, overrides);
+        slot.source = overrides.count(number) ? ComSource::Environment
+                      : map.count(number)     ? ComSource::Assigned
+                                              : ComSource::System;
         if (const PortInfo* port = PortBehind(present, slot.device)) {
             slot.present = true;
             slot.port = *port;
@@ -106,14 +107,14 @@ std::string PortText(const PortInfo& port) {
 std::string ComSlotText(const ComSlot& slot) {
     if (slot.present) {
         std::string text = PortText(slot.port);
-        if (slot.source == ComSource::Environment) text += " (VORNEL_" + slot.number.Name() + ")";
+        if (slot.source == ComSource::Environment) text += " (" + ComVariableName(slot.number) + ")";
         return text;
     }
     switch (slot.source) {
         case ComSource::Assigned:
             return "not plugged in: " + slot.device;
         case ComSource::Environment:
-            return slot.device + " (VORNEL_" + slot.number.Name() + ")";
+            return slot.device + " (" + ComVariableName(slot.number) + ")";
         case ComSource::System:
             break;
     }

@@ -12,10 +12,10 @@
 #include "link/ports/PortInfo.h"
 #include "model/ComNumber.h"
 
-// COM number (1..16) -> the stable name of the port given that number.
-using ComMap = std::map<int, std::string>;
+// COM number (COM1..COM16) -> the stable name of the port given that number.
+using ComMap = std::map<ComNumber, std::string>;
 // COM number -> device named by the variable VORNEL_COMn; these win over everything.
-using ComOverrides = std::map<int, std::string>;
+using ComOverrides = std::map<ComNumber, std::string>;
 
 // VORNEL_COM1..VORNEL_COM16 as set (and not empty) now.
 ComOverrides ComOverridesFromEnvironment();

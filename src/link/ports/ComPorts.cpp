@@ -4,9 +4,10 @@
 
 #include "link/ports/SystemPorts.h"
 
+std::string ComVariableName(ComNumber number) { return "VORNEL_" + number.Name(); }
+
 std::string ComDevicePath(ComNumber number) {
-    const std::string name = "VORNEL_" + number.Name();
-    const char* mapped = std::getenv(name.c_str());
+    const char* mapped = std::getenv(ComVariableName(number).c_str());
     if (mapped != nullptr && mapped[0] != '\0') return mapped;
     return SystemComDevice(number);
 }

@@ -9,6 +9,7 @@
 
 #include "files/ComMapFile.h"
 #include "files/UserFolders.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchFolder.h"
 
@@ -16,7 +17,7 @@ TEST(ComMapFilePosix, AFifoInItsPlaceIsRefusedWithoutWaiting) {
     ScratchFolder folder;
     const std::string fifo = folder.File("ports.ini");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ComNumberMap map{{1, "stale"}};
+    ComNumberMap map{{ComNumber(1), "stale"}};
     std::string error;
     EXPECT_FALSE(LoadComMap(fifo, &map, &error));  // a read would wait for a writer for ever
     EXPECT_EQ(error, "Cannot read \"" + fifo + "\": not a file");

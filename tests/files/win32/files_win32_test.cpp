@@ -15,6 +15,7 @@
 #include "files/IniFile.h"
 #include "files/UserFolders.h"
 #include "files/win32/DeviceNames.h"
+#include "support/ComNumberPrinting.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -152,10 +153,10 @@ TEST(WindowsUserFolders, TheComNumbersLiveInTheRoamingApplicationData) {
     const std::string mapPath = DefaultComMapPath();
     EXPECT_EQ(mapPath, folder.Path() + "\\Vornel\\ports.ini");
     std::string error;
-    ASSERT_TRUE(SaveComMap(mapPath, {{2, "\\\\.\\COM20"}}, &error)) << error;
+    ASSERT_TRUE(SaveComMap(mapPath, {{ComNumber(2), "\\\\.\\COM20"}}, &error)) << error;
     ComNumberMap map;
     ASSERT_TRUE(LoadComMap(mapPath, &map, &error)) << error;
-    EXPECT_EQ(map, (ComNumberMap{{2, "\\\\.\\COM20"}}));
+    EXPECT_EQ(map, (ComNumberMap{{ComNumber(2), "\\\\.\\COM20"}}));
 
     ASSERT_EQ(_putenv_s("APPDATA", ""), 0);
     EXPECT_EQ(UserSettingsFolder(), "");

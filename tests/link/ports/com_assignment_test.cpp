@@ -9,6 +9,7 @@
 #include "link/ports/ComAssignment.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
 #include "support/SamplePorts.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(ComAssignment, ANewAdapterGetsTheLowestFreeNumberAndTheSystemPortsKeepTheir
                                            Adapter("/dev/ttyUSB0", ADAPTER_A, "FTDI FT232R USB UART")};
     const ComAssignment a = AssignComPorts(present, map, {});
     EXPECT_TRUE(a.mapChanged);
-    EXPECT_EQ(map, (ComMap{{2, ADAPTER_A}}));
+    EXPECT_EQ(map, (ComMap{{ComNumber(2), ADAPTER_A}}));
     ASSERT_EQ(a.numbers.size(), 16u);
     EXPECT_EQ(a.numbers[0].device, SystemComDevice(ComNumber(1)));
     EXPECT_EQ(a.numbers[0].source, ComSource::System);
@@ -51,18 +52,18 @@ TEST(ComAssignment, ANewAdapterGetsTheLowestFreeNumberAndTheSystemPortsKeepTheir
     // Nothing new: the same picture, and nothing to keep.
     const ComAssignment again = AssignComPorts(present, map, {});
     EXPECT_FALSE(again.mapChanged);
-    EXPECT_EQ(map, (ComMap{{2, ADAPTER_A}}));
+    EXPECT_EQ(map, (ComMap{{ComNumber(2), ADAPTER_A}}));
 }
 
 TEST(ComAssignment, ANumberFollowsItsAdapterToAnotherSocketAndWaitsWhileItIsOut) {
-    ComMap map{{2, ADAPTER_A}};
+    ComMap map{{ComNumber(2), ADAPTER_A}};
     // Re-plugged elsewhere: A is ttyUSB1 now and another adapter took ttyUSB0.
     const std::vector<PortInfo> replugged = {Adapter("/dev/ttyUSB0", ADAPTER_B, "Prolific USB-Serial Controller"),
                                              Adapter("/dev/ttyUSB1", ADAPTER_A, "FTDI FT232R USB UART")};
     const ComAssignment a = AssignComPorts(replugged, map, {});
     EXPECT_EQ(a.numbers[1].device, ADAPTER_A);
     EXPECT_EQ(a.numbers[1].port.device, "/dev/ttyUSB1");
-    EXPECT_EQ(map, (ComMap{{1, ADAPTER_B}, {2, ADAPTER_A}}));  // B: the lowest number free
+    EXPECT_EQ(map, (ComMap{{ComNumber(1), ADAPTER_B}, {ComNumber(2), ADAPTER_A}}));  // B: the lowest number free
 
     // A pulled out: COM2 stays A's and is shown as not plugged in.
     const ComAssignment out = AssignComPorts({replugged[0]}, map, {});
@@ -73,7 +74,7 @@ TEST(ComAssignment, ANumberFollowsItsAdapterToAnotherSocketAndWaitsWhileItIsOut)
 
 TEST(ComAssignment, VariablesWinTheConsoleIsNeverOfferedAndNumbersCanRunOut) {
     ComMap map;
-    const ComOverrides overrides{{1, "/dev/ttyACM0"}};
+    const ComOverrides overrides{{ComNumber(1), "/dev/ttyACM0"}};
     PortInfo acm = Adapter("/dev/ttyACM0", "/dev/serial/by-id/usb-Pico-if00", "Raspberry Pi Pico");
     const std::vector<PortInfo> present = {SystemPort(2, true), acm,
                                            Adapter("/dev/ttyUSB0", ADAPTER_A, "FTDI FT232R USB UART")};
@@ -82,12 +83,12 @@ TEST(ComAssignment, VariablesWinTheConsoleIsNeverOfferedAndNumbersCanRunOut) {
     EXPECT_TRUE(a.numbers[0].present);  // the variable names the device itself
     EXPECT_EQ(a.numbers[0].port.description, "Raspberry Pi Pico");
     EXPECT_EQ(a.numbers[1].device, SystemComDevice(ComNumber(2)));  // the console keeps its system number
-    EXPECT_EQ(map, (ComMap{{3, ADAPTER_A}}));
+    EXPECT_EQ(map, (ComMap{{ComNumber(3), ADAPTER_A}}));
 
     // Every number taken: a further adapter is listed without one; the map is
     // not touched; the console is never given a number of its own.
     ComMap full;
-    for (int n = 1; n <= 16; ++n) full[n] = "/dev/serial/by-id/other-" + std::to_string(n);
+    for (int n = 1; n <= 16; ++n) full[ComNumber(n)] = "/dev/serial/by-id/other-" + std::to_string(n);
     PortInfo lonelyConsole = Adapter("/dev/ttyAMA0", "/dev/ttyAMA0", "serial port");
     lonelyConsole.console = true;
     const ComMap before = full;
@@ -105,9 +106,9 @@ TEST(ComAssignment, VariablesWinTheConsoleIsNeverOfferedAndNumbersCanRunOut) {
 }
 
 TEST(ComAssignment, DescribingGivesNoNumbersAndTextsSayWhatIsBehind) {
-    const ComMap map{{4, ADAPTER_B}};
+    const ComMap map{{ComNumber(4), ADAPTER_B}};
     const std::vector<PortInfo> present = {Adapter("/dev/ttyUSB0", ADAPTER_A, "FTDI FT232R USB UART")};
-    const ComAssignment d = DescribeComPorts(present, map, {{5, "/tmp/vornel0"}});
+    const ComAssignment d = DescribeComPorts(present, map, {{ComNumber(5), "/tmp/vornel0"}});
     EXPECT_FALSE(d.mapChanged);
     ASSERT_EQ(d.unassigned.size(), 1u);
     EXPECT_EQ(ComSlotText(d.numbers[3]), "not plugged in: " + ADAPTER_B);
@@ -121,8 +122,8 @@ TEST(ComAssignment, DescribingGivesNoNumbersAndTextsSayWhatIsBehind) {
 
 TEST(ComPortTable, FindsPortsByTheNamesPeopleKnowAndSaysWhatIsPresent) {
     std::vector<PortInfo> present = {Adapter("/dev/ttyUSB0", ADAPTER_A, "FTDI FT232R USB UART")};
-    ComPortTable table([&present] { return present; }, [] { return ComOverrides{{7, "/tmp/vornel7"}}; });
-    table.SetMap({{3, ADAPTER_B}});
+    ComPortTable table([&present] { return present; }, [] { return ComOverrides{{ComNumber(7), "/tmp/vornel7"}}; });
+    table.SetMap({{ComNumber(3), ADAPTER_B}});
 
     EXPECT_EQ(table.FindDevice("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"), ADAPTER_A);
     EXPECT_EQ(table.FindDevice(ADAPTER_A), ADAPTER_A);
@@ -136,9 +137,9 @@ TEST(ComPortTable, FindsPortsByTheNamesPeopleKnowAndSaysWhatIsPresent) {
 
     // A listing for a message gives no number away.
     EXPECT_EQ(table.PresentPortsText(), "/dev/ttyUSB0 FTDI FT232R USB UART");
-    EXPECT_EQ(table.Map(), (ComMap{{3, ADAPTER_B}}));
+    EXPECT_EQ(table.Map(), (ComMap{{ComNumber(3), ADAPTER_B}}));
     EXPECT_TRUE(table.Refresh());
-    EXPECT_EQ(table.Map(), (ComMap{{1, ADAPTER_A}, {3, ADAPTER_B}}));
+    EXPECT_EQ(table.Map(), (ComMap{{ComNumber(1), ADAPTER_A}, {ComNumber(3), ADAPTER_B}}));
     EXPECT_EQ(table.PresentPortsText(), "COM1 = /dev/ttyUSB0 FTDI FT232R USB UART");
     EXPECT_FALSE(table.Refresh());
 

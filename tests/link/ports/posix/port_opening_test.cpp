@@ -52,7 +52,7 @@ TEST(SystemPortOpening, ANumberGivenToAnAdapterOpensItAfterARePlug) {
 
     std::vector<PortInfo> present;
     ComPortTable table = QuietTable(&present);
-    table.SetMap({{2, byId}});
+    table.SetMap({{ComNumber(2), byId}});
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener(&table);
     std::string error;
     std::unique_ptr<SerialPort> port = opener->Open(ComNumber(2), &error);
@@ -80,7 +80,7 @@ TEST(SystemPortOpening, AMissingDeviceListsThePortsThatArePresent) {
     adapter.description = "FTDI FT232R USB UART, serial A1B2C3 [0403:6001]";
     std::vector<PortInfo> present = {adapter};
     ComPortTable table = QuietTable(&present);
-    table.SetMap({{3, folder.File("usb-gone-if00-port0")}, {2, adapter.stableName}});
+    table.SetMap({{ComNumber(3), folder.File("usb-gone-if00-port0")}, {ComNumber(2), adapter.stableName}});
     const std::unique_ptr<PortOpener> opener = MakeSystemPortOpener(&table);
     std::string error;
     EXPECT_EQ(opener->Open(ComNumber(3), &error), nullptr);

@@ -8,13 +8,18 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PtyPair.h"
 #include "link/DevLink.h"
 #include "link/Replies.h"
+#include "link/ports/ComAssignment.h"
 #include "link/ports/ComPorts.h"
 #include "link/ports/SystemPorts.h"
+#include "support/ComNumberPrinting.h"
+#include "support/ScopedEnv.h"
 
 TEST(ComPortNames, EnvironmentMapsAPortElseTheSerialDevice) {
     unsetenv("VORNEL_COM3");
@@ -34,6 +39,27 @@ TEST(ComPortNames, EnvironmentMapsAPortElseTheSerialDevice) {
         ScopedEnv empty("VORNEL_COM3", "");
         EXPECT_EQ(ComDevicePath(ComNumber(3)), "/dev/ttyS2");
     }
+}
+
+TEST(ComPortNames, TheVariablesOfCom1ToCom16NameTheirDevices) {
+    EXPECT_EQ(ComVariableName(ComNumber(3)), "VORNEL_COM3");
+    EXPECT_EQ(ComVariableName(ComNumber(16)), "VORNEL_COM16");
+    EXPECT_EQ(ComVariableName(ComNumber(0)), "VORNEL_COM0");
+
+    // Every variable this test reads starts out unset, and is put back after it.
+    std::vector<std::string> names;
+    for (int n = 0; n <= 17; ++n) names.push_back("VORNEL_COM" + std::to_string(n));
+    std::vector<std::unique_ptr<ScopedEnv>> unset;
+    for (const std::string& name : names) unset.push_back(std::make_unique<ScopedEnv>(name.c_str(), nullptr));
+    EXPECT_TRUE(ComOverridesFromEnvironment().empty());
+
+    ScopedEnv first("VORNEL_COM1", "/dev/pts/4");
+    ScopedEnv last("VORNEL_COM16", "/tmp/vornel16");
+    ScopedEnv empty("VORNEL_COM5", "");
+    ScopedEnv below("VORNEL_COM0", "/dev/pts/0");
+    ScopedEnv above("VORNEL_COM17", "/dev/pts/17");
+    EXPECT_EQ(ComOverridesFromEnvironment(),
+              (ComOverrides{{ComNumber(1), "/dev/pts/4"}, {ComNumber(16), "/tmp/vornel16"}}));
 }
 
 TEST(SystemPortOpener, RefusesWhatIsNotASerialPort) {

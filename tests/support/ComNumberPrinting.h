@@ -1,0 +1,8 @@
+#pragma once
+// A COM number in a failed check reads "COM3", not as the bytes of its value.
+
+#include <ostream>
+
+#include "model/ComNumber.h"
+
+inline void PrintTo(ComNumber number, std::ostream* out) { *out << number.Name(); }
