@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameCount.h"
 #include "cli/CliArgs.h"
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
@@ -99,11 +100,7 @@ protected:
         return -1;  // never finished
     }
 
-    int CountFrames(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
+    int CountFrames(const std::string& prefix) const { return CountFramesStartingWith(sim, prefix); }
 
     SimUnit sim;
     SimPortOpener opener{sim};

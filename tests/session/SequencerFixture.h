@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameCount.h"
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
 #include "session/UnitCopy.h"
@@ -77,11 +78,7 @@ protected:
         if (!seq.Connect(ComNumber(1))) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
     }
-    int CountFrames(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
+    int CountFrames(const std::string& prefix) const { return CountFramesStartingWith(sim, prefix); }
 
     SimUnit sim;
     SimPortOpener opener{sim};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SequencerFixture.h"
+#include "support/FrameCount.h"
 #include "session/DebugSequencer.h"
 #include "session/UnitCopy.h"
 #include "link/DevLink.h"
@@ -51,11 +52,7 @@ protected:
         }
         return lines;
     }
-    int CountFrames(const std::string& prefix) const {
-        int n = 0;
-        for (const std::string& f : sim.FrameLog()) n += f.rfind(prefix, 0) == 0 ? 1 : 0;
-        return n;
-    }
+    int CountFrames(const std::string& prefix) const { return CountFramesStartingWith(sim, prefix); }
     bool RequestDone() const { return link.Pending() == 0 && link.State() == DEBUG_CYCLE_STATE; }
 
     SimUnit sim;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameCount.h"
 #include "link/DevLink.h"
 #include "session/TablePoller.h"
 #include "sim/SimPort.h"
@@ -29,11 +30,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
-    int CountFrames(const std::string& frame) const {
-        int n = 0;
-        for (const std::string& f : sim.FrameLog()) n += f == frame ? 1 : 0;
-        return n;
-    }
+    int CountFrames(const std::string& frame) const { return CountFramesEqualTo(sim, frame); }
 
     SimUnit sim;
     SimPortOpener opener{sim};
