@@ -67,7 +67,7 @@ std::vector<SessionEvent> SessionEventSource::TakeHeld() {
 }
 
 std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                                       const UnitCopy& unit) {
+                                                       const UnitCopy& unitCopy) {
     std::vector<SessionEvent> identified;
     if (outcome.cameOnline) m_online = true;
     if (outcome.runStarted == RunKind::FactoryReset) m_beforeReset = KnownUnit{m_unit, m_unitKnown};
@@ -84,7 +84,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         // handed back by a service window) is nothing new; asked again after a
         // fault while its identification is held, that one stands for both.
         if (!m_identified || otherUnit) {
-            m_deviceType = unit.live.device_type;
+            m_deviceType = unitCopy.live.device_type;
             if (m_holdIdentified && !m_unitKnown) {
                 m_held = true;
             } else {
@@ -95,14 +95,14 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
     }
     std::vector<SessionEvent> events;
     if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) {
-        TakeRecord(unit.params);
+        TakeRecord(unitCopy.params);
         ReleaseHeld(events);  // now with the unit's type and serial number
     }
     if (outcome.runFinished == RunKind::Read && m_readsLogged) events.push_back(Event(SessionEventKind::Read));
     if (outcome.runFinished == RunKind::Zero) {
         events.push_back(Event(SessionEventKind::ZeroShift)
                              .Tenths("old_offset_deg", state.zero.found)
-                             .Tenths("new_offset_deg", unit.zeroOffset));
+                             .Tenths("new_offset_deg", unitCopy.zeroOffset));
     }
     const RunKind cut = outcome.runAbandoned != RunKind::None ? outcome.runAbandoned : outcome.runRestarting;
     if (outcome.lineLost) {
