@@ -37,9 +37,9 @@ PlanCheck Refuse(PlanError error, std::string message) { return PlanCheck{error,
 // A table the unit could not drive an output from gives no expected current.
 PlanCheck ValidateTable(const CalParams& table) {
     if (table.no_of_points < MIN_POINTS || table.no_of_points > MAX_POINTS)
-        return Refuse(PlanError::TableUnusable, "The linearisation table holds " +
-                                                    std::to_string(table.no_of_points) +
-                                                    " points; a check needs a table of 2 to 20.");
+        return Refuse(PlanError::TableUnusable, "The linearisation table holds " + std::to_string(table.no_of_points) +
+                                                    " points; a check needs a table of " + std::to_string(MIN_POINTS) +
+                                                    " to " + std::to_string(MAX_POINTS) + ".");
     const int code = CheckTable(table);
     if (code != TABLE_OK) {
         std::string reason = CheckTableMessage(code);
@@ -57,8 +57,8 @@ PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams& table) {
     const int count = static_cast<int>(plan.points.size());
     if (count == 0) return Refuse(PlanError::NoPoints, "A check needs at least one test point.");
     if (count > CHECK_MAX_POINTS)
-        return Refuse(PlanError::TooManyPoints, "A check takes at most 21 test points; " + std::to_string(count) +
-                                                    " were given.");
+        return Refuse(PlanError::TooManyPoints, "A check takes at most " + std::to_string(CHECK_MAX_POINTS) +
+                                                    " test points; " + std::to_string(count) + " were given.");
     const TableSpan span = SpanOfTable(table);
     for (int i = 0; i < count; ++i) {
         const double value = plan.points[static_cast<std::size_t>(i)];
@@ -79,8 +79,8 @@ PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams& table) {
                 return Refuse(PlanError::PointsNotRising,
                               "Test points must run from the 0 % end of the span towards the 100 % end: point " +
                                   std::to_string(i + 1) + " (" + PointText(plan, table, value) +
-                                  ") is not past point " + std::to_string(i) + " (" +
-                                  PointText(plan, table, before) + ").");
+                                  ") is not past point " + std::to_string(i) + " (" + PointText(plan, table, before) +
+                                  ").");
         }
     }
     return PlanCheck{};

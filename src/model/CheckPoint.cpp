@@ -51,8 +51,7 @@ PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const P
     if (!std::isfinite(result.reference))
         return Unjudged(result, PointError::ReferenceNotANumber, "The reference value is not a number.");
     const double referenceCounts = std::round(result.reference * READING_COUNTS_PER_UNIT);
-    if (referenceCounts < std::numeric_limits<int16_t>::min() ||
-        referenceCounts > std::numeric_limits<int16_t>::max())
+    if (referenceCounts < std::numeric_limits<int16_t>::min() || referenceCounts > std::numeric_limits<int16_t>::max())
         return Unjudged(result, PointError::ReferenceOutsideRange,
                         "The reference value is beyond any reading the unit can give.");
     if (!std::isfinite(taken.reading))

@@ -35,9 +35,8 @@ void SettleRule::Reset() {
 }
 
 bool SettleRule::WithinBand() const {
-    const auto [low, high] = std::minmax_element(m_polls.begin(), m_polls.end(), [](const auto& a, const auto& b) {
-        return a.reading < b.reading;
-    });
+    const auto [low, high] = std::minmax_element(m_polls.begin(), m_polls.end(),
+                                                 [](const auto& a, const auto& b) { return a.reading < b.reading; });
     return high->reading - low->reading <= m_band * READING_COUNTS_PER_UNIT + BAND_SLACK_COUNTS;
 }
 

@@ -10,7 +10,7 @@
 #include "support/SampleRecords.h"
 
 inline CalParams MakeTable(const std::vector<uint16_t>& pos, const std::vector<int16_t>& reading,
-                            const std::vector<uint16_t>& current) {
+                           const std::vector<uint16_t>& current) {
     CalParams p = FactoryRecord();
     ClearPointsFrom(p, 0);
     p.no_of_points = static_cast<uint8_t>(pos.size());

@@ -44,8 +44,8 @@ CheckPlan UnitsPlan(std::vector<double> points) {
 }  // namespace
 
 TEST(CheckPlan, TheTablesTheChecksUseAreValidTables) {
-    for (const CalParams& table : {PlainTable(), SeamTable(), KinkTable(), FallingTable(), SeamKinkTable(),
-                                   OffsetTable()})
+    for (const CalParams& table :
+         {PlainTable(), SeamTable(), KinkTable(), FallingTable(), SeamKinkTable(), OffsetTable()})
         EXPECT_EQ(::CheckTable(table), TABLE_OK);
 }
 
@@ -94,7 +94,8 @@ TEST(CheckPlan, FallingAddsTheSamePointsBackDownWithoutTheTopOneAgain) {
 
 TEST(CheckPlan, PointsInGaugeUnitsKeepTheirValueAndGetTheirPercentage) {
     // 20..120 bar: 30 bar is 10 %, 120 bar 100 %.
-    ExpectTargets(Targets(UnitsPlan({20, 30, 120}), OffsetTable()), {{20, 0, false}, {30, 10, false}, {120, 100, false}});
+    ExpectTargets(Targets(UnitsPlan({20, 30, 120}), OffsetTable()),
+                  {{20, 0, false}, {30, 10, false}, {120, 100, false}});
     // Falling 100..0 bar: from the 0 % end the units go down; 60 bar is 40 %.
     const CheckPlan falling = UnitsPlan({100, 60, 20});
     EXPECT_EQ(ValidatePlan(falling, FallingTable()).error, PlanError::None);
@@ -156,14 +157,16 @@ TEST(CheckPlan, RefusesWhatCannotBeCheckedWithAClearMessage) {
          PlanError::TooManyPoints, "A check takes at most 21 test points; 22 were given."},
         {"NaN point", [nan](CheckPlan& p, CalParams&) { p.points[2] = nan; }, PlanError::PointNotANumber,
          "Test point 3 is not a number."},
-        {"infinite point",
-         [](CheckPlan& p, CalParams&) { p.points[4] = std::numeric_limits<double>::infinity(); },
+        {"infinite point", [](CheckPlan& p, CalParams&) { p.points[4] = std::numeric_limits<double>::infinity(); },
          PlanError::PointNotANumber, "Test point 5 is not a number."},
         {"over 100 %", [](CheckPlan& p, CalParams&) { p.points[4] = 100.5; }, PlanError::PercentOutOfRange,
          "Test point 5 (100.5 %) is outside 0 to 100 % of the span."},
         {"below 0 %", [](CheckPlan& p, CalParams&) { p.points[0] = -1; }, PlanError::PercentOutOfRange,
          "Test point 1 (-1 %) is outside 0 to 100 % of the span."},
-        {"units outside the span", [](CheckPlan& p, CalParams&) { p = UnitsPlan({20, 50, 130}); },
+        {"units outside the span",
+         [](CheckPlan& p, CalParams&) {
+             p = UnitsPlan({20, 50, 130});
+         },
          PlanError::PointOutsideSpan, "Test point 3 (130 bar) is outside the span, 0 bar to 100 bar."},
         {"units outside a falling span",
          [](CheckPlan& p, CalParams& t) {
@@ -177,10 +180,18 @@ TEST(CheckPlan, RefusesWhatCannotBeCheckedWithAClearMessage) {
              SetText(t.units, "");
          },
          PlanError::PointOutsideSpan, "Test point 1 (101 units) is outside the span, 0 units to 100 units."},
-        {"percent not rising", [](CheckPlan& p, CalParams&) { p.points = {0, 50, 40}; }, PlanError::PointsNotRising,
+        {"percent not rising",
+         [](CheckPlan& p, CalParams&) {
+             p.points = {0, 50, 40};
+         },
+         PlanError::PointsNotRising,
          "Test points must run from the 0 % end of the span towards the 100 % end: point 3 (40 %) is not past "
          "point 2 (50 %)."},
-        {"a repeated point", [](CheckPlan& p, CalParams&) { p.points = {25, 25}; }, PlanError::PointsNotRising,
+        {"a repeated point",
+         [](CheckPlan& p, CalParams&) {
+             p.points = {25, 25};
+         },
+         PlanError::PointsNotRising,
          "Test points must run from the 0 % end of the span towards the 100 % end: point 2 (25 %) is not past "
          "point 1 (25 %)."},
         {"units rising on a falling table",
@@ -203,10 +214,21 @@ TEST(CheckPlan, RefusesWhatCannotBeCheckedWithAClearMessage) {
         {"zero settle time", [](CheckPlan& p, CalParams&) { p.settleMs = 0; }, PlanError::SettleTimeNotPositive,
          "The settle time must be above 0 s."},
         {"table without a span",
-         [](CheckPlan&, CalParams& t) { t = MakeTable({1900, 3500}, {500, 500}, {512, 2560}); },
+         [](CheckPlan&, CalParams& t) {
+             t = MakeTable({1900, 3500}, {500, 500}, {512, 2560});
+         },
          PlanError::TableUnusable,
          "The linearisation table cannot be checked against: Gauge radings can have positive or negative trend "
          "only!! Please, check the data"},
+        // The tool's 180.0 deg, where its angles start (the unit's own 0.0 deg).
+        {"table across 180.0 deg",
+         [](CheckPlan&, CalParams& t) {
+             t = MakeTable({1500, 2100}, {0, 1000}, {512, 2560});
+         },
+         PlanError::TableUnusable,
+         "The linearisation table cannot be checked against: FS must be within one revolution (pointer position 0% "
+         "FS and 100% must be within 180.0deg and 179.9deg)!! Zero point cal may be wrong. Do the zero "
+         "calibration!"},
         {"table with a point count of 0", [](CheckPlan&, CalParams& t) { t.no_of_points = 0; },
          PlanError::TableUnusable, "The linearisation table holds 0 points; a check needs a table of 2 to 20."},
         {"table with a point count of 21", [](CheckPlan&, CalParams& t) { t.no_of_points = 21; },

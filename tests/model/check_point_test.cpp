@@ -130,8 +130,8 @@ TEST(CheckPoint, ErrorsInPercentOfSpanAgainstTheTolerances) {
         // = 1363.5, 1363 on from 225.0 deg; 512 + 1363 * 2048 / 2700 = 1545.87, 1546).
         {"reference 50.5 bar", Taken(50, 50.5, 1546 / 128.0, std::nullopt, 50.5), Plan(), 0.0, 0.0, true, true},
         // 49.9 bar: 2700 * 499 / 1000 = 1347.3, 1347; 512 + 1347 * 2048 / 2700 = 1533.72, 1534.
-        {"reference 49.9 bar, reading 50.5", Taken(50, 50.5, 1534 / 128.0, std::nullopt, 49.9), Plan(), 0.6, 0.0,
-         false, true},
+        {"reference 49.9 bar, reading 50.5", Taken(50, 50.5, 1534 / 128.0, std::nullopt, 49.9), Plan(), 0.6, 0.0, false,
+         true},
     };
     for (const Case& c : cases) {
         const PointResult r = EvaluatePoint(SeamTable(), c.plan, c.taken);

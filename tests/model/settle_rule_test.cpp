@@ -50,8 +50,8 @@ TEST(SettleRule, NoiseInsideTheBandSettlesAfterTheTime) {
 // again there and ends 2 s later, at 3600 ms, on the new value alone.
 TEST(SettleRule, AStepRestartsTheWait) {
     SettleRule rule(0.1, 2000);
-    std::vector<int16_t> readings(16, 500);          // 0 .. 1500 ms
-    readings.insert(readings.end(), 21, 510);        // 1600 .. 3600 ms
+    std::vector<int16_t> readings(16, 500);    // 0 .. 1500 ms
+    readings.insert(readings.end(), 21, 510);  // 1600 .. 3600 ms
     const std::vector<int64_t> steadyAt = FeedRun(rule, 0, 100, readings);
     EXPECT_EQ(steadyAt, (std::vector<int64_t>{3600}));
     EXPECT_EQ(rule.Polls().front().ms, 1600);
@@ -98,8 +98,8 @@ TEST(SettleRule, ASpikeOutsideTheBandRestartsFromThePollsAfterIt) {
 TEST(SettleRule, MedianOfAnEvenRunAcrossZeroDegrees) {
     SettleRule rule(0.1, 2000);
     const std::vector<CheckPoll> polls = {
-        {3598, 500, 1530, 0},    {3599, 501, 1540, 400},  {0, 500, 1535, 800},
-        {1, 501, 1545, 1200},    {3599, 501, 1520, 1600}, {0, 500, 1550, 2000},
+        {3598, 500, 1530, 0}, {3599, 501, 1540, 400},  {0, 500, 1535, 800},
+        {1, 501, 1545, 1200}, {3599, 501, 1520, 1600}, {0, 500, 1550, 2000},
     };
     for (const CheckPoll& p : polls) rule.Feed(p);
     ASSERT_TRUE(rule.Steady());
