@@ -1,5 +1,6 @@
 #include "model/CheckPlan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/Angles.h"
@@ -67,12 +68,16 @@ PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams& table) {
         if (plan.scale == PointScale::PercentOfSpan && (value < 0.0 || value > 100.0))
             return Refuse(PlanError::PercentOutOfRange,
                           name + " (" + PointText(plan, table, value) + ") is outside 0 to 100 % of the span.");
-        const double percent = PercentOf(plan, span, value);
-        if (plan.scale == PointScale::GaugeUnits && (percent < 0.0 || percent > 100.0))
+        // Units are held against the span's ends themselves: a percentage made
+        // from an end can miss 100 by the last bit.
+        const bool outside = value < std::min(span.reading0, span.reading100) ||
+                             value > std::max(span.reading0, span.reading100);
+        if (plan.scale == PointScale::GaugeUnits && outside)
             return Refuse(PlanError::PointOutsideSpan, name + " (" + PointText(plan, table, value) +
                                                            ") is outside the span, " +
                                                            PointText(plan, table, span.reading0) + " to " +
                                                            PointText(plan, table, span.reading100) + ".");
+        const double percent = PercentOf(plan, span, value);
         if (i > 0) {
             const double before = plan.points[static_cast<std::size_t>(i - 1)];
             if (percent <= PercentOf(plan, span, before))
@@ -113,7 +118,8 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
     const TableSpan span = SpanOfTable(table);
     std::vector<CheckTarget> rising;
     for (double value : plan.points) {
-        const double percent = PercentOf(plan, span, value);
+        // An end given in units can come out a hair past 0 or 100 %.
+        const double percent = std::clamp(PercentOf(plan, span, value), 0.0, 100.0);
         const double target = plan.scale == PointScale::GaugeUnits ? value : PercentToReading(span, value);
         rising.push_back(CheckTarget{target, percent, false});
     }

@@ -258,4 +258,11 @@ TEST(CheckPlan, TheLimitsThemselvesAreTaken) {
     EXPECT_EQ(ValidatePlan(plan, SeamTable()).error, PlanError::None);
     EXPECT_EQ(ValidatePlan(UnitsPlan({0, 100}), SeamTable()).error, PlanError::None);
     EXPECT_EQ(ValidatePlan(UnitsPlan({100, 0}), FallingTable()).error, PlanError::None);
+    // 1.5 to 4.4 bar: (4.4 - 1.5) * 100 / (4.4 - 1.5) is a hair above 100 in
+    // doubles, yet 4.4 bar is the span's own end.
+    const CalParams narrow = MakeTable({1900, 3500}, {15, 44}, {512, 2560});
+    EXPECT_EQ(ValidatePlan(UnitsPlan({1.5, 3, 4.4}), narrow).error, PlanError::None);
+    EXPECT_EQ(PlanTargets(UnitsPlan({1.5, 3, 4.4}), narrow).back().percent, 100.0);
+    EXPECT_EQ(ValidatePlan(UnitsPlan({1.5, 4.41}), narrow).error, PlanError::PointOutsideSpan);
+    EXPECT_EQ(ValidatePlan(UnitsPlan({1.49, 4.4}), narrow).error, PlanError::PointOutsideSpan);
 }
