@@ -10,6 +10,9 @@
 #include <string_view>
 
 constexpr int MAX_POINTS = 20;
+// The counts of a displayed unit: readings in tenths, currents in 1/128 mA.
+constexpr double READING_COUNTS_PER_UNIT = 10.0;
+constexpr double CURRENT_COUNTS_PER_MA = 128.0;
 constexpr uint16_t NOT_SET_16 = 0xFFFF;
 constexpr uint8_t NOT_SET_8 = 0xFF;
 constexpr int16_t NOT_SET_READING = -1;

@@ -1,0 +1,139 @@
+#include "model/CheckPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/Angles.h"
+#include "model/LinTable.h"
+#include "model/NumericText.h"
+#include "model/TableSpan.h"
+
+namespace {
+
+// A number as a message shows it: up to four decimals, no trailing zeros.
+std::string NumberText(double value) {
+    std::string text = FormatFixed(value, 4);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
+std::string UnitsText(const CalParams& table) {
+    const std::string units = TextOf(table.units);
+    return units.empty() ? "units" : units;
+}
+
+std::string PointText(const CheckPlan& plan, const CalParams& table, double value) {
+    return NumberText(value) + (plan.scale == PointScale::PercentOfSpan ? " %" : " " + UnitsText(table));
+}
+
+double PercentOf(const CheckPlan& plan, const TableSpan& span, double value) {
+    return plan.scale == PointScale::PercentOfSpan ? value : ReadingToPercent(span, value);
+}
+
+PlanCheck Refuse(PlanError error, std::string message) { return PlanCheck{error, std::move(message)}; }
+
+// A table the unit could not drive an output from gives no expected current.
+PlanCheck ValidateTable(const CalParams& table) {
+    if (table.no_of_points < MIN_POINTS || table.no_of_points > MAX_POINTS)
+        return Refuse(PlanError::TableUnusable, "The linearisation table holds " + std::to_string(table.no_of_points) +
+                                                    " points; a check needs a table of " + std::to_string(MIN_POINTS) +
+                                                    " to " + std::to_string(MAX_POINTS) + ".");
+    const int code = CheckTable(table);
+    if (code != TABLE_OK) {
+        std::string reason = CheckTableMessage(code);
+        for (char& c : reason)
+            if (c == '\n') c = ' ';
+        return Refuse(PlanError::TableUnusable, "The linearisation table cannot be checked against: " + reason);
+    }
+    if (PosToCurrent(table, table.point_pos[0]) == NO_CURRENT)
+        return Refuse(PlanError::TableUnusable,
+                      "The linearisation table cannot be checked against: a point has no position or no current.");
+    return PlanCheck{};
+}
+
+PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams& table) {
+    const int count = static_cast<int>(plan.points.size());
+    if (count == 0) return Refuse(PlanError::NoPoints, "A check needs at least one test point.");
+    if (count > CHECK_MAX_POINTS)
+        return Refuse(PlanError::TooManyPoints, "A check takes at most " + std::to_string(CHECK_MAX_POINTS) +
+                                                    " test points; " + std::to_string(count) + " were given.");
+    const TableSpan span = SpanOfTable(table);
+    for (int i = 0; i < count; ++i) {
+        const double value = plan.points[static_cast<std::size_t>(i)];
+        const std::string name = "Test point " + std::to_string(i + 1);
+        if (!std::isfinite(value)) return Refuse(PlanError::PointNotANumber, name + " is not a number.");
+        if (plan.scale == PointScale::PercentOfSpan && (value < 0.0 || value > 100.0))
+            return Refuse(PlanError::PercentOutOfRange,
+                          name + " (" + PointText(plan, table, value) + ") is outside 0 to 100 % of the span.");
+        // Units are held against the span's ends themselves: a percentage made
+        // from an end can miss 100 by the last bit.
+        const bool outside = value < std::min(span.reading0, span.reading100) ||
+                             value > std::max(span.reading0, span.reading100);
+        if (plan.scale == PointScale::GaugeUnits && outside)
+            return Refuse(PlanError::PointOutsideSpan, name + " (" + PointText(plan, table, value) +
+                                                           ") is outside the span, " +
+                                                           PointText(plan, table, span.reading0) + " to " +
+                                                           PointText(plan, table, span.reading100) + ".");
+        const double percent = PercentOf(plan, span, value);
+        if (i > 0) {
+            const double before = plan.points[static_cast<std::size_t>(i - 1)];
+            if (percent <= PercentOf(plan, span, before))
+                return Refuse(PlanError::PointsNotRising,
+                              "Test points must run from the 0 % end of the span towards the 100 % end: point " +
+                                  std::to_string(i + 1) + " (" + PointText(plan, table, value) +
+                                  ") is not past point " + std::to_string(i) + " (" + PointText(plan, table, before) +
+                                  ").");
+        }
+    }
+    return PlanCheck{};
+}
+
+PlanCheck ValidateConditions(const CheckPlan& plan) {
+    // `!(x > 0)` also refuses a value that is not a number.
+    if (!(plan.readingTolerance > 0.0) || !std::isfinite(plan.readingTolerance))
+        return Refuse(PlanError::ReadingToleranceNotPositive,
+                      "The reading tolerance must be a number above 0 % of the span.");
+    if (!(plan.currentTolerance > 0.0) || !std::isfinite(plan.currentTolerance))
+        return Refuse(PlanError::CurrentToleranceNotPositive,
+                      "The current tolerance must be a number above 0 % of the current span.");
+    if (!(plan.settleBand > 0.0) || !std::isfinite(plan.settleBand))
+        return Refuse(PlanError::SettleBandNotPositive, "The settle band must be a number above 0 % of the span.");
+    if (plan.settleMs <= 0) return Refuse(PlanError::SettleTimeNotPositive, "The settle time must be above 0 s.");
+    return PlanCheck{};
+}
+
+}  // namespace
+
+PlanCheck ValidatePlan(const CheckPlan& plan, const CalParams& table) {
+    PlanCheck check = ValidateTable(table);
+    if (check.error == PlanError::None) check = ValidatePoints(plan, table);
+    if (check.error == PlanError::None) check = ValidateConditions(plan);
+    return check;
+}
+
+std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& table) {
+    const TableSpan span = SpanOfTable(table);
+    std::vector<CheckTarget> rising;
+    for (double value : plan.points) {
+        // An end given in units can come out a hair past 0 or 100 %.
+        const double percent = std::clamp(PercentOf(plan, span, value), 0.0, 100.0);
+        const double target = plan.scale == PointScale::GaugeUnits ? value : PercentToReading(span, value);
+        rising.push_back(CheckTarget{target, percent, false});
+    }
+    std::vector<CheckTarget> targets = rising;
+    if (plan.falling && rising.size() > 1) {
+        for (auto it = rising.rbegin() + 1; it != rising.rend(); ++it) {
+            CheckTarget down = *it;
+            down.descending = true;
+            targets.push_back(down);
+        }
+    }
+    return targets;
+}
+
+double SettleBandUnits(const CheckPlan& plan, const CalParams& table) {
+    return GaugeSpan(SpanOfTable(table)) * plan.settleBand / 100.0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What a measured check is to take: its test points across the gauge span,
+// rising and optionally back down again for hysteresis, the tolerances each
+// point is held against, whether an external meter measures the loop current,
+// and the rule by which the unit's reading counts as steady. A plain record;
+// ValidatePlan says what in it cannot be checked against a given table.
+
+#include <string>
+#include <vector>
+
+#include "model/CalParams.h"
+
+constexpr int CHECK_MAX_POINTS = 21;
+
+enum class PointScale {
+    PercentOfSpan,  // 0 at the 0 % FS reading, 100 at the 100 % FS reading
+    GaugeUnits,
+};
+
+struct CheckPlan {
+    std::vector<double> points{0.0, 25.0, 50.0, 75.0, 100.0};  // from the 0 % end towards the 100 % end
+    PointScale scale = PointScale::PercentOfSpan;
+    bool falling = false;           // then the same points back down, the top one not repeated
+    double readingTolerance = 0.5;  // +- % of the gauge span
+    double currentTolerance = 0.5;  // +- % of the table's current span
+    bool meter = false;             // the loop current is read on an external meter
+    double settleBand = 0.1;        // % of the gauge span the readings stay within
+    int settleMs = 2000;            // for this long
+};
+
+enum class PlanError {
+    None,
+    TableUnusable,
+    NoPoints,
+    TooManyPoints,
+    PointNotANumber,
+    PercentOutOfRange,
+    PointOutsideSpan,
+    PointsNotRising,
+    ReadingToleranceNotPositive,
+    CurrentToleranceNotPositive,
+    SettleBandNotPositive,
+    SettleTimeNotPositive,
+};
+
+struct PlanCheck {
+    PlanError error = PlanError::None;
+    std::string message;  // one line for the user; empty for None
+};
+
+// The first thing that keeps `plan` from being taken against `table`, or None.
+PlanCheck ValidatePlan(const CheckPlan& plan, const CalParams& table);
+
+// One point of the check in the order it is taken.
+struct CheckTarget {
+    double target = 0.0;   // gauge units
+    double percent = 0.0;  // of the span
+    bool descending = false;
+};
+
+// The points of a valid plan in the order they are taken: the rising points,
+// then (falling) the same ones back down without the top one again.
+std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& table);
+
+// The settle band in gauge units.
+double SettleBandUnits(const CheckPlan& plan, const CalParams& table);

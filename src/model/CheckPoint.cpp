@@ -1,0 +1,88 @@
+#include "model/CheckPoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/Angles.h"
+#include "model/TableSpan.h"
+
+namespace {
+
+// Errors far past any tolerance are held here before they become steps, so
+// that the conversion to a whole number stays defined.
+constexpr double ERROR_LIMIT = 1e12;
+
+long long ErrorSteps(double percent) {
+    return std::llround(std::clamp(percent, -ERROR_LIMIT, ERROR_LIMIT) * ERROR_STEPS_PER_PERCENT);
+}
+
+PointResult Unjudged(PointResult result, PointError error, const char* message) {
+    result.error = error;
+    result.message = message;
+    return result;
+}
+
+}  // namespace
+
+uint16_t ExpectedCurrentCount(const CalParams& table, int16_t reading) {
+    const uint16_t pos = ReadingToPos(table, reading);
+    if (pos == NO_POSITION) return NO_CURRENT;
+    return PosToCurrent(table, pos);
+}
+
+double RoundedError(double percent) { return static_cast<double>(ErrorSteps(percent)) / ERROR_STEPS_PER_PERCENT; }
+
+bool WithinTolerance(double error, double tolerance) {
+    const long long steps = ErrorSteps(error);
+    return (steps < 0 ? -steps : steps) <= ErrorSteps(tolerance);
+}
+
+PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const PointTaken& taken) {
+    PointResult result;
+    result.target = taken.target;
+    result.position = taken.position;
+    result.reference = taken.reference.value_or(taken.target);
+    result.expectedReading = result.reference;
+    result.reading = taken.reading;
+    result.reportedCurrent = taken.reportedCurrent;
+    result.meterUsed = plan.meter;
+
+    if (!std::isfinite(result.reference))
+        return Unjudged(result, PointError::ReferenceNotANumber, "The reference value is not a number.");
+    const double referenceCounts = std::round(result.reference * READING_COUNTS_PER_UNIT);
+    if (referenceCounts < std::numeric_limits<int16_t>::min() || referenceCounts > std::numeric_limits<int16_t>::max())
+        return Unjudged(result, PointError::ReferenceOutsideRange,
+                        "The reference value is beyond any reading the unit can give.");
+    if (!std::isfinite(taken.reading))
+        return Unjudged(result, PointError::ReadingNotANumber, "The unit gave no reading at this point.");
+    if (!std::isfinite(taken.reportedCurrent))
+        return Unjudged(result, PointError::CurrentNotANumber, "The unit reported no output current at this point.");
+    if (plan.meter && !(taken.meterCurrent && std::isfinite(*taken.meterCurrent)))
+        return Unjudged(result, PointError::MeterMissing, "The meter's current is missing for this point.");
+
+    const TableSpan span = SpanOfTable(table);
+    const double gaugeSpan = GaugeSpan(span);
+    const double currentSpan = CurrentSpan(span);
+    const uint16_t expected = ExpectedCurrentCount(table, static_cast<int16_t>(referenceCounts));
+    if (expected == NO_CURRENT || gaugeSpan == 0.0 || currentSpan == 0.0)
+        return Unjudged(result, PointError::TableUnusable,
+                        "The linearisation table gives no output current for the reference.");
+    result.expectedCurrent = expected / CURRENT_COUNTS_PER_MA;
+    result.measuredCurrent = plan.meter ? *taken.meterCurrent : taken.reportedCurrent;
+
+    const double readingError = (result.reading - result.expectedReading) * 100.0 / gaugeSpan;
+    const double currentError = (result.measuredCurrent - result.expectedCurrent) * 100.0 / currentSpan;
+    result.readingError = RoundedError(readingError);
+    result.currentError = RoundedError(currentError);
+    result.readingPasses = WithinTolerance(readingError, plan.readingTolerance);
+    result.currentPasses = WithinTolerance(currentError, plan.currentTolerance);
+    result.passes = result.readingPasses && result.currentPasses;
+    return result;
+}
+
+bool CheckPasses(const std::vector<PointResult>& points) {
+    if (points.empty()) return false;
+    return std::all_of(points.begin(), points.end(),
+                       [](const PointResult& p) { return p.error == PointError::None && p.passes; });
+}

@@ -1,0 +1,75 @@
+#pragma once
+// One test point of a measured check judged: what the reference showed, what
+// the unit made of it (its reading and the current it reported, the medians
+// of the settled polls), and, with an external meter, the current the meter
+// read. The expected reading is the reference; the expected current is the
+// one the unit drives at the position its table gives for the reference
+// (ReadingToPos, then PosToCurrent, as the form and the unit compute them).
+//
+// Errors are kept to 0.0001 % of their span and compared with the tolerance
+// in those steps, as whole numbers: an error exactly at the tolerance passes,
+// whatever the last bit of the division that made it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/CalParams.h"
+#include "model/CheckPlan.h"
+
+constexpr double ERROR_STEPS_PER_PERCENT = 10000.0;
+
+struct PointTaken {
+    double target = 0.0;                 // gauge units
+    std::optional<double> reference;     // what the reference shows; none: the target
+    double position = 0.0;               // 0.1 deg, median of the settled polls
+    double reading = 0.0;                // gauge units, median of the settled polls
+    double reportedCurrent = 0.0;        // mA, median of the settled polls
+    std::optional<double> meterCurrent;  // mA, typed from the external meter
+};
+
+enum class PointError {
+    None,
+    ReferenceNotANumber,
+    ReferenceOutsideRange,
+    ReadingNotANumber,
+    CurrentNotANumber,
+    MeterMissing,
+    TableUnusable,
+};
+
+struct PointResult {
+    PointError error = PointError::None;
+    std::string message;  // why the point has no verdict; empty when it has one
+
+    double target = 0.0;  // gauge units
+    double position = 0.0;
+    double reference = 0.0;        // gauge units
+    double expectedReading = 0.0;  // gauge units
+    double expectedCurrent = 0.0;  // mA
+    double reading = 0.0;          // gauge units
+    double reportedCurrent = 0.0;  // mA, as the unit reported it
+    bool meterUsed = false;
+    double measuredCurrent = 0.0;  // mA: the meter's when one is used, else the reported one
+    double readingError = 0.0;     // % of the gauge span, reading - expected, to 0.0001
+    double currentError = 0.0;     // % of the current span, measured - expected, to 0.0001
+    bool readingPasses = false;
+    bool currentPasses = false;
+    bool passes = false;
+};
+
+// The output current (1/128 mA) the table assigns to a reading (0.1 unit), or
+// NO_CURRENT when the table cannot drive one.
+uint16_t ExpectedCurrentCount(const CalParams& table, int16_t reading);
+
+// Judges one taken point against `table` with `plan`'s tolerances and meter.
+PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const PointTaken& taken);
+
+// An error in % rounded to the steps it is kept in.
+double RoundedError(double percent);
+// True when `error` (in %) lies within +- `tolerance` (in %), both in 0.0001 % steps.
+bool WithinTolerance(double error, double tolerance);
+
+// The check's overall verdict: every point judged and passing (and at least one).
+bool CheckPasses(const std::vector<PointResult>& points);
