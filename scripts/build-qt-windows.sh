@@ -82,11 +82,13 @@ replace_text() {
   FROM="$from" TO="$to" perl -0pi -e 's/\Q$ENV{FROM}\E/$ENV{TO}/g' "$file"
 }
 
-# The two changes Debian's source needs to build for Windows:
+# The changes Debian's source needs to build for Windows as cut here:
 # - its +dfsg tarball has no wintab.h, so tablet input is left out of the
 #   Windows platform plugin (turning the public tabletevent feature off
 #   instead would rebuild most of Gui);
-# - with OpenGL off, the Windows window still asks for a dynamic OpenGL.
+# - with OpenGL off, the Windows window still asks for a dynamic OpenGL;
+# - the Windows plugin makes the DirectWrite font database whenever DirectWrite
+#   3 is there, but Gui builds it only with Direct2D, which is left out.
 patch_source() {
   local source="$1" windows="$1/src/plugins/platforms/windows" file
   local tablet_files=()
@@ -102,6 +104,8 @@ patch_source() {
     replace_text "$file" 'CONDITION QT_FEATURE_tabletevent' 'CONDITION OFF'
   done
   replace_text "$windows/qwindowswindow.cpp" 'QT_CONFIG(dynamicgl)' '0'
+  replace_text "$source/src/gui/CMakeLists.txt" 'CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND' \
+    'CONDITION QT_FEATURE_directwrite AND'
 }
 
 # What the window needs and no more (each cut's saving is listed in README).

@@ -45,14 +45,15 @@ EOF
 # FAKE_QT_MISSING.
 standin dpkg-source <<'EOF'
 dest="$4"
-mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d"
+mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d" "$dest/src/gui"
 w="$dest/src/plugins/platforms/windows"
 echo '#if QT_CONFIG(tabletevent)' >"$w/qwindowscontext.cpp"
 echo '#if QT_CONFIG(tabletevent) // pen' >"$w/qwindowsintegration.cpp"
 printf 'qt_internal_extend_target(P CONDITION QT_FEATURE_tabletevent\n' >"$w/CMakeLists.txt"
 printf 'qt_internal_extend_target(D CONDITION QT_FEATURE_tabletevent\n' >"$dest/src/plugins/platforms/direct2d/CMakeLists.txt"
 echo '#if QT_CONFIG(dynamicgl)' >"$w/qwindowswindow.cpp"
-[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/*
+echo 'qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND WIN32' >"$dest/src/gui/CMakeLists.txt"
+[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/* "$dest/src/gui"/*
 EOF
 standin cmake <<'EOF'
 case "$1" in
@@ -146,8 +147,9 @@ rm -rf "$cache"
 rm "$work/apt/sources.list.d/vornel-deb-src.sources"
 cp "$work/apt/sources.list.d/debian.sources" "$work/debian.sources"
 sed -i 's/^Types: deb$/Types: deb deb-src/' "$work/apt/sources.list.d/debian.sources"
-for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)'; do
-  if [ "$missing" = 'QT_CONFIG(dynamicgl)' ]; then
+for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)' \
+  'CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND'; do
+  if [ "$missing" = 'QT_CONFIG(dynamicgl)' ]; then  # the last ones with the entry in sources.list
     cp "$work/debian.sources" "$work/apt/sources.list.d/debian.sources"
     echo "deb-src http://example.org/debian $codename main" >"$work/apt/sources.list"
   fi
@@ -177,6 +179,19 @@ status=$?
   grep -qF "plugins/platforms/qoffscreen.dll was not installed" "$work/err" || fail "a plugin not installed: $(cat "$work/err")"
 [ ! -e "$prefix/.complete" ] || fail "a plugin not installed: stamp written"
 [ -d "$cache/scratch/$key/build" ] || fail "the build folder is not kept for a re-run after a failure"
+# What the kept folder shows: the project's compilers, the source as changed.
+grep -qx "set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)" "$cache/scratch/$key/toolchain.cmake" &&
+  grep -qx "set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)" "$cache/scratch/$key/toolchain.cmake" ||
+  fail "the toolchain: $(cat "$cache/scratch/$key/toolchain.cmake")"
+changed="$cache/scratch/$key/source/src"
+[ "$(cat "$changed/plugins/platforms/windows/qwindowscontext.cpp" "$changed/plugins/platforms/windows/qwindowsintegration.cpp" \
+  "$changed/plugins/platforms/windows/qwindowswindow.cpp" "$changed/plugins/platforms/windows/CMakeLists.txt" \
+  "$changed/plugins/platforms/direct2d/CMakeLists.txt" "$changed/gui/CMakeLists.txt")" = "#if 0
+#if 0 // pen
+#if 0
+qt_internal_extend_target(P CONDITION OFF
+qt_internal_extend_target(D CONDITION OFF
+qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite AND WIN32" ] || fail "the source as changed: $(cat "$changed"/*/CMakeLists.txt)"
 
 if [ "$failures" -eq 0 ]; then
   echo "build-qt-windows.sh: cache key, steps, stamp and failures"
