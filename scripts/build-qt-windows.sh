@@ -75,7 +75,7 @@ cache_key() {
 # saying what was not found, when FILE does not hold FROM.
 replace_text() {
   local file="$1" from="$2" to="$3"
-  if ! [ -f "$file" ] || ! grep -qF -- "$from" "$file"; then
+  if ! [ -f "$file" ] || ! FROM="$from" perl -0ne 'exit(index($_, $ENV{FROM}) < 0)' "$file"; then
     echo "build-qt-windows: '$from' not found in $file: this Qt source differs from the one the patches were made for" >&2
     return 1
   fi
@@ -87,8 +87,9 @@ replace_text() {
 #   Windows platform plugin (turning the public tabletevent feature off
 #   instead would rebuild most of Gui);
 # - with OpenGL off, the Windows window still asks for a dynamic OpenGL;
-# - the Windows plugin makes the DirectWrite font database whenever DirectWrite
-#   3 is there, but Gui builds it only with Direct2D, which is left out.
+# - the Windows plugin offers the DirectWrite font database (an option, not
+#   the default) whenever DirectWrite 3 is there, but Gui builds it only with
+#   Direct2D, which is left out.
 patch_source() {
   local source="$1" windows="$1/src/plugins/platforms/windows" file
   local tablet_files=()
@@ -104,8 +105,8 @@ patch_source() {
     replace_text "$file" 'CONDITION QT_FEATURE_tabletevent' 'CONDITION OFF'
   done
   replace_text "$windows/qwindowswindow.cpp" 'QT_CONFIG(dynamicgl)' '0'
-  replace_text "$source/src/gui/CMakeLists.txt" 'CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND' \
-    'CONDITION QT_FEATURE_directwrite AND'
+  replace_text "$windows/qwindowsintegration.cpp" $'#if QT_CONFIG(directwrite3)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)' \
+    $'#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)'
 }
 
 # What the window needs and no more (each cut's saving is listed in README).

@@ -45,15 +45,15 @@ EOF
 # FAKE_QT_MISSING.
 standin dpkg-source <<'EOF'
 dest="$4"
-mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d" "$dest/src/gui"
+mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d"
 w="$dest/src/plugins/platforms/windows"
 echo '#if QT_CONFIG(tabletevent)' >"$w/qwindowscontext.cpp"
-echo '#if QT_CONFIG(tabletevent) // pen' >"$w/qwindowsintegration.cpp"
+printf '#if QT_CONFIG(tabletevent) // pen\n#if QT_CONFIG(directwrite3)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)\n' \
+  >"$w/qwindowsintegration.cpp"
 printf 'qt_internal_extend_target(P CONDITION QT_FEATURE_tabletevent\n' >"$w/CMakeLists.txt"
 printf 'qt_internal_extend_target(D CONDITION QT_FEATURE_tabletevent\n' >"$dest/src/plugins/platforms/direct2d/CMakeLists.txt"
 echo '#if QT_CONFIG(dynamicgl)' >"$w/qwindowswindow.cpp"
-echo 'qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND WIN32' >"$dest/src/gui/CMakeLists.txt"
-[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/* "$dest/src/gui"/*
+[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/*
 EOF
 standin cmake <<'EOF'
 case "$1" in
@@ -147,8 +147,7 @@ rm -rf "$cache"
 rm "$work/apt/sources.list.d/vornel-deb-src.sources"
 cp "$work/apt/sources.list.d/debian.sources" "$work/debian.sources"
 sed -i 's/^Types: deb$/Types: deb deb-src/' "$work/apt/sources.list.d/debian.sources"
-for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)' \
-  'CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND'; do
+for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)' 'FontDatabaseDirectWrite'; do
   if [ "$missing" = 'QT_CONFIG(dynamicgl)' ]; then  # the last ones with the entry in sources.list
     cp "$work/debian.sources" "$work/apt/sources.list.d/debian.sources"
     echo "deb-src http://example.org/debian $codename main" >"$work/apt/sources.list"
@@ -156,7 +155,8 @@ for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_C
   FAKE_QT_MISSING="$missing" run
   status=$?
   [ "$status" -ne 0 ] || fail "'$missing' missing: the run succeeded"
-  grep -qF "build-qt-windows: step 4/8 (patch the source) failed" "$work/err" && grep -qF "'$missing' not found in" "$work/err" ||
+  grep -qF "build-qt-windows: step 4/8 (patch the source) failed" "$work/err" && grep -qF -- "$missing" "$work/err" &&
+    grep -qF "' not found in $cache/scratch/$key/source/src/plugins/platforms/" "$work/err" ||
     fail "'$missing' missing: $(cat "$work/err")"
   ! grep -q "^cmake" "$work/calls" || fail "'$missing' missing: configured anyway"
   ! grep -q "^apt-get update" "$work/calls" || fail "apt-get update with a deb-src entry there"
@@ -186,12 +186,13 @@ grep -qx "set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)" "$cache/scratch/
 changed="$cache/scratch/$key/source/src"
 [ "$(cat "$changed/plugins/platforms/windows/qwindowscontext.cpp" "$changed/plugins/platforms/windows/qwindowsintegration.cpp" \
   "$changed/plugins/platforms/windows/qwindowswindow.cpp" "$changed/plugins/platforms/windows/CMakeLists.txt" \
-  "$changed/plugins/platforms/direct2d/CMakeLists.txt" "$changed/gui/CMakeLists.txt")" = "#if 0
+  "$changed/plugins/platforms/direct2d/CMakeLists.txt")" = "#if 0
 #if 0 // pen
+#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)
+        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)
 #if 0
 qt_internal_extend_target(P CONDITION OFF
-qt_internal_extend_target(D CONDITION OFF
-qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite AND WIN32" ] || fail "the source as changed: $(cat "$changed"/*/CMakeLists.txt)"
+qt_internal_extend_target(D CONDITION OFF" ] || fail "the source as changed: $(cat "$changed"/plugins/platforms/*/*)"
 
 if [ "$failures" -eq 0 ]; then
   echo "build-qt-windows.sh: cache key, steps, stamp and failures"
