@@ -10,11 +10,8 @@ set -uo pipefail
 source="$1"
 script="$source/scripts/install-missing.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 work="$(mktemp -d)"
 holder=""

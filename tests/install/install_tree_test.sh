@@ -11,11 +11,8 @@ source="$2"
 version="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 for tool in desktop-file-validate appstreamcli man gzip od; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done

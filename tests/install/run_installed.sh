@@ -15,11 +15,8 @@ version="$2"
 home="$3"
 user="${4:-}"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 as_user=()
 if [ -n "$user" ]; then

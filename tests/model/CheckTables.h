@@ -9,16 +9,10 @@
 #include "model/CalParams.h"
 #include "support/SampleRecords.h"
 
+// A table in bar (see TableRecord).
 inline CalParams MakeTable(const std::vector<uint16_t>& pos, const std::vector<int16_t>& reading,
                            const std::vector<uint16_t>& current) {
-    CalParams p = FactoryRecord();
-    ClearPointsFrom(p, 0);
-    p.no_of_points = static_cast<uint8_t>(pos.size());
-    for (std::size_t i = 0; i < pos.size(); ++i) {
-        p.point_pos[i] = pos[i];
-        p.point_reading[i] = reading[i];
-        p.point_current[i] = current[i];
-    }
+    CalParams p = TableRecord(pos, reading, current);
     SetText(p.units, "bar");
     return p;
 }

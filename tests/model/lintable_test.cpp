@@ -29,19 +29,6 @@ public:
     std::vector<std::string> errors;
 };
 
-// A record with the given table (positions and readings in tenths, currents in 1/128 mA).
-CalParams Table(std::vector<uint16_t> pos, std::vector<int16_t> reading, std::vector<uint16_t> current) {
-    CalParams p = FactoryRecord();
-    ClearPointsFrom(p, 0);
-    p.no_of_points = static_cast<uint8_t>(pos.size());
-    for (std::size_t i = 0; i < pos.size(); ++i) {
-        p.point_pos[i] = pos[i];
-        p.point_reading[i] = reading[i];
-        p.point_current[i] = current[i];
-    }
-    return p;
-}
-
 class LinTableEditorTest : public ::testing::Test {
 protected:
     std::string Text(int row, TableColumn column) { return fields.Field(row, column).Text(); }
@@ -96,7 +83,7 @@ TEST_F(LinTableEditorTest, TwoToFivePointsSpacesEvenly) {
 }
 
 TEST_F(LinTableEditorTest, ShrinkingKeepsFirstAndOldLastPoint) {
-    editor.Load(Table({2250, 2925, 0, 675, 1350}, {0, 250, 500, 750, 1000}, {512, 1024, 1536, 2048, 2560}));
+    editor.Load(TableRecord({2250, 2925, 0, 675, 1350}, {0, 250, 500, 750, 1000}, {512, 1024, 1536, 2048, 2560}));
     Type(4, TableColumn::Reading, "90");  // an edit not yet in the record travels along
     dialogs.answers = {true};
     EXPECT_EQ(editor.OnPointsFocusLost("03"), "03");
@@ -192,7 +179,7 @@ TEST(CheckTable, CodesInOrder) {
         {"outputs falling", {100, 200, 300}, {0, 1, 2}, {2560, 1536, 512}, TABLE_OK},
     };
     for (const Case& c : cases) {
-        const int code = CheckTable(Table(c.pos, c.reading, c.current));
+        const int code = CheckTable(TableRecord(c.pos, c.reading, c.current));
         EXPECT_EQ(code, c.code) << c.what;
     }
 }
@@ -218,7 +205,7 @@ TEST(CheckTable, MessagesAreTheUnitTexts) {
 }
 
 TEST_F(LinTableEditorTest, OkRefusesWithMessageAndKeepsFields) {
-    editor.Load(Table({100, 200, 300}, {0, 500, 1000}, {512, 1536, 2560}));
+    editor.Load(TableRecord({100, 200, 300}, {0, 500, 1000}, {512, 1536, 2560}));
     fields.Field(1, TableColumn::Current).ClearText(true);
     EXPECT_FALSE(editor.OnOk());
     ASSERT_EQ(dialogs.errors.size(), 1u);
@@ -246,7 +233,7 @@ TEST_F(LinTableEditorTest, FieldsToRecordTruncates) {
 }
 
 TEST_F(LinTableEditorTest, RecalculateMakesOutputsLinearInReadings) {
-    editor.Load(Table({100, 200, 300, 400}, {100, 200, 600, 1100}, {512, 1024, 1536, 2560}));
+    editor.Load(TableRecord({100, 200, 300, 400}, {100, 200, 600, 1100}, {512, 1024, 1536, 2560}));
     dialogs.answers = {true};
     editor.OnRecalculate();
     EXPECT_EQ(dialogs.questions, std::vector<std::string>{LINTAB_QUESTION_RECALCULATE});
@@ -268,7 +255,7 @@ TEST_F(LinTableEditorTest, RecalculateWithTwoPointsAsksNothing) {
 }
 
 TEST(RecalculateOutputs, NoSlopeChangesNothing) {
-    CalParams p = Table({100, 200, 300}, {500, 200, 500}, {512, 900, 2560});
+    CalParams p = TableRecord({100, 200, 300}, {500, 200, 500}, {512, 900, 2560});
     const CalParams before = p;
     EXPECT_FALSE(RecalculateOutputs(p));
     EXPECT_TRUE(SameParams(p, before));
@@ -276,14 +263,14 @@ TEST(RecalculateOutputs, NoSlopeChangesNothing) {
 
 TEST(RecalculateOutputs, HeldAtTheLastOutputOnEitherTrend) {
     // Rising outputs: a reading beyond the last one would give more than 20 mA.
-    CalParams rising = Table({100, 200, 300}, {0, 150, 100}, {512, 1000, 2560});
+    CalParams rising = TableRecord({100, 200, 300}, {0, 150, 100}, {512, 1000, 2560});
     EXPECT_TRUE(RecalculateOutputs(rising));
     EXPECT_EQ(rising.point_current[0], 512);
     EXPECT_EQ(rising.point_current[1], 2560);
     EXPECT_EQ(rising.point_current[2], 2560);
 
     // Falling outputs: the same reading would give less than the last output.
-    CalParams falling = Table({100, 200, 300, 400}, {0, 150, 50, 100}, {2560, 1000, 1000, 512});
+    CalParams falling = TableRecord({100, 200, 300, 400}, {0, 150, 50, 100}, {2560, 1000, 1000, 512});
     EXPECT_TRUE(RecalculateOutputs(falling));
     EXPECT_EQ(falling.point_current[0], 2560);
     EXPECT_EQ(falling.point_current[1], 512);   // 2560 - 2048 x 1.5 = -512, held at 512
@@ -291,7 +278,7 @@ TEST(RecalculateOutputs, HeldAtTheLastOutputOnEitherTrend) {
     EXPECT_EQ(falling.point_current[3], 512);
 
     // Rising outputs with a reading before the first: held at 0, never wrapped.
-    CalParams below = Table({100, 200, 300}, {0, -100, 100}, {512, 1000, 2560});
+    CalParams below = TableRecord({100, 200, 300}, {0, -100, 100}, {512, 1000, 2560});
     EXPECT_TRUE(RecalculateOutputs(below));
     EXPECT_EQ(below.point_current[1], 0);
 }

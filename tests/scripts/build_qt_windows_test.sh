@@ -10,11 +10,8 @@ set -uo pipefail
 source_dir="$1"
 script="$source_dir/scripts/build-qt-windows.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -9,11 +9,8 @@
 set -uo pipefail
 runner="$1/cmake/wine-run.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/checks.sh
+. "$(dirname "$0")/../support/checks.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

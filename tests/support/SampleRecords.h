@@ -2,12 +2,31 @@
 // The parameter records the suites build their cases from, each written once
 // here: tests start from one of them and change only what the case is about.
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "model/CalParams.h"
 
 // The unit as it leaves the factory.
 inline CalParams FactoryRecord() {
     CalParams p{};
     SetFactoryDefaults(p);
+    return p;
+}
+
+// The factory record with the given table in place of its own (positions and
+// readings in tenths, currents in 1/128 mA; one entry per point).
+inline CalParams TableRecord(const std::vector<uint16_t>& pos, const std::vector<int16_t>& reading,
+                             const std::vector<uint16_t>& current) {
+    CalParams p = FactoryRecord();
+    ClearPointsFrom(p, 0);
+    p.no_of_points = static_cast<uint8_t>(pos.size());
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        p.point_pos[i] = pos[i];
+        p.point_reading[i] = reading[i];
+        p.point_current[i] = current[i];
+    }
     return p;
 }
 
