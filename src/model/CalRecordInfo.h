@@ -9,6 +9,7 @@
 #include "model/AsFound.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
+#include "model/CheckRecord.h"
 
 // Where the as-left set comes from, and what is known about it.
 enum class AsLeftSource {
@@ -31,4 +32,5 @@ struct CalRecordInfo {
     std::string createdAt;  // local time the record is made
     std::string toolVersion;
     std::vector<std::string> notes;  // said in the document as they are, e.g. unwritten form changes
+    CheckRecords checks;             // the measured checks taken in the session; none: "no measured check"
 };

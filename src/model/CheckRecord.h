@@ -1,0 +1,31 @@
+#pragma once
+// One measured check as the record and the session log keep it: whether it was
+// taken as found (before the session's first write) or as left (after one),
+// when, with which plan (points, tolerances, settle rule, meter), and each
+// point's result in the order taken. A retaken point replaces the earlier one.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/CheckPlan.h"
+#include "model/CheckPoint.h"
+
+enum class CheckStage {
+    AsFound,  // before anything was written in the session
+    AsLeft,   // after a write
+};
+
+struct CheckRecord {
+    CheckStage stage = CheckStage::AsFound;
+    std::string takenAt;  // local time with its UTC offset, as the record's other times
+    CheckPlan plan;
+    std::vector<PointResult> points;
+    bool passes = false;  // CheckPasses(points)
+};
+
+// The checks a calibration record shows: none, one or both.
+struct CheckRecords {
+    std::optional<CheckRecord> asFound;
+    std::optional<CheckRecord> asLeft;
+};
