@@ -248,11 +248,12 @@ std::string CheckText(const ShownCheck& shown) {
 }
 
 // A check in HTML: its heading, its lines and its table, failing rows marked.
-std::string CheckHtml(const ShownCheck& shown) {
-    std::string out = "<h3>" + CheckHeading(shown.check) + "</h3>\n<table class=\"header\">\n";
+std::string CheckHtml(const ShownCheck& shown, bool newPage) {
+    std::string out = std::string(newPage ? "<h3 class=\"check\">" : "<h3>") + CheckHeading(shown.check) +
+                      "</h3>\n<table class=\"header\">\n";
     for (const auto& [label, text] : CheckLines(shown))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
-    out += "</table>\n<table class=\"values\" cellspacing=\"0\">\n<tr>";
+    out += "</table>\n<table class=\"values check\" cellspacing=\"0\">\n<tr>";
     const std::vector<std::string> columns = CheckColumns(shown.units);
     for (std::size_t c = 0; c < columns.size(); ++c)
         out += std::string("<th align=\"") + (c + 1 < columns.size() ? "right" : "left") + "\">" +
@@ -408,7 +409,9 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         "table.values th, table.values td { padding: 1px 6px; border-bottom: 1px solid #c8c8c8; }\n"
         "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n"
         "tr.differs td { background-color: #ffc8c8; font-weight: bold; }\n"
-        "tr.fails td { background-color: #ffc8c8; }\n</style>\n</head>\n<body>\n"
+        "tr.fails td { background-color: #ffc8c8; }\n"
+        "table.check th, table.check td { font-size: 7pt; padding: 1px 3px; }\n"
+        "h3.check { page-break-before: always; }\n</style>\n</head>\n<body>\n"
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
@@ -432,7 +435,9 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
                "</td></tr>\n";
     }
     out += "</table>\n";
-    for (const ShownCheck& shown : ShownChecks(info)) out += CheckHtml(shown);
+    // The checks start on a page of their own.
+    const std::vector<ShownCheck> checks = ShownChecks(info);
+    for (std::size_t i = 0; i < checks.size(); ++i) out += CheckHtml(checks[i], i == 0);
     out += "</body>\n</html>\n";
     return out;
 }

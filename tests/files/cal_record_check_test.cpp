@@ -123,7 +123,7 @@ TEST(CalRecordChecks, ARecordWithoutACheckSaysSo) {
 
 TEST(CalRecordChecks, TheHtmlHoldsTheSameTableWithFailingRowsMarked) {
     const std::string html = CalRecordHtml(InfoWith({AsFoundSample(), AsLeftSample()}));
-    EXPECT_NE(html.find("<h3>Measured check as found</h3>"), std::string::npos);
+    EXPECT_NE(html.find("<h3 class=\"check\">Measured check as found</h3>"), std::string::npos);
     EXPECT_NE(html.find("<h3>Measured check as left</h3>"), std::string::npos);
     EXPECT_NE(html.find("<tr><th align=\"left\">Verdict</th><td>FAIL (3 of 5 points pass)</td></tr>"),
               std::string::npos);
@@ -140,7 +140,7 @@ TEST(CalRecordChecks, TheHtmlHoldsTheSameTableWithFailingRowsMarked) {
          at = html.find("class=\"fails\"", at + 1))
         ++fails;
     EXPECT_EQ(fails, 2u);
-    EXPECT_LT(html.find("<h3>Measured check as found"), html.find("</body>"));
+    EXPECT_LT(html.find(">Measured check as found"), html.find("</body>"));
 }
 
 TEST(CalRecordChecks, TextsFromTheUserAndTheUnitAreEscaped) {
