@@ -224,6 +224,9 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--as-found needs the calibration file read saved");
             o->asFoundFile = value;
             recordOptionGiven = true;
+        } else if (arg == "--check") {
+            if (!takeValue() || value.empty()) return fail("--check needs a check file");
+            o->checkFiles.push_back(value);
         } else if (arg == "--output") {
             if (!takeValue() || value.empty()) return fail("-o needs a file name or - (standard output)");
             o->outputFile = value;
@@ -259,6 +262,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
+    if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
@@ -308,7 +312,7 @@ std::string CliUsage() {
            "                            first, or takes it from --file FILE.cal when given\n"
            "  factory-reset --yes       write the factory parameters to the unit, then read them\n"
            "                            back and compare (exit 8 on a difference)\n"
-           "  record --as-found FOUND.cal [--html] [-o OUT]\n"
+           "  record --as-found FOUND.cal [--check CHECK.json]... [--html] [-o OUT]\n"
            "                            write the calibration record: the unit's identity, the\n"
            "                            port, the time, the as-found set from FOUND.cal (saved\n"
            "                            by read when the unit came in) and the as-left set read\n"
@@ -316,7 +320,9 @@ std::string CliUsage() {
            "                            units, mA and s, changed fields marked; plain text, or\n"
            "                            HTML with --html; to OUT, or standard output (- or no\n"
            "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
-           "                            would repair it\n" +
+           "                            would repair it; --check adds a measured check's table\n"
+           "                            (at most one as found and one as left, the stage taken\n"
+           "                            from the file; a damaged check file: exit 6)\n" +
            PortsCommandHelp() +
            "  log [--serial SN]         print the session log: what this program and the window did\n"
            "                            to units, oldest first; --serial: one unit's history\n"

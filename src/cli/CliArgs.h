@@ -35,9 +35,10 @@ struct CliOptions {
     std::string zeroFile;  // zero --file: 0fs from this file instead of the unit
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
-    std::string asFoundFile;       // record --as-found: the file read saved when the unit came in
-    std::string outputFile = "-";  // record -o: where the record goes ("-": standard output)
-    bool html = false;             // record --html
+    std::string asFoundFile;              // record --as-found: the file read saved when the unit came in
+    std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
+    bool html = false;                    // record --html
+    std::vector<std::string> checkFiles;  // record --check: measured checks (one as found, one as left at most)
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "model/CalCompare.h"
 #include "cli/CheckReasons.h"
@@ -12,6 +14,7 @@
 #include "files/CalFile.h"
 #include "files/AbsolutePath.h"
 #include "files/CalRecord.h"
+#include "files/CheckFile.h"
 #include "session/LinkRequests.h"
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
@@ -85,6 +88,30 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
     return EXIT_OK;
 }
 
+bool CliSession::LoadChecks() {
+    std::vector<std::string> from(2);  // the file each stage came from
+    for (const std::string& path : m_options.checkFiles) {
+        CheckRecord check;
+        std::string error;
+        if (LoadCheckRecord(path, check, &error) != CheckFileResult::Ok) {
+            Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+            return false;
+        }
+        std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
+        std::string& first = from[check.stage == CheckStage::AsFound ? 0 : 1];
+        const std::string stage = check.stage == CheckStage::AsFound ? "as found" : "as left";
+        if (slot) {
+            Finish(EXIT_USAGE, "record: " + path + " holds a check " + stage + ", and so does " + first +
+                                   "; a record takes one check as found and one as left");
+            return false;
+        }
+        slot = std::move(check);
+        first = path;
+        m_session.LogFileLoaded(path);
+    }
+    return true;
+}
+
 int CliSession::Start() {
     if (FileOnStandardOutput() && m_console.outClosed) {
         Finish(EXIT_FILE, MSG_STANDARD_OUTPUT_CLOSED);
@@ -113,6 +140,7 @@ int CliSession::Start() {
         case CliCommand::Record: {
             // A file the load check would repair no longer says what the unit held.
             if (LoadFile(m_options.asFoundFile, m_record) != EXIT_OK) return m_exit;
+            if (!LoadChecks()) return m_exit;
             std::string error;
             if (!FileOnStandardOutput() && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
                 Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error));
@@ -403,6 +431,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.port = PortText(m_options);
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
+    info.checks = m_checks;
     const std::string foundSerial = TextOf(m_record.serial_no);
     const std::string unitSerial = TextOf(unit.serial_no);
     if (foundSerial != unitSerial) {

@@ -23,6 +23,7 @@
 #include "session/UnitSession.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
+#include "model/CheckRecord.h"
 
 struct CalDate {
     uint8_t day;    // 1..31
@@ -125,6 +126,8 @@ private:
     void SaveReadRecord(const CalParams& unit);
     // record: the as-found file and the unit's present memory into the output opened at Start.
     void WriteCalRecord(const CalParams& unit);
+    // record: the --check files, one check of each stage at most; false when the command has ended.
+    bool LoadChecks();
     // Writes a file's bytes to standard output or the output opened at Start.
     bool WriteOutput(const std::string& name, const std::string& bytes);
 
@@ -148,6 +151,7 @@ private:
     bool m_runDone = false;          // the requested run completed
     bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
+    CheckRecords m_checks;           // record: the measured checks from --check
     OutputFile m_output;             // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;

@@ -141,6 +141,9 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"log", "--serial="}, "--serial needs a serial number"},
         {{"log", "SN17"}, "unexpected argument 'SN17'"},
         {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log"},
+        {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
+        {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
+        {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
     };
     for (const Case& c : cases) {
         CliOptions o;
