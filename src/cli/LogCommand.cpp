@@ -8,12 +8,76 @@ namespace {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+bool IsCheckEvent(const SessionLogEntry& entry) {
+    return entry.event == "check-as-found" || entry.event == "check-as-left";
+}
+
+// A member's text as logged (a number's literal), "?" when missing.
+std::string Literal(const JsonValue& object, const char* key) {
+    const JsonValue* value = object.Member(key);
+    return value == nullptr || value->type == JsonType::Null ? "?" : value->text;
+}
+
+bool IsTrue(const JsonValue& object, const char* key) {
+    const JsonValue* value = object.Member(key);
+    return value != nullptr && value->type == JsonType::Bool && value->text == "true";
+}
+
+// An error with its sign: "+0.8 %", "-0.625 %".
+std::string Signed(const std::string& literal) {
+    return (literal.empty() || literal[0] == '-' || literal == "?" ? "" : "+") + literal + " %";
+}
+
+// "50 (reference 50.2) FAIL reading +0.8 %" or "25 pass".
+std::string PointText(const JsonValue& point) {
+    std::string text = Literal(point, "target");
+    if (Literal(point, "reference") != text) text += " (reference " + Literal(point, "reference") + ")";
+    if (point.Member("note") != nullptr) return text + " no verdict: " + point.MemberText("note");
+    if (IsTrue(point, "pass")) return text + " pass";
+    text += " FAIL";
+    if (!IsTrue(point, "reading_pass")) text += " reading " + Signed(Literal(point, "reading_error"));
+    if (!IsTrue(point, "current_pass")) text += " current " + Signed(Literal(point, "current_error"));
+    return text;
+}
+
+// A check's verdict, its points' pass or fail and its conditions, in place of
+// the nested details.
+std::string CheckText(const JsonValue& line) {
+    std::string text = "  verdict=" + OrDash(line.MemberText("verdict"));
+    const JsonValue* points = line.Member("points");
+    if (points != nullptr && points->type == JsonType::Array) {
+        int passed = 0;
+        std::string list;
+        for (const JsonValue& point : points->items) {
+            if (point.type != JsonType::Object) continue;
+            if (IsTrue(point, "pass")) ++passed;
+            list += (list.empty() ? "" : "; ") + PointText(point);
+        }
+        text += "  passed=" + std::to_string(passed) + "/" + std::to_string(points->items.size()) + "  points=" + list;
+    }
+    const JsonValue* conditions = line.Member("conditions");
+    if (conditions != nullptr && conditions->type == JsonType::Object) {
+        const JsonValue& c = *conditions;
+        text += "  tolerance=reading " + Literal(c, "reading_tolerance") + " %, current " +
+                Literal(c, "current_tolerance") + " %  settle=" + Literal(c, "settle_band") + " % for " +
+                Literal(c, "settle_s") + " s  meter=" + (IsTrue(c, "meter") ? "yes" : "no") +
+                "  scale=" + c.MemberText("scale") + (IsTrue(c, "falling") ? ", rising and falling" : "");
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string FormatLogEntry(const SessionLogEntry& entry) {
     std::string line = entry.time + "  " + entry.event + "  " + OrDash(entry.port) + "  " +
                        OrDash(entry.unit.firmware) + "  SN " + OrDash(entry.unit.serial);
-    for (const std::string& detail : entry.details) line += "  " + detail;
+    const bool check = IsCheckEvent(entry);
+    if (check) line += CheckText(entry.line);
+    for (const std::string& detail : entry.details) {
+        const bool shownAbove = detail.rfind("verdict=", 0) == 0 || detail.rfind("points=", 0) == 0 ||
+                                detail.rfind("conditions=", 0) == 0;
+        if (!(check && shownAbove)) line += "  " + detail;
+    }
     // The unit's texts, paths and port names as logged: one event, one line.
     return EscapedText(line);
 }

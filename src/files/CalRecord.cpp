@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
+#include "files/RecordChecks.h"
 #include "model/FieldInForm.h"
 #include "model/FormBinding.h"
 #include "model/NumericText.h"
@@ -165,6 +168,38 @@ std::size_t ChangedCount(const std::vector<CalRecordRow>& rows) {
         std::count_if(rows.begin(), rows.end(), [](const CalRecordRow& r) { return r.changed; }));
 }
 
+// One measured check with what the record needs to show it.
+struct ShownCheck {
+    const CheckRecord& check;
+    std::string units;  // the gauge units of the set it was taken on
+};
+
+// The checks taken, as found first.
+std::vector<ShownCheck> ShownChecks(const CalRecordInfo& info) {
+    std::vector<ShownCheck> shown;
+    if (info.checks.asFound) shown.push_back({*info.checks.asFound, UnitLabel(TextOf(info.asFound.params.units))});
+    if (info.checks.asLeft) shown.push_back({*info.checks.asLeft, UnitLabel(TextOf(info.asLeft.units))});
+    return shown;
+}
+
+std::string CheckSummary(const std::optional<CheckRecord>& check) {
+    if (!check) return NO_MEASURED_CHECK;
+    return CheckVerdictText(*check) + (check->takenAt.empty() ? "" : ", taken " + check->takenAt);
+}
+
+// A check's own lines above its table: label and text (the text still raw).
+std::vector<std::pair<std::string, std::string>> CheckLines(const ShownCheck& shown) {
+    return {
+        {"Taken", OrNoValue(shown.check.takenAt)},
+        {"Verdict", CheckVerdictText(shown.check)},
+        {"Conditions", CheckConditionsText(shown.check, shown.units)},
+    };
+}
+
+std::string CheckHeading(const CheckRecord& check) {
+    return std::string("Measured check ") + CheckStageText(check.stage);
+}
+
 // The header lines: label and text (the text still raw).
 std::vector<std::pair<std::string, std::string>> HeaderLines(const CalRecordInfo& info, std::size_t changed) {
     return {
@@ -176,7 +211,61 @@ std::vector<std::pair<std::string, std::string>> HeaderLines(const CalRecordInfo
         {"As left", AsLeftText(info)},
         {"Read-back", ReadBackText(info)},
         {"Changed fields", std::to_string(changed)},
+        {"Check as found", CheckSummary(info.checks.asFound)},
+        {"Check as left", CheckSummary(info.checks.asLeft)},
     };
+}
+
+// A check in plain text: its heading, its lines and its table, every column padded.
+std::string CheckText(const ShownCheck& shown) {
+    const std::string heading = CheckHeading(shown.check);
+    std::string out = "\n" + heading + "\n" + std::string(heading.size(), '-') + "\n";
+    for (const auto& [label, text] : CheckLines(shown)) out += Padded(label, 15) + ": " + PlainText(text) + "\n";
+    std::vector<std::vector<std::string>> cells;
+    cells.push_back(CheckColumns(PlainText(shown.units)));
+    for (const CheckRow& row : CheckRows(shown.check)) {
+        std::vector<std::string> line;
+        for (const std::string& cell : row.cells) line.push_back(PlainText(cell));
+        cells.push_back(std::move(line));
+    }
+    std::vector<std::size_t> widths(cells[0].size(), 0);
+    for (const auto& line : cells)
+        for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], Width(line[c]));
+    out += "\n";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        std::string line;
+        for (std::size_t c = 0; c < widths.size(); ++c) line += Padded(cells[i][c], widths[c] + 2);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+        if (i == 0) {
+            std::string rule;
+            for (std::size_t c = 0; c < widths.size(); ++c) rule += std::string(widths[c], '-') + "  ";
+            while (!rule.empty() && rule.back() == ' ') rule.pop_back();
+            out += rule + "\n";
+        }
+    }
+    return out;
+}
+
+// A check in HTML: its heading, its lines and its table, failing rows marked.
+std::string CheckHtml(const ShownCheck& shown) {
+    std::string out = "<h3>" + CheckHeading(shown.check) + "</h3>\n<table class=\"header\">\n";
+    for (const auto& [label, text] : CheckLines(shown))
+        out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
+    out += "</table>\n<table class=\"values\" cellspacing=\"0\">\n<tr>";
+    const std::vector<std::string> columns = CheckColumns(shown.units);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        out += std::string("<th align=\"") + (c + 1 < columns.size() ? "right" : "left") + "\">" +
+               HtmlEscape(columns[c]) + "</th>";
+    out += "</tr>\n";
+    for (const CheckRow& row : CheckRows(shown.check)) {
+        out += row.passes ? "<tr>" : "<tr class=\"fails\" bgcolor=\"#ffc8c8\">";
+        for (std::size_t c = 0; c < row.cells.size(); ++c)
+            out += std::string("<td align=\"") + (c + 1 < row.cells.size() ? "right" : "left") + "\">" +
+                   HtmlEscape(row.cells[c]) + "</td>";
+        out += "</tr>\n";
+    }
+    return out + "</table>\n";
 }
 
 }  // namespace
@@ -302,6 +391,7 @@ std::string CalRecordText(const CalRecordInfo& info) {
             out += rule + "\n";
         }
     }
+    for (const ShownCheck& shown : ShownChecks(info)) out += CheckText(shown);
     if (!info.notes.empty()) {
         out += "\nNotes\n";
         for (const std::string& note : info.notes) out += "- " + PlainText(note) + "\n";
@@ -317,7 +407,8 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         "table.values { border-collapse: collapse; }\n"
         "table.values th, table.values td { padding: 1px 6px; border-bottom: 1px solid #c8c8c8; }\n"
         "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n"
-        "tr.differs td { background-color: #ffc8c8; font-weight: bold; }\n</style>\n</head>\n<body>\n"
+        "tr.differs td { background-color: #ffc8c8; font-weight: bold; }\n"
+        "tr.fails td { background-color: #ffc8c8; }\n</style>\n</head>\n<body>\n"
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
@@ -340,6 +431,8 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
                HtmlEscape(r.asFound) + "</td><td align=\"right\">" + HtmlEscape(r.asLeft) + "</td><td>" + MarkText(r) +
                "</td></tr>\n";
     }
-    out += "</table>\n</body>\n</html>\n";
+    out += "</table>\n";
+    for (const ShownCheck& shown : ShownChecks(info)) out += CheckHtml(shown);
+    out += "</body>\n</html>\n";
     return out;
 }

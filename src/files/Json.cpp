@@ -1,5 +1,6 @@
 #include "files/Json.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -63,6 +64,8 @@ public:
         SkipSpace();
         return m_pos == m_text.size();
     }
+    // Where the parse stopped: past the value, or at the byte it could not take.
+    std::size_t Position() const { return m_pos; }
 
 private:
     // Nesting deeper than this is not a log line; it would only cost stack.
@@ -309,8 +312,22 @@ std::string JsonValue::MemberText(std::string_view key) const {
     return v != nullptr && v->type == JsonType::String ? v->text : std::string();
 }
 
-bool ParseJson(std::string_view text, JsonValue& value) {
+bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt) {
     value = JsonValue{};
     Parser parser(text);
-    return parser.Whole(value);
+    if (parser.Whole(value)) return true;
+    if (stoppedAt != nullptr) *stoppedAt = std::min(parser.Position(), text.size());
+    return false;
+}
+
+std::string JsonPlaceText(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }

@@ -3,6 +3,7 @@
 // taking apart one line. Any byte string quotes to valid JSON: control
 // characters are escaped, bytes that are not UTF-8 become U+FFFD.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +35,9 @@ struct JsonMember {
 };
 
 // The whole of `text` as one JSON value (white space around it allowed).
-// False for anything else, a value cut short included.
-bool ParseJson(std::string_view text, JsonValue& value);
+// False for anything else, a value cut short included; `stoppedAt` then gets
+// the offset of the byte where the text stopped being JSON.
+bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt = nullptr);
+
+// Line and column (from 1, in bytes) of `offset` in `text`, as "line 3, column 12".
+std::string JsonPlaceText(std::string_view text, std::size_t offset);

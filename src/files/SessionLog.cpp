@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "files/Json.h"
 #include "files/LineEnd.h"
@@ -67,6 +68,34 @@ std::string DetailText(const JsonValue& value) {
     return "";
 }
 
+// The value of one detail as JSON; groups nest.
+std::string DetailJson(const SessionDetail& d) {
+    switch (d.kind) {
+        case DetailKind::Text:
+            return JsonQuote(d.value);
+        case DetailKind::Number:
+        case DetailKind::Flag:
+            return d.value;
+        case DetailKind::List: {
+            std::string text = "[";
+            for (std::size_t i = 0; i < d.items.size(); ++i) text += (i ? "," : "") + JsonQuote(d.items[i]);
+            return text + "]";
+        }
+        case DetailKind::Group: {
+            std::string text = "{";
+            for (std::size_t i = 0; i < d.members.size(); ++i)
+                text += (i ? "," : "") + JsonQuote(d.members[i].key) + ":" + DetailJson(d.members[i]);
+            return text + "}";
+        }
+        case DetailKind::Groups: {
+            std::string text = "[";
+            for (std::size_t i = 0; i < d.members.size(); ++i) text += (i ? "," : "") + DetailJson(d.members[i]);
+            return text + "]";
+        }
+    }
+    return "null";
+}
+
 bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
     JsonValue value;
     if (!ParseJson(line, value) || value.type != JsonType::Object) return false;
@@ -86,6 +115,7 @@ bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
         if (key == "time" || key == "event" || key == "port" || key == "unit") continue;
         entry.details.push_back(key + "=" + DetailText(member));
     }
+    entry.line = std::move(value);
     return true;
 }
 
@@ -103,24 +133,7 @@ std::string SessionLogLine(const SessionEvent& event, std::time_t when) {
                        ",\"unit\":{\"type\":" + JsonQuote(event.unit.type) +
                        ",\"firmware\":" + JsonQuote(event.unit.firmware) +
                        ",\"serial\":" + JsonQuote(event.unit.serial) + "}";
-    for (const SessionDetail& d : event.details) {
-        line += "," + JsonQuote(d.key) + ":";
-        switch (d.kind) {
-            case DetailKind::Text:
-                line += JsonQuote(d.value);
-                break;
-            case DetailKind::Number:
-            case DetailKind::Flag:
-                line += d.value;
-                break;
-            case DetailKind::List: {
-                line += "[";
-                for (std::size_t i = 0; i < d.items.size(); ++i) line += (i ? "," : "") + JsonQuote(d.items[i]);
-                line += "]";
-                break;
-            }
-        }
-    }
+    for (const SessionDetail& d : event.details) line += "," + JsonQuote(d.key) + ":" + DetailJson(d);
     line += "}";
     line += SystemLineEnd();
     return line;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "files/Json.h"
 #include "model/SessionEvent.h"
 
 struct SessionLogLimits {
@@ -73,6 +74,8 @@ struct SessionLogEntry {
     UnitIdentity unit;
     // The event's details as "key=value" (lists as "a; b"), in line order.
     std::vector<std::string> details;
+    // The whole line as read, for a reader that shows an event its own way.
+    JsonValue line;
 };
 
 enum class SessionLogRead { Ok, Missing, Failed };

@@ -98,6 +98,14 @@ std::string FormatFixed(double value, uint8_t decimals) {
     return text;
 }
 
+std::string ShortestText(double value) {
+    if (!std::isfinite(value)) return std::string();
+    char buffer[64];  // the longest shortest form of a double is 24 characters
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc()) return std::string();
+    return std::string(buffer, result.ptr);
+}
+
 void NumericField::Setup(double minimum, double maximum, uint8_t decimals) {
     SetRange(minimum, maximum);
     SetDecimals(decimals);

@@ -20,6 +20,10 @@ double ParseLeadingNumber(std::string_view text);
 // A value that rounds to zero is written without a minus sign.
 std::string FormatFixed(double value, uint8_t decimals);
 
+// The shortest text that reads back as exactly `value` ("0.1", "25", "-0.0042",
+// "1e+20"), for files that keep numbers as they were; "" when `value` is not finite.
+std::string ShortestText(double value);
+
 class NumericField {
 public:
     // What the typed-character filter did with one character.

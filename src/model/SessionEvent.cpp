@@ -1,6 +1,9 @@
 #include "model/SessionEvent.h"
 
 #include <cstring>
+#include <utility>
+
+#include "model/NumericText.h"
 
 const char* SessionEventName(SessionEventKind kind) {
     switch (kind) {
@@ -22,6 +25,10 @@ const char* SessionEventName(SessionEventKind kind) {
             return "file-loaded";
         case SessionEventKind::LinkFault:
             return "link-fault";
+        case SessionEventKind::CheckAsFound:
+            return "check-as-found";
+        case SessionEventKind::CheckAsLeft:
+            return "check-as-left";
     }
     return "";
 }
@@ -41,13 +48,26 @@ void TakeRecordIdentity(const CalParams& params, UnitIdentity& unit) {
     unit.serial = FieldText(params.serial_no);
 }
 
+SessionDetail TextDetail(const std::string& key, const std::string& value) {
+    return {key, DetailKind::Text, value, {}, {}};
+}
+
+SessionDetail DecimalDetail(const std::string& key, double value) {
+    const std::string text = ShortestText(value);
+    return {key, DetailKind::Number, text.empty() ? "null" : text, {}, {}};
+}
+
+SessionDetail FlagDetail(const std::string& key, bool value) {
+    return {key, DetailKind::Flag, value ? "true" : "false", {}, {}};
+}
+
 SessionEvent& SessionEvent::Text(const std::string& key, const std::string& value) {
-    details.push_back({key, DetailKind::Text, value, {}});
+    details.push_back(TextDetail(key, value));
     return *this;
 }
 
 SessionEvent& SessionEvent::Number(const std::string& key, long long value) {
-    details.push_back({key, DetailKind::Number, std::to_string(value), {}});
+    details.push_back({key, DetailKind::Number, std::to_string(value), {}, {}});
     return *this;
 }
 
@@ -55,16 +75,34 @@ SessionEvent& SessionEvent::Tenths(const std::string& key, long long tenths) {
     const long long whole = tenths / 10;
     const long long tenth = tenths % 10 < 0 ? -(tenths % 10) : tenths % 10;
     std::string text = (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + "." + std::to_string(tenth);
-    details.push_back({key, DetailKind::Number, text, {}});
+    details.push_back({key, DetailKind::Number, text, {}, {}});
     return *this;
 }
 
 SessionEvent& SessionEvent::Flag(const std::string& key, bool value) {
-    details.push_back({key, DetailKind::Flag, value ? "true" : "false", {}});
+    details.push_back(FlagDetail(key, value));
     return *this;
 }
 
 SessionEvent& SessionEvent::List(const std::string& key, const std::vector<std::string>& items) {
-    details.push_back({key, DetailKind::List, {}, items});
+    details.push_back({key, DetailKind::List, {}, items, {}});
+    return *this;
+}
+
+SessionEvent& SessionEvent::Decimal(const std::string& key, double value) {
+    details.push_back(DecimalDetail(key, value));
+    return *this;
+}
+
+SessionEvent& SessionEvent::Group(const std::string& key, std::vector<SessionDetail> members) {
+    details.push_back({key, DetailKind::Group, {}, {}, std::move(members)});
+    return *this;
+}
+
+SessionEvent& SessionEvent::Groups(const std::string& key, const std::vector<std::vector<SessionDetail>>& groups) {
+    SessionDetail list{key, DetailKind::Groups, {}, {}, {}};
+    for (const std::vector<SessionDetail>& members : groups)
+        list.members.push_back({"", DetailKind::Group, {}, {}, members});
+    details.push_back(std::move(list));
     return *this;
 }

@@ -16,11 +16,14 @@ enum class SessionEventKind {
     LoopTrimWritten,  // the output loop trims were written
     FileSaved,
     FileLoaded,
-    LinkFault,  // the port was lost, or the unit stopped answering well
+    LinkFault,     // the port was lost, or the unit stopped answering well
+    CheckAsFound,  // a measured check taken before the session's first write
+    CheckAsLeft,   // a measured check taken after a write
 };
 
 // "identified", "read", "written", "factory-reset", "zero-shift",
-// "loop-trim-written", "file-saved", "file-loaded", "link-fault".
+// "loop-trim-written", "file-saved", "file-loaded", "link-fault",
+// "check-as-found", "check-as-left".
 const char* SessionEventName(SessionEventKind kind);
 
 // Who the unit is, as far as the tool knows it: firmware from the
@@ -34,15 +37,24 @@ struct UnitIdentity {
 // Type and serial number of `params` (texts up to their end), firmware kept.
 void TakeRecordIdentity(const CalParams& params, UnitIdentity& unit);
 
-enum class DetailKind { Text, Number, Flag, List };
+// Group: named details of their own (an object in the log); Groups: a list of
+// groups (their keys unused).
+enum class DetailKind { Text, Number, Flag, List, Group, Groups };
 
-// One named detail of an event. A number is kept as its literal ("12.5").
+// One named detail of an event. A number is kept as its literal ("12.5");
+// "null" stands for a number that has no value.
 struct SessionDetail {
     std::string key;
     DetailKind kind = DetailKind::Text;
-    std::string value;               // Text, Number ("true"/"false" for Flag)
-    std::vector<std::string> items;  // List
+    std::string value;                   // Text, Number ("true"/"false" for Flag)
+    std::vector<std::string> items;      // List
+    std::vector<SessionDetail> members;  // Group: its details; Groups: one Group each
 };
+
+SessionDetail TextDetail(const std::string& key, const std::string& value);
+// `value` in the fewest digits that read back as the same double; null when not finite.
+SessionDetail DecimalDetail(const std::string& key, double value);
+SessionDetail FlagDetail(const std::string& key, bool value);
 
 struct SessionEvent {
     SessionEventKind kind = SessionEventKind::Read;
@@ -56,4 +68,7 @@ struct SessionEvent {
     SessionEvent& Tenths(const std::string& key, long long tenths);
     SessionEvent& Flag(const std::string& key, bool value);
     SessionEvent& List(const std::string& key, const std::vector<std::string>& items);
+    SessionEvent& Decimal(const std::string& key, double value);
+    SessionEvent& Group(const std::string& key, std::vector<SessionDetail> members);
+    SessionEvent& Groups(const std::string& key, const std::vector<std::vector<SessionDetail>>& groups);
 };

@@ -19,7 +19,10 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
     if (outcome.runFinished == RunKind::Read && m_readsAsFound) {
         m_asLeft.reset();
         m_asLeftDifferences.clear();
-        m_asFound = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
+        const AsFoundRecord found = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
+        // Checks belong to the unit they were taken on.
+        if (m_asFound && (m_asFound->serialNo != found.serialNo || m_asFound->type != found.type)) m_checks = {};
+        m_asFound = found;
         step.asFoundTaken = true;
     }
     if (outcome.runAbandoned == RunKind::ReadBack) EndUnread(step);
@@ -82,6 +85,13 @@ void CalibrationRecordKeeper::EndUnread(RecordStep& step) {
     step.writeChecked = true;
 }
 
+void CalibrationRecordKeeper::KeepCheck(const CheckRecord& check) {
+    if (check.stage == CheckStage::AsFound)
+        m_checks.asFound = check;
+    else
+        m_checks.asLeft = check;
+}
+
 std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel& form, const CalParams& working,
                                                                  const std::string& firmware,
                                                                  const std::string& toolVersion) const {
@@ -96,6 +106,7 @@ std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel
     info.port = m_port;
     info.createdAt = LocalTimeText(m_clock());
     info.toolVersion = toolVersion;
+    info.checks = m_checks;
     // What the form shows but the unit does not hold is not recorded as left.
     if (!ChangedFields(form, working, info.asLeft).empty()) info.notes.push_back(NOTE_UNWRITTEN_CHANGES);
     return info;

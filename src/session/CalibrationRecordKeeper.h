@@ -17,6 +17,7 @@
 #include "session/StepOutcome.h"
 #include "model/AsFound.h"
 #include "model/CalRecordInfo.h"
+#include "model/CheckRecord.h"
 #include "model/FormBinding.h"
 
 inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
@@ -70,6 +71,12 @@ public:
     // A write is done and its read-back has not ended yet.
     bool AwaitingReadBack() const { return m_awaitingReadBack; }
 
+    // A measured check taken in the session: the latest of its stage (as found,
+    // as left) is kept for the record. A Read that finds another unit (type or
+    // serial number not the last as-found record's) drops the checks kept.
+    void KeepCheck(const CheckRecord& check);
+    const CheckRecords& Checks() const { return m_checks; }
+
     // The record as it stands now, none before a Read. `form` and `working` are
     // what the window shows: a change in them that the unit does not hold is
     // noted, never recorded as left. `firmware` as identified now.
@@ -88,6 +95,7 @@ private:
     AsLeftSource m_asLeftSource = AsLeftSource::NothingWritten;
     std::vector<FieldDifference> m_asLeftDifferences;  // read-back differences of that write
     std::string m_asLeftAt;
+    CheckRecords m_checks;
     WriteCheck m_result = WriteCheck::None;
     CheckedWrite m_pending;  // the write being read back
     CheckedWrite m_last;

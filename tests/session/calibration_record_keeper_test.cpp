@@ -9,6 +9,7 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/UnitCopy.h"
 #include "session/LinkRequests.h"
+#include "support/SampleChecks.h"
 
 namespace {
 
@@ -219,6 +220,49 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     EXPECT_TRUE(info->readBackDifferences.empty());
     EXPECT_TRUE(info->notes.empty());
     EXPECT_TRUE(SameParams(info->asFound.params, KnownUnit()));
+}
+
+TEST_F(RecordKeeperTest, TheLatestCheckOfEachStageGoesIntoTheRecordUntilAnotherUnitIsRead) {
+    sim.LoadParams(KnownUnit());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_FALSE(keeper.Checks().asFound.has_value());
+    EXPECT_FALSE(keeper.Checks().asLeft.has_value());
+    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(KnownUnit()), KnownUnit(), state.fwVersion, "t");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_FALSE(info->checks.asFound.has_value());
+    EXPECT_FALSE(info->checks.asLeft.has_value());
+
+    keeper.KeepCheck(AsFoundSample());
+    CheckRecord retaken = AsFoundSample();
+    retaken.takenAt = "retaken";
+    keeper.KeepCheck(retaken);
+    keeper.KeepCheck(AsLeftSample());
+    info = keeper.RecordInfo(FormOf(KnownUnit()), KnownUnit(), state.fwVersion, "t");
+    ASSERT_TRUE(info.has_value());
+    ASSERT_TRUE(info->checks.asFound.has_value());
+    EXPECT_EQ(info->checks.asFound->takenAt, "retaken");
+    EXPECT_FALSE(info->checks.asFound->passes);
+    ASSERT_TRUE(info->checks.asLeft.has_value());
+    EXPECT_EQ(info->checks.asLeft->stage, CheckStage::AsLeft);
+    EXPECT_EQ(info->checks.asLeft->points.size(), 5u);
+
+    // The same unit read again keeps them.
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_TRUE(keeper.Checks().asFound.has_value());
+    EXPECT_TRUE(keeper.Checks().asLeft.has_value());
+
+    // Another unit on the line: its record holds no check of the first one.
+    for (const CalParams& other : {IdentifiedRecord("SN18", "G100"), IdentifiedRecord("SN18", "G200")}) {
+        keeper.KeepCheck(AsFoundSample());
+        sim.LoadParams(other);
+        ASSERT_TRUE(ReadUnit());
+        EXPECT_FALSE(keeper.Checks().asFound.has_value());
+        EXPECT_FALSE(keeper.Checks().asLeft.has_value());
+        info = keeper.RecordInfo(FormOf(other), other, state.fwVersion, "t");
+        ASSERT_TRUE(info.has_value());
+        EXPECT_FALSE(info->checks.asFound.has_value());
+    }
 }
 
 }  // namespace

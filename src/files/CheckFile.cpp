@@ -1,0 +1,373 @@
+#include "files/CheckFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "files/FileAccessError.h"
+#include "files/Json.h"
+#include "files/LineEnd.h"
+#include "model/CheckPoint.h"
+#include "model/NumericText.h"
+
+namespace {
+
+// Readings, targets and references are the unit's tenths (int16) in units.
+constexpr double READING_LIMIT = 3276.8;
+// The unit reports 1/128 mA in 16 bits; a meter reads no more than that either.
+constexpr double CURRENT_LIMIT_MA = 512.0;
+// The pointer's position in tenths of a degree, as the unit's 16 bits hold it.
+constexpr double POSITION_LIMIT = 65535.0;
+// Errors are held this far at most before they are kept in steps (model/CheckPoint).
+constexpr double ERROR_LIMIT = 1e12;
+// Tolerances and the settle band are percentages of a span.
+constexpr double PERCENT_LIMIT = 100.0;
+// An hour is far past any settle rule.
+constexpr long long SETTLE_MS_LIMIT = 3600 * 1000;
+// A time stamp is a short line; anything longer is not one of ours.
+constexpr std::size_t TAKEN_AT_LIMIT = 100;
+
+const char* StageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as-found" : "as-left"; }
+
+const char* ScaleName(PointScale scale) { return scale == PointScale::PercentOfSpan ? "% of span" : "gauge units"; }
+
+struct ErrorName {
+    PointError error;
+    const char* name;
+};
+
+constexpr ErrorName ERROR_NAMES[] = {
+    {PointError::None, "none"},
+    {PointError::ReferenceNotANumber, "reference-not-a-number"},
+    {PointError::ReferenceOutsideRange, "reference-outside-range"},
+    {PointError::ReadingNotANumber, "reading-not-a-number"},
+    {PointError::CurrentNotANumber, "current-not-a-number"},
+    {PointError::MeterMissing, "meter-missing"},
+    {PointError::TableUnusable, "table-unusable"},
+};
+
+const char* PointErrorName(PointError error) {
+    for (const ErrorName& e : ERROR_NAMES)
+        if (e.error == error) return e.name;
+    return "none";
+}
+
+// A number as JSON: null when it has no value.
+std::string Number(double value) {
+    const std::string text = ShortestText(value);
+    return text.empty() ? "null" : text;
+}
+
+std::string Flag(bool value) { return value ? "true" : "false"; }
+
+std::string Member(const char* key, const std::string& json) { return JsonQuote(key) + ": " + json; }
+
+std::string PlanJson(const CheckPlan& plan) {
+    std::string points = "[";
+    for (std::size_t i = 0; i < plan.points.size(); ++i) points += (i ? ", " : "") + Number(plan.points[i]);
+    points += "]";
+    return "{" + Member("points", points) + ", " + Member("scale", JsonQuote(ScaleName(plan.scale))) + ", " +
+           Member("falling", Flag(plan.falling)) + ", " + Member("reading_tolerance", Number(plan.readingTolerance)) +
+           ", " + Member("current_tolerance", Number(plan.currentTolerance)) + ", " +
+           Member("meter", Flag(plan.meter)) + ", " + Member("settle_band", Number(plan.settleBand)) + ", " +
+           Member("settle_ms", std::to_string(plan.settleMs)) + "}";
+}
+
+std::string PointJson(const PointResult& p) {
+    return "{" + Member("target", Number(p.target)) + ", " + Member("position", Number(p.position)) + ", " +
+           Member("reference", Number(p.reference)) + ", " + Member("expected_reading", Number(p.expectedReading)) +
+           ", " + Member("expected_current", Number(p.expectedCurrent)) + ", " + Member("reading", Number(p.reading)) +
+           ", " + Member("reported_current", Number(p.reportedCurrent)) + ", " +
+           Member("meter_used", Flag(p.meterUsed)) + ", " + Member("measured_current", Number(p.measuredCurrent)) +
+           ", " + Member("reading_error", Number(p.readingError)) + ", " +
+           Member("current_error", Number(p.currentError)) + ", " + Member("reading_passes", Flag(p.readingPasses)) +
+           ", " + Member("current_passes", Flag(p.currentPasses)) + ", " + Member("passes", Flag(p.passes)) + ", " +
+           Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + "}";
+}
+
+// Takes a parsed check apart, stopping at the first thing wrong with it.
+class CheckReader {
+public:
+    bool Read(const JsonValue& root, CheckRecord& out);
+    const std::string& Why() const { return m_why; }
+    bool Newer() const { return m_newer; }
+
+private:
+    bool Fail(std::string why) {
+        if (m_why.empty()) m_why = m_where + std::move(why);
+        return false;
+    }
+    const JsonValue* Need(const JsonValue& object, const char* key, JsonType type, const char* what);
+    bool Text(const JsonValue& object, const char* key, std::string& out);
+    bool Bool(const JsonValue& object, const char* key, bool& out);
+    // A finite number within +-`limit`; null only when `nullAllowed` (then NaN).
+    bool Number(const JsonValue& value, const std::string& name, double limit, bool nullAllowed, double& out);
+    bool Decimal(const JsonValue& object, const char* key, double limit, bool nullAllowed, double& out);
+    bool Decimal(const JsonValue& object, const char* key, double limit, double& out) {
+        return Decimal(object, key, limit, false, out);
+    }
+    bool ReadPlan(const JsonValue& plan, CheckPlan& out);
+    bool ReadPoint(const JsonValue& point, const CheckPlan& plan, PointResult& out);
+
+    std::string m_why;
+    std::string m_where;  // "point 3: " while a point is read
+    bool m_newer = false;
+};
+
+const JsonValue* CheckReader::Need(const JsonValue& object, const char* key, JsonType type, const char* what) {
+    const JsonValue* value = object.Member(key);
+    if (value == nullptr) {
+        Fail("\"" + std::string(key) + "\" is missing");
+        return nullptr;
+    }
+    if (value->type != type) {
+        Fail("\"" + std::string(key) + "\" is not " + what);
+        return nullptr;
+    }
+    return value;
+}
+
+bool CheckReader::Text(const JsonValue& object, const char* key, std::string& out) {
+    const JsonValue* value = Need(object, key, JsonType::String, "a text");
+    if (value == nullptr) return false;
+    out = value->text;
+    return true;
+}
+
+bool CheckReader::Bool(const JsonValue& object, const char* key, bool& out) {
+    const JsonValue* value = Need(object, key, JsonType::Bool, "true or false");
+    if (value == nullptr) return false;
+    out = value->text == "true";
+    return true;
+}
+
+bool CheckReader::Number(const JsonValue& value, const std::string& name, double limit, bool nullAllowed, double& out) {
+    if (value.type == JsonType::Null && nullAllowed) {
+        out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (value.type != JsonType::Number) return Fail(name + " is not a number");
+    double number = 0.0;
+    const char* first = value.text.data();
+    const char* last = first + value.text.size();
+    const auto got = std::from_chars(first, last, number);
+    if (got.ec != std::errc() || got.ptr != last || !std::isfinite(number))
+        return Fail(name + " (" + value.text + ") is not a number a double holds");
+    if (std::fabs(number) > limit)
+        return Fail(name + " (" + value.text + ") is outside -" + ShortestText(limit) + " to " + ShortestText(limit));
+    out = number;
+    return true;
+}
+
+bool CheckReader::Decimal(const JsonValue& object, const char* key, double limit, bool nullAllowed, double& out) {
+    const std::string name = "\"" + std::string(key) + "\"";
+    const JsonValue* value = object.Member(key);
+    if (value == nullptr) return Fail(name + " is missing");
+    return Number(*value, name, limit, nullAllowed, out);
+}
+
+bool CheckReader::ReadPlan(const JsonValue& plan, CheckPlan& out) {
+    m_where = "plan: ";
+    const JsonValue* points = Need(plan, "points", JsonType::Array, "a list");
+    if (points == nullptr) return false;
+    if (points->items.empty()) return Fail("it has no test points");
+    if (points->items.size() > static_cast<std::size_t>(CHECK_MAX_POINTS))
+        return Fail("it has " + std::to_string(points->items.size()) + " test points; a check takes at most " +
+                    std::to_string(CHECK_MAX_POINTS));
+    std::string scale;
+    if (!Text(plan, "scale", scale)) return false;
+    if (scale == ScaleName(PointScale::PercentOfSpan)) {
+        out.scale = PointScale::PercentOfSpan;
+    } else if (scale == ScaleName(PointScale::GaugeUnits)) {
+        out.scale = PointScale::GaugeUnits;
+    } else {
+        return Fail("\"scale\" is \"" + scale + "\", not \"% of span\" or \"gauge units\"");
+    }
+    const double pointLimit = out.scale == PointScale::PercentOfSpan ? PERCENT_LIMIT : READING_LIMIT;
+    out.points.clear();
+    for (std::size_t i = 0; i < points->items.size(); ++i) {
+        const std::string name = "test point " + std::to_string(i + 1);
+        double value = 0.0;
+        if (!Number(points->items[i], name, pointLimit, false, value)) return false;
+        if (out.scale == PointScale::PercentOfSpan && value < 0.0) return Fail(name + " is below 0 % of the span");
+        out.points.push_back(value);
+    }
+    // Percentages rise; units run one way, as the span does.
+    const bool rising = out.points.size() < 2 || out.points[1] > out.points[0];
+    for (std::size_t i = 1; i < out.points.size(); ++i) {
+        const bool onward = rising ? out.points[i] > out.points[i - 1] : out.points[i] < out.points[i - 1];
+        if (!onward || (out.scale == PointScale::PercentOfSpan && !rising))
+            return Fail("test point " + std::to_string(i + 1) + " does not run on from test point " +
+                        std::to_string(i));
+    }
+    if (!Bool(plan, "falling", out.falling) || !Bool(plan, "meter", out.meter)) return false;
+    if (!Decimal(plan, "reading_tolerance", PERCENT_LIMIT, out.readingTolerance) ||
+        !Decimal(plan, "current_tolerance", PERCENT_LIMIT, out.currentTolerance) ||
+        !Decimal(plan, "settle_band", PERCENT_LIMIT, out.settleBand))
+        return false;
+    if (!(out.readingTolerance > 0.0)) return Fail("\"reading_tolerance\" is not above 0");
+    if (!(out.currentTolerance > 0.0)) return Fail("\"current_tolerance\" is not above 0");
+    if (!(out.settleBand > 0.0)) return Fail("\"settle_band\" is not above 0");
+    double settleMs = 0.0;
+    if (!Decimal(plan, "settle_ms", static_cast<double>(SETTLE_MS_LIMIT), settleMs)) return false;
+    if (settleMs < 1.0 || settleMs != std::floor(settleMs))
+        return Fail("\"settle_ms\" is not a whole number of milliseconds from 1 to " + std::to_string(SETTLE_MS_LIMIT));
+    out.settleMs = static_cast<int>(settleMs);
+    m_where.clear();
+    return true;
+}
+
+bool CheckReader::ReadPoint(const JsonValue& point, const CheckPlan& plan, PointResult& out) {
+    std::string errorName;
+    if (!Text(point, "error", errorName)) return false;
+    bool known = false;
+    for (const ErrorName& e : ERROR_NAMES)
+        if (errorName == e.name) {
+            out.error = e.error;
+            known = true;
+        }
+    if (!known) return Fail("\"error\" is \"" + errorName + "\", which no check gives");
+    if (!Text(point, "message", out.message)) return false;
+    const bool judged = out.error == PointError::None;
+    if (judged != out.message.empty())
+        return Fail(judged ? "a point with a verdict has a message" : "a point without a verdict has no message");
+
+    // A point without a verdict keeps what was taken, which may be no number at all.
+    const double readingLimit = judged ? READING_LIMIT : ERROR_LIMIT;
+    const double currentLimit = judged ? CURRENT_LIMIT_MA : ERROR_LIMIT;
+    struct Field {
+        const char* key;
+        double limit;
+        double* value;
+    };
+    const Field fields[] = {
+        {"target", READING_LIMIT, &out.target},
+        {"position", POSITION_LIMIT, &out.position},
+        {"reference", readingLimit, &out.reference},
+        {"expected_reading", readingLimit, &out.expectedReading},
+        {"expected_current", currentLimit, &out.expectedCurrent},
+        {"reading", readingLimit, &out.reading},
+        {"reported_current", currentLimit, &out.reportedCurrent},
+        {"measured_current", currentLimit, &out.measuredCurrent},
+        {"reading_error", ERROR_LIMIT, &out.readingError},
+        {"current_error", ERROR_LIMIT, &out.currentError},
+    };
+    for (const Field& f : fields)
+        if (!Decimal(point, f.key, f.limit, !judged, *f.value)) return false;
+    if (judged && out.position < 0.0) return Fail("\"position\" is below 0");
+    if (!Bool(point, "meter_used", out.meterUsed) || !Bool(point, "reading_passes", out.readingPasses) ||
+        !Bool(point, "current_passes", out.currentPasses) || !Bool(point, "passes", out.passes))
+        return false;
+    if (out.meterUsed != plan.meter) return Fail("\"meter_used\" is not the plan's \"meter\"");
+    // The verdicts follow from the errors and the plan's tolerances, as when taken.
+    const bool readingPasses = judged && WithinTolerance(out.readingError, plan.readingTolerance);
+    const bool currentPasses = judged && WithinTolerance(out.currentError, plan.currentTolerance);
+    if (out.readingPasses != readingPasses)
+        return Fail("\"reading_passes\" does not follow from \"reading_error\" and the reading tolerance");
+    if (out.currentPasses != currentPasses)
+        return Fail("\"current_passes\" does not follow from \"current_error\" and the current tolerance");
+    if (out.passes != (readingPasses && currentPasses))
+        return Fail("\"passes\" does not follow from the reading's and the current's verdicts");
+    return true;
+}
+
+bool CheckReader::Read(const JsonValue& root, CheckRecord& out) {
+    if (root.type != JsonType::Object) return Fail("it is not a check file (not a JSON object)");
+    if (root.MemberText("format") != CHECK_FILE_FORMAT)
+        return Fail("it is not a check file (no \"format\": \"" + std::string(CHECK_FILE_FORMAT) + "\")");
+    double version = 0.0;
+    if (!Decimal(root, "version", 1e9, version)) return false;
+    if (version != std::floor(version) || version < 1.0) return Fail("\"version\" is not a format this tool knows");
+    if (version > CHECK_FILE_VERSION) {
+        m_newer = true;
+        return Fail("it was written by a later version of the tool (format " + ShortestText(version) +
+                    "; this one reads format " + std::to_string(CHECK_FILE_VERSION) + ")");
+    }
+    CheckRecord check;
+    std::string stage;
+    if (!Text(root, "stage", stage)) return false;
+    if (stage == StageName(CheckStage::AsFound)) {
+        check.stage = CheckStage::AsFound;
+    } else if (stage == StageName(CheckStage::AsLeft)) {
+        check.stage = CheckStage::AsLeft;
+    } else {
+        return Fail("\"stage\" is \"" + stage + "\", not \"as-found\" or \"as-left\"");
+    }
+    if (!Text(root, "taken_at", check.takenAt)) return false;
+    if (check.takenAt.size() > TAKEN_AT_LIMIT)
+        return Fail("\"taken_at\" is longer than " + std::to_string(TAKEN_AT_LIMIT) + " bytes");
+    const JsonValue* plan = Need(root, "plan", JsonType::Object, "an object");
+    if (plan == nullptr || !ReadPlan(*plan, check.plan)) return false;
+    const JsonValue* points = Need(root, "points", JsonType::Array, "a list");
+    if (points == nullptr) return false;
+    const std::size_t rising = check.plan.points.size();
+    const std::size_t most = check.plan.falling ? 2 * rising - 1 : rising;
+    if (points->items.empty()) return Fail("it holds no measured point");
+    if (points->items.size() > most)
+        return Fail("it holds " + std::to_string(points->items.size()) + " points; its plan takes at most " +
+                    std::to_string(most));
+    for (std::size_t i = 0; i < points->items.size(); ++i) {
+        m_where = "point " + std::to_string(i + 1) + ": ";
+        if (points->items[i].type != JsonType::Object) return Fail("it is not an object");
+        PointResult point;
+        if (!ReadPoint(points->items[i], check.plan, point)) return false;
+        check.points.push_back(std::move(point));
+    }
+    m_where.clear();
+    if (!Bool(root, "passes", check.passes)) return false;
+    if (check.passes != CheckPasses(check.points)) return Fail("\"passes\" does not follow from the points' verdicts");
+    out = std::move(check);
+    return true;
+}
+
+}  // namespace
+
+std::string CheckFileText(const CheckRecord& check) {
+    const std::string end = SystemLineEnd();
+    std::string text = "{" + end;
+    text += "  " + Member("format", JsonQuote(CHECK_FILE_FORMAT)) + "," + end;
+    text += "  " + Member("version", std::to_string(CHECK_FILE_VERSION)) + "," + end;
+    text += "  " + Member("stage", JsonQuote(StageName(check.stage))) + "," + end;
+    text += "  " + Member("taken_at", JsonQuote(check.takenAt)) + "," + end;
+    text += "  " + Member("passes", Flag(check.passes)) + "," + end;
+    text += "  " + Member("plan", PlanJson(check.plan)) + "," + end;
+    text += "  " + Member("points", "[") + end;
+    for (std::size_t i = 0; i < check.points.size(); ++i)
+        text += "    " + PointJson(check.points[i]) + (i + 1 < check.points.size() ? "," : "") + end;
+    text += "  ]" + end + "}" + end;
+    return text;
+}
+
+CheckFileResult SaveCheckRecord(const std::string& path, const CheckRecord& check, std::string* error,
+                                const StreamWait& wait) {
+    return WriteOutputFile(path, CheckFileText(check), OutputUse::FileOrStream, error, wait)
+               ? CheckFileResult::Ok
+               : CheckFileResult::CannotWrite;
+}
+
+CheckFileResult CheckRecordFromText(std::string_view text, CheckRecord& out, std::string* why) {
+    JsonValue root;
+    std::size_t stoppedAt = 0;
+    if (!ParseJson(text, root, &stoppedAt)) {
+        if (why != nullptr) *why = "it is not a check file (not JSON at " + JsonPlaceText(text, stoppedAt) + ")";
+        return CheckFileResult::NotACheck;
+    }
+    CheckReader reader;
+    if (!reader.Read(root, out)) {
+        if (why != nullptr) *why = reader.Why();
+        return reader.Newer() ? CheckFileResult::NewerFormat : CheckFileResult::NotACheck;
+    }
+    return CheckFileResult::Ok;
+}
+
+CheckFileResult LoadCheckRecord(const std::string& path, CheckRecord& out, std::string* error) {
+    std::string bytes;
+    if (ReadInputFile(path, bytes, error) != ReadOutcome::Ok) return CheckFileResult::CannotOpen;
+    std::string why;
+    const CheckFileResult result = CheckRecordFromText(bytes, out, &why);
+    if (result != CheckFileResult::Ok) SetError(error, "read the check file", path, why);
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the calibration record says of a measured check, cell by cell: its
+// verdict, the conditions it was taken under, and one row per point
+// (reference, reading, the expected, reported and metered currents, both
+// errors, the tolerance and pass or fail). files/CalRecord lays them out as
+// text or HTML; the texts here are still raw (not escaped).
+
+#include <string>
+#include <vector>
+
+#include "model/CheckRecord.h"
+
+// What the record says where a check was not taken.
+inline constexpr char NO_MEASURED_CHECK[] = "no measured check";
+
+// "as found" or "as left".
+const char* CheckStageText(CheckStage stage);
+
+// "PASS (5 of 5 points pass)" or "FAIL (3 of 5 points pass)".
+std::string CheckVerdictText(const CheckRecord& check);
+
+// The tolerances, the settle rule, the test points and whether a meter read
+// the current, in one sentence; `units` names the gauge units ("" for none).
+std::string CheckConditionsText(const CheckRecord& check, const std::string& units);
+
+// The column headings of a check's table, `units` in those that hold readings.
+std::vector<std::string> CheckColumns(const std::string& units);
+
+struct CheckRow {
+    std::vector<std::string> cells;  // one per column of CheckColumns
+    bool passes = false;
+};
+
+// One row per point in the order taken. Readings to 0.0001 unit, currents to
+// 0.0001 mA (at least three places), errors to 0.0001 % with their sign; a
+// value that is no number is "-", and so is the meter column without a meter.
+std::vector<CheckRow> CheckRows(const CheckRecord& check);

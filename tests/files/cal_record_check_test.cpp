@@ -1,0 +1,176 @@
+// The measured checks in the calibration record: a table per check (point,
+// reference, reading, the expected, reported and metered currents, both
+// errors, the tolerance, pass or fail), its verdict and conditions, in text
+// and in HTML; "no measured check" where none was taken; every text from the
+// user or the unit escaped.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/CalRecord.h"
+#include "files/RecordChecks.h"
+#include "support/SampleChecks.h"
+
+namespace {
+
+CalRecordInfo InfoWith(const CheckRecords& checks) {
+    CalRecordInfo info;
+    info.asFound.params = CheckedTable();
+    info.asFound.readAt = "2026-12-16 10:00:00 +01:00";
+    info.asLeft = CheckedTable();
+    info.asLeftSource = AsLeftSource::NothingWritten;
+    info.createdAt = "2026-12-16 10:45:00 +01:00";
+    info.checks = checks;
+    return info;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A plain-text table line cut at its column gaps (two spaces or more).
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t gap = line.find("  ", at);
+        cells.push_back(line.substr(at, gap - at));
+        if (gap == std::string::npos) break;
+        at = line.find_first_not_of(' ', gap);
+    }
+    return cells;
+}
+
+// The table lines of the text section headed `heading`: its column line first.
+std::vector<std::vector<std::string>> TextTable(const std::string& text, const std::string& heading) {
+    const std::vector<std::string> lines = Lines(text);
+    std::vector<std::vector<std::string>> table;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != heading) ++i;
+    while (i < lines.size() && lines[i].rfind("Point", 0) != 0) ++i;
+    for (; i < lines.size() && !lines[i].empty(); ++i)
+        if (lines[i].find_first_not_of("- ") != std::string::npos) table.push_back(Cells(lines[i]));
+    return table;
+}
+
+TEST(CalRecordChecks, TheTextHoldsATablePerCheckWithItsNumbers) {
+    const std::string text = CalRecordText(InfoWith({AsFoundSample(), AsLeftSample()}));
+    EXPECT_NE(text.find("\nCheck as found : FAIL (3 of 5 points pass), taken 2026-12-16 10:05:00 +01:00\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nCheck as left  : PASS (5 of 5 points pass), taken 2026-12-16 10:40:00 +01:00\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find(NO_MEASURED_CHECK), std::string::npos);
+
+    const auto found = TextTable(text, "Measured check as found");
+    ASSERT_EQ(found.size(), 6u) << text;
+    EXPECT_EQ(found[0], (std::vector<std::string>{"Point (bar)", "Reference (bar)", "Reading (bar)", "Expected (mA)",
+                                                  "Reported (mA)", "Meter (mA)", "Reading error (%)",
+                                                  "Current error (%)", "Tolerance (%)", "Result"}));
+    // By hand: 51.0 - 50.2 = +0.8 % of 100 bar; the table gives 50.2 bar
+    // 1540/128 = 12.03125 mA, so 12.000 mA is -0.1953 % of 16 mA.
+    EXPECT_EQ(found[3], (std::vector<std::string>{"3: 50.0", "50.2", "51.0", "12.0312", "12.000", "-", "+0.8000",
+                                                  "-0.1953", "\u00B10.5", "FAIL reading"}));
+    // 15.90 mA against 16 mA: -0.625 % of 16 mA.
+    EXPECT_EQ(found[4], (std::vector<std::string>{"4: 75.0", "75.0", "75.2", "16.000", "15.900", "-", "+0.2000",
+                                                  "-0.6250", "\u00B10.5", "FAIL current"}));
+    EXPECT_EQ(found[1].back(), "pass");
+    EXPECT_NE(text.find("Verdict        : FAIL (3 of 5 points pass)\n"), std::string::npos);
+    EXPECT_NE(text.find("Conditions     : tolerance \u00B10.5 % of the gauge span for the reading, \u00B10.5 % of "
+                        "the current span for the current; each point taken once the reading stayed within 0.1 % of "
+                        "the span for 2 s; test points 0, 25, 50, 75, 100 % of the span, rising; loop current as the "
+                        "unit reported it (no external meter)\n"),
+              std::string::npos)
+        << text;
+
+    const auto left = TextTable(text, "Measured check as left");
+    ASSERT_EQ(left.size(), 6u) << text;
+    // The meter's 12.01 mA is judged, the unit's 12.000 kept beside it.
+    EXPECT_EQ(left[2], (std::vector<std::string>{"2: 50.0", "50.0", "50.1", "12.000", "12.000", "12.010", "+0.1000",
+                                                 "+0.0625", "\u00B10.25 / \u00B10.2", "pass"}));
+    EXPECT_EQ(left[4][0], "4: 50.0 down");
+    EXPECT_EQ(left[5][0], "5: 0.0 down");
+    EXPECT_NE(text.find("rising then falling; loop current read on an external meter"), std::string::npos);
+    // The checks follow the parameter table, as found first.
+    EXPECT_LT(text.find("RE2 hys"), text.find("Measured check as found"));
+    EXPECT_LT(text.find("Measured check as found"), text.find("Measured check as left"));
+}
+
+TEST(CalRecordChecks, ARecordWithoutACheckSaysSo) {
+    const std::string none = CalRecordText(InfoWith({}));
+    EXPECT_NE(none.find("\nCheck as found : no measured check\nCheck as left  : no measured check\n"),
+              std::string::npos)
+        << none;
+    EXPECT_EQ(none.find("Measured check"), std::string::npos);
+    const std::string html = CalRecordHtml(InfoWith({}));
+    EXPECT_NE(html.find("<tr><th align=\"left\">Check as found</th><td>no measured check</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr><th align=\"left\">Check as left</th><td>no measured check</td></tr>"), std::string::npos);
+    EXPECT_EQ(html.find("Measured check"), std::string::npos);
+
+    // Only one taken: the other still says it was not.
+    const std::string onlyLeft = CalRecordText(InfoWith({std::nullopt, AsLeftSample()}));
+    EXPECT_NE(onlyLeft.find("\nCheck as found : no measured check\nCheck as left  : PASS"), std::string::npos);
+    EXPECT_EQ(onlyLeft.find("Measured check as found"), std::string::npos);
+    EXPECT_NE(onlyLeft.find("Measured check as left"), std::string::npos);
+}
+
+TEST(CalRecordChecks, TheHtmlHoldsTheSameTableWithFailingRowsMarked) {
+    const std::string html = CalRecordHtml(InfoWith({AsFoundSample(), AsLeftSample()}));
+    EXPECT_NE(html.find("<h3>Measured check as found</h3>"), std::string::npos);
+    EXPECT_NE(html.find("<h3>Measured check as left</h3>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><th align=\"left\">Verdict</th><td>FAIL (3 of 5 points pass)</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"fails\" bgcolor=\"#ffc8c8\"><td align=\"right\">3: 50.0</td><td align=\"right\">"
+                        "50.2</td><td align=\"right\">51.0</td><td align=\"right\">12.0312</td><td align=\"right\">"
+                        "12.000</td><td align=\"right\">-</td><td align=\"right\">+0.8000</td><td align=\"right\">"
+                        "-0.1953</td><td align=\"right\">\u00B10.5</td><td align=\"left\">FAIL reading</td></tr>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<tr><td align=\"right\">2: 25.0</td>"), std::string::npos);
+    // Two failing rows, both in the as-found check.
+    std::size_t fails = 0;
+    for (std::size_t at = html.find("class=\"fails\""); at != std::string::npos;
+         at = html.find("class=\"fails\"", at + 1))
+        ++fails;
+    EXPECT_EQ(fails, 2u);
+    EXPECT_LT(html.find("<h3>Measured check as found"), html.find("</body>"));
+}
+
+TEST(CalRecordChecks, TextsFromTheUserAndTheUnitAreEscaped) {
+    CheckPlan plan;
+    plan.points = {0.0, 100.0};
+    plan.meter = true;
+    CheckRecord check = JudgedCheck(CheckStage::AsFound, plan,
+                                    {{0.0, 0.0, 4.0, std::nullopt, 4.0}, {100.0, 100.0, 20.0}}, "<script>&\x1b[2J");
+    check.points[1].message = "no <meter> & \"value\"";
+    CalRecordInfo info = InfoWith({check, std::nullopt});
+    SetText(info.asFound.params.units, "<b>");
+
+    const std::string html = CalRecordHtml(info);
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("<meter>"), std::string::npos);
+    EXPECT_NE(html.find("<td>&lt;script&gt;&amp;?[2J</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<th align=\"right\">Point (&lt;b&gt;)</th>"), std::string::npos);
+    EXPECT_NE(html.find("no verdict: no &lt;meter&gt; &amp; &quot;value&quot;</td>"), std::string::npos);
+
+    const std::string text = CalRecordText(info);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_NE(text.find("Taken          : <script>&?[2J\n"), std::string::npos) << text;
+    const auto table = TextTable(text, "Measured check as found");
+    ASSERT_EQ(table.size(), 3u) << text;
+    EXPECT_EQ(table[0][0], "Point (<b>)");
+    // No verdict: no expectation, no errors; what was taken stays.
+    EXPECT_EQ(table[2], (std::vector<std::string>{"2: 100.0", "100.0", "100.0", "-", "20.000", "-", "-", "-",
+                                                  "\u00B10.5", "no verdict: no <meter> & \"value\""}));
+    EXPECT_NE(text.find("Check as found : FAIL (1 of 2 points pass)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The check file: a check saved and loaded is the check as taken, to the last
+// bit of every number; a file that is damaged, edited past its ranges or
+// claims a verdict its numbers do not give is refused with the reason, and
+// the record being loaded into is left as it was.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "files/CheckFile.h"
+#include "files/Json.h"
+#include "support/SampleChecks.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+// Equal to the bit, NaN equal to NaN.
+bool SameNumber(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+}
+
+void ExpectSameCheck(const CheckRecord& a, const CheckRecord& b) {
+    EXPECT_EQ(a.stage, b.stage);
+    EXPECT_EQ(a.takenAt, b.takenAt);
+    EXPECT_EQ(a.passes, b.passes);
+    EXPECT_EQ(a.plan.points, b.plan.points);
+    EXPECT_EQ(a.plan.scale, b.plan.scale);
+    EXPECT_EQ(a.plan.falling, b.plan.falling);
+    EXPECT_EQ(a.plan.readingTolerance, b.plan.readingTolerance);
+    EXPECT_EQ(a.plan.currentTolerance, b.plan.currentTolerance);
+    EXPECT_EQ(a.plan.meter, b.plan.meter);
+    EXPECT_EQ(a.plan.settleBand, b.plan.settleBand);
+    EXPECT_EQ(a.plan.settleMs, b.plan.settleMs);
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i + 1));
+        const PointResult& p = a.points[i];
+        const PointResult& q = b.points[i];
+        EXPECT_EQ(p.error, q.error);
+        EXPECT_EQ(p.message, q.message);
+        const double left[] = {p.target,  p.position,        p.reference,       p.expectedReading, p.expectedCurrent,
+                               p.reading, p.reportedCurrent, p.measuredCurrent, p.readingError,    p.currentError};
+        const double right[] = {q.target,  q.position,        q.reference,       q.expectedReading, q.expectedCurrent,
+                                q.reading, q.reportedCurrent, q.measuredCurrent, q.readingError,    q.currentError};
+        for (std::size_t k = 0; k < std::size(left); ++k)
+            EXPECT_TRUE(SameNumber(left[k], right[k])) << "number " << k << ": " << left[k] << " vs " << right[k];
+        EXPECT_EQ(p.meterUsed, q.meterUsed);
+        EXPECT_EQ(p.readingPasses, q.readingPasses);
+        EXPECT_EQ(p.currentPasses, q.currentPasses);
+        EXPECT_EQ(p.passes, q.passes);
+    }
+}
+
+// A check whose numbers need every bit a double has, in gauge units, with a
+// point the unit gave no reading for (no verdict, its reading no number).
+CheckRecord AwkwardCheck() {
+    CheckPlan plan;
+    plan.scale = PointScale::GaugeUnits;
+    plan.points = {0.1 + 0.2, 33.333333333333336, 99.99999999999999};
+    plan.readingTolerance = 1.0 / 3.0;
+    plan.settleBand = 0.07;
+    plan.settleMs = 1;
+    CheckRecord check = JudgedCheck(CheckStage::AsLeft, plan,
+                                    {{0.1 + 0.2, 0.30000000000000004, 4.0480000000000001},
+                                     {33.333333333333336, std::numeric_limits<double>::quiet_NaN(), 9.3333},
+                                     {99.99999999999999, 100.00000000000001, 19.999999999999996}},
+                                    "16.12.2026 \"late\" \\ \xC3\xA4");
+    return check;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "the sample holds no " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(CheckFile, TheSamplesAreJudgedAsWorkedByHand) {
+    // The samples the file, log and record tests rely on: the numbers by hand.
+    const CheckRecord found = AsFoundSample();
+    ASSERT_EQ(found.points.size(), 5u);
+    EXPECT_DOUBLE_EQ(found.points[1].readingError, 0.3);
+    EXPECT_DOUBLE_EQ(found.points[1].expectedCurrent, 8.0);
+    EXPECT_DOUBLE_EQ(found.points[1].currentError, 0.25);
+    EXPECT_DOUBLE_EQ(found.points[2].readingError, 0.8);
+    EXPECT_FALSE(found.points[2].readingPasses);
+    EXPECT_DOUBLE_EQ(found.points[3].currentError, -0.625);
+    EXPECT_FALSE(found.points[3].currentPasses);
+    EXPECT_TRUE(found.points[0].passes && found.points[1].passes && found.points[4].passes);
+    EXPECT_FALSE(found.passes);
+    const CheckRecord left = AsLeftSample();
+    ASSERT_EQ(left.points.size(), 5u);
+    EXPECT_TRUE(left.passes);
+    EXPECT_DOUBLE_EQ(left.points[1].measuredCurrent, 12.01);
+    EXPECT_DOUBLE_EQ(left.points[1].currentError, 0.0625);
+}
+
+TEST(CheckFile, SavedAndLoadedIsTheCheckAsTakenToTheLastBit) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::vector<CheckRecord> checks = {AsFoundSample(), AsLeftSample(), AwkwardCheck()};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        SCOPED_TRACE("check " + std::to_string(i));
+        const std::string path = folder.File("check" + std::to_string(i) + ".json");
+        std::string error;
+        ASSERT_EQ(SaveCheckRecord(path, checks[i], &error), CheckFileResult::Ok) << error;
+        CheckRecord loaded;
+        ASSERT_EQ(LoadCheckRecord(path, loaded, &error), CheckFileResult::Ok) << error;
+        ExpectSameCheck(loaded, checks[i]);
+        // And the text is what a second save writes: nothing drifts.
+        EXPECT_EQ(CheckFileText(loaded), CheckFileText(checks[i]));
+    }
+    // The awkward check's reading that is no number is kept as null.
+    EXPECT_NE(CheckFileText(AwkwardCheck()).find("\"reading\": null"), std::string::npos);
+}
+
+TEST(CheckFile, TheFileIsNamedVersionedJson) {
+    const std::string text = CheckFileText(AsFoundSample());
+    JsonValue root;
+    ASSERT_TRUE(ParseJson(text, root));
+    EXPECT_EQ(root.MemberText("format"), "vornel-check");
+    ASSERT_NE(root.Member("version"), nullptr);
+    EXPECT_EQ(root.Member("version")->text, "1");
+    EXPECT_EQ(root.MemberText("stage"), "as-found");
+    EXPECT_EQ(CheckFileText(AsLeftSample()).find("\"stage\": \"as-found\""), std::string::npos);
+    EXPECT_NE(CheckFileText(AsLeftSample()).find("\"stage\": \"as-left\""), std::string::npos);
+}
+
+TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
+    const std::string good = CheckFileText(AsFoundSample());
+    const std::string goodLeft = CheckFileText(AsLeftSample());
+    struct Case {
+        const char* name;
+        std::string text;
+        CheckFileResult result;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", CheckFileResult::NotACheck, "not JSON at line 1, column 1"},
+        {"cut short", good.substr(0, good.find("\"plan\"") + 12), CheckFileResult::NotACheck, "not JSON at line 7"},
+        {"stray comma", Replaced(good, "\"version\": 1,", "\"version\": 1,,"), CheckFileResult::NotACheck,
+         "not JSON at line 3, column 16"},
+        {"a list", "[1, 2]", CheckFileResult::NotACheck, "not a JSON object"},
+        {"another file", "{\"format\": \"vornel-session\", \"version\": 1}", CheckFileResult::NotACheck,
+         "no \"format\": \"vornel-check\""},
+        {"later format", Replaced(good, "\"version\": 1,", "\"version\": 2,"), CheckFileResult::NewerFormat,
+         "later version of the tool (format 2; this one reads format 1)"},
+        {"version a text", Replaced(good, "\"version\": 1,", "\"version\": \"1\","), CheckFileResult::NotACheck,
+         "\"version\" is not a number"},
+        {"unknown stage", Replaced(good, "\"as-found\"", "\"as-was\""), CheckFileResult::NotACheck,
+         "\"stage\" is \"as-was\""},
+        {"no plan", Replaced(good, "\"plan\"", "\"plans\""), CheckFileResult::NotACheck, "\"plan\" is missing"},
+        {"no test points", Replaced(good, "[0, 25, 50, 75, 100]", "[]"), CheckFileResult::NotACheck,
+         "plan: it has no test points"},
+        {"too many test points",
+         Replaced(good, "[0, 25, 50, 75, 100]",
+                  "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21]"),
+         CheckFileResult::NotACheck, "22 test points; a check takes at most 21"},
+        {"percent past 100", Replaced(good, "75, 100]", "75, 100.5]"), CheckFileResult::NotACheck,
+         "test point 5 (100.5) is outside -100 to 100"},
+        {"points not rising", Replaced(good, "[0, 25, 50, 75, 100]", "[0, 50, 25, 75, 100]"),
+         CheckFileResult::NotACheck, "test point 3 does not run on from test point 2"},
+        {"tolerance zero", Replaced(good, "\"reading_tolerance\": 0.5", "\"reading_tolerance\": 0"),
+         CheckFileResult::NotACheck, "\"reading_tolerance\" is not above 0"},
+        {"tolerance negative", Replaced(good, "\"current_tolerance\": 0.5", "\"current_tolerance\": -0.5"),
+         CheckFileResult::NotACheck, "\"current_tolerance\" is not above 0"},
+        {"settle time in parts", Replaced(good, "\"settle_ms\": 2000", "\"settle_ms\": 2000.5"),
+         CheckFileResult::NotACheck, "\"settle_ms\" is not a whole number"},
+        {"number past a double", Replaced(good, "\"reading\": 25.3", "\"reading\": 1e400"), CheckFileResult::NotACheck,
+         "point 2: \"reading\" (1e400) is not a number a double holds"},
+        {"reading out of range", Replaced(good, "\"reading\": 25.3", "\"reading\": 5000"), CheckFileResult::NotACheck,
+         "point 2: \"reading\" (5000) is outside -3276.8 to 3276.8"},
+        {"current out of range", Replaced(good, "\"reported_current\": 8.04", "\"reported_current\": 600"),
+         CheckFileResult::NotACheck, "point 2: \"reported_current\" (600) is outside"},
+        {"null where a verdict needs a number", Replaced(good, "\"reading\": 25.3", "\"reading\": null"),
+         CheckFileResult::NotACheck, "point 2: \"reading\" is not a number"},
+        {"a point's pass edited in", Replaced(good, "\"passes\": false, \"error\"", "\"passes\": true, \"error\""),
+         CheckFileResult::NotACheck, "point 3: \"passes\" does not follow"},
+        {"an error edited within the tolerance", Replaced(good, "\"reading_error\": 0.8", "\"reading_error\": 0.4"),
+         CheckFileResult::NotACheck, "point 3: \"reading_passes\" does not follow from \"reading_error\""},
+        {"the check's verdict edited in", Replaced(good, "\"passes\": false,", "\"passes\": true,"),
+         CheckFileResult::NotACheck, "\"passes\" does not follow from the points' verdicts"},
+        {"a meter the plan did not use", Replaced(good, "\"meter_used\": false", "\"meter_used\": true"),
+         CheckFileResult::NotACheck, "point 1: \"meter_used\" is not the plan's \"meter\""},
+        {"an unknown point error", Replaced(good, "\"error\": \"none\"", "\"error\": \"gremlins\""),
+         CheckFileResult::NotACheck, "point 1: \"error\" is \"gremlins\""},
+        {"more points than the plan takes", Replaced(goodLeft, "\"falling\": true", "\"falling\": false"),
+         CheckFileResult::NotACheck, "it holds 5 points; its plan takes at most 3"},
+        {"no points", good.substr(0, good.rfind("\"points\": [")) + "\"points\": []\n}\n", CheckFileResult::NotACheck,
+         "it holds no measured point"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckRecord out = AsLeftSample();
+        const std::string before = CheckFileText(out);
+        std::string why;
+        EXPECT_EQ(CheckRecordFromText(c.text, out, &why), c.result);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(CheckFileText(out), before) << "the record loaded into is untouched";
+    }
+}
+
+TEST(CheckFile, TheLoadErrorNamesTheFileAndTheReason) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string damaged = folder.File("damaged check.json");
+    folder.Write("damaged check.json", "{\"format\": \"vornel-check\",\n  \"version\": 1,\n  oops}\n");
+    CheckRecord out;
+    std::string error;
+    EXPECT_EQ(LoadCheckRecord(damaged, out, &error), CheckFileResult::NotACheck);
+    EXPECT_EQ(error,
+              "Cannot read the check file \"" + damaged + "\": it is not a check file (not JSON at line 3, column 3)");
+
+    const std::string missing = folder.File("missing.json");
+    EXPECT_EQ(LoadCheckRecord(missing, out, &error), CheckFileResult::CannotOpen);
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+}
+
+TEST(CheckFile, AFileLargerThanAnyCheckIsNotRead) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    // A valid file padded past the input limit with white space JSON allows.
+    folder.Write("huge.json", CheckFileText(AsFoundSample()) + std::string(MAX_INPUT_BYTES, ' '));
+    CheckRecord out;
+    std::string error;
+    EXPECT_EQ(LoadCheckRecord(folder.File("huge.json"), out, &error), CheckFileResult::CannotOpen);
+    EXPECT_NE(error.find("huge.json"), std::string::npos) << error;
+    EXPECT_TRUE(out.points.empty());
+}
+
+TEST(CheckFile, ASaveReplacesTheWholeOldFile) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.File("check.json");
+    folder.Write("check.json", CheckFileText(AsLeftSample()) + std::string(5000, 'x'));
+    ASSERT_EQ(SaveCheckRecord(path, AsFoundSample(), nullptr), CheckFileResult::Ok);
+    CheckRecord out;
+    ASSERT_EQ(LoadCheckRecord(path, out, nullptr), CheckFileResult::Ok);
+    ExpectSameCheck(out, AsFoundSample());
+}
+
+TEST(CheckFile, ASaveThatCannotBeMadeSaysWhere) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    for (const std::string& target : {folder.File("no/folder/check.json"), folder.Path()}) {
+        std::string error;
+        EXPECT_EQ(SaveCheckRecord(target, AsFoundSample(), &error), CheckFileResult::CannotWrite) << target;
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+    }
+}
+
+}  // namespace
