@@ -8,6 +8,9 @@
 #include "cli/CheckLines.h"
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
+#include "cli/CliOutput.h"
+#include "files/AbsolutePath.h"
+#include "files/CheckFile.h"
 #include "files/FileAccess.h"
 
 namespace {
@@ -178,6 +181,20 @@ void CliSession::EndCheck() {
         return;
     }
     const std::string verdict = CheckVerdictLine(*record);
+    if (m_options.outputGiven) {
+        std::string error;
+        const StreamWait wait = CliStreamWait(m_console.err, m_options.outputFile, m_options.timeoutSeconds,
+                                              [this] { return m_stopRequested && m_stopRequested(); });
+        if (SaveCheckRecord(m_options.outputFile, *record, &error, wait) != CheckFileResult::Ok) {
+            m_console.out << verdict << "\n";
+            Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
+                                  "; the check was logged but not saved");
+            return;
+        }
+        m_session.Log(m_session.Event(SessionEventKind::FileSaved)
+                          .Text("path", AbsolutePath(m_options.outputFile))
+                          .Text("document", "check"));
+    }
     if (record->passes) {
         Finish(EXIT_OK, verdict);
     } else {

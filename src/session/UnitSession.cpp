@@ -5,6 +5,7 @@
 #include "files/AbsolutePath.h"
 #include "files/SessionLog.h"
 #include "model/AsFound.h"
+#include "model/CheckEvent.h"
 
 UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
     : m_options(std::move(options)),
@@ -101,6 +102,11 @@ CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? Check
 
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
+    if (!record) return record;
+    SessionEvent event = m_events.Event(CheckEventKind(record->stage));
+    AddCheckDetails(*record, event);
+    Log(event);
+    m_record.KeepCheck(*record);
     return record;
 }
 

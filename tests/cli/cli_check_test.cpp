@@ -17,6 +17,7 @@
 #include "cli/CheckLines.h"
 #include "cli/LineSource.h"
 #include "cli/PointsFile.h"
+#include "files/CheckFile.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
 
@@ -210,6 +211,30 @@ TEST_F(CliCheckTest, AsLeftWhenAskedFor) {
     EXPECT_EQ(RunCheck({"check", "--as-left", "--points-file", PointsFile("50,50\n"), "--settle", "0.5"}, PlainTable()),
               EXIT_OK);
     EXPECT_NE(out.str().find("check as left: pass, 1 of 1 points within tolerance"), std::string::npos) << out.str();
+}
+
+TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string saved = dir.File("check.json");
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n100,100.3\n"), "--settle", "0.5", "-o", saved},
+                       PlainTable()),
+              EXIT_OK)
+        << err.str();
+    CheckRecord check;
+    std::string error;
+    ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
+    EXPECT_EQ(check.stage, CheckStage::AsFound);
+    ASSERT_EQ(check.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
+    EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
+    EXPECT_TRUE(check.passes);
+
+    const std::string nowhere = dir.File("no/such/folder/check.json");
+    EXPECT_EQ(
+        RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", nowhere}, PlainTable()),
+        EXIT_FILE);
+    EXPECT_NE(out.str().find("check as found: pass"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("the check was logged but not saved"), std::string::npos) << err.str();
 }
 
 TEST(CliCheckArgs, OptionsMakeThePlan) {

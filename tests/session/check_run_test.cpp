@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
 #include "session/UnitSession.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ protected:
         options.clock = [] { return std::time_t{1173099731}; };
         session = std::make_unique<UnitSession>(opener, host, options);
         session->SetPort("COM1");
+        session->SetLog(&log);
         ASSERT_TRUE(session->Connect(ComNumber(1)));
         ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
         ASSERT_EQ(session->RequestRead(), RequestResult::Requested);
@@ -98,6 +102,18 @@ protected:
     }
     const PointResult& Result(int index) const { return *session->Check().Results()[static_cast<std::size_t>(index)]; }
 
+    std::vector<std::string> LoggedEvents() const {
+        std::vector<SessionLogEntry> entries;
+        int skipped = 0;
+        std::string error;
+        ReadSessionLog(folder.Path(), entries, &skipped, &error);
+        std::vector<std::string> events;
+        for (const SessionLogEntry& e : entries) events.push_back(e.event);
+        return events;
+    }
+
+    ScratchFolder folder;
+    SessionLog log{folder.Path()};
     SimUnit sim;
     SimPortOpener opener{sim};
     QuietHost host;
@@ -129,6 +145,14 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
     EXPECT_FALSE(record->takenAt.empty());
     EXPECT_EQ(session->Check().State(), CheckRunState::Idle);
     EXPECT_FALSE(session->FinishCheck()) << "a finished check gives its record once";
+    // Logged once, and kept with the session's records.
+    const std::vector<std::string> events = LoggedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "check-as-found");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "check-as-found"), 1);
+    ASSERT_TRUE(session->Record().Checks().asFound);
+    EXPECT_EQ(session->Record().Checks().asFound->points.size(), 5u);
+    EXPECT_FALSE(session->Record().Checks().asLeft);
 }
 
 TEST_F(CheckRunTest, NumbersAgreeWithAHandCalculation) {
