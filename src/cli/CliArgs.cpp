@@ -33,6 +33,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"ports", CliCommand::Ports},
         {"log", CliCommand::Log},
         {"record", CliCommand::Record},
+        {"check", CliCommand::Check},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -78,13 +79,69 @@ const char* CommandWord(CliCommand command) {
             return "log";
         case CliCommand::Record:
             return "record";
+        case CliCommand::Check:
+            return "check";
         case CliCommand::None:
             break;
     }
     return "";
 }
 
+bool ParseNumber(const std::string& text, double* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool ParsePointList(const std::string& text, std::vector<double>* points) {
+    points->clear();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        double value = 0.0;
+        if (!ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
+            return false;
+        points->push_back(value);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// `check` is the command: its --as-found is a flag, record's takes a file.
+bool CheckCommandGiven(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "check") continue;
+        const std::string before = i > 0 ? args[i - 1] : std::string();
+        const bool valueOfOption = before == "--as-found" || before == "--output" || before == "-o" ||
+                                   before == "--file" || before == "--serial" || before == "--port" ||
+                                   before == "--points-file";
+        if (!valueOfOption) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool ParseSettleTime(const std::string& text, int* ms) {
+    std::string number = text;
+    double scale = 1000.0;
+    if (number.size() > 2 && number.compare(number.size() - 2, 2, "ms") == 0) {
+        number.resize(number.size() - 2);
+        scale = 1.0;
+    } else if (number.size() > 1 && number.back() == 's') {
+        number.pop_back();
+    }
+    double value = 0.0;
+    if (!ParseNumber(number, &value)) return false;
+    const double whole = std::round(value * scale);
+    if (!(whole >= 1.0 && whole <= 3600000.0)) return false;
+    *ms = static_cast<int>(whole);
+    return true;
+}
 
 bool ParsePortArgument(const std::string& text, std::optional<ComNumber>* number, std::string* path,
                        std::string* name) {
@@ -152,6 +209,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     std::vector<std::string> positional;
     bool fileGiven = false;
     bool recordOptionGiven = false;
+    bool checkOptionGiven = false;
+    bool currentToleranceGiven = false;
+    bool pointsGiven = false;
+    const bool checkCommand = CheckCommandGiven(args);
 
     auto fail = [&](const std::string& text) {
         *error = text;
@@ -220,6 +281,42 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (hasValue) return fail("--html takes no value");
             o->html = true;
             recordOptionGiven = true;
+        } else if (checkCommand && (arg == "--as-found" || arg == "--as-left")) {
+            if (hasValue) return fail(arg + " takes no value");
+            o->checkStage = arg == "--as-found" ? CheckStageChoice::AsFound : CheckStageChoice::AsLeft;
+        } else if (arg == "--falling" || arg == "--meter" || arg == "--units") {
+            if (hasValue) return fail(arg + " takes no value");
+            if (arg == "--falling") o->checkPlan.falling = true;
+            if (arg == "--meter") o->checkPlan.meter = true;
+            if (arg == "--units") o->checkPlan.scale = PointScale::GaugeUnits;
+            checkOptionGiven = true;
+        } else if (arg == "--points") {
+            if (!takeValue() || !ParsePointList(value, &o->checkPlan.points))
+                return fail("--points needs test points separated by commas (0,25,50,75,100), not '" + value + "'");
+            pointsGiven = true;
+            checkOptionGiven = true;
+        } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band") {
+            double number = 0.0;
+            if (!takeValue() || !ParseNumber(value, &number) || number <= 0.0)
+                return fail(arg + " needs a percentage above 0, not '" + value + "'");
+            if (arg == "--tolerance") {
+                o->checkPlan.readingTolerance = number;
+                if (!currentToleranceGiven) o->checkPlan.currentTolerance = number;
+            } else if (arg == "--current-tolerance") {
+                o->checkPlan.currentTolerance = number;
+                currentToleranceGiven = true;
+            } else {
+                o->checkPlan.settleBand = number;
+            }
+            checkOptionGiven = true;
+        } else if (arg == "--settle") {
+            if (!takeValue() || !ParseSettleTime(value, &o->checkPlan.settleMs))
+                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'");
+            checkOptionGiven = true;
+        } else if (arg == "--points-file") {
+            if (!takeValue() || value.empty()) return fail("--points-file needs a file name");
+            o->pointsFile = value;
+            checkOptionGiven = true;
         } else if (arg == "--as-found") {
             if (!takeValue() || value.empty()) return fail("--as-found needs the calibration file read saved");
             o->asFoundFile = value;
@@ -230,7 +327,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         } else if (arg == "--output") {
             if (!takeValue() || value.empty()) return fail("-o needs a file name or - (standard output)");
             o->outputFile = value;
-            recordOptionGiven = true;
+            o->outputGiven = true;
         } else if (arg == "--file") {
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
@@ -263,6 +360,15 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
     if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
+    if (o->outputGiven && o->command != CliCommand::Record && o->command != CliCommand::Check)
+        return fail("-o belongs to record and check");
+    if (checkOptionGiven && o->command != CliCommand::Check)
+        return fail(
+            "--points, --points-file, --units, --falling, --tolerance, --current-tolerance, --meter, "
+            "--settle and --band belong to check");
+    if (pointsGiven && !o->pointsFile.empty()) return fail("give --points or --points-file, not both");
+    if (o->command == CliCommand::Check && o->outputGiven && o->outputFile == "-")
+        return fail("check -o needs a file name (standard output carries the point lines)");
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
@@ -323,6 +429,26 @@ std::string CliUsage() {
            "                            would repair it; --check adds a measured check's table\n"
            "                            (at most one as found and one as left, the stage taken\n"
            "                            from the file; a damaged check file: exit 6)\n" +
+           "  check [--points 0,25,50,75,100] [--units] [--falling] [--tolerance 0.5]\n"
+           "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
+           "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
+           "                            take a measured check against the unit's parameters: for\n"
+           "                            each test point (in % of the span, or gauge units with\n"
+           "                            --units; --falling: back down again) bring the gauge to\n"
+           "                            the target and press Enter, or type the reference's\n"
+           "                            value (with --meter then the meter's mA); the point is\n"
+           "                            taken once the reading has stayed within --band % of\n"
+           "                            the span for --settle, the live reading is shown on\n"
+           "                            standard error meanwhile. Each point's line and the\n"
+           "                            verdict go to standard output (exit 12 when a point\n"
+           "                            fails). --tolerance sets the reading's (and, unless\n"
+           "                            --current-tolerance, the current's) +- % of span.\n"
+           "                            As found before anything was written in the session,\n"
+           "                            unless --as-left. --points-file FILE runs unattended:\n"
+           "                            lines \"target, reference[, meter mA]\" (a header line\n"
+           "                            allowed), each point taken once settled; with\n"
+           "                            --falling a line's values serve both ways. -o saves the\n"
+           "                            check\n" +
            PortsCommandHelp() +
            "  log [--serial SN]         print the session log: what this program and the window did\n"
            "                            to units, oldest first; --serial: one unit's history\n"
@@ -368,5 +494,6 @@ std::string CliUsage() {
            "  10  interrupted by " +
            stop +
            " before the command finished\n"
-           "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
+           "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n"
+           "  12  check: a test point is outside its tolerance (or has no verdict)\n";
 }

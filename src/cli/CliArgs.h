@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "model/ComNumber.h"
+#include "model/CheckPlan.h"
+#include "session/CheckRun.h"
 #include "session/RunFaults.h"
 
-enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record };
+enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record, Check };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -39,6 +41,12 @@ struct CliOptions {
     std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
     bool html = false;                    // record --html
     std::vector<std::string> checkFiles;  // record --check: measured checks (one as found, one as left at most)
+    bool outputGiven = false;             // -o was given
+    // check: the plan (--points, --units, --falling, --tolerance, --current-tolerance,
+    // --meter, --settle, --band), the points file and the stage asked for.
+    CheckPlan checkPlan;
+    std::string pointsFile;
+    CheckStageChoice checkStage = CheckStageChoice::Session;
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
@@ -58,6 +66,9 @@ bool ParseAngleTenths(const std::string& text, uint16_t* tenths);
 
 // The --help text, exit statuses included.
 std::string CliUsage();
+
+// "2s", "500ms", "1.5" (seconds) as whole ms above 0, at most an hour.
+bool ParseSettleTime(const std::string& text, int* ms);
 
 // The whole ticks in the time-out (10 ms each), at least one.
 int TimeoutTicks(const CliOptions& options);

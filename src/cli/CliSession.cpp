@@ -148,6 +148,9 @@ int CliSession::Start() {
             }
             break;
         }
+        case CliCommand::Check:
+            if (LoadPointsFile() != EXIT_OK) return m_exit;
+            break;
         case CliCommand::Zero:
             if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
                 if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;
@@ -182,6 +185,7 @@ bool CliSession::Tick() {
     // The step that completes the run leaves the bar to OnRunDone.
     if (m_progressChanged && outcome.runFinished == RunKind::None) ShowProgress();
     Observe(outcome);
+    if (m_phase == CliPhase::Checking) OnCheckStep(step.check);
     if (m_phase != CliPhase::Finished) Decide();
     return m_phase != CliPhase::Finished;
 }
@@ -293,6 +297,7 @@ void CliSession::StartRun() {
         case CliCommand::Write:         // what the unit holds now, to name what the write changes
         case CliCommand::FactoryReset:  // the unit's type and serial number, before they are erased
         case CliCommand::Zero:          // the unit's type and serial number (and for 0fs its table)
+        case CliCommand::Check:         // the table the check is judged against
             result = m_session.RequestRead();
             m_run = RunKind::Read;
             break;
@@ -358,6 +363,10 @@ void CliSession::OnRunDone() {
     }
     if (m_options.command == CliCommand::Record) {
         WriteCalRecord(unit);
+        return;
+    }
+    if (m_options.command == CliCommand::Check) {
+        StartCheckRun();
         return;
     }
     if (m_options.command == CliCommand::Verify) {
@@ -493,6 +502,9 @@ void CliSession::OnWriteChecked() {
 }
 
 void CliSession::Finish(int exitStatus, const std::string& message) {
+    if (m_liveShown) m_console.err << "\n";
+    m_liveShown = false;
+    if (m_session.Check().Active()) m_session.CancelCheck();
     // An identification still waiting for the read that would name the unit.
     m_session.LogHeld();
     m_progress.Break();
@@ -522,7 +534,8 @@ int CliSession::Interrupt() {
     if (m_options.watch && m_phase != CliPhase::NotStarted) {
         Finish(EXIT_OK);
     } else {
-        Finish(EXIT_INTERRUPTED, "interrupted" + UnfinishedWriteNote());
+        Finish(EXIT_INTERRUPTED, "interrupted" + UnfinishedWriteNote() +
+                                     (m_phase == CliPhase::Checking ? "; the check was not finished" : ""));
     }
     return m_exit;
 }
@@ -543,7 +556,7 @@ std::string CliSession::UnfinishedWriteNote() const {
 bool CliSession::ShowsProgress() const {
     return (m_run == RunKind::Read || m_run == RunKind::Write || m_run == RunKind::FactoryReset ||
             m_run == RunKind::ReadBack) &&
-           m_options.command != CliCommand::Status;
+           m_options.command != CliCommand::Status && m_options.command != CliCommand::Check;
 }
 
 void CliSession::ShowStatusLine() {

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "cli/CliArgs.h"
+#include "cli/LineSource.h"
+#include "cli/PointsFile.h"
 #include "cli/ProgressView.h"
 #include "files/FileAccess.h"
 #include "files/SessionLog.h"
@@ -45,6 +47,8 @@ struct CliConsole {
     // Standard output was closed when the program started (it now writes to the
     // null device): a file meant for it cannot be delivered.
     bool outClosed = false;
+    // Where check reads the references typed (none: it cannot prompt).
+    LineSource* input = nullptr;
 };
 
 enum class CliPhase {
@@ -53,6 +57,7 @@ enum class CliPhase {
     Watching,       // status --watch: a line after every poll
     Transfer,       // a requested run (read, write, zero) is going on
     WaitFreshPoll,  // status, zero to 0fs: the table is read; a new poll gives the position
+    Checking,       // check: the table is read; points are taken
     Finished,
 };
 
@@ -86,6 +91,8 @@ public:
     // The record written (write: the file, dated) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
     int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
+    // check: the run under way.
+    const CheckRun& Check() const { return m_session.Check(); }
 
     // SequencerHost
     void BeginUpdate() override {}
@@ -131,6 +138,16 @@ private:
     // Writes a file's bytes to standard output or the output opened at Start.
     bool WriteOutput(const std::string& name, const std::string& bytes);
 
+    // check (CliCheck.cpp): the points file read at Start, the run started
+    // once the unit's table is in, each step's outcome, the typed input.
+    int LoadPointsFile();
+    void StartCheckRun();
+    void PreparePoint();
+    void OnCheckStep(const CheckStep& step);
+    void TakeCheckInput();
+    void ShowLive();
+    void EndCheck();
+
     CliOptions m_options;
     CliConsole m_console;
     std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
@@ -155,5 +172,10 @@ private:
     OutputFile m_output;             // read, record: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;
-    int16_t m_zeroFrom = 0;  // live position when the shift was prepared
+    int16_t m_zeroFrom = 0;               // live position when the shift was prepared
+    std::vector<PointsRow> m_pointsRows;  // check --points-file
+    enum class CheckInput { None, Reference, Meter };
+    CheckInput m_checkInput = CheckInput::None;  // what the line typed next is
+    int m_liveTicks = 0;                         // since the live line was drawn
+    bool m_liveShown = false;                    // a live line stands on the terminal
 };

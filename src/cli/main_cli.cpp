@@ -6,6 +6,7 @@
 
 #include "cli/CliExit.h"
 #include "cli/CliMain.h"
+#include "cli/LineSource.h"
 #include "cli/SystemConsole.h"
 #include "link/ports/StandardStreams.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     PrepareStandardStreams();
     CliConsole console{std::cout, std::cerr, StandardOutputIsTerminal(), StandardErrorIsTerminal(),
                        streams.outputClosed};
+    // Read only by check, which asks for the references.
+    const std::unique_ptr<LineSource> input = StandardInputLines();
+    console.input = input.get();
     if (!streams.guarded) {
         console.err << "vornel-cli: a standard stream is closed and the null device cannot be opened in its place; "
                        "nothing was done\n";

@@ -4,6 +4,8 @@
 
 #include "files/AbsolutePath.h"
 #include "files/SessionLog.h"
+#include "model/AsFound.h"
+#include "model/CheckEvent.h"
 
 UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
     : m_options(std::move(options)),
@@ -35,6 +37,10 @@ RecordStep UnitSession::DropLink() {
 UnitStep UnitSession::Step() {
     UnitStep step;
     step.outcome = m_sequencer.Step();
+    const RunKind finished = step.outcome.runFinished;
+    if (finished == RunKind::Write || finished == RunKind::FactoryReset || finished == RunKind::Zero)
+        m_unitWritten = true;
+    step.check = m_check.Step(step.outcome, m_unit);
     // The events see the link as the step left it, before a read-back is requested.
     const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
     step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
@@ -85,7 +91,27 @@ void UnitSession::LogFileLoaded(const std::string& path) {
     }
 }
 
+PlanCheck UnitSession::StartCheck(const CheckPlan& plan, CheckStageChoice choice) {
+    CheckStage stage = SessionCheckStage();
+    if (choice == CheckStageChoice::AsFound) stage = CheckStage::AsFound;
+    if (choice == CheckStageChoice::AsLeft) stage = CheckStage::AsLeft;
+    return m_check.Start(plan, m_unit.params, stage);
+}
+
+CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? CheckStage::AsLeft : CheckStage::AsFound; }
+
+std::optional<CheckRecord> UnitSession::FinishCheck() {
+    std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
+    if (!record) return record;
+    SessionEvent event = m_events.Event(CheckEventKind(record->stage));
+    AddCheckDetails(*record, event);
+    Log(event);
+    m_record.KeepCheck(*record);
+    return record;
+}
+
 void UnitSession::LogDebugStep(const DebugStepResult& result) {
+    if (result.trimWritten || result.zeroOffsetWritten) m_unitWritten = true;
     for (const SessionEvent& event : m_events.FromDebugStep(result)) Log(event);
 }
 

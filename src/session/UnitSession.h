@@ -15,6 +15,7 @@
 #include "link/DevLink.h"
 #include "link/LinkHandover.h"
 #include "session/CalibrationRecordKeeper.h"
+#include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
 #include "session/LinkRequests.h"
 #include "session/MainSequencer.h"
@@ -54,6 +55,8 @@ struct UnitStep {
     // The session-log events the step ended, in the order appended to the log
     // (a write's "written" or "factory-reset" event last).
     std::vector<SessionEvent> events;
+    // What the measured check under way made of the step (Idle without one).
+    CheckStep check;
 };
 
 class UnitSession {
@@ -104,6 +107,20 @@ public:
     // or fetches its table; a write that follows then names no changed fields.
     void SetReadsForUser(bool forUser);
 
+    // The measured check (session/CheckRun.h), fed by every Step. It starts
+    // against the unit's current parameters, as found before the session's
+    // first write to the unit and as left after one, unless `choice` says
+    // otherwise. Refused (with why) for a plan the table cannot be checked with.
+    PlanCheck StartCheck(const CheckPlan& plan, CheckStageChoice choice = CheckStageChoice::Session);
+    // The stage a check started now would be given by the session.
+    CheckStage SessionCheckStage() const;
+    // The record of the check once every point is taken: stamped, logged and
+    // kept with the session's records. None while a point is still open.
+    std::optional<CheckRecord> FinishCheck();
+    void CancelCheck() { m_check.Cancel(); }
+    CheckRun& Check() { return m_check; }
+    const CheckRun& Check() const { return m_check; }
+
     DevLink& Link() { return m_link; }
     const DevLink& Link() const { return m_link; }
     // What a window taking the link over (and giving it back) goes through.
@@ -149,4 +166,6 @@ private:
     SessionLog* m_log = nullptr;
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event
     std::string m_writeFile;                  // the absolute path of the file being written, if any
+    CheckRun m_check;
+    bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
 };

@@ -17,6 +17,7 @@
 
 #include "CliFixture.h"
 #include "files/CalFile.h"
+#include "files/CheckFile.h"
 #include "files/Report.h"
 #include "support/CheckedChild.h"
 #include "support/NonRegularFiles.h"
@@ -297,4 +298,33 @@ TEST(CliProgram, PortsListsTheNumbersAndAByIdNameThatIsNotThereIsSaidPlainly) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.rfind("vornel-cli: note: the COM numbers of adapters are not known: ", 0), 0u) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("odd/vornel/ports.ini")));
+}
+
+TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
+    CliTempDir dir;
+    // The factory table: 0 to 100 over 225.0 deg, through 0.0 deg, to 135.0 deg.
+    // The pointer turns from 0 % to 50 % in the first 0.3 s and stands there,
+    // jittering by up to 0.1 deg (less than the settle band).
+    Sim sim({"--factory", "--pointer", "0:2250,300:0", "--noise", "1"});
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,50\n50,50\n100,49\n";
+    const std::string saved = dir.File("check.json");
+    Result r = RunCli({"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "-o", saved, "--port",
+                       sim.Device()});
+    EXPECT_EQ(r.status, 12) << r.out << r.err;
+    EXPECT_NE(r.out.find("1/3 0 % rising: reference 50.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3/3 100 % rising: reference 49.00"), std::string::npos) << r.out;
+    // The reading stands at 50 (+-0.1 deg of 270 deg is +-0.04): the point typed as 49 is 1 % off.
+    EXPECT_NE(r.out.find("FAIL (reading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("check as found: FAIL, 1 of 3 points"), std::string::npos) << r.out;
+    CheckRecord check;
+    std::string error;
+    ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
+    EXPECT_EQ(check.points.size(), 3u);
+
+    // A points file that does not parse: refused with its line, nothing sent.
+    std::ofstream(points, std::ios::trunc) << "0,0\n50;50\n";
+    r = RunCli({"check", "--points-file", points, "--port", sim.Device()});
+    EXPECT_EQ(r.status, 6);
+    EXPECT_NE(r.err.find("line 2: expected target, reference"), std::string::npos) << r.err;
 }

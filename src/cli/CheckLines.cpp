@@ -1,0 +1,80 @@
+#include "cli/CheckLines.h"
+
+#include <cstdio>
+
+#include "model/NumericText.h"
+
+namespace {
+
+std::string Signed(double value, uint8_t decimals) { return (value >= 0.0 ? "+" : "") + FormatFixed(value, decimals); }
+
+// A percentage as given: up to two decimals, no trailing zeros.
+std::string Percent(double value) {
+    std::string text = FormatFixed(value, 2);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string PointName(const CheckRun& run, int index) {
+    const CheckTarget& target = run.Targets()[static_cast<std::size_t>(index)];
+    return std::to_string(index + 1) + "/" + std::to_string(run.Targets().size()) + " " + Percent(target.percent) +
+           " % " + (target.descending ? "falling" : "rising");
+}
+
+}  // namespace
+
+std::string CheckUnits(const CheckRun& run) {
+    const std::string units = TextOf(run.Table().units);
+    return units.empty() ? "units" : units;
+}
+
+std::string CheckPointLine(const CheckRun& run, int index, const PointResult& r) {
+    const std::string units = " " + CheckUnits(run);
+    std::string line = PointName(run, index) + ": reference " + FormatFixed(r.reference, 2) + units;
+    if (r.error != PointError::None) return line + ": no verdict, " + r.message;
+    line += ", reading " + FormatFixed(r.reading, 2) + units + " (" + Signed(r.readingError, 4) + " %)";
+    line += ", current " + FormatFixed(r.measuredCurrent, 3) + " mA";
+    if (r.meterUsed) line += " (meter; the unit reports " + FormatFixed(r.reportedCurrent, 3) + " mA)";
+    line += ", expected " + FormatFixed(r.expectedCurrent, 3) + " mA (" + Signed(r.currentError, 4) + " %)";
+    if (r.passes) return line + ": pass";
+    std::string failed;
+    if (!r.readingPasses) failed = "reading";
+    if (!r.currentPasses) failed += failed.empty() ? "current" : " and current";
+    return line + ": FAIL (" + failed + ")";
+}
+
+std::string CheckVerdictLine(const CheckRecord& record) {
+    int passing = 0;
+    for (const PointResult& p : record.points) passing += (p.error == PointError::None && p.passes) ? 1 : 0;
+    const int count = static_cast<int>(record.points.size());
+    const std::string stage = CheckStageName(record.stage);
+    if (record.passes)
+        return "check " + stage + ": pass, " + std::to_string(passing) + " of " + std::to_string(count) +
+               " points within tolerance";
+    return "check " + stage + ": FAIL, " + std::to_string(count - passing) + " of " + std::to_string(count) +
+           " points outside tolerance or without a verdict";
+}
+
+std::string CheckReferencePrompt(const CheckRun& run) {
+    const CheckTarget* target = run.CurrentTarget();
+    if (target == nullptr) return std::string();
+    return "point " + PointName(run, run.Current()) + ": bring the gauge to " + FormatFixed(target->target, 2) + " " +
+           CheckUnits(run) + "; press Enter to take that as the reference, or type the reference's value: ";
+}
+
+std::string CheckMeterPrompt(const CheckRun& run) {
+    if (run.CurrentTarget() == nullptr) return std::string();
+    return "point " + PointName(run, run.Current()) + ": the meter's current in mA: ";
+}
+
+std::string CheckLiveLine(const CheckRun& run) {
+    const CheckLive& live = run.Live();
+    if (!live.valid) return "waiting for the unit's reading";
+    std::string line = "reading " + (live.hasReading ? FormatFixed(live.reading, 2) + " " + CheckUnits(run) : "-") +
+                       ", " + (live.hasCurrent ? FormatFixed(live.current, 3) + " mA" : "- mA") + ", " +
+                       FormatFixed(live.position, 1) + " deg: ";
+    const CheckSteadiness steadiness = run.Steadiness();
+    if (steadiness.steady) return line + "steady";
+    return line + "settling, " + FormatFixed(static_cast<double>(steadiness.remainingMs) / 1000.0, 1) + " s to go";
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Lines typed on standard input, taken without holding up the ticks where the
+// system allows it: the check command asks for each point's reference while
+// the link goes on polling and the live reading is shown.
+
+#include <memory>
+#include <string>
+
+enum class LineRead {
+    Nothing,  // no whole line yet
+    Line,     // `line` holds one, without its line end
+    Ended,    // the input is closed and nothing is left of it
+};
+
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual LineRead Poll(std::string* line) = 0;
+};
+
+// Standard input (cli/posix, cli/win32). Nothing is read from it before the first Poll.
+std::unique_ptr<LineSource> StandardInputLines();

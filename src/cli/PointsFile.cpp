@@ -1,0 +1,95 @@
+#include "cli/PointsFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(Trimmed(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+bool Number(const std::string& text, double* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool HasLetter(const std::string& text) {
+    for (char c : text)
+        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E') return true;
+    return false;
+}
+
+}  // namespace
+
+bool ParsePointsFile(const std::string& text, std::vector<PointsRow>* rows, std::string* error) {
+    rows->clear();
+    std::size_t start = 0;
+    int number = 0;
+    bool first = true;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = Trimmed(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+        ++number;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (line.empty()) continue;
+        const bool header = first && HasLetter(line);
+        first = false;
+        if (header) continue;
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.size() < 2 || fields.size() > 3) {
+            *error = where + "expected target, reference and an optional meter current, separated by commas";
+            return false;
+        }
+        PointsRow row;
+        if (!Number(fields[0], &row.target)) {
+            *error = where + "the target '" + fields[0] + "' is not a number";
+            return false;
+        }
+        if (!Number(fields[1], &row.reference)) {
+            *error = where + "the reference '" + fields[1] + "' is not a number";
+            return false;
+        }
+        if (fields.size() == 3) {
+            double meter = 0.0;
+            if (!Number(fields[2], &meter)) {
+                *error = where + "the meter current '" + fields[2] + "' is not a number";
+                return false;
+            }
+            row.meter = meter;
+        }
+        if (!rows->empty() && rows->front().meter.has_value() != row.meter.has_value()) {
+            *error = where + (row.meter ? "a meter current, which the lines before do not have"
+                                        : "no meter current, which the lines before have");
+            return false;
+        }
+        rows->push_back(row);
+    }
+    if (rows->empty()) {
+        *error = "line " + std::to_string(number) + ": no test points in the file";
+        return false;
+    }
+    return true;
+}

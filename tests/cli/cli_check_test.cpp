@@ -1,0 +1,333 @@
+// vornel-cli check against the simulated unit, tick by tick: a points file run
+// unattended (passing, a table off at one point, a file refused with its line
+// number before anything is sent), the references typed on the input, and the
+// command line of the check.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliFixture.h"
+#include "cli/CheckLines.h"
+#include "cli/LineSource.h"
+#include "cli/PointsFile.h"
+#include "files/CheckFile.h"
+#include "model/Angles.h"
+#include "model/CheckTables.h"
+
+namespace {
+
+// Lines typed one by one, each once the command asks (the input never runs dry
+// before the script does); then the input ends.
+class ScriptedLines : public LineSource {
+public:
+    explicit ScriptedLines(std::vector<std::string> lines) : m_lines(lines.begin(), lines.end()) {}
+    LineRead Poll(std::string* line) override {
+        if (m_lines.empty()) return LineRead::Ended;
+        *line = m_lines.front();
+        m_lines.pop_front();
+        return LineRead::Line;
+    }
+    std::size_t Left() const { return m_lines.size(); }
+
+private:
+    std::deque<std::string> m_lines;
+};
+
+CalParams Named(CalParams p) {
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    return p;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class CliCheckTest : public CliSessionTest {
+protected:
+    // Runs check with `args`; before each tick the pointer goes to where
+    // `gauge` shows the current point's target (plus `offBy` tenths).
+    int RunCheck(const std::vector<std::string>& args, const CalParams& gauge, LineSource* input = nullptr,
+                 int offBy = 0) {
+        session.reset();
+        out.str("");
+        err.str("");
+        ticks = 0;
+        CliConsole console{out, err, false};
+        console.input = input;
+        session = std::make_unique<CliSession>(Options(args), opener, console, today);
+        const int started = session->Start();
+        if (started != EXIT_OK) return started;
+        while (ticks < 20000) {
+            const CheckRun& run = session->Check();
+            if (const CheckTarget* target = run.CurrentTarget()) {
+                const int16_t reading = static_cast<int16_t>(target->target * READING_COUNTS_PER_UNIT);
+                sim.SetToolPosition(static_cast<uint16_t>(ReadingToPos(gauge, reading) + offBy));
+            }
+            sim.Advance(TICK_MS);
+            ++ticks;
+            if (!session->Tick()) return session->ExitStatus();
+        }
+        return -1;
+    }
+    std::string PointsFile(const std::string& text) {
+        const std::string path = dir.File("points.csv");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(CliCheckTest, APointsFileRunsUnattendedAndPasses) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string file = PointsFile("target,reference\r\n0,0\r\n\r\n50, 50\r\n100,100\r\n");
+    EXPECT_EQ(RunCheck({"check", "--points-file", file, "--settle", "500ms"}, PlainTable()), EXIT_OK) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("check as found: 3 points"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, ": pass\n"), 3) << text;
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (+0.0000 %), current 12.000 mA, "
+                        "expected 12.000 mA (+0.0000 %): pass\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("check as found: pass, 3 of 3 points within tolerance\n"), std::string::npos) << text;
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliCheckTest, ATableOffAtOnePointFailsThatPointAndTheCommand) {
+    CalParams off = KinkTable();
+    off.point_reading[1] = 520;
+    sim.LoadParams(Named(off));
+    const std::string file = PointsFile("0,0\n50,50\n100,100\n");
+    EXPECT_EQ(RunCheck({"check", "--points-file", file, "--settle", "0.5", "--falling"}, KinkTable()),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    const std::string text = out.str();
+    // 50 % on the way up and on the way down; the ends pass.
+    EXPECT_EQ(Count(text, "FAIL (reading and current)"), 2) << text;
+    EXPECT_NE(text.find("2/5 50 % rising: reference 50.00 bar, reading 52.00 bar (+2.0000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("4/5 50 % falling:"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, ": pass\n"), 3) << text;
+    EXPECT_NE(text.find("check as found: FAIL, 2 of 5 points outside tolerance or without a verdict\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(CliCheckTest, APointsFileThatDoesNotParseIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"0,0\n50\n", "line 2: expected target, reference"},
+        {"target,reference\n0,0\n50,fifty\n", "line 3: the reference 'fifty' is not a number"},
+        {"0,0,4\n100,100\n", "line 2: no meter current, which the lines before have"},
+        {"0,0\n\nx,100\n", "line 3: the target 'x' is not a number"},
+        {"target,reference\n", "no test points in the file"},
+    };
+    for (const Case& c : cases) {
+        sim.LoadParams(Named(PlainTable()));
+        const long framesBefore = sim.GetStats().frames;
+        EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile(c.text)}, PlainTable()), EXIT_FILE) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
+        EXPECT_EQ(sim.GetStats().frames, framesBefore) << c.says;
+    }
+    EXPECT_EQ(RunCheck({"check", "--points-file", dir.File("missing.csv")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+}
+
+TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
+    sim.LoadParams(Named(PlainTable()));
+    // 12.09 mA where 12 mA is expected: 0.5625 % of 16 mA.
+    const std::string file = PointsFile("0,0,4.0\n50,50,12.09\n100,100,20.08\n");
+    EXPECT_EQ(RunCheck({"check", "--points-file", file, "--settle", "0.5"}, PlainTable()), EXIT_CHECK_FAILED);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("current 12.090 mA (meter; the unit reports 12.000 mA), expected 12.000 mA (+0.5625 %): "
+                        "FAIL (current)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
+
+    // --meter without the meter's column is refused.
+    EXPECT_EQ(RunCheck({"check", "--meter", "--points-file", PointsFile("0,0\n100,100\n")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("--meter needs the meter's current"), std::string::npos) << err.str();
+}
+
+TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
+    sim.LoadParams(Named(PlainTable()));
+    // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
+    // pointer at 50 bar, 0.5 % off; each with the meter's current.
+    ScriptedLines input({"", "4.0", "fifty", "50.5", "12.0", "", "20.0"});
+    EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
+                       PlainTable(), &input),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.50 bar, reading 50.00 bar (-0.5000 %)"), std::string::npos)
+        << text;
+    // The expected current follows the reference: 12.078125 mA for 50.5 bar.
+    EXPECT_NE(text.find("expected 12.078 mA (-0.4883 %): FAIL (reading and current)"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
+    EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
+    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 3) << err.str();
+}
+
+TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
+    sim.LoadParams(Named(PlainTable()));
+    ScriptedLines input({""});
+    EXPECT_EQ(RunCheck({"check", "--points", "0,100", "--settle", "0.5"}, PlainTable(), &input), EXIT_USAGE);
+    EXPECT_NE(err.str().find("the input ended before every point was taken"), std::string::npos) << err.str();
+    EXPECT_EQ(Count(out.str(), ": pass\n"), 1) << out.str();
+    EXPECT_EQ(out.str().find("check as found: pass"), std::string::npos);
+
+    EXPECT_EQ(RunCheck({"check"}, PlainTable()), EXIT_USAGE);
+    EXPECT_NE(err.str().find("give --points-file FILE"), std::string::npos) << err.str();
+}
+
+TEST_F(CliCheckTest, APlanTheTableCannotTakeIsRefusedWithWhy) {
+    sim.LoadParams(Named(PlainTable()));
+    EXPECT_EQ(RunCheck({"check", "--units", "--points-file", PointsFile("0,0\n120,120\n")}, PlainTable()), EXIT_USAGE);
+    EXPECT_NE(err.str().find("vornel-cli: check: Test point 2 (120 bar) is outside the span, 0 bar to 100 bar."),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str().find("check as found"), std::string::npos) << out.str();
+}
+
+TEST_F(CliCheckTest, AsLeftWhenAskedFor) {
+    sim.LoadParams(Named(PlainTable()));
+    EXPECT_EQ(RunCheck({"check", "--as-left", "--points-file", PointsFile("50,50\n"), "--settle", "0.5"}, PlainTable()),
+              EXIT_OK);
+    EXPECT_NE(out.str().find("check as left: pass, 1 of 1 points within tolerance"), std::string::npos) << out.str();
+}
+
+TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string saved = dir.File("check.json");
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n100,100.3\n"), "--settle", "0.5", "-o", saved},
+                       PlainTable()),
+              EXIT_OK)
+        << err.str();
+    CheckRecord check;
+    std::string error;
+    ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
+    EXPECT_EQ(check.stage, CheckStage::AsFound);
+    ASSERT_EQ(check.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
+    EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
+    EXPECT_TRUE(check.passes);
+
+    const std::string nowhere = dir.File("no/such/folder/check.json");
+    EXPECT_EQ(
+        RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", nowhere}, PlainTable()),
+        EXIT_FILE);
+    EXPECT_NE(out.str().find("check as found: pass"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("the check was logged but not saved"), std::string::npos) << err.str();
+}
+
+TEST(CliCheckArgs, OptionsMakeThePlan) {
+    CliOptions o;
+    std::string error;
+    ASSERT_EQ(ParseCliArgs({"check", "--points", "10,20.5,90", "--falling", "--tolerance", "0.25", "--meter",
+                            "--settle", "1500ms", "--band", "0.2", "--as-found", "-o", "c.json", "--port", "COM1"},
+                           &o, &error),
+              ParseOutcome::Run)
+        << error;
+    EXPECT_EQ(o.command, CliCommand::Check);
+    EXPECT_EQ(o.checkPlan.points, (std::vector<double>{10, 20.5, 90}));
+    EXPECT_TRUE(o.checkPlan.falling);
+    EXPECT_DOUBLE_EQ(o.checkPlan.readingTolerance, 0.25);
+    EXPECT_DOUBLE_EQ(o.checkPlan.currentTolerance, 0.25);
+    EXPECT_TRUE(o.checkPlan.meter);
+    EXPECT_EQ(o.checkPlan.settleMs, 1500);
+    EXPECT_DOUBLE_EQ(o.checkPlan.settleBand, 0.2);
+    EXPECT_EQ(o.checkStage, CheckStageChoice::AsFound);
+    EXPECT_EQ(o.outputFile, "c.json");
+
+    ASSERT_EQ(ParseCliArgs({"check", "--current-tolerance", "1", "--tolerance", "0.3", "--settle", "2", "--as-left",
+                            "--units", "--port", "COM1"},
+                           &o, &error),
+              ParseOutcome::Run)
+        << error;
+    EXPECT_DOUBLE_EQ(o.checkPlan.readingTolerance, 0.3);
+    EXPECT_DOUBLE_EQ(o.checkPlan.currentTolerance, 1.0) << "--current-tolerance wins over --tolerance";
+    EXPECT_EQ(o.checkPlan.settleMs, 2000);
+    EXPECT_EQ(o.checkPlan.scale, PointScale::GaugeUnits);
+    EXPECT_EQ(o.checkStage, CheckStageChoice::AsLeft);
+    ASSERT_EQ(ParseCliArgs({"check", "--port", "COM1"}, &o, &error), ParseOutcome::Run) << error;
+    EXPECT_EQ(o.checkPlan.points, (std::vector<double>{0, 25, 50, 75, 100}));
+    EXPECT_EQ(o.checkStage, CheckStageChoice::Session);
+
+    // record's --as-found still takes its file.
+    ASSERT_EQ(ParseCliArgs({"record", "--as-found", "check", "--port", "COM1"}, &o, &error), ParseOutcome::Run)
+        << error;
+    EXPECT_EQ(o.command, CliCommand::Record);
+    EXPECT_EQ(o.asFoundFile, "check");
+}
+
+TEST(CliCheckArgs, RefusalsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"check", "--points", "0,,100", "--port", "COM1"}, "--points needs test points separated by commas"},
+        {{"check", "--points", "", "--port", "COM1"}, "not ''"},
+        {{"check", "--tolerance", "0", "--port", "COM1"}, "--tolerance needs a percentage above 0, not '0'"},
+        {{"check", "--current-tolerance", "-1", "--port", "COM1"}, "--current-tolerance needs a percentage above 0"},
+        {{"check", "--band", "nan", "--port", "COM1"}, "--band needs a percentage above 0"},
+        {{"check", "--settle", "0s", "--port", "COM1"}, "--settle needs a time above 0"},
+        {{"check", "--settle", "2h", "--port", "COM1"}, "not '2h'"},
+        {{"check", "--settle", "3601", "--port", "COM1"}, "at most 3600 s"},
+        {{"check", "--falling=1", "--port", "COM1"}, "--falling takes no value"},
+        {{"check", "--as-left=1", "--port", "COM1"}, "--as-left takes no value"},
+        {{"check", "--points", "0,100", "--points-file", "p.csv", "--port", "COM1"}, "not both"},
+        {{"check", "-o", "-", "--port", "COM1"}, "check -o needs a file name"},
+        {{"status", "--points", "0,100", "--port", "COM1"}, "belong to check"},
+        {{"status", "--meter", "--port", "COM1"}, "belong to check"},
+        {{"read", "a.cal", "-o", "x", "--port", "COM1"}, "-o belongs to record and check"},
+        {{"check"}, "check needs --port"},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_EQ(ParseCliArgs(c.args, &o, &error), ParseOutcome::Error) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
+    }
+    int ms = 0;
+    EXPECT_TRUE(ParseSettleTime("0.25s", &ms));
+    EXPECT_EQ(ms, 250);
+    EXPECT_FALSE(ParseSettleTime("0.0001", &ms));
+    EXPECT_NE(CliUsage().find("  12  check: a test point is outside its tolerance"), std::string::npos);
+}
+
+TEST(PointsFile, RowsWithAndWithoutMeterAndAHeader) {
+    std::vector<PointsRow> rows;
+    std::string error;
+    ASSERT_TRUE(ParsePointsFile("Target %, Reference bar, Meter mA\n0, -0.05, 4.001\n100,100.2,19.99", &rows, &error))
+        << error;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0].reference, -0.05);
+    EXPECT_DOUBLE_EQ(*rows[0].meter, 4.001);
+    EXPECT_DOUBLE_EQ(rows[1].target, 100.0);
+    EXPECT_DOUBLE_EQ(*rows[1].meter, 19.99);
+    // A header only on the first line: later, words are an error.
+    EXPECT_FALSE(ParsePointsFile("0,0\ntarget,reference\n", &rows, &error));
+    EXPECT_EQ(error, "line 2: the target 'target' is not a number");
+    EXPECT_FALSE(ParsePointsFile("0,1e400\n", &rows, &error));
+    EXPECT_EQ(error, "line 1: the reference '1e400' is not a number");
+    EXPECT_FALSE(ParsePointsFile("0,0,4,5\n", &rows, &error));
+    EXPECT_EQ(error, "line 1: expected target, reference and an optional meter current, separated by commas");
+}
