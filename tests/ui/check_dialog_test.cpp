@@ -373,6 +373,46 @@ TEST_F(CheckDialogTest, TheButtonTheShortcutAndTheMenuOpenIt) {
     EXPECT_EQ(dialogs, 2);
 }
 
+TEST_F(CheckDialogTest, AFallingCheckWithAMeterNamesEachPointAsItWaits) {
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->setChecked(true);
+        qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_METER))->setChecked(true);
+        Click(dialog, ID_CHECK_START);
+        ASSERT_TRUE(window->Check().Active());
+        ASSERT_EQ(dialog.Results().rowCount(), 9);
+        EXPECT_EQ(Cell(dialog, 5, COLUMN_POINT), "6 down");
+        EXPECT_EQ(Cell(dialog, 5, COLUMN_TARGET), "75.00");
+        // Values as a technician types them: the reference a little off, the meter's own reading.
+        const QString references[] = {"", "25.1", "", "74.9", ""};
+        const QString meters[] = {"4.012", "8.003", "11.990", "16.021", "19.995"};
+        for (int i = 0; i < 5; ++i) TakePoint(dialog, references[i], meters[i]);
+        EXPECT_EQ(Cell(dialog, 1, COLUMN_REFERENCE), "25.10");
+        EXPECT_EQ(Cell(dialog, 1, COLUMN_READING_ERROR), "-0.100");
+        EXPECT_EQ(Cell(dialog, 3, COLUMN_METER_MA), "16.021");
+        EXPECT_EQ(Cell(dialog, 3, COLUMN_RESULT), "pass");
+        EXPECT_EQ(LabelText(dialog, ID_CHECK_VERDICT), "5 of 9 points taken");
+
+        // On the way down: the sixth point waits for the pointer to settle.
+        PointerTo(75.0);
+        ASSERT_TRUE(TickUntil([&] { return LabelText(dialog, ID_CHECK_STEADINESS).startsWith("Settling"); }, 300));
+        Tick(30);
+        EXPECT_EQ(qobject_cast<QGroupBox*>(dialog.Control(ID_CHECK_POINT_GROUP))->title(),
+                  "Point 6 of 9, falling: 75.0 % of span");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(ID_CHECK_TARGET))->text(), "75.00");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(ID_CHECK_READING))->text(), "75.0");
+        EXPECT_TRUE(dialog.Control(ID_CHECK_METER_MA)->isEnabled());
+        EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled());
+        Type(dialog, ID_CHECK_METER_MA, "16.008");
+        // A picture for the documentation, when asked for.
+        if (qEnvironmentVariableIsSet("VORNEL_CHECK_PICTURE")) {
+            dialog.show();
+            EXPECT_TRUE(dialog.grab().save(qEnvironmentVariable("VORNEL_CHECK_PICTURE")));
+        }
+    };
+    window->OnCheck();
+}
+
 TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
     OpenAndRead();
     script = [&](CheckDialog& dialog) {
@@ -416,10 +456,6 @@ TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
         auto* steadiness = qobject_cast<QLabel*>(dialog.Control(ID_CHECK_STEADINESS));
         EXPECT_LE(steadiness->fontMetrics().horizontalAdvance("Taking: Settling, 600.0 s left"),
                   dialog.width() - steadiness->geometry().left());
-        // A picture for the documentation, when asked for.
-        if (qEnvironmentVariableIsSet("VORNEL_CHECK_PICTURE")) {
-            EXPECT_TRUE(picture.save(qEnvironmentVariable("VORNEL_CHECK_PICTURE")));
-        }
     };
     window->OnCheck();
 }
