@@ -76,6 +76,10 @@ std::string ConsoleHelp() {
            "  raw DEG              sensor angle in the unit's own frame, before the zero offset\n"
            "  zero DEG             the unit's zero offset\n"
            "  sweep on [DEG/S]|off let the pointer turn (default 10 deg/s; negative turns back)\n"
+           "  pointer MS:TENTHS,...|off  move the pointer on a schedule from now: stops of\n"
+           "                       time (ms) and position (0.1 deg as the tool shows it), turned\n"
+           "                       evenly between them; two stops at one time make a step\n"
+           "  noise TENTHS [SEED]  the measured position jitters by up to TENTHS (0 off)\n"
            "  notarget on|off      no pointer in sight: positions FFFF\n"
            "  status N             status code to report (82 Online, 113 Busy, other Error)\n"
            "  fault NAME [COUNT] [MS]  spoil the next COUNT replies; NAME is none, noreply, bad,\n"
@@ -142,6 +146,8 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
     if (cmd == "angle" || cmd == "raw" || cmd == "zero") {
         uint16_t tenths;
         if (args != 1 || !ParseAngle(arg(1), &tenths)) return Error(cmd + " needs degrees, 0 to 359.9");
+        // A position set by hand ends a schedule that would move the pointer on.
+        if (cmd != "zero") unit.SetPointerSchedule(PointerSchedule());
         if (cmd == "angle")
             unit.SetToolPosition(tenths);
         else if (cmd == "raw")
@@ -159,6 +165,23 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
             return Error("sweep rate in deg/s, at most 3600");
         unit.SetSweep(on, static_cast<int>(std::lround(rate * 10.0)));
         return Ok(on ? "sweeping" : "sweep off");
+    }
+    if (cmd == "pointer") {
+        if (args != 1) return Error("pointer MS:TENTHS,... | pointer off");
+        PointerSchedule schedule;
+        std::string why;
+        if (arg(1) != "off" && !PointerSchedule::Parse(arg(1), &schedule, &why)) return Error("pointer: " + why);
+        unit.SetPointerSchedule(schedule);
+        return Ok(schedule.Empty() ? "pointer off"
+                                   : "pointer schedule of " + std::to_string(schedule.Stops().size()) + " stops");
+    }
+    if (cmd == "noise") {
+        long long tenths = 0, seed = 1;
+        if (args < 1 || args > 2 || !ParseLong(arg(1), 0, 1800, &tenths))
+            return Error("noise TENTHS [SEED], TENTHS 0 to 1800");
+        if (args == 2 && !ParseLong(arg(2), 0, 4294967295LL, &seed)) return Error("noise seed 0 to 4294967295");
+        unit.SetNoise(static_cast<int>(tenths), static_cast<uint32_t>(seed));
+        return Ok("noise " + std::to_string(tenths));
     }
     if (cmd == "notarget" || cmd == "silent" || cmd == "form18" || cmd == "init") {
         bool on;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/PointerSchedule.h"
 #include "sim/SimUnit.h"
 
 namespace {
@@ -28,6 +29,14 @@ const char* const USAGE =
     "  --device-type N   identification byte 0 (default 2)\n"
     "  --angle DEG       initial pointer position as the tool shows it (default 0)\n"
     "  --sweep DEG/S     let the pointer turn from the start\n"
+    "  --pointer MS:TENTHS,...\n"
+    "                    move the pointer on a schedule from the start: stops of time\n"
+    "                    (ms) and position (tenths of a degree as the tool shows it),\n"
+    "                    turned evenly between stops the shorter way round; two stops at\n"
+    "                    one time make a step (\"0:0,3000:900,3000:1800\")\n"
+    "  --noise TENTHS    the measured position jitters by up to TENTHS tenths of a degree\n"
+    "                    (0 to 1800), the same jitter on every run\n"
+    "  --noise-seed N    another jitter (default 1)\n"
     "  --form18          answer with the \"18 ... 18\" status form\n"
     "  --answer-init     answer the \"J0280\" line initialisation\n"
     "  --rehang          after a hang-up open a new pseudo-terminal, print its path on\n"
@@ -85,7 +94,7 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
         const std::string& a = args[i];
         const bool takesValue = a == "--link" || a == "--memory" || a == "--tap" || a == "--status" ||
                                 a == "--device-type" || a == "--firmware" || a == "--angle" || a == "--sweep" ||
-                                a == "--misstore-byte";
+                                a == "--misstore-byte" || a == "--pointer" || a == "--noise" || a == "--noise-seed";
         std::string v;
         if (takesValue) {
             if (i + 1 >= args.size()) return fail(a + " needs a value");
@@ -129,10 +138,20 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
         } else if (a == "--misstore-byte") {
             // Bytes below 32 hold no page that a write sends.
             if (!ParseInt(v, 32, 255, &o->misstoredByte)) return fail("--misstore-byte needs 32 to 255");
+        } else if (a == "--pointer") {
+            PointerSchedule schedule;
+            std::string why;
+            if (!PointerSchedule::Parse(v, &schedule, &why)) return fail("--pointer: " + why);
+            o->pointer = v;
+        } else if (a == "--noise") {
+            if (!ParseInt(v, 0, 1800, &o->noise)) return fail("--noise needs 0 to 1800 tenths of a degree");
+        } else if (a == "--noise-seed") {
+            if (!ParseInt(v, 0, 2147483647, &o->noiseSeed)) return fail("--noise-seed needs 0 to 2147483647");
         } else {
             return fail("unknown option " + a + " (try --help)");
         }
     }
+    if (o->sweep && !o->pointer.empty()) return fail("--sweep and --pointer both move the pointer; give one");
     return SimOptionsOutcome::Run;
 }
 
@@ -146,4 +165,8 @@ void ConfigureSimUnit(const SimOptions& o, SimUnit& unit) {
     unit.SetStatusLineForm18(o.form18);
     unit.SetAnswerInit(o.answerInit);
     unit.SetMisstoredByte(o.misstoredByte);
+    PointerSchedule schedule;
+    std::string why;
+    if (!o.pointer.empty() && PointerSchedule::Parse(o.pointer, &schedule, &why)) unit.SetPointerSchedule(schedule);
+    unit.SetNoise(o.noise, static_cast<uint32_t>(o.noiseSeed));
 }

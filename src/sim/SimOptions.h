@@ -25,6 +25,9 @@ struct SimOptions {
     bool rehang = false;
     bool exitOnEof = false;
     int misstoredByte = -1;  // memory byte every page write stores wrong; -1: none
+    std::string pointer;     // a pointer schedule, PointerSchedule's form; empty: none
+    int noise = 0;           // tenths of a degree the measured position jitters by
+    int noiseSeed = 1;
 };
 
 enum class SimOptionsOutcome {

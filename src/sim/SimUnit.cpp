@@ -43,11 +43,27 @@ void SimUnit::SetToolPosition(uint16_t tenths) {
 
 uint16_t SimUnit::UnitPosition() const {
     if (m_noTarget) return NO_POSITION;
-    return AngleSum(m_rawAngle, EffectiveOffset(m_zeroOffset));
+    const uint16_t pos = AngleSum(m_rawAngle, EffectiveOffset(m_zeroOffset));
+    return static_cast<uint16_t>((pos + m_noiseTenths + 3600) % 3600);
+}
+
+void SimUnit::SetPointerSchedule(const PointerSchedule& schedule) {
+    m_schedule = schedule;
+    m_scheduleStartMs = m_nowMs;
+    if (schedule.Empty()) return;
+    m_sweep = false;
+    SetToolPosition(m_schedule.PositionAt(0));
+}
+
+void SimUnit::SetNoise(int tenths, uint32_t seed) {
+    m_noiseRange = tenths < 0 ? 0 : (tenths > 1800 ? 1800 : tenths);
+    m_noiseSource.seed(seed);
+    m_noiseTenths = 0;
 }
 
 void SimUnit::SetSweep(bool on, int tenthsPerSecond) {
     m_sweep = on;
+    if (on) m_schedule = PointerSchedule();
     m_sweepRate = tenthsPerSecond;
     m_sweepMilliTenths = 0;
 }
@@ -62,6 +78,12 @@ void SimUnit::Advance(int ms) {
         long long angle = (m_rawAngle + whole) % 3600;
         if (angle < 0) angle += 3600;
         m_rawAngle = static_cast<uint16_t>(angle);
+    }
+    if (!m_schedule.Empty()) SetToolPosition(m_schedule.PositionAt(m_nowMs - m_scheduleStartMs));
+    if (m_noiseRange > 0) {
+        // The modulo rather than a distribution: the same offsets with every standard library.
+        const uint32_t span = static_cast<uint32_t>(2 * m_noiseRange + 1);
+        m_noiseTenths = static_cast<int>(m_noiseSource() % span) - m_noiseRange;
     }
 }
 

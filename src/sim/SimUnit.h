@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "model/CalParams.h"
 #include "model/UnitStatus.h"
 #include "sim/SimFaults.h"
+#include "sim/PointerSchedule.h"
 #include "sim/SimFrames.h"
 
 constexpr uint8_t SIM_BUS_ADDRESS = 0x20;
@@ -67,6 +69,15 @@ public:
     // Position the status reply carries (unit frame, zero offset applied), 0xFFFF without target.
     uint16_t UnitPosition() const;
     void SetSweep(bool on, int tenthsPerSecond = 100);
+    // The pointer follows `schedule` from now on (its times count from now); an
+    // empty one stops it where it stands. A sweep is turned off.
+    void SetPointerSchedule(const PointerSchedule& schedule);
+    const PointerSchedule& Schedule() const { return m_schedule; }
+    // Every Advance draws a new offset of -tenths..+tenths that the measured
+    // position (and so the output current) carries; the same seed gives the
+    // same offsets. 0 turns it off.
+    void SetNoise(int tenths, uint32_t seed);
+    int Noise() const { return m_noiseTenths; }
     void SetNoTarget(bool on) { m_noTarget = on; }
     // Output current in 1/128 mA as the unit drives it now (table, override, error value).
     uint16_t OutputCurrent() const;
@@ -150,6 +161,11 @@ private:
     int m_sweepRate = 100;
     long long m_sweepMilliTenths = 0;  // sub-tenth remainder of the sweep
     bool m_noTarget = false;
+    PointerSchedule m_schedule;
+    long long m_scheduleStartMs = 0;
+    int m_noiseRange = 0;
+    int m_noiseTenths = 0;  // the offset drawn last
+    std::mt19937 m_noiseSource;
     uint16_t m_zeroOffset = 0;
     std::array<uint16_t, 5> m_loopTrim{800, 1600, 2400, 3200, 4000};
     uint16_t m_override = 0;

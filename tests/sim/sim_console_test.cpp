@@ -98,11 +98,11 @@ TEST(SimConsole, ActionsAndDump) {
 
 TEST(SimConsole, RefusesBadArguments) {
     SimUnit unit;
-    for (const char* line : {"angle", "angle 360", "angle -1", "angle 1x", "raw nan", "status 256",
-                             "status -1", "sweep", "sweep sideways", "sweep off 3", "notarget maybe",
-                             "fault", "fault melt", "fault bad 0", "fault delay 1 -5", "random 2",
-                             "random 0.5 -1", "every", "every 3", "every -1 bad", "every 2 melt",
-                             "every 2 silent", "every 2 none", "every 2 delay -5", "frobnicate"}) {
+    for (const char* line : {"angle",          "angle 360",      "angle -1",     "angle 1x",         "raw nan",
+                             "status 256",     "status -1",      "sweep",        "sweep sideways",   "sweep off 3",
+                             "notarget maybe", "fault",          "fault melt",   "fault bad 0",      "fault delay 1 -5",
+                             "random 2",       "random 0.5 -1",  "every",        "every 3",          "every -1 bad",
+                             "every 2 melt",   "every 2 silent", "every 2 none", "every 2 delay -5", "frobnicate"}) {
         EXPECT_EQ(Play(unit, line).rfind("error: ", 0), 0u) << line;
     }
     EXPECT_EQ(unit.RawAngle(), 0);
@@ -167,4 +167,23 @@ TEST(SimStateFile, SavesWholeFilesAndLoadsThem) {
     EXPECT_NE(error.find("not a vornel-sim state file"), std::string::npos);
     EXPECT_FALSE(SaveSimState(unit, std::string(dirTemplate) + "/no/such/dir/x", &error));
     std::system(("rm -rf '" + std::string(dirTemplate) + "'").c_str());
+}
+
+TEST(SimPointer, ConsoleStartsAndStopsScheduleAndNoise) {
+    SimUnit unit;
+    EXPECT_EQ(RunConsoleCommand(unit, "pointer 0:100,1000:300", false).text, "ok pointer schedule of 2 stops\n");
+    unit.Advance(500);
+    EXPECT_EQ(AngleDiff(1800, unit.UnitPosition()), 200);
+    EXPECT_EQ(RunConsoleCommand(unit, "angle 10", false).text, "ok angle 10.0\n");
+    unit.Advance(500);
+    EXPECT_EQ(AngleDiff(1800, unit.UnitPosition()), 100) << "a position set by hand ends the schedule";
+    EXPECT_TRUE(unit.Schedule().Empty());
+    EXPECT_EQ(RunConsoleCommand(unit, "pointer 0:50", false).text, "ok pointer schedule of 1 stops\n");
+    EXPECT_EQ(RunConsoleCommand(unit, "pointer off", false).text, "ok pointer off\n");
+    EXPECT_TRUE(unit.Schedule().Empty());
+    EXPECT_EQ(RunConsoleCommand(unit, "pointer 0:9999", false).text,
+              "error: pointer: stop 1 (\"0:9999\"): the position must be 0 to 3599 tenths of a degree\n");
+    EXPECT_EQ(RunConsoleCommand(unit, "noise 4 3", false).text, "ok noise 4\n");
+    EXPECT_EQ(RunConsoleCommand(unit, "noise 1801", false).text, "error: noise TENTHS [SEED], TENTHS 0 to 1800\n");
+    EXPECT_NE(ConsoleHelp().find("pointer MS:TENTHS"), std::string::npos);
 }

@@ -1,0 +1,366 @@
+// The measured check run in the session, stepped tick by tick against the
+// simulated unit: its points taken from the status polls once steady and
+// armed, judged against the unit's table; a table off at one point, a meter
+// current off, a retake, the line lost or the unit silent; and whether a check
+// is as found or as left.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/Angles.h"
+#include "model/CheckTables.h"
+#include "session/UnitSession.h"
+#include "sim/PointerSchedule.h"
+#include "sim/SimPort.h"
+#include "sim/SimUnit.h"
+
+namespace {
+
+class QuietHost : public SequencerHost {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void LoadForm() override {}
+    void ShowPortError(const std::string&) override {}
+    void Reconnect() override {}
+};
+
+// With a serial number, so that a Read takes it as the unit's record.
+CalParams Named(CalParams p) {
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
+    return p;
+}
+
+CheckPlan Plan(std::vector<double> points) {
+    CheckPlan plan;
+    plan.points = std::move(points);
+    plan.settleMs = 500;
+    return plan;
+}
+
+class CheckRunTest : public testing::Test {
+protected:
+    void SetUpUnit(const CalParams& table) {
+        sim.LoadParams(Named(table));
+        UnitSessionOptions options;
+        options.clock = [] { return std::time_t{1173099731}; };
+        session = std::make_unique<UnitSession>(opener, host, options);
+        session->SetPort("COM1");
+        ASSERT_TRUE(session->Connect(ComNumber(1)));
+        ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+        ASSERT_EQ(session->RequestRead(), RequestResult::Requested);
+        ASSERT_TRUE(RunUntil([&] { return session->Sequencer().Run() == RunKind::None && session->Idle(); }));
+    }
+    void Tick() {
+        sim.Advance(10);
+        steps.push_back(session->Step());
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    CheckStepKind LastKind() const { return steps.back().check.kind; }
+    bool PointJustTaken() const {
+        return !steps.empty() && (LastKind() == CheckStepKind::PointTaken || LastKind() == CheckStepKind::AllTaken);
+    }
+    // Brings the pointer to `position` (0.1 deg as the tool shows it), types
+    // the reference and meter current, arms the point and steps until it is taken.
+    bool TakeAt(uint16_t position, std::optional<double> reference = std::nullopt,
+                std::optional<double> meter = std::nullopt) {
+        sim.SetToolPosition(position);
+        session->Check().SetReference(reference);
+        session->Check().SetMeterCurrent(meter);
+        session->Check().Take();
+        steps.clear();
+        return RunUntil([&] { return PointJustTaken(); });
+    }
+    // The position at which the gauge shows `reading` (gauge units) by `table`.
+    static uint16_t PositionOf(const CalParams& table, double reading) {
+        return ReadingToPos(table, static_cast<int16_t>(reading * READING_COUNTS_PER_UNIT));
+    }
+    // Takes each open point with the pointer where `gauge` puts its target.
+    void TakeAllOn(const CalParams& gauge) {
+        while (session->Check().State() == CheckRunState::Running) {
+            const CheckTarget* target = session->Check().CurrentTarget();
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(TakeAt(PositionOf(gauge, target->target)));
+        }
+    }
+    const PointResult& Result(int index) const { return *session->Check().Results()[static_cast<std::size_t>(index)]; }
+
+    SimUnit sim;
+    SimPortOpener opener{sim};
+    QuietHost host;
+    std::unique_ptr<UnitSession> session;
+    std::vector<UnitStep> steps;
+};
+
+TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
+    SetUpUnit(KinkTable());
+    sim.SetNoise(2, 11);
+    ASSERT_EQ(session->StartCheck(Plan({0, 25, 50, 75, 100})).error, PlanError::None);
+    EXPECT_EQ(session->Check().Stage(), CheckStage::AsFound);
+    ASSERT_EQ(session->Check().Targets().size(), 5u);
+    TakeAllOn(KinkTable());
+    ASSERT_EQ(session->Check().State(), CheckRunState::AllTaken);
+    EXPECT_EQ(LastKind(), CheckStepKind::AllTaken);
+    for (int i = 0; i < 5; ++i) {
+        const PointResult& r = Result(i);
+        EXPECT_EQ(r.error, PointError::None) << i;
+        EXPECT_TRUE(r.passes) << i << ": " << r.readingError << " % / " << r.currentError << " %";
+        // The median of noisy polls stays within the noise of 0.2 deg.
+        EXPECT_NEAR(r.position, PositionOf(KinkTable(), r.target), 2.0) << i;
+    }
+    const std::optional<CheckRecord> record = session->FinishCheck();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->passes);
+    EXPECT_EQ(record->stage, CheckStage::AsFound);
+    EXPECT_EQ(record->points.size(), 5u);
+    EXPECT_FALSE(record->takenAt.empty());
+    EXPECT_EQ(session->Check().State(), CheckRunState::Idle);
+    EXPECT_FALSE(session->FinishCheck()) << "a finished check gives its record once";
+}
+
+TEST_F(CheckRunTest, NumbersAgreeWithAHandCalculation) {
+    // 0 to 100 bar over 190.0 to 350.0 deg, 4 to 20 mA: 0.625 bar and 0.1 mA per deg.
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({50})).error, PlanError::None);
+    // 50 bar sits at 270.0 deg; the pointer stands 0.8 deg past it.
+    ASSERT_TRUE(TakeAt(2708));
+    const PointResult& r = Result(0);
+    EXPECT_DOUBLE_EQ(r.target, 50.0);
+    EXPECT_DOUBLE_EQ(r.position, 2708.0);
+    EXPECT_DOUBLE_EQ(r.expectedReading, 50.0);
+    EXPECT_DOUBLE_EQ(r.reading, 50.5);               // 50 + 0.8 * 0.625
+    EXPECT_DOUBLE_EQ(r.expectedCurrent, 12.0);       // 4 + 16 * 80 / 160
+    EXPECT_DOUBLE_EQ(r.reportedCurrent, 12.078125);  // 4 + 16 * 80.8 / 160 = 12.08, in 1/128 mA: 1546
+    EXPECT_DOUBLE_EQ(r.readingError, 0.5);           // 0.5 bar of 100
+    EXPECT_DOUBLE_EQ(r.currentError, 0.4883);        // 0.078125 mA of 16
+    EXPECT_TRUE(r.readingPasses) << "exactly at the tolerance passes";
+    EXPECT_TRUE(r.currentPasses);
+    EXPECT_TRUE(r.passes);
+}
+
+TEST_F(CheckRunTest, ATableOffAtOnePointFailsExactlyThatPoint) {
+    // The gauge is KinkTable; the unit holds the middle point's reading 2 bar too high.
+    CalParams off = KinkTable();
+    off.point_reading[1] = 520;
+    SetUpUnit(off);
+    ASSERT_EQ(session->StartCheck(Plan({0, 50, 100})).error, PlanError::None);
+    TakeAllOn(KinkTable());
+    ASSERT_EQ(session->Check().State(), CheckRunState::AllTaken);
+    EXPECT_TRUE(Result(0).passes);
+    EXPECT_FALSE(Result(1).passes);
+    EXPECT_FALSE(Result(1).readingPasses);
+    EXPECT_DOUBLE_EQ(Result(1).reading, 52.0);
+    EXPECT_DOUBLE_EQ(Result(1).readingError, 2.0);
+    EXPECT_TRUE(Result(2).passes);
+    const std::optional<CheckRecord> record = session->FinishCheck();
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->passes);
+}
+
+TEST_F(CheckRunTest, AMeterCurrentOffFailsTheCurrentAndKeepsTheReportedOne) {
+    SetUpUnit(PlainTable());
+    CheckPlan plan = Plan({0, 50, 100});
+    plan.meter = true;
+    ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+    ASSERT_TRUE(TakeAt(1900, std::nullopt, 4.0));
+    ASSERT_TRUE(TakeAt(2700, std::nullopt, 12.09));  // 0.09 mA of 16: 0.5625 %
+    ASSERT_TRUE(TakeAt(3500, std::nullopt, 20.08));  // 0.08 mA of 16: exactly 0.5 %
+    EXPECT_TRUE(Result(0).passes);
+    EXPECT_TRUE(Result(1).readingPasses);
+    EXPECT_FALSE(Result(1).currentPasses);
+    EXPECT_FALSE(Result(1).passes);
+    EXPECT_DOUBLE_EQ(Result(1).measuredCurrent, 12.09);
+    EXPECT_DOUBLE_EQ(Result(1).reportedCurrent, 12.0);
+    EXPECT_DOUBLE_EQ(Result(1).currentError, 0.5625);
+    EXPECT_TRUE(Result(2).passes);
+
+    // Without the meter's value the point has no verdict.
+    ASSERT_TRUE(session->Check().Retake(2));
+    ASSERT_TRUE(TakeAt(3500));
+    EXPECT_EQ(Result(2).error, PointError::MeterMissing);
+}
+
+TEST_F(CheckRunTest, ARetakeReplacesThePointAndTheRunWaitsForIt) {
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({0, 50, 100})).error, PlanError::None);
+    ASSERT_TRUE(TakeAt(1900));
+    ASSERT_TRUE(TakeAt(2740));  // 2.5 bar high
+    ASSERT_TRUE(TakeAt(3500));
+    ASSERT_EQ(session->Check().State(), CheckRunState::AllTaken);
+    EXPECT_FALSE(Result(1).passes);
+
+    EXPECT_FALSE(session->Check().Retake(3));
+    EXPECT_FALSE(session->Check().Retake(-1));
+    ASSERT_TRUE(session->Check().Retake(1));
+    EXPECT_EQ(session->Check().State(), CheckRunState::Running);
+    EXPECT_EQ(session->Check().Current(), 1);
+    EXPECT_FALSE(session->Check().Results()[1]);
+    EXPECT_FALSE(session->FinishCheck()) << "no record while a point is open";
+    ASSERT_TRUE(TakeAt(2700, 50.0));
+    EXPECT_EQ(LastKind(), CheckStepKind::AllTaken);
+    EXPECT_EQ(steps.back().check.point, 1);
+    const std::optional<CheckRecord> record = session->FinishCheck();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->points.size(), 3u);
+    EXPECT_DOUBLE_EQ(record->points[1].reading, 50.0);
+    EXPECT_TRUE(record->passes);
+}
+
+TEST_F(CheckRunTest, APointIsTakenOnlyArmedAndSteadyForTheSettleTime) {
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({50})).error, PlanError::None);
+    // The pointer turns from 200.0 to 270.0 deg over 2 s, then stands.
+    PointerSchedule schedule;
+    std::string error;
+    ASSERT_TRUE(PointerSchedule::Parse("0:2000,2000:2700", &schedule, &error)) << error;
+    sim.SetPointerSchedule(schedule);
+    session->Check().Take();
+    steps.clear();
+    for (int i = 0; i < 150; ++i) Tick();
+    bool settled = false;
+    for (const UnitStep& s : steps) {
+        EXPECT_NE(s.check.kind, CheckStepKind::PointTaken);
+        EXPECT_NE(s.check.kind, CheckStepKind::AllTaken);
+        settled = settled || s.check.kind == CheckStepKind::Steady;
+    }
+    EXPECT_FALSE(settled);
+    EXPECT_FALSE(session->Check().Steadiness().steady);
+    EXPECT_GT(session->Check().Steadiness().remainingMs, 0);
+    ASSERT_TRUE(session->Check().Live().valid);
+    EXPECT_GT(session->Check().Live().reading, 6.0);
+    EXPECT_LT(session->Check().Live().reading, 50.0);
+    ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }));
+    // Taken no sooner than the settle time after the pointer stopped.
+    EXPECT_GE(sim.NowMs() - 2000, session->Check().Plan().settleMs);
+    EXPECT_DOUBLE_EQ(Result(0).reading, 50.0);
+
+    // Unarmed, a steady reading is only reported.
+    ASSERT_EQ(session->StartCheck(Plan({50})).error, PlanError::None);
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Steady; }));
+    EXPECT_TRUE(session->Check().Steadiness().steady);
+    EXPECT_EQ(session->Check().Steadiness().remainingMs, 0);
+    for (int i = 0; i < 100; ++i) Tick();
+    EXPECT_EQ(session->Check().State(), CheckRunState::Running);
+    session->Check().Take();
+    ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 20));
+}
+
+TEST_F(CheckRunTest, TheLineLostOrTheUnitSilentEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(SimUnit&)> fail;
+        CheckEnd end;
+    };
+    const Case cases[] = {
+        {"hang-up", [](SimUnit& unit) { unit.HangUp(); }, CheckEnd::LineLost},
+        {"silent", [](SimUnit& unit) { unit.SetSilent(true); }, CheckEnd::UnitSilent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Reconnect();
+        sim.SetSilent(false);
+        steps.clear();
+        SetUpUnit(PlainTable());
+        ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        session->Check().Take();
+        c.fail(sim);
+        steps.clear();
+        ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; },
+                             CHECK_SILENCE_MS / CHECK_TICK_MS + 100));
+        EXPECT_EQ(steps.back().check.end, c.end);
+        EXPECT_EQ(session->Check().State(), CheckRunState::Ended);
+        EXPECT_EQ(session->Check().EndReason(), c.end);
+        EXPECT_FALSE(session->FinishCheck());
+        Tick();
+        EXPECT_EQ(LastKind(), CheckStepKind::Idle);
+    }
+}
+
+TEST_F(CheckRunTest, AWriteDuringTheCheckEndsIt) {
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+    ASSERT_EQ(session->RequestWrite(Named(PlainTable())), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; }));
+    EXPECT_EQ(session->Check().EndReason(), CheckEnd::UnitChanged);
+}
+
+TEST_F(CheckRunTest, ChecksAreAsFoundUntilTheFirstWriteAndAsLeftAfter) {
+    SetUpUnit(PlainTable());
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsFound);
+    ASSERT_EQ(session->StartCheck(Plan({50})).error, PlanError::None);
+    EXPECT_EQ(session->Check().Stage(), CheckStage::AsFound);
+    ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsLeft).error, PlanError::None);
+    EXPECT_EQ(session->Check().Stage(), CheckStage::AsLeft) << "the technician may say otherwise";
+    session->CancelCheck();
+    EXPECT_EQ(session->Check().EndReason(), CheckEnd::Cancelled);
+
+    // A write the unit refuses is no write.
+    sim.SetStatus(0);
+    for (int i = 0; i < 50; ++i) Tick();
+    EXPECT_NE(session->RequestWrite(Named(PlainTable())), RequestResult::Requested);
+    sim.SetStatus(STATUS_ONLINE);
+    ASSERT_TRUE(RunUntil([&] { return session->UnitReady() && session->Idle(); }));
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsFound);
+
+    ASSERT_EQ(session->RequestWrite(Named(PlainTable())), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().outcome.runFinished == RunKind::Write; }));
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsLeft);
+    ASSERT_TRUE(RunUntil([&] { return session->Sequencer().Run() == RunKind::None && session->Idle(); }));
+    ASSERT_EQ(session->StartCheck(Plan({50})).error, PlanError::None);
+    EXPECT_EQ(session->Check().Stage(), CheckStage::AsLeft);
+    ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsFound).error, PlanError::None);
+    EXPECT_EQ(session->Check().Stage(), CheckStage::AsFound);
+}
+
+TEST_F(CheckRunTest, ADebugWindowWriteMakesTheNextCheckAsLeft) {
+    struct Case {
+        const char* name;
+        DebugStepResult result;
+        CheckStage stage;
+    };
+    DebugStepResult trims;
+    trims.trimWritten = std::array<uint16_t, TRIM_POINTS>{800, 1600, 2400, 3200, 4000};
+    DebugStepResult zero;
+    zero.zeroOffsetWritten = ZeroOffsetWrite{100, std::nullopt};
+    DebugStepResult readOnly;
+    readOnly.trimsRead = true;
+    readOnly.zeroOffsetRead = true;
+    const Case cases[] = {
+        {"loop trims written", trims, CheckStage::AsLeft},
+        {"zero offset written", zero, CheckStage::AsLeft},
+        {"only read", readOnly, CheckStage::AsFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpUnit(PlainTable());
+        session->LogDebugStep(c.result);
+        EXPECT_EQ(session->SessionCheckStage(), c.stage);
+    }
+}
+
+TEST_F(CheckRunTest, APlanTheTableCannotTakeIsRefusedAndNothingRuns) {
+    SetUpUnit(PlainTable());
+    const PlanCheck refused = session->StartCheck(Plan({50, 25}));
+    EXPECT_EQ(refused.error, PlanError::PointsNotRising);
+    EXPECT_FALSE(refused.message.empty());
+    EXPECT_EQ(session->Check().State(), CheckRunState::Idle);
+    Tick();
+    EXPECT_EQ(LastKind(), CheckStepKind::Idle);
+}
+
+}  // namespace
