@@ -361,7 +361,7 @@ TEST_F(CheckDialogTest, AWriteFirstThatIsNotVerifiedOpensNoCheck) {
     EXPECT_TRUE(prompter.Texts().contains(MSG_CHECK_WRITE_NOT_VERIFIED)) << prompter.Texts().join("|").toStdString();
 }
 
-TEST_F(CheckDialogTest, TheButtonTheShortcutAndTheMenuOpenIt) {
+TEST_F(CheckDialogTest, TheButtonAndTheShortcutOpenIt) {
     OpenAndRead();
     auto* button = qobject_cast<QPushButton*>(window->Control(ID_CHECK));
     ASSERT_NE(button, nullptr);
