@@ -18,6 +18,7 @@ enum class ControlKind {
     Button,
     ComboBox,
     Progress,
+    Table,  // rows and columns of text, whole rows selected
 };
 
 enum ControlFlag : unsigned {

@@ -121,3 +121,61 @@ const std::vector<ControlRow>& DebugWindowLayout() {
     }();
     return layout;
 }
+
+const std::vector<ControlRow>& CheckDialogLayout() {
+    constexpr unsigned GROUP = FLAG_GROUP_START;
+    static const std::vector<ControlRow> layout = {
+        {0, K::Group, "Plan", 7, 7, 406, 78, 0},
+        {0, K::LabelRight, "Test points", 12, 21, 56, 8, MID},
+        {ID_CHECK_POINTS, K::TextEdit, "", 72, 19, 110, 12, 0},
+        {ID_CHECK_IN_PERCENT, K::Radio, "% of span", 190, 20, 50, 10, GROUP},
+        {ID_CHECK_IN_UNITS, K::Radio, "gauge units", 244, 20, 60, 10, 0},
+        {ID_CHECK_FALLING, K::CheckBox, "Falling too", 312, 20, 80, 10, 0},
+        {0, K::LabelRight, "Reading tol. \xB1", 12, 37, 56, 8, MID},
+        {ID_CHECK_READING_TOL, K::NumberEdit, "", 72, 35, 30, 12, 0},
+        {0, K::Label, "% of span", 105, 37, 40, 8, MID},
+        {0, K::LabelRight, "Current tol. \xB1", 150, 37, 60, 8, MID},
+        {ID_CHECK_CURRENT_TOL, K::NumberEdit, "", 214, 35, 30, 12, 0},
+        {0, K::Label, "% of current span", 247, 37, 62, 8, MID},
+        {ID_CHECK_METER, K::CheckBox, "External meter", 312, 36, 80, 10, 0},
+        {0, K::LabelRight, "Steady within", 12, 53, 56, 8, MID},
+        {ID_CHECK_BAND, K::NumberEdit, "", 72, 51, 30, 12, 0},
+        {0, K::Label, "% of span for", 105, 53, 50, 8, MID},
+        {ID_CHECK_SETTLE_S, K::NumberEdit, "", 158, 51, 24, 12, 0},
+        {0, K::Label, "s", 185, 53, 8, 8, MID},
+        {0, K::LabelRight, "Check is", 12, 69, 56, 8, MID},
+        {ID_CHECK_AS_FOUND, K::Radio, "As found", 72, 68, 50, 10, GROUP},
+        {ID_CHECK_AS_LEFT, K::Radio, "As left", 126, 68, 50, 10, 0},
+        {ID_CHECK_START, K::Button, "Start", 357, 64, 50, 14, NO_AD},
+
+        {ID_CHECK_POINT_GROUP, K::Group, "Point", 7, 90, 406, 66, 0},
+        {0, K::LabelRight, "Target", 12, 105, 40, 8, MID},
+        {ID_CHECK_TARGET, K::TextEdit, "", 56, 103, 44, 12, RO | FLAG_NO_FOCUS},
+        {ID_CHECK_UNITS_FIRST, K::Label, "units", 103, 105, 40, 8, MID},
+        {0, K::LabelRight, "Reference", 12, 121, 40, 8, MID},
+        {ID_CHECK_REFERENCE, K::NumberEdit, "", 56, 119, 44, 12, 0},
+        {ID_CHECK_UNITS_FIRST + 1, K::Label, "units", 103, 121, 40, 8, MID},
+        {0, K::LabelRight, "Meter", 12, 137, 40, 8, MID},
+        {ID_CHECK_METER_MA, K::NumberEdit, "", 56, 135, 44, 12, 0},
+        {0, K::Label, "mA", 103, 137, 14, 8, MID},
+        {0, K::LabelRight, "Pointer", 148, 105, 40, 8, MID},
+        {ID_CHECK_POINTER, K::TextEdit, "", 192, 103, 40, 12, RO | FLAG_NO_FOCUS},
+        {0, K::Label, "deg", 235, 105, 14, 8, MID},
+        {0, K::LabelRight, "Reading", 148, 121, 40, 8, MID},
+        {ID_CHECK_READING, K::TextEdit, "", 192, 119, 40, 12, RO | FLAG_NO_FOCUS},
+        {ID_CHECK_UNITS_FIRST + 2, K::Label, "units", 235, 121, 40, 8, MID},
+        {0, K::LabelRight, "Current", 148, 137, 40, 8, MID},
+        {ID_CHECK_CURRENT, K::TextEdit, "", 192, 135, 40, 12, RO | FLAG_NO_FOCUS},
+        {0, K::Label, "mA", 235, 137, 14, 8, MID},
+        {ID_CHECK_STEADINESS, K::Label, "", 282, 105, 124, 8, MID},
+        {0, K::Label, "Empty reference: the target", 282, 121, 124, 8, MID},
+        {ID_CHECK_TAKE, K::Button, "Take", 357, 134, 50, 14, DEF},
+
+        {ID_CHECK_RESULTS, K::Table, "", 7, 161, 406, 100, 0},
+        {ID_CHECK_RETAKE, K::Button, "Retake", 7, 268, 50, 14, NO_AD},
+        {ID_CHECK_VERDICT, K::Label, "", 64, 271, 236, 8, MID},
+        {ID_CHECK_FINISH, K::Button, "Finish", 307, 268, 50, 14, NO_AD},
+        {ID_CHECK_CLOSE, K::Button, "Close", 363, 268, 50, 14, NO_AD},
+    };
+    return layout;
+}

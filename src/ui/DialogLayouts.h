@@ -23,3 +23,7 @@ FormSize TableWindowSize();
 // The log's width grows with its font beyond the table's (DebugWindow).
 const std::vector<ControlRow>& DebugWindowLayout();
 constexpr FormSize TRIM_DLG_SIZE{434, 266};
+
+// The measured check: its plan, the point being taken, the points as taken.
+const std::vector<ControlRow>& CheckDialogLayout();
+constexpr FormSize CHECK_DLG_SIZE{420, 288};

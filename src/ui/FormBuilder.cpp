@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QTableWidget>
 
 #include "ui/DialogUnits.h"
 #include "ui/NumEdit.h"
@@ -70,6 +72,14 @@ QWidget* MakeWidget(const ControlRow& row, QWidget* parent) {
             bar->setValue(0);
             bar->setTextVisible(false);
             return bar;
+        }
+        case ControlKind::Table: {
+            auto* table = new QTableWidget(parent);
+            table->setSelectionBehavior(QAbstractItemView::SelectRows);
+            table->setSelectionMode(QAbstractItemView::SingleSelection);
+            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            table->verticalHeader()->hide();
+            return table;
         }
     }
     return nullptr;

@@ -33,6 +33,7 @@
 #include "model/CalCompare.h"
 #include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
+#include "ui/CheckDialog.h"
 #include "ui/ComPortCombo.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
@@ -170,6 +171,7 @@ void MainWindow::CreateControls() {
     connect(button(ID_WRITE), &QPushButton::clicked, this, &MainWindow::OnWrite);
     connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &MainWindow::OnFactoryReset);
     connect(button(ID_ZERO), &QPushButton::clicked, this, &MainWindow::OnZero);
+    connect(button(ID_CHECK), &QPushButton::clicked, this, &MainWindow::OnCheck);
     connect(button(ID_LOAD), &QPushButton::clicked, this, &MainWindow::OnLoad);
     connect(button(ID_SAVE), &QPushButton::clicked, this, &MainWindow::OnSave);
     connect(button(ID_REPORT), &QPushButton::clicked, this, &MainWindow::OnReport);
@@ -206,6 +208,9 @@ void MainWindow::CreateControls() {
     auto* monitorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
     monitorKey->setContext(Qt::WindowShortcut);
     connect(monitorKey, &QShortcut::activated, this, &MainWindow::OnLineMonitor);
+    auto* checkKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), this);
+    checkKey->setContext(Qt::WindowShortcut);
+    connect(checkKey, &QShortcut::activated, this, &MainWindow::OnCheck);
 }
 
 QWidget* MainWindow::Control(int id) const {
@@ -274,6 +279,7 @@ void MainWindow::OnDestroy() {
     if (m_monitorWnd) m_monitorWnd->close();
     // A write still to be read back is logged as it stands: unchecked.
     m_session.DropLink();
+    m_checkLaunch.OnLinkDropped();
     ShowLogFailure();
     m_options.pause(SHUTDOWN_PAUSE_MS);
     m_session.Close();
@@ -310,6 +316,8 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &MainWindow::OnLineMonitor)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     menu.addSeparator();
+    menu.addAction(QString::fromLatin1(CHECK_MENU_TEXT), this, &MainWindow::OnCheck)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     // The button row has no room: the record sits here, beside About.
     menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
     menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &MainWindow::OnAbout);
@@ -363,6 +371,17 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     ShowLogFailure();
+    if (m_checkDlg) m_checkDlg->OnStep(step.check);
+    switch (m_checkLaunch.OnStep(step, m_session)) {
+        case AwaitedWrite::Verified:
+            RunCheckDialog();
+            break;
+        case AwaitedWrite::Failed:
+            Error(MSG_CHECK_WRITE_NOT_VERIFIED);
+            break;
+        default:
+            break;
+    }
 }
 
 void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
@@ -464,6 +483,7 @@ void MainWindow::Connect() {
 void MainWindow::OnSelChangeComPort(int row) {
     // A write still to be read back stays unchecked: the link is dropped.
     const RecordStep step = m_session.DropLink();
+    m_checkLaunch.OnLinkDropped();
     ShowRecordStep(step);
     ShowLogFailure();
     m_comNumber = ComNumber::AtRow(row);
@@ -504,7 +524,9 @@ void MainWindow::OnRead() {
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
-void MainWindow::OnWrite() {
+void MainWindow::OnWrite() { WriteForm(); }
+
+bool MainWindow::WriteForm() {
     const QDate today = m_options.today();
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
@@ -513,6 +535,7 @@ void MainWindow::OnWrite() {
     m_state.params.cal_year = static_cast<uint16_t>(today.year());
     const RequestResult result = m_session.RequestWrite(m_state.params);
     if (result != RequestResult::Requested) Error(RequestMessage(result));
+    return result == RequestResult::Requested;
 }
 
 void MainWindow::OnFactoryReset() {
@@ -535,6 +558,52 @@ void MainWindow::OnZero() {
     if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
     m_session.RequestZero(target);
+}
+
+void MainWindow::OnCheck() {
+    if (m_checkDlg) return;
+    UpdateData(true);
+    switch (m_checkLaunch.Decide(m_session, m_form, m_state.params)) {
+        case CheckLaunchStep::Refused:
+            Error(Latin1(m_checkLaunch.Message()));
+            return;
+        case CheckLaunchStep::Start:
+            RunCheckDialog();
+            return;
+        case CheckLaunchStep::AskWriteFirst:
+            break;
+    }
+    const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_CHECK_WRITE_FIRST),
+                                                   PromptIcon::Exclamation, PromptButtons::YesNoCancel,
+                                                   PromptAnswer::Yes);
+    const WriteFirstAnswer choice = answer == PromptAnswer::Yes  ? WriteFirstAnswer::WriteFirst
+                                    : answer == PromptAnswer::No ? WriteFirstAnswer::AsItIs
+                                                                 : WriteFirstAnswer::Cancel;
+    switch (m_checkLaunch.Answer(choice)) {
+        case CheckLaunchAction::RequestWrite:
+            // The check opens once the write is read back as written (OnStepOutcome).
+            if (WriteForm()) m_checkLaunch.WriteRequested();
+            return;
+        case CheckLaunchAction::Start:
+            RunCheckDialog();
+            return;
+        case CheckLaunchAction::Nothing:
+            return;
+    }
+}
+
+void MainWindow::RunCheckDialog() {
+    CheckDialog dialog(m_session, m_prompter, this);
+    m_checkDlg = &dialog;
+    RunDialog(dialog);
+    m_checkDlg = nullptr;
+    // Closed by other means than its own buttons: nothing is left running.
+    if (m_session.Check().Active()) m_session.CancelCheck();
+    if (const std::optional<CheckRecord>& record = dialog.Recorded()) {
+        ShowResult(QStringLiteral("Check %1: %2")
+                       .arg(QLatin1String(CheckStageName(record->stage)))
+                       .arg(record->passes ? QStringLiteral("passes") : QStringLiteral("fails")));
+    }
 }
 
 // ---- the table and service windows ----

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "session/CalibrationRecordKeeper.h"
+#include "session/CheckLaunch.h"
 #include "session/DebugSequencer.h"
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
@@ -26,6 +27,7 @@
 #include "model/FormBinding.h"
 #include "model/ComNumber.h"
 #include "model/InputRules.h"
+#include "ui/CheckDialog.h"
 #include "ui/CurveWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/PortNumberKeeper.h"
@@ -62,6 +64,7 @@ inline constexpr char MSG_CHECK_THE_LINE[] =
     "Check the cable and the adapter, and that no other program uses the port.";
 inline constexpr char MSG_WRITE_GIVEN_UP[] =
     "The write did not complete: the unit may hold a partial parameter set. Write it again.";
+inline constexpr char CHECK_MENU_TEXT[] = "&Check...";
 inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
 inline constexpr char MSG_RECORD_NEEDS_READ[] =
@@ -103,6 +106,10 @@ public:
     std::function<void(MainWindow&)> linTableHook;
     std::function<void(MainWindow&)> sensorDebugHook;
 
+    // The measured check's dialog while it is open, else null.
+    CheckDialog* CheckDialogIfOpen() const { return m_checkDlg; }
+    const CheckLaunch& Launch() const { return m_checkLaunch; }
+
     // The control of a dialog id (its objectName), or nullptr.
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
@@ -110,6 +117,8 @@ public:
     DevLink& Link() { return m_session.Link(); }
     LinkHandover& Handover() { return m_session.Handover(); }
     UnitCopy& Unit() { return m_session.Unit(); }
+    // The session's measured check (run from the check dialog).
+    CheckRun& Check() { return m_session.Check(); }
     Prompter& GetPrompter() { return m_prompter; }
     MainLinkState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
@@ -158,6 +167,9 @@ public slots:
     void OnWrite();
     void OnFactoryReset();
     void OnZero();
+    // The measured check: against what the unit holds, with Write offered first
+    // when the form holds changes the unit does not.
+    void OnCheck();
     void OnSet(int buttonId);
     void OnLinCorrection();
     void OnUnitsChanged();
@@ -212,6 +224,9 @@ private:
     void RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord);
     bool MayOverwrite(const std::string& file, PromptIcon icon);
     int RunDialog(QDialog& dialog);
+    void RunCheckDialog();
+    // Write's work; true when the write was requested.
+    bool WriteForm();
 
     void Error(const QString& text);
     void Error(const char* text) { Error(QString::fromLatin1(text)); }
@@ -247,4 +262,6 @@ private:
     QProgressBar* m_progress = nullptr;
     QPointer<CurveWindow> m_curveWnd;
     QPointer<LineMonitorWindow> m_monitorWnd;
+    CheckLaunch m_checkLaunch;
+    QPointer<CheckDialog> m_checkDlg;
 };

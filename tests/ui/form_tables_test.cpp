@@ -16,7 +16,9 @@
 
 #include "link/DevLink.h"
 #include "support/MainWindowFixture.h"
+#include "session/UnitSession.h"
 #include "ui/AboutDialog.h"
+#include "ui/CheckDialog.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/TableWindow.h"
@@ -50,9 +52,21 @@ const char* ClassOf(ControlKind kind) {
         return "QComboBox";
     case ControlKind::Progress:
         return "QProgressBar";
+    case ControlKind::Table:
+        return "QTableWidget";
     }
     return "";
 }
+
+// A session for the check dialog, whose host shows nothing.
+class QuietHost : public SequencerHost {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void LoadForm() override {}
+    void ShowPortError(const std::string&) override {}
+    void Reconnect() override {}
+};
 
 struct Form {
     const char* name;
@@ -88,7 +102,7 @@ protected:
 TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
     for (const Form& form : {Form{"main", MainWindowLayout()}, Form{"zero", ZeroDialogLayout()},
                              Form{"about", AboutDialogLayout()}, Form{"lintab", TableWindowLayout()},
-                             Form{"trim", DebugWindowLayout()}}) {
+                             Form{"trim", DebugWindowLayout()}, Form{"check", CheckDialogLayout()}}) {
         std::set<int> ids;
         for (const ControlRow& row : form.table) {
             if (row.id != 0) {
@@ -109,13 +123,21 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
     DebugWindow trim(nullptr, nullptr, nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
+    QuietHost host;
+    UnitSession session(ports, host);
+    CheckDialog check(session, prompter);
+    ExpectBuiltFrom(check, {"check", CheckDialogLayout()});
 }
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     ZeroDialog zero(prompter);
     TableWindow lintab(nullptr, nullptr, nullptr, FactoryRecord(), prompter);
+    QuietHost host;
+    UnitSession session(ports, host);
+    CheckDialog check(session, prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},
-                                        {&lintab, &TableWindowLayout()}}) {
+                                        {&lintab, &TableWindowLayout()},
+                                        {&check, &CheckDialogLayout()}}) {
         std::vector<QString> expected;
         for (const ControlRow& row : *table)
             if (row.id != 0) expected.push_back(QString::number(row.id));
