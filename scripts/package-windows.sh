@@ -8,7 +8,8 @@
 # commit give the same bytes. The last two lines of output are the two paths.
 # Usage: scripts/package-windows.sh [DEPLOY_DIR [OUT_DIR]]
 #   (default build-win/deploy and build-win; SOURCE_DATE_EPOCH as in package.sh;
-#   VORNEL_INSTALLER_ICON names an .ico for the installer itself)
+#   the installer's own icon is the Windows build's .ico beside the deploy folder,
+#   data/icon/hicolor/com.vornel.calibration.ico, or the .ico VORNEL_INSTALLER_ICON names)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -101,6 +102,11 @@ size_kb=$(cd "$deploy" && find . -type f -printf '%s\n' | awk '{ s += $1 } END {
 
 step 4 "building $setup with makensis"
 icon_define=()
+# The programs' own icon, as the Windows build renders it beside the deploy folder.
+build_icon=$deploy/../data/icon/hicolor/com.vornel.calibration.ico
+if [ -z "${VORNEL_INSTALLER_ICON:-}" ] && [ -f "$build_icon" ]; then
+  VORNEL_INSTALLER_ICON=$build_icon
+fi
 if [ -n "${VORNEL_INSTALLER_ICON:-}" ]; then
   [ -f "$VORNEL_INSTALLER_ICON" ] || { echo "package-windows: no icon $VORNEL_INSTALLER_ICON" >&2; exit 1; }
   icon_define=("-DICON=$(cd "$(dirname "$VORNEL_INSTALLER_ICON")" && pwd)/$(basename "$VORNEL_INSTALLER_ICON")")

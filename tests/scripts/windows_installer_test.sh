@@ -24,6 +24,9 @@ linux_build=${3:-$src/build}
 sim=$linux_build/src/sim/vornel-sim
 com=9
 
+# The installed programs run with what the installer put beside them only, and
+# on wine's own display driver: nothing of the Windows test run's settings.
+unset WINEPATH WINEDLLPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH
 # The window needs a display: the whole run goes under one Xvfb.
 if [ -z "${VORNEL_UNDER_XVFB:-}" ]; then
   "$src/scripts/install-missing.sh" xvfb xauth >&2 || exit 1
