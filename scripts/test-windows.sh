@@ -82,7 +82,7 @@ retry_log=$build_dir/wine-retries.log
 rm -f "$retry_log"
 ctest_status=0
 VORNEL_WINE_RETRY_LOG=$retry_log VORNEL_TEST_COM=$test_com \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 || ctest_status=$?
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 -LE installer || ctest_status=$?
 if [ -s "$retry_log" ]; then
   echo "test-windows: wine broke these runs; each was run once more and its second run counted:"
   cat "$retry_log"
@@ -96,4 +96,5 @@ rm -f "$WINEPREFIX/dosdevices/com$test_com"
 scripts/wine-com-links.sh tty
 scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
+ctest --test-dir "$build_dir" --output-on-failure -L installer --no-tests=error  # tests/scripts/windows_installer_test.sh
 echo "test-windows: $(( $(date +%s) - started )) s"
