@@ -8,9 +8,13 @@
 # installed vornel-cal.exe, started as the shortcut starts it (its target,
 # arguments and working folder read back from the .lnk) with COM9 linked to
 # vornel-sim's pseudo-terminal (never COM1/COM2: /dev/ttyS0 is the kernel
-# console here), comes online, reads the unit; the installed vornel-cli.exe
-# writes a changed field and the simulated unit's memory holds it; the window
-# saves a picture of itself (WINDOWS_BUILD/vornel-cal-windows.png). The silent
+# console here), comes online and reads the unit (--screenshot-curve); then,
+# started once more and driven with xdotool as a technician would (clicks on
+# Read, the serial number field and Write, placed by the layout's dialog units
+# scaled to the window's size), it reads the unit, writes a changed serial
+# number, logs the verified write in its session log, and the simulated unit's
+# memory holds it; Exit closes it. The window saves a picture of itself
+# (WINDOWS_BUILD/vornel-cal-windows.png). The silent
 # uninstaller named by the key removes every installed file, the shortcut and
 # the key, and leaves Documents\Vornel with the user's files. The same install
 # and removal for all users (/AllUsers) leaves the prefix as it was.
@@ -29,7 +33,7 @@ com=9
 unset WINEPATH WINEDLLPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH
 # The window needs a display: the whole run goes under one Xvfb.
 if [ -z "${VORNEL_UNDER_XVFB:-}" ]; then
-  "$src/scripts/install-missing.sh" xvfb xauth >&2 || exit 1
+  "$src/scripts/install-missing.sh" xvfb xauth xdotool >&2 || exit 1
   VORNEL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$src" "$win_build" "$linux_build"
 fi
 
@@ -43,7 +47,9 @@ read_link=$src/tests/support/read_shell_link.py
 work=$(mktemp -d)
 export WINEPREFIX=$win_build/wineprefix-installer WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 sim_pid=
+window_pid=
 cleanup() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
   wineserver -k 2>/dev/null
   rm -rf "$work"
@@ -192,19 +198,63 @@ status=$(run_window --screenshot-curve "$(winepath -w "$curve")")
 [ "$(head -c 8 "$curve" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no picture of the curve"
 grep -q "COM PORT=$com" "$documents/Vornel/vornel.ini" || fail "the window's settings are not in Documents\\Vornel"
 
-say "a changed field written with the installed vornel-cli.exe"
-cli() {
-  (cd "$work" && wine "$inst_win\\vornel-cli.exe" "$@" --port "COM$com" </dev/null >>"$work/cli.out" 2>>"$work/cli.err")
-}
+say "the window comes online, reads the unit and writes a changed serial number"
 # The memory as saved after every write, as bytes in hexadecimal.
 unit_memory() { sed -n 's/^page [0-9]* //p' "$work/unit.mem" | tr -d ' \n' | tr 'A-F' 'a-f'; }
-serial_hex=$(printf 'E2E-0042' | od -An -tx1 | tr -d ' \n')
-cli read unit.cal || fail "vornel-cli.exe read: $(cat "$work/cli.err")"
+serial=E2E-0042
+serial_hex=$(printf '%s' "$serial" | od -An -tx1 | tr -d ' \n')
 unit_memory | grep -q "$serial_hex" && fail "the unit held the serial number before it was written"
-sed 's/SERIAL_NO=\r/SERIAL_NO=E2E-0042\r/' "$work/unit.cal" >"$work/edited.cal"
-cmp -s "$work/unit.cal" "$work/edited.cal" && fail "the serial number was not changed in the file"
-cli write edited.cal || fail "vornel-cli.exe write: $(cat "$work/cli.err")"
-unit_memory | grep -q "$serial_hex" || fail "the unit's memory does not hold the written serial number"
+# What the window did, from its session log: only the lines this run adds.
+session_log=$user_dir/AppData/Local/Vornel/session.jsonl
+log_start=$( ([ -f "$session_log" ] && wc -l <"$session_log") || echo 0)
+new_log() { [ -f "$session_log" ] && tail -n +$((log_start + 1)) "$session_log" | tr -d '\r'; }
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND every 0.2 s; fails naming WHAT.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  for _ in $(seq $((seconds * 5))); do
+    "$@" && return 0
+    kill -0 "$window_pid" 2>/dev/null || die "the window ended while waiting for $what: $(cat "$work/window.err")"
+    sleep 0.2
+  done
+  die "no $what within $seconds s; the window's new log lines: $(new_log)"
+}
+logged() { new_log | grep -q "$1"; }
+memory_holds_serial() { unit_memory | grep -q "$serial_hex"; }
+# shellcheck disable=SC2086 # the shortcut's arguments, split as Windows splits them
+(cd "$work_folder" && exec wine "$target" $arguments -platform windows:fontengine=freetype </dev/null \
+  >>"$work/window.out" 2>>"$work/window.err") &
+window_pid=$!
+window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vornel Calibration$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || die "the window did not appear: $(cat "$work/window.err")"
+# Without a window manager nothing gives the window the keyboard but this.
+timeout 30 xdotool windowfocus --sync "$window" || die "the window did not take the keyboard within 30 s"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The layout's dialog units, scaled by the window's own size (438 x 351 units):
+# the middle of a control, whatever font the window measured.
+click_at() {
+  xdotool mousemove --window "$window" $(($1 * WIDTH / 438)) $(($2 * HEIGHT / 351)) click 1 ||
+    die "xdotool could not click the window"
+}
+wait_for 60 "identification of the unit (Online)" logged '"event":"identified"'
+click_at 271 229  # Read
+wait_for 60 "read of the unit" logged '"event":"read"'
+click_at 105 192  # Serial No
+xdotool key --clearmodifiers ctrl+a BackSpace || die "xdotool could not press keys"
+xdotool type --delay 50 "$serial" || die "xdotool could not type"
+click_at 331 229  # Write
+wait_for 60 "verified write" logged '"event":"written"'
+new_log | grep '"event":"written"' | grep -F "\"$serial\"" | grep -q '"verified":"equal"' ||
+  fail "the logged write is not $serial read back equal: $(new_log)"
+wait_for 10 "written serial number in the unit's memory" memory_holds_serial
+click_at 391 319  # Exit
+for _ in $(seq 150); do  # at most 30 s
+  kill -0 "$window_pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$window_pid" 2>/dev/null && die "the window did not close on Exit"
+wait "$window_pid" || fail "the window ended with status $?: $(cat "$work/window.err")"
+window_pid=
 
 say "the window's picture"
 picture=$win_build/vornel-cal-windows.png
