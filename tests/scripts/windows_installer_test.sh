@@ -105,23 +105,37 @@ check_installed_files() {
   [ -f "$inst/uninstall.exe" ] || fail "no uninstall.exe in $inst"
 }
 
-# reg_value HIVE NAME: one value of the uninstall key, or nothing.
+# reg_value HIVE NAME: one value of the uninstall key, or nothing. A query
+# under wine now and then answers with nothing or more than the one line (seen
+# once in five runs): it is asked again, at most three times, until it gives
+# exactly one value line.
 reg_value() {
-  wine reg query "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VornelCalibration" /v "$2" 2>/dev/null |
-    tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+  local answer tries
+  for tries in 1 2 3; do
+    answer=$(wine reg query "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VornelCalibration" /v "$2" 2>/dev/null |
+      tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p")
+    [ -n "$answer" ] && [ "$(printf '%s\n' "$answer" | wc -l)" -eq 1 ] && break
+    [ "$tries" -lt 3 ] && sleep 0.5
+  done
+  printf '%s\n' "$answer" | sed -n 1p
+}
+
+# expect_value HIVE NAME WANTED: the value as read once, compared and shown.
+expect_value() {
+  local got
+  got=$(reg_value "$1" "$2")
+  [ "$got" = "$3" ] || fail "$1 $2: '$got', expected '$3'"
 }
 
 check_uninstall_key() {
   local hive=$1 inst_win=$2 mode=$3
-  [ "$(reg_value "$hive" DisplayName)" = "Vornel Calibration" ] || fail "$hive DisplayName: '$(reg_value "$hive" DisplayName)'"
-  [ "$(reg_value "$hive" DisplayVersion)" = "$version" ] || fail "$hive DisplayVersion: '$(reg_value "$hive" DisplayVersion)'"
+  expect_value "$hive" DisplayName "Vornel Calibration"
+  expect_value "$hive" DisplayVersion "$version"
   [ -n "$(reg_value "$hive" Publisher)" ] || fail "$hive has no Publisher"
-  [ "$(reg_value "$hive" DisplayIcon)" = "$inst_win\\vornel-cal.exe,0" ] || fail "$hive DisplayIcon: '$(reg_value "$hive" DisplayIcon)'"
-  [ "$(reg_value "$hive" InstallLocation)" = "$inst_win" ] || fail "$hive InstallLocation: '$(reg_value "$hive" InstallLocation)'"
-  [ "$(reg_value "$hive" UninstallString)" = "\"$inst_win\\uninstall.exe\" $mode" ] ||
-    fail "$hive UninstallString: '$(reg_value "$hive" UninstallString)'"
-  [ "$(reg_value "$hive" QuietUninstallString)" = "\"$inst_win\\uninstall.exe\" $mode /S" ] ||
-    fail "$hive QuietUninstallString: '$(reg_value "$hive" QuietUninstallString)'"
+  expect_value "$hive" DisplayIcon "$inst_win\\vornel-cal.exe,0"
+  expect_value "$hive" InstallLocation "$inst_win"
+  expect_value "$hive" UninstallString "\"$inst_win\\uninstall.exe\" $mode"
+  expect_value "$hive" QuietUninstallString "\"$inst_win\\uninstall.exe\" $mode /S"
   local size
   size=$(reg_value "$hive" EstimatedSize)
   [ -n "$size" ] && [ $((size)) -gt 0 ] || fail "$hive EstimatedSize: '$size'"
