@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The Windows build of the Qt-free layers and vornel-cli.exe: cross-compiled
-# with mingw-w64, their unit tests run through ctest under wine, then
-# vornel-cli.exe against the Linux vornel-sim beside the Linux vornel-cli
-# (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal is mapped as
-# COM9 in a private wine prefix; the COM links wine makes itself (com1 ->
-# /dev/ttyS0, which may be the kernel console) are removed or made harmless
-# before any program runs, and the script fails if one to a ttyS line remains.
-# Installs what is missing; builds in build-win/.
+# The Windows build: the window (vornel-cal.exe, against Qt for Windows from
+# scripts/build-qt-windows.sh, built once per machine), vornel-cli.exe and the
+# tests of every layer, cross-compiled with mingw-w64; the tests run through
+# ctest under wine (the window's with Qt's offscreen platform), the deploy
+# folder build-win/deploy/ is made and checked (tests/win32/deploy_test.sh),
+# then vornel-cli.exe runs against the Linux vornel-sim beside the Linux
+# vornel-cli (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal
+# is mapped as COM9 in a private wine prefix; the COM links wine makes itself
+# (com1 -> /dev/ttyS0, which may be the kernel console) are removed or made
+# harmless before any program runs, and the script fails if one to a ttyS line
+# remains.
+# Installs what is missing; builds in build-win/. The Linux build in build/
+# gives the simulated unit, the Linux vornel-cli and the icon's renderer.
 # Usage: scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,17 +63,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The simulated unit, the Linux vornel-cli to compare with and the icon's
+# renderer (Qt for Windows has no Svg module) are Linux programs.
+icon_render=$root/build/data/icon/vornel-icon-render
+[ -x build/src/sim/vornel-sim ] && [ -x build/src/cli/vornel-cli ] && [ -x "$icon_render" ] || scripts/setup.sh
+
+# Qt for Windows, which the package registries here lack: built once per
+# machine; the script's last line is its prefix.
+qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
+[ -f "$qt_prefix/lib/cmake/Qt6/Qt6Config.cmake" ] || { echo "no Qt for Windows in '$qt_prefix'" >&2; exit 1; }
+
 # As scripts/setup.sh: CI (CI=true) treats every warning as an error.
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-# The window needs Qt for Windows, which the package registries here lack.
+# moc, rcc and uic are the host's (qt6-base-dev-tools, the same Qt version).
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORNEL_BUILD_UI=OFF -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror" \
-  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+  -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
+  -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DVORNEL_HOST_ICON_RENDER="$icon_render" >/dev/null
+# The window's test programs load Qt's DLLs from its prefix and its plugins
+# (offscreen) from there; the build lists their tests by running them.
+export WINEPATH="Z:$qt_prefix/bin" QT_PLUGIN_PATH="$qt_prefix/plugins" QT_QPA_PLATFORM=offscreen
 cmake --build "$build_dir" -j "$(nproc)"
-
-# The simulated unit and the Linux vornel-cli to compare with are Linux programs.
-[ -x build/src/sim/vornel-sim ] && [ -x build/src/cli/vornel-cli ] || scripts/setup.sh
+# The folder a PC gets: the programs with what they load (build-win/deploy/).
+cmake --build "$build_dir" --target deploy
 coproc SIM { exec build/src/sim/vornel-sim --factory; }
 sim_pid=$SIM_PID
 read -r -t 10 device <&"${SIM[0]}"
@@ -82,7 +101,7 @@ retry_log=$build_dir/wine-retries.log
 rm -f "$retry_log"
 ctest_status=0
 VORNEL_WINE_RETRY_LOG=$retry_log VORNEL_TEST_COM=$test_com \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 || ctest_status=$?
+  ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 -LE installer || ctest_status=$?
 if [ -s "$retry_log" ]; then
   echo "test-windows: wine broke these runs; each was run once more and its second run counted:"
   cat "$retry_log"
@@ -93,7 +112,9 @@ wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 rm -f "$WINEPREFIX/dosdevices/com$test_com"
 
+tests/win32/deploy_test.sh "$build_dir/deploy" "$(sed -n 's/^project(vornel_cal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
 scripts/wine-com-links.sh tty
 scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
+ctest --test-dir "$build_dir" --output-on-failure -L installer --no-tests=error  # tests/scripts/windows_installer_test.sh
 echo "test-windows: $(( $(date +%s) - started )) s"

@@ -3,15 +3,21 @@
 //
 //   vornel-icon-render ICON.svg OUTDIR NAME SIZE...
 //
-// writes OUTDIR/<SIZE>x<SIZE>/apps/NAME.png for every SIZE.
+// writes OUTDIR/<SIZE>x<SIZE>/apps/NAME.png for every SIZE, and OUTDIR/NAME.ico
+// holding the same bitmaps (those of 256 pixels or less) for Windows.
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "IcoFile.h"
 
 int main(int argc, char** argv) {
     // Runs during the build, where there is no display.
@@ -27,6 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornel-icon-render: cannot read %s\n", qPrintable(args[1]));
         return 1;
     }
+    std::vector<IcoImage> icoImages;
     for (const QString& sizeText : args.mid(4)) {
         bool ok = false;
         const int size = sizeText.toInt(&ok);
@@ -42,10 +49,25 @@ int main(int argc, char** argv) {
         painter.end();
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[2]).arg(size);
         const QString file = QStringLiteral("%1/%2.png").arg(folder, args[3]);
-        if (!QDir().mkpath(folder) || !image.save(file, "PNG")) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QFile out(file);
+        if (!image.save(&buffer, "PNG") || !QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
+            out.write(png) != png.size() || !out.flush()) {
             std::fprintf(stderr, "vornel-icon-render: cannot write %s\n", qPrintable(file));
             return 1;
         }
+        if (size <= 256) icoImages.push_back({size, png.toStdString()});
+    }
+    const QString icoFile = QStringLiteral("%1/%2.ico").arg(args[2], args[3]);
+    std::string ico;
+    QFile icoOut(icoFile);
+    if (BuildIco(icoImages, &ico) != IcoResult::Ok || !icoOut.open(QIODevice::WriteOnly) ||
+        icoOut.write(ico.data(), static_cast<qint64>(ico.size())) != static_cast<qint64>(ico.size()) ||
+        !icoOut.flush()) {
+        std::fprintf(stderr, "vornel-icon-render: cannot write %s\n", qPrintable(icoFile));
+        return 1;
     }
     return 0;
 }

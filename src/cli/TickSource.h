@@ -5,11 +5,9 @@
 #include <chrono>
 #include <csignal>
 
-#include "cli/TimerPeriod.h"
+#include "session/TimerPeriod.h"
 
 constexpr int TICK_MS = 10;
-// The timer resolution asked for while ticking.
-constexpr unsigned TIMER_RESOLUTION_MS = 1;
 
 class TickSource {
 public:

@@ -74,6 +74,7 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_prompter(prompter),
       m_documents(documents),
       m_options(std::move(options)),
+      m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
       m_session(ports, *this),
       m_state(m_session.State()),
       m_settings(m_options.settingsPath),

@@ -21,6 +21,7 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/TimerPeriod.h"
 #include "session/UnitSession.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
@@ -91,6 +92,8 @@ struct MainWindowOptions {
     std::string portMapPath;
     // Where what is done to units is logged (not owned; it outlives the window). None: nothing is logged.
     SessionLog* sessionLog = nullptr;
+    // The system's timer resolution, raised while the window lives (not owned). None: the system's own.
+    TimerPeriod* timerPeriod = nullptr;
 };
 
 class MainWindow : public QDialog, private SequencerHost {
@@ -234,6 +237,9 @@ private:
     Prompter& m_prompter;
     DocumentOpener& m_documents;
     MainWindowOptions m_options;
+    // The system's timer resolution is raised while the window lives, so that its
+    // 10 ms timer keeps 10 ms on Windows.
+    FineTimerHold m_fineTimer;
 
     LineTrace m_trace;  // before the session's link, which reports to it until its end
     // The link, the sequencer, the calibration record (as found, as left, the

@@ -7,29 +7,8 @@
 #include <vector>
 
 #include "cli/TickSource.h"
-#include "cli/TimerPeriod.h"
-
-namespace {
-
-// Records each call; `grant` is what Begin answers.
-class CountingPeriod : public TimerPeriod {
-public:
-    explicit CountingPeriod(bool grant) : m_grant(grant) {}
-    bool Begin(unsigned ms) override {
-        begun.push_back(ms);
-        return m_grant;
-    }
-    bool End(unsigned ms) override {
-        ended.push_back(ms);
-        return true;
-    }
-    std::vector<unsigned> begun, ended;
-
-private:
-    bool m_grant;
-};
-
-}  // namespace
+#include "session/TimerPeriod.h"
+#include "support/CountingPeriod.h"
 
 TEST(SteadyTicks, HoldAOneMillisecondTimerWhileTheyLive) {
     CountingPeriod period(true);

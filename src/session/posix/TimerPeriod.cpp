@@ -1,4 +1,4 @@
-#include "cli/TimerPeriod.h"
+#include "session/TimerPeriod.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/TimerPeriod.h"
+#include "session/TimerPeriod.h"
 
 FineTimerHold::FineTimerHold(TimerPeriod& period, unsigned ms) : m_period(period), m_ms(ms), m_held(period.Begin(ms)) {}
 

@@ -1,8 +1,11 @@
 #pragma once
-// The resolution of the system's timer while a command runs. Windows wakes a
-// sleeping thread on its timer tick, 15.6 ms unless a program asks for a finer
-// one: a 10 ms pace would stretch to 15.6 ms. Linux sleeps to the microsecond
-// and needs nothing.
+// The resolution of the system's timer while the link is paced (a vornel-cli
+// command, the window). Windows wakes a sleeping thread and fires timers on its
+// timer tick, 15.6 ms unless a program asks for a finer one: a 10 ms pace would
+// stretch to 15.6 ms. Linux sleeps to the microsecond and needs nothing.
+
+// The timer resolution asked for while the link is paced.
+constexpr unsigned TIMER_RESOLUTION_MS = 1;
 
 class TimerPeriod {
 public:

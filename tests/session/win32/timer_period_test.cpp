@@ -1,5 +1,5 @@
 // The multimedia timer's period on Windows: asked for and given back without
-// error, as vornel-cli does around every command.
+// error, as vornel-cli does around every command and the window while it runs.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@
 
 #include <mmsystem.h>
 
-#include "cli/TickSource.h"  // TIMER_RESOLUTION_MS
-#include "cli/TimerPeriod.h"
+#include "session/TimerPeriod.h"
 
 TEST(WindowsTimerPeriod, OneMillisecondIsGrantedAndGivenBack) {
     TIMECAPS caps{};
