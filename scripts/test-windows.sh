@@ -82,9 +82,12 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_
   -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DVORNEL_HOST_ICON_RENDER="$icon_render" >/dev/null
-# The window's test programs load Qt's DLLs from its prefix and its plugins
+# The window's test programs load Qt's DLLs from its prefix, which load the
+# compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread), and its plugins
 # (offscreen) from there; the build lists their tests by running them.
-export WINEPATH="Z:$qt_prefix/bin" QT_PLUGIN_PATH="$qt_prefix/plugins" QT_QPA_PLATFORM=offscreen
+runtime_dir() { dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$1")")"; }
+export WINEPATH="Z:$qt_prefix/bin;Z:$(runtime_dir libstdc++-6.dll);Z:$(runtime_dir libwinpthread-1.dll)"
+export QT_PLUGIN_PATH="$qt_prefix/plugins" QT_QPA_PLATFORM=offscreen
 cmake --build "$build_dir" -j "$(nproc)"
 # The folder a PC gets: the programs with what they load (build-win/deploy/).
 cmake --build "$build_dir" --target deploy
