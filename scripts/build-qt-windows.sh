@@ -32,6 +32,7 @@ step_no=0
 step_name=""
 step_started=0
 step_cpu=0
+clock_ticks="$(getconf CLK_TCK)"
 
 say() { echo "build-qt-windows: $*"; }
 
@@ -52,14 +53,13 @@ end_step() {
 }
 # Processor seconds (user and system) of this script's finished children and
 # theirs: on a shared machine the fair measure of a step's work. Read from the
-# kernel's record of the script's shell ($$ even in a subshell).
+# kernel's record of the script's shell ($$ even in a subshell): cutime and
+# cstime, the 14th and 15th fields after the command name in parentheses.
 cpu_seconds() {
-  local stat ticks
-  stat="$(cat "/proc/$$/stat")"
-  ticks="$(getconf CLK_TCK)"
-  # cutime and cstime, the 16th and 17th fields (the 14th and 15th after the
-  # command name in parentheses).
-  echo "${stat##*) }" | awk -v hz="$ticks" '{ printf "%d\n", ($14 + $15) / hz }'
+  local stat fields
+  read -r stat <"/proc/$$/stat"
+  read -ra fields <<<"${stat##*) }"
+  echo $(((fields[13] + fields[14]) / clock_ticks))
 }
 # On any failure the step in progress is named.
 on_exit() {
@@ -236,12 +236,11 @@ qt_needed_features=(
 
 # Fails naming every needed feature that configure in BUILD_DIR left off.
 check_features() {
-  local cache="$1/CMakeCache.txt" feature missing=()
-  for feature in "${qt_needed_features[@]}"; do
-    grep -qx "QT_FEATURE_$feature:INTERNAL=ON" "$cache" 2>/dev/null || missing+=("$feature")
-  done
-  if [ ${#missing[@]} -ne 0 ]; then
-    echo "build-qt-windows: configure left off what the window needs: ${missing[*]}" >&2
+  local missing
+  missing="$(printf '%s\n' "${qt_needed_features[@]}" |
+    grep -vxF -f <(sed -n 's/^QT_FEATURE_\(.*\):INTERNAL=ON$/\1/p' "$1/CMakeCache.txt" 2>/dev/null) || true)"
+  if [ -n "$missing" ]; then
+    echo "build-qt-windows: configure left off what the window needs: ${missing//$'\n'/ }" >&2
     return 1
   fi
 }

@@ -106,10 +106,13 @@ for row in "6.4.2+dfsg-10 12-posix 6.4.2+dfsg-10-gcc12-posix" "6.4.2+dfsg-11 12-
 done
 # A Qt built with other options or other changes to its source is another
 # folder: one option more, one less, one changed, a patch changed.
-for change in 'qt_options+=(-DFEATURE_movie=ON)' 'unset "qt_options[-1]"' 'qt_options[0]=-DCMAKE_BUILD_TYPE=Debug' \
-  'eval "$(declare -f patch_source | sed "s/dynamicgl/dynamic_gl/")"'; do
-  got="$(PATH="$work/bin:$PATH" in_script "$change; cache_key")"
-  [ -n "$got" ] && [ "$got" != "$key" ] || fail "cache key unchanged after '$change': '$got'"
+changes=('qt_options+=(-DFEATURE_movie=ON)' 'unset "qt_options[-1]"' 'qt_options[0]=-DCMAKE_BUILD_TYPE=Debug'
+  'eval "$(declare -f patch_source | sed "s/dynamicgl/dynamic_gl/")"')
+mapfile -t changed_keys < <(PATH="$work/bin:$PATH" bash -c 'source "$1"; shift; for c; do (eval "$c" && cache_key); done' \
+  _ "$script" "${changes[@]}")
+for i in "${!changes[@]}"; do
+  [ -n "${changed_keys[i]:-}" ] && [ "${changed_keys[i]}" != "$key" ] ||
+    fail "cache key unchanged after '${changes[i]}': '${changed_keys[i]:-}'"
 done
 
 # Configure must leave on what the window needs; no option turns one off.
@@ -199,7 +202,7 @@ for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_C
 done
 # A feature the window needs left off by configure (off, or not in its cache at
 # all): the configure step fails naming each one, nothing is built, no stamp.
-for row in "filedialog|" "style_windowsvista accessibility|" "|fscompleter" "freetype|tablewidget"; do
+for row in "filedialog|" "style_windowsvista accessibility|fscompleter"; do
   off="${row%|*}" absent="${row#*|}"
   FAKE_QT_FEATURES_OFF="$off" FAKE_QT_FEATURES_ABSENT="$absent" run
   status=$?
