@@ -79,8 +79,8 @@ EOF
 
 # The script's own lists: what configure must leave on, what it is told.
 in_script() { bash -c 'source "$1" && eval "$2"' _ "$script" "$1"; }
-export FAKE_QT_FEATURES
-FAKE_QT_FEATURES="$(in_script 'echo "${qt_needed_features[*]}"') harfbuzz"
+needed="$(in_script 'echo "${qt_needed_features[*]}"')"
+export FAKE_QT_FEATURES="$needed harfbuzz"
 options="$(in_script 'printf "%s\n" "${qt_options[@]}"')"
 
 cache="$work/cache"
@@ -118,9 +118,9 @@ done
 # Configure must leave on what the window needs; no option turns one off.
 for feature in accessibility filedialog fscompleter treeview listview splitter style_windowsvista style_fusion freetype \
   tablewidget pdf process; do
-  [[ " $FAKE_QT_FEATURES " = *" $feature "* ]] || fail "'$feature' is not among the features checked after configure"
+  [[ " $needed " = *" $feature "* ]] || fail "'$feature' is not among the features checked after configure"
 done
-for feature in $(in_script 'echo "${qt_needed_features[*]}"'); do
+for feature in $needed; do
   ! grep -qx -- "-DFEATURE_$feature=OFF" <<<"$options" || fail "an option turns off '$feature', which the window needs"
 done
 
