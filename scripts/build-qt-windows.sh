@@ -8,7 +8,8 @@
 #
 # Installed into a cache folder outside the work tree, one per Qt version and
 # compiler version:
-#   ${VORNEL_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornel/qt-windows}/<qt version>-<compiler>
+#   ${VORNEL_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornel/qt-windows}/<qt version>-<compiler>-<digest>
+# (the digest is of the options and source changes below).
 # A stamp file written after the install marks it complete; then the script does
 # nothing. Steps and their seconds are shown; a failure names its step. A failed
 # build leaves its folder (<cache>/scratch/<key>/) so that a re-run goes on where
@@ -30,6 +31,8 @@ steps=8
 step_no=0
 step_name=""
 step_started=0
+step_cpu=0
+clock_ticks="$(getconf CLK_TCK)"
 
 say() { echo "build-qt-windows: $*"; }
 
@@ -39,13 +42,24 @@ step() {
   step_no="$1"
   step_name="$2"
   step_started=$(date +%s)
+  step_cpu=$(cpu_seconds)
   say "step $step_no/$steps: $step_name"
 }
 end_step() {
   if [ -n "$step_name" ]; then
-    say "step $step_no/$steps done in $(($(date +%s) - step_started)) s"
+    say "step $step_no/$steps done in $(($(date +%s) - step_started)) s (processor $(($(cpu_seconds) - step_cpu)) s)"
     step_name=""
   fi
+}
+# Processor seconds (user and system) of this script's finished children and
+# theirs: on a shared machine the fair measure of a step's work. Read from the
+# kernel's record of the script's shell ($$ even in a subshell): cutime and
+# cstime, the 14th and 15th fields after the command name in parentheses.
+cpu_seconds() {
+  local stat fields
+  read -r stat <"/proc/$$/stat"
+  read -ra fields <<<"${stat##*) }"
+  echo $(((fields[13] + fields[14]) / clock_ticks))
 }
 # On any failure the step in progress is named.
 on_exit() {
@@ -60,15 +74,22 @@ toolchain_value() {
   sed -n "s/^set($1 \\([^ )]*\\))\$/\\1/p" "$toolchain"
 }
 
-# "<qt6-base-dev version>-gcc<mingw g++ version>", e.g. 6.4.2+dfsg-10-gcc12-posix
-# (Debian's mingw g++ names its thread model in its version): a Qt built by
-# another compiler is not reused.
+# "<qt6-base-dev version>-gcc<mingw g++ version>-<build digest>", e.g.
+# 6.4.2+dfsg-10-gcc12-posix-1a2b3c4d (Debian's mingw g++ names its thread model
+# in its version): a Qt built by another compiler, with other options or other
+# changes to its source is not reused.
 cache_key() {
   local qt_version gcc_version
   qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
   gcc_version="$("$(toolchain_value CMAKE_CXX_COMPILER)" -dumpfullversion)"
   [ -n "$qt_version" ] && [ -n "$gcc_version" ] || return 1
-  echo "$qt_version-gcc$gcc_version"
+  echo "$qt_version-gcc$gcc_version-$(build_digest)"
+}
+
+# Eight hex digits of a digest of what decides the build besides the versions:
+# the configure options and the functions that change the source.
+build_digest() {
+  { printf '%s\n' "${qt_options[@]}"; declare -f patch_source replace_text; } | sha256sum | cut -c1-8
 }
 
 # Replaces the text FROM by TO in FILE (plain text, every occurrence); fails,
@@ -132,6 +153,65 @@ qt_options=(
   -DFEATURE_jpeg=OFF
   -DFEATURE_direct2d=OFF
   -DFEATURE_vulkan=OFF
+  # Text shaping: Latin text needs none (the Windows and FreeType font engines
+  # draw it without HarfBuzz).
+  -DFEATURE_harfbuzz=OFF
+  # Widgets and dialogs the window does not use (Qt's file dialog keeps its
+  # list and tree views, completer, splitter and tool buttons).
+  -DFEATURE_graphicsview=OFF
+  -DFEATURE_graphicseffect=OFF
+  -DFEATURE_mdiarea=OFF
+  -DFEATURE_calendarwidget=OFF
+  -DFEATURE_datetimeedit=OFF
+  -DFEATURE_dial=OFF
+  -DFEATURE_lcdnumber=OFF
+  -DFEATURE_splashscreen=OFF
+  -DFEATURE_toolbox=OFF
+  -DFEATURE_commandlinkbutton=OFF
+  -DFEATURE_fontcombobox=OFF
+  -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_textbrowser=OFF
+  -DFEATURE_mainwindow=OFF
+  -DFEATURE_dockwidget=OFF
+  -DFEATURE_toolbar=OFF
+  -DFEATURE_menubar=OFF
+  -DFEATURE_statusbar=OFF
+  -DFEATURE_tabwidget=OFF
+  -DFEATURE_tabbar=OFF
+  -DFEATURE_wizard=OFF
+  -DFEATURE_fontdialog=OFF
+  -DFEATURE_colordialog=OFF
+  -DFEATURE_inputdialog=OFF
+  -DFEATURE_errormessage=OFF
+  -DFEATURE_progressdialog=OFF
+  -DFEATURE_columnview=OFF
+  -DFEATURE_listwidget=OFF
+  -DFEATURE_treewidget=OFF
+  -DFEATURE_datawidgetmapper=OFF
+  -DFEATURE_undoview=OFF
+  -DFEATURE_undogroup=OFF
+  -DFEATURE_undostack=OFF
+  -DFEATURE_undocommand=OFF
+  -DFEATURE_whatsthis=OFF
+  -DFEATURE_gestures=OFF
+  -DFEATURE_scroller=OFF
+  # Gui and Core extras it does not use.
+  -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_movie=OFF
+  -DFEATURE_sessionmanager=OFF
+  -DFEATURE_systemtrayicon=OFF
+  -DFEATURE_imageformat_ppm=OFF
+  -DFEATURE_sharedmemory=OFF
+  -DFEATURE_systemsemaphore=OFF
+  -DFEATURE_jalalicalendar=OFF
+  -DFEATURE_islamiccivilcalendar=OFF
+  -DFEATURE_hijricalendar=OFF
+  -DFEATURE_transposeproxymodel=OFF
+  -DFEATURE_concatenatetablesproxymodel=OFF
+  -DFEATURE_itemmodeltester=OFF
   # Qt's own copies, so that no DLL of the build machine is needed.
   -DFEATURE_system_zlib=OFF
   -DFEATURE_system_png=OFF
@@ -139,6 +219,31 @@ qt_options=(
   -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_pcre2=OFF
 )
+
+# Features the window, its tests and Qt's own file dialog need. Qt turns a
+# feature off without a word when one it depends on is off, so configure is
+# checked against this list.
+qt_needed_features=(
+  widgets gui testlib thread library settings process temporaryfile filesystemiterator regularexpression
+  accessibility clipboard desktopservices shortcut action animation validator draganddrop tooltip contextmenu
+  freetype png imageformat_png pdf texthtmlparser cssparser style_stylesheet style_fusion style_windows
+  style_windowsvista
+  dialog dialogbuttonbox messagebox filedialog pushbutton radiobutton checkbox buttongroup groupbox lineedit
+  label combobox progressbar textedit scrollbar menu splitter stackedwidget toolbutton itemviews listview
+  treeview tableview tablewidget completer fscompleter filesystemmodel filesystemwatcher proxymodel
+  sortfilterproxymodel standarditemmodel mimetype
+)
+
+# Fails naming every needed feature that configure in BUILD_DIR left off.
+check_features() {
+  local missing
+  missing="$(printf '%s\n' "${qt_needed_features[@]}" |
+    grep -vxF -f <(sed -n 's/^QT_FEATURE_\(.*\):INTERNAL=ON$/\1/p' "$1/CMakeCache.txt" 2>/dev/null) || true)"
+  if [ -n "$missing" ]; then
+    echo "build-qt-windows: configure left off what the window needs: ${missing//$'\n'/ }" >&2
+    return 1
+  fi
+}
 
 main() {
   trap on_exit EXIT
@@ -235,6 +340,7 @@ EOF
   cmake -S "$scratch/source" -B "$scratch/build" -G Ninja -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$scratch/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "${qt_options[@]}"
+  check_features "$scratch/build"
 
   step 6 "build ($(ninja -C "$scratch/build" -t commands | wc -l) steps)"
   cmake --build "$scratch/build" --parallel "$(nproc)"

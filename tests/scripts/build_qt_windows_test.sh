@@ -3,7 +3,8 @@
 # compiler, cmake and ninja (nothing is fetched or built): the cache folder's
 # name, the source entry it adds, its steps in order with the prefix last,
 # nothing done when the stamp is there, and a failing step named (patch text
-# missing, a plugin not installed) with no stamp left behind.
+# missing, a needed feature left off by configure, a plugin not installed) with
+# no stamp left behind.
 #
 #   build_qt_windows_test.sh SOURCE_DIR
 set -uo pipefail
@@ -52,9 +53,17 @@ printf 'qt_internal_extend_target(D CONDITION QT_FEATURE_tabletevent\n' >"$dest/
 echo '#if QT_CONFIG(dynamicgl)' >"$w/qwindowswindow.cpp"
 [ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/*
 EOF
+# Configure's cache: the features in FAKE_QT_FEATURES on, but those in
+# FAKE_QT_FEATURES_OFF (off) and FAKE_QT_FEATURES_ABSENT (not there at all).
 standin cmake <<'EOF'
 case "$1" in
-  -S) for a in "$@"; do case "$a" in -DCMAKE_INSTALL_PREFIX=*) echo "${a#*=}" >"$4/prefix" ;; esac; done ;;
+  -S)
+    for a in "$@"; do case "$a" in -DCMAKE_INSTALL_PREFIX=*) echo "${a#*=}" >"$4/prefix" ;; esac; done
+    for f in $FAKE_QT_FEATURES; do
+      case " ${FAKE_QT_FEATURES_ABSENT:-} " in *" $f "*) continue ;; esac
+      case " ${FAKE_QT_FEATURES_OFF:-} " in *" $f "*) v=OFF ;; *) v=ON ;; esac
+      printf 'FEATURE_%s:BOOL=%s\nQT_FEATURE_%s:INTERNAL=%s\n' "$f" "$v" "$f" "$v"
+    done >"$4/CMakeCache.txt" ;;
   --install)
     p="$(cat "$2/prefix")"
     for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll plugins/platforms/qwindows.dll \
@@ -68,8 +77,14 @@ standin ninja <<'EOF'
 printf 'cc a\ncc b\ncc c\n'
 EOF
 
+# The script's own lists: what configure must leave on, what it is told.
+in_script() { bash -c 'source "$1" && eval "$2"' _ "$script" "$1"; }
+needed="$(in_script 'echo "${qt_needed_features[*]}"')"
+export FAKE_QT_FEATURES="$needed harfbuzz"
+options="$(in_script 'printf "%s\n" "${qt_options[@]}"')"
+
 cache="$work/cache"
-key=6.4.2+dfsg-10-gcc12-posix
+key="$(PATH="$work/bin:$PATH" in_script cache_key)"
 prefix="$cache/$key"
 run() {
   rm -f "$work/calls"
@@ -79,12 +94,34 @@ run() {
 # The calls but the version look-ups.
 calls() { grep -v -e '^dpkg-query ' -e '^x86_64-w64-mingw32-g++-posix -dumpfullversion$' "$work/calls" 2>/dev/null; }
 
-# The cache folder's name: the Qt package's version and the compiler's.
+# The cache folder's name: the Qt package's version, the compiler's, and a
+# digest of the build's options and source changes.
+digest="${key##*-}"
+[[ "$digest" =~ ^[0-9a-f]{8}$ ]] || fail "no digest of the build at the end of the cache key '$key'"
 for row in "6.4.2+dfsg-10 12-posix 6.4.2+dfsg-10-gcc12-posix" "6.4.2+dfsg-11 12-posix 6.4.2+dfsg-11-gcc12-posix" \
   "1:6.5.0-1 13-win32 1:6.5.0-1-gcc13-win32"; do
   read -r qt gcc expected <<<"$row"
-  got="$(PATH="$work/bin:$PATH" FAKE_QT_VERSION="$qt" FAKE_GCC_VERSION="$gcc" bash -c 'source "$1" && cache_key' _ "$script")"
-  [ "$got" = "$expected" ] || fail "cache key for Qt $qt, g++ $gcc: '$got', not '$expected'"
+  got="$(PATH="$work/bin:$PATH" FAKE_QT_VERSION="$qt" FAKE_GCC_VERSION="$gcc" in_script cache_key)"
+  [ "$got" = "$expected-$digest" ] || fail "cache key for Qt $qt, g++ $gcc: '$got', not '$expected-$digest'"
+done
+# A Qt built with other options or other changes to its source is another
+# folder: one option more, one less, one changed, a patch changed.
+changes=('qt_options+=(-DFEATURE_movie=ON)' 'unset "qt_options[-1]"' 'qt_options[0]=-DCMAKE_BUILD_TYPE=Debug'
+  'eval "$(declare -f patch_source | sed "s/dynamicgl/dynamic_gl/")"')
+mapfile -t changed_keys < <(PATH="$work/bin:$PATH" bash -c 'source "$1"; shift; for c; do (eval "$c" && cache_key); done' \
+  _ "$script" "${changes[@]}")
+for i in "${!changes[@]}"; do
+  [ -n "${changed_keys[i]:-}" ] && [ "${changed_keys[i]}" != "$key" ] ||
+    fail "cache key unchanged after '${changes[i]}': '${changed_keys[i]:-}'"
+done
+
+# Configure must leave on what the window needs; no option turns one off.
+for feature in accessibility filedialog fscompleter treeview listview splitter style_windowsvista style_fusion freetype \
+  tablewidget pdf process; do
+  [[ " $needed " = *" $feature "* ]] || fail "'$feature' is not among the features checked after configure"
+done
+for feature in $needed; do
+  ! grep -qx -- "-DFEATURE_$feature=OFF" <<<"$options" || fail "an option turns off '$feature', which the window needs"
 done
 
 # A fresh machine: a deb-src copy of the release's deb entry, then every step
@@ -122,7 +159,8 @@ grep -q '^build-qt-windows: step 6/8: build (3 steps)$' "$work/out" || fail "the
 [ ! -e "$cache/scratch" ] || fail "the scratch folder is left after a good install"
 grep -q "^apt-get update" "$work/calls" && grep -q "^apt-get source -q --download-only qt6-base=6.4.2+dfsg-10$" "$work/calls" ||
   fail "apt-get calls: $(calls)"
-grep -q "^cmake -S .*-DCMAKE_INSTALL_PREFIX=$prefix .*-DFEATURE_direct2d=OFF" "$work/calls" || fail "configure: $(calls)"
+grep -q "^cmake -S .*-DCMAKE_INSTALL_PREFIX=$prefix .*-DFEATURE_direct2d=OFF .*-DFEATURE_harfbuzz=OFF" "$work/calls" ||
+  fail "configure: $(calls)"
 
 # Run again: nothing but the prefix, and nothing called.
 run
@@ -162,6 +200,22 @@ for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_C
   [ ! -e "$prefix/.complete" ] || fail "'$missing' missing: stamp written"
   rm -rf "$cache"
 done
+# A feature the window needs left off by configure (off, or not in its cache at
+# all): the configure step fails naming each one, nothing is built, no stamp.
+for row in "filedialog|" "style_windowsvista accessibility|fscompleter"; do
+  off="${row%|*}" absent="${row#*|}"
+  FAKE_QT_FEATURES_OFF="$off" FAKE_QT_FEATURES_ABSENT="$absent" run
+  status=$?
+  [ "$status" -ne 0 ] && grep -qF "build-qt-windows: step 5/8 (configure) failed" "$work/err" ||
+    fail "'$off' off, '$absent' absent: exit $status, $(cat "$work/err")"
+  named="$(sed -n 's/^build-qt-windows: configure left off what the window needs: //p' "$work/err")"
+  [ "$(tr ' ' '\n' <<<"$named" | sort)" = "$(tr ' ' '\n' <<<"$off $absent" | grep . | sort)" ] ||
+    fail "'$off' off, '$absent' absent: named '$named'"
+  ! grep -q "^cmake --build" "$work/calls" || fail "'$off' off, '$absent' absent: built anyway"
+  [ ! -e "$prefix/.complete" ] || fail "'$off' off, '$absent' absent: stamp written"
+done
+rm -rf "$cache"
+
 # The release's deb entry on a line of sources.list: copied as a deb-src line.
 # A plugin missing after the install fails that step, leaves no stamp and keeps
 # the build folder for a re-run.
