@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/SystemWords.h"
+#include "model/NumericText.h"
 
 namespace {
 
@@ -87,23 +88,13 @@ const char* CommandWord(CliCommand command) {
     return "";
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
 bool ParsePointList(const std::string& text, std::vector<double>* points) {
     points->clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
         double value = 0.0;
-        if (!ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
+        if (!ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
             return false;
         points->push_back(value);
         if (comma == std::string::npos) return true;
@@ -136,7 +127,7 @@ bool ParseSettleTime(const std::string& text, int* ms) {
         number.pop_back();
     }
     double value = 0.0;
-    if (!ParseNumber(number, &value)) return false;
+    if (!ParseWholeNumber(number, &value)) return false;
     const double whole = std::round(value * scale);
     if (!(whole >= 1.0 && whole <= 3600000.0)) return false;
     *ms = static_cast<int>(whole);
@@ -252,10 +243,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             o->portGiven = true;
         } else if (arg == "--timeout") {
             if (!takeValue()) return fail("--timeout needs a number of seconds");
-            char* end = nullptr;
-            errno = 0;
-            const double s = std::strtod(value.c_str(), &end);
-            if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(s) || s <= 0.0 || s > MAX_TIMEOUT_SECONDS)
+            double s = 0.0;
+            if (!ParseWholeNumber(value, &s) || s <= 0.0 || s > MAX_TIMEOUT_SECONDS)
                 return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
             o->timeoutSeconds = s;
         } else if (arg == "--max-restarts") {
@@ -297,7 +286,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             checkOptionGiven = true;
         } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band") {
             double number = 0.0;
-            if (!takeValue() || !ParseNumber(value, &number) || number <= 0.0)
+            if (!takeValue() || !ParseWholeNumber(value, &number) || number <= 0.0)
                 return fail(arg + " needs a percentage above 0, not '" + value + "'");
             if (arg == "--tolerance") {
                 o->checkPlan.readingTolerance = number;

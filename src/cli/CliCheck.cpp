@@ -1,10 +1,6 @@
 // vornel-cli check: the part of the command session that takes a measured
 // check once the unit's table is in (CliSession.h).
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
 #include "cli/CheckLines.h"
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
@@ -12,6 +8,7 @@
 #include "files/AbsolutePath.h"
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
+#include "model/NumericText.h"
 
 namespace {
 
@@ -21,13 +18,7 @@ constexpr int LIVE_TICKS = 20;
 bool TypedNumber(const std::string& text, double* value) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return false;
-    const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(trimmed.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
+    return ParseWholeNumber(text.substr(first, text.find_last_not_of(" \t") - first + 1), value);
 }
 
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }

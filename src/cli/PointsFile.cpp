@@ -1,9 +1,8 @@
 #include "cli/PointsFile.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+
+#include "model/NumericText.h"
 
 namespace {
 
@@ -22,16 +21,6 @@ std::vector<std::string> Fields(const std::string& line) {
         if (comma == std::string::npos) return fields;
         start = comma + 1;
     }
-}
-
-bool Number(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
 }
 
 bool HasLetter(const std::string& text) {
@@ -64,17 +53,17 @@ bool ParsePointsFile(const std::string& text, std::vector<PointsRow>* rows, std:
             return false;
         }
         PointsRow row;
-        if (!Number(fields[0], &row.target)) {
+        if (!ParseWholeNumber(fields[0], &row.target)) {
             *error = where + "the target '" + fields[0] + "' is not a number";
             return false;
         }
-        if (!Number(fields[1], &row.reference)) {
+        if (!ParseWholeNumber(fields[1], &row.reference)) {
             *error = where + "the reference '" + fields[1] + "' is not a number";
             return false;
         }
         if (fields.size() == 3) {
             double meter = 0.0;
-            if (!Number(fields[2], &meter)) {
+            if (!ParseWholeNumber(fields[2], &meter)) {
                 *error = where + "the meter current '" + fields[2] + "' is not a number";
                 return false;
             }

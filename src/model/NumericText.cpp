@@ -87,6 +87,22 @@ double ParseLeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+bool ParseWholeNumber(std::string_view text, double* value) {
+    std::string_view number = text;
+    // from_chars takes a '-' but no '+'; one sign only.
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && number.front() == '-') return false;
+    }
+    if (number.empty() || !(IsDigit(number.front()) || number.front() == '.' || number.front() == '-')) return false;
+    double parsed = 0.0;
+    const char* last = number.data() + number.size();
+    const auto result = std::from_chars(number.data(), last, parsed, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
 std::string FormatFixed(double value, uint8_t decimals) {
     // Large enough for the biggest double in fixed notation plus 255 decimals.
     char buffer[340 + 256];

@@ -16,6 +16,12 @@ constexpr double NUMERIC_FIELD_LIMIT = 3.4028234663852886e38;
 // not begin with a number reads 0.0. Never depends on the global locale.
 double ParseLeadingNumber(std::string_view text);
 
+// The whole text as one finite number: an optional sign, then digits with an
+// optional point and exponent ("12", "-0.5", "+1e3"). False for anything else:
+// empty, surrounding spaces or characters, hexadecimal, inf, nan, out of range.
+// Never depends on the global locale.
+bool ParseWholeNumber(std::string_view text, double* value);
+
 // Fixed-point text with exactly `decimals` digits after '.', no point for 0.
 // A value that rounds to zero is written without a minus sign.
 std::string FormatFixed(double value, uint8_t decimals);

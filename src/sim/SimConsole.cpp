@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "model/Angles.h"
+#include "model/NumericText.h"
 
 namespace {
-
-bool ParseDouble(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
 
 // long long: a seed up to 4294967295 fits where long has 32 bits (Windows).
 bool ParseLong(const std::string& text, long long min, long long max, long long* value) {
@@ -35,7 +26,7 @@ bool ParseLong(const std::string& text, long long min, long long max, long long*
 // Degrees 0 <= d < 360 to tenths.
 bool ParseAngle(const std::string& text, uint16_t* tenths) {
     double deg;
-    if (!ParseDouble(text, &deg) || deg < 0.0 || deg >= 360.0) return false;
+    if (!ParseWholeNumber(text, &deg) || deg < 0.0 || deg >= 360.0) return false;
     *tenths = static_cast<uint16_t>(std::lround(deg * 10.0) % 3600);
     return true;
 }
@@ -161,7 +152,7 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
         if (args < 1 || args > 2 || !ParseOnOff(arg(1), &on) || (!on && args == 2))
             return Error("sweep on [DEG/S] | sweep off");
         double rate = 10.0;
-        if (args == 2 && (!ParseDouble(arg(2), &rate) || std::fabs(rate) > 3600.0))
+        if (args == 2 && (!ParseWholeNumber(arg(2), &rate) || std::fabs(rate) > 3600.0))
             return Error("sweep rate in deg/s, at most 3600");
         unit.SetSweep(on, static_cast<int>(std::lround(rate * 10.0)));
         return Ok(on ? "sweeping" : "sweep off");
@@ -231,7 +222,7 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
     if (cmd == "random") {
         double share;
         long long seed = 1;
-        if (args < 1 || args > 2 || !ParseDouble(arg(1), &share) || share < 0.0 || share > 1.0)
+        if (args < 1 || args > 2 || !ParseWholeNumber(arg(1), &share) || share < 0.0 || share > 1.0)
             return Error("random SHARE [SEED], SHARE from 0 to 1");
         if (args == 2 && !ParseLong(arg(2), 0, 0xFFFFFFFFLL, &seed)) return Error("seed 0 to 4294967295");
         unit.SetRandomFaults(share, static_cast<uint32_t>(seed), allowHangUps);

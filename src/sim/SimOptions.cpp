@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/NumericText.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimUnit.h"
 
@@ -62,15 +63,6 @@ bool ParseInt(const std::string& text, int min, int max, int* value) {
     return true;
 }
 
-bool ParseReal(const std::string& text, double* value) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
-    *value = v;
-    return true;
-}
-
 bool ParseFirmware(const std::string& text, int (&firmware)[3]) {
     unsigned x, y, z;
     char tail;
@@ -121,10 +113,10 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
             if (!ParseFirmware(v, o->firmware)) return fail("--firmware needs A.B.C, each 0 to 255");
         } else if (a == "--angle") {
             // Written as what is accepted, so that "nan" is refused too.
-            if (!ParseReal(v, &o->angle) || !(o->angle >= 0.0 && o->angle < 360.0))
+            if (!ParseWholeNumber(v, &o->angle) || !(o->angle >= 0.0 && o->angle < 360.0))
                 return fail("--angle needs 0 to 359.9");
         } else if (a == "--sweep") {
-            if (!ParseReal(v, &o->sweepRate) || !(o->sweepRate >= -3600.0 && o->sweepRate <= 3600.0))
+            if (!ParseWholeNumber(v, &o->sweepRate) || !(o->sweepRate >= -3600.0 && o->sweepRate <= 3600.0))
                 return fail("--sweep needs deg/s, at most 3600");
             o->sweep = true;
         } else if (a == "--form18") {

@@ -39,6 +39,26 @@ TEST(NumericParse, OutOfRangeGivesInfinityOrZero) {
     EXPECT_EQ(ParseLeadingNumber("0.000e99999"), 0.0);
 }
 
+// Options, typed answers and file fields: the whole text is one finite number or
+// nothing is taken.
+TEST(NumericParse, WholeNumberOrNothing) {
+    struct Case { const char* text; bool taken; double value; };
+    const Case cases[] = {
+        {"12", true, 12.0},      {"-0.5", true, -0.5},  {"+1e3", true, 1000.0}, {".5", true, 0.5},
+        {"-.25", true, -0.25},   {"3.", true, 3.0},     {"1E-2", true, 0.01},   {"0", true, 0.0},
+        {"", false, 0},          {"+", false, 0},       {"-", false, 0},        {"+-5", false, 0},
+        {"++5", false, 0},       {" 5", false, 0},      {"5 ", false, 0},       {"5x", false, 0},
+        {"1,5", false, 0},       {"0x10", false, 0},    {"inf", false, 0},      {"-inf", false, 0},
+        {"nan", false, 0},       {"1e999", false, 0},   {"1e-400", false, 0},   {"e5", false, 0},
+        {"1.2.3", false, 0},     {"2e", false, 0},
+    };
+    for (const Case& c : cases) {
+        double value = -99.0;
+        EXPECT_EQ(ParseWholeNumber(c.text, &value), c.taken) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.taken ? c.value : -99.0) << '"' << c.text << '"';
+    }
+}
+
 TEST(NumericFormat, FixedWithDecimals) {
     EXPECT_EQ(FormatFixed(225.0, 1), "225.0");
     EXPECT_EQ(FormatFixed(4.0, 2), "4.00");
@@ -59,6 +79,10 @@ TEST(NumericFormat, IgnoresTheGlobalLocale) {
     EXPECT_EQ(FormatFixed(3.5, 1), "3.5");
     EXPECT_DOUBLE_EQ(ParseLeadingNumber("3.5"), 3.5);
     EXPECT_DOUBLE_EQ(ParseLeadingNumber("3,5"), 3.0);
+    double whole = 0.0;
+    EXPECT_TRUE(ParseWholeNumber("3.5", &whole));
+    EXPECT_EQ(whole, 3.5);
+    EXPECT_FALSE(ParseWholeNumber("3,5", &whole));
     std::setlocale(LC_NUMERIC, saved.c_str());
     if (!switched) GTEST_LOG_(INFO) << "no comma locale installed; checked under the C locale only";
 }
