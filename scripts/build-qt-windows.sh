@@ -188,7 +188,6 @@ qt_options=(
   -DFEATURE_wizard=OFF
   -DFEATURE_fontdialog=OFF
   -DFEATURE_colordialog=OFF
-  -DFEATURE_inputdialog=OFF
   -DFEATURE_errormessage=OFF
   -DFEATURE_progressdialog=OFF
   -DFEATURE_columnview=OFF

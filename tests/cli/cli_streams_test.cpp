@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
     CliTempDir dir;
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
+    // One point the factory unit at rest fails: exit 12 either way.
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,0\n";
     // Each form: the command's arguments for a file name prefix and a device.
     struct Case {
         Form form;
@@ -158,6 +162,8 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
         {{"read --trace 2>&-", {.error = true}, 0}, {"read", "@.cal", "--trace"}},
         {{"status >&-", {.output = true}, 0}, {"status"}},
         {{"write >&- 2>&-", {.output = true, .error = true}, 0}, {"write", sample}},
+        {{"check >&- 2>&-", {.output = true, .error = true}, 12},
+         {"check", "--points-file", points, "--settle", "0.5s", "-o", "@.json"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.name);
@@ -166,7 +172,7 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
             const std::string prefix = dir.File(std::string(closed ? "closed" : "normal") + "-" + c.args[0]);
             TappedSim sim(dir, prefix.substr(prefix.rfind('/') + 1));
             std::vector<std::string> args;
-            for (const std::string& a : c.args) args.push_back(a == "@.cal" ? prefix + ".cal" : a);
+            for (const std::string& a : c.args) args.push_back(a[0] == '@' ? prefix + a.substr(1) : a);
             args.insert(args.end(), {"--port", sim.Device()});
             const CliRun r = RunCli(args, closed ? c.form.closed : ClosedStreams{});
             EXPECT_EQ(r.status, c.form.status) << r.err;
@@ -180,6 +186,9 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
             EXPECT_EQ(Distinct(tap.frames), normalFrames);
             if (c.args[0] == "read") {
                 EXPECT_EQ(Slurp(prefix + ".cal"), FactoryText());
+            }
+            if (c.args[0] == "check") {
+                EXPECT_NE(Slurp(prefix + ".json").find("\"vornel-check\""), std::string::npos);
             }
             if (c.args[0] == "write") {
                 // The unit holds the file: the write went through whole.

@@ -16,13 +16,6 @@
 
 namespace {
 
-SessionEvent StampedCheck(const CheckRecord& check) {
-    SessionEvent event = CheckTakenEvent(check);
-    event.port = "COM1";
-    event.unit = {"G100", "Vornel 1.0.7", "SN17"};
-    return event;
-}
-
 TEST(LogCheck, EachCheckIsOneReadableLine) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());

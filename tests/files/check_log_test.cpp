@@ -14,13 +14,6 @@
 
 namespace {
 
-SessionEvent StampedCheck(const CheckRecord& check) {
-    SessionEvent event = CheckTakenEvent(check);
-    event.port = "COM1";
-    event.unit = {"G100", "Vornel 1.0.7", "SN17"};
-    return event;
-}
-
 TEST(CheckLog, ACheckIsOneLineOfNestedObjects) {
     const std::string line = SessionLogLine(StampedCheck(AsFoundSample()), 1765879500);
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";

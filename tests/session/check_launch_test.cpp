@@ -12,46 +12,29 @@
 #include "model/FormBinding.h"
 #include "session/CheckLaunch.h"
 #include "session/UnitSession.h"
-#include "sim/SimPort.h"
-#include "sim/SimUnit.h"
 #include "support/SampleRecords.h"
-#include "support/TickLoop.h"
+#include "support/SessionRig.h"
 
 namespace {
 
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
-
-class CheckLaunchTest : public testing::Test {
+class CheckLaunchTest : public SessionRig {
 protected:
     CheckLaunchTest() {
         SetupFormFields(form);
         sim.LoadParams(UnitRecord());
+        Make();
     }
-    void Tick() {
-        sim.Advance(10);
-        last = session.Step();
-        awaited = launch.OnStep(last, session);
+    void Tick() override {
+        SessionRig::Tick();
+        last = steps.back();
+        awaited = launch.OnStep(last, *session);
         if (awaited != AwaitedWrite::None && awaited != AwaitedWrite::Waiting) ended = awaited;
     }
-    bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
-        return RunTicksUntil([this] { Tick(); }, done, limit);
-    }
-    bool Online() {
-        return session.Connect(ComNumber(1)) &&
-               RunUntil([&] { return session.State().status == "Online" && session.Idle(); });
-    }
+    bool Online() { return ConnectAndGoOnline(); }
     // A Read, and the form showing what it found, as the window does.
     bool Read() {
-        if (session.RequestRead() != RequestResult::Requested) return false;
-        if (!RunUntil([&] { return session.Sequencer().Run() == RunKind::None && session.Idle(); })) return false;
-        working = session.Unit().params;
+        if (!ReadUnit()) return false;
+        working = session->Unit().params;
         TransferParams(form, working, false);
         return true;
     }
@@ -59,13 +42,9 @@ protected:
     RequestResult WriteForm() {
         CalParams stamped = working;
         TransferParams(form, stamped, true);
-        return session.RequestWrite(stamped);
+        return session->RequestWrite(stamped);
     }
 
-    SimUnit sim;
-    SimPortOpener opener{sim};
-    QuietHost host;
-    UnitSession session{opener, host};
     FormModel form;
     CalParams working{};
     CheckLaunch launch;
@@ -76,23 +55,23 @@ protected:
 
 TEST_F(CheckLaunchTest, RefusedBeforeARead) {
     ASSERT_TRUE(Online());
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Refused);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused);
     EXPECT_EQ(launch.Message(), MSG_CHECK_NEEDS_READ);
 }
 
 TEST_F(CheckLaunchTest, RefusedWhileATransferRunsAndWhileTheUnitIsOffline) {
     ASSERT_TRUE(Online());
     ASSERT_TRUE(Read());
-    ASSERT_EQ(session.RequestRead(), RequestResult::Requested);
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Refused);
+    ASSERT_EQ(session->RequestRead(), RequestResult::Requested);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused);
     EXPECT_EQ(launch.Message(), MSG_CHECK_BUSY);
-    ASSERT_TRUE(RunUntil([&] { return session.Idle(); }));
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Start);
+    ASSERT_TRUE(RunUntil([&] { return session->Idle(); }));
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Start);
     EXPECT_EQ(launch.Message(), "");
 
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session.State().status == "Offline"; }, 2000));
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Refused);
+    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }, 2000));
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused);
     EXPECT_EQ(launch.Message(), RequestMessage(RequestResult::NotReady));
 }
 
@@ -100,19 +79,19 @@ TEST_F(CheckLaunchTest, UnwrittenChangesAskAndEachAnswerLeadsItsWay) {
     sim.LoadParams(SampleRecord());  // a three-point table: the form shows it as Lin.correction
     ASSERT_TRUE(Online());
     ASSERT_TRUE(Read());
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Start);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Start);
 
     // A number and a text, each on its own, are unwritten changes.
     form.Field(ID_TIME0).SetValue(0.5);
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::AskWriteFirst);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     TransferParams(form, working, false);
     form.serialNo = "SN18";
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::AskWriteFirst);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     // So is a table edited in the working record (the table window's), form untouched.
     TransferParams(form, working, false);
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Start);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Start);
     working.point_current[1] = static_cast<uint16_t>(working.point_current[1] - 1);
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::AskWriteFirst);
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
 
     EXPECT_EQ(launch.Answer(WriteFirstAnswer::WriteFirst), CheckLaunchAction::RequestWrite);
     EXPECT_EQ(launch.Answer(WriteFirstAnswer::AsItIs), CheckLaunchAction::Start);
@@ -124,10 +103,10 @@ TEST_F(CheckLaunchTest, WriteFirstStartsTheCheckOnceTheWriteIsVerified) {
     ASSERT_TRUE(Online());
     ASSERT_TRUE(Read());
     form.Field(ID_TIME0).SetValue(0.5);
-    ASSERT_EQ(launch.Decide(session, form, working), CheckLaunchStep::AskWriteFirst);
+    ASSERT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     ASSERT_EQ(WriteForm(), RequestResult::Requested);
     launch.WriteRequested();
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Refused) << "a second Check while waiting";
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused) << "a second Check while waiting";
     EXPECT_EQ(launch.Message(), MSG_CHECK_BUSY);
 
     // Waiting through the write and its read-back; Verified comes in the step that ended the check.
@@ -136,15 +115,15 @@ TEST_F(CheckLaunchTest, WriteFirstStartsTheCheckOnceTheWriteIsVerified) {
     ASSERT_TRUE(RunUntil([&] { return ended != AwaitedWrite::None; }));
     EXPECT_EQ(ended, AwaitedWrite::Verified);
     EXPECT_TRUE(last.record.writeChecked);
-    EXPECT_EQ(session.Record().LastWrite().check, WriteCheck::Verified);
+    EXPECT_EQ(session->Record().LastWrite().check, WriteCheck::Verified);
     EXPECT_EQ(sim.Params().time_1, 50);
     EXPECT_FALSE(launch.AwaitingWrite());
     Tick();
     EXPECT_EQ(awaited, AwaitedWrite::None) << "said once";
 
     // The unit now holds the form: no question any more.
-    working = *session.Record().AsLeft();
-    EXPECT_EQ(launch.Decide(session, form, working), CheckLaunchStep::Start);
+    working = *session->Record().AsLeft();
+    EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Start);
 }
 
 TEST_F(CheckLaunchTest, AWriteReadBackOtherwiseOrCutStartsNoCheck) {
@@ -155,7 +134,7 @@ TEST_F(CheckLaunchTest, AWriteReadBackOtherwiseOrCutStartsNoCheck) {
         {"read back differs", [this] { sim.SetMisstoredByte(193, 0x01); }},
         {"line lost during the write",
          [this] {
-             ASSERT_TRUE(RunUntil([&] { return session.State().status == "Receiving 02"; }));
+             ASSERT_TRUE(RunUntil([&] { return session->State().status == "Receiving 02"; }));
              sim.HangUp();
          }},
     };
@@ -172,7 +151,7 @@ TEST_F(CheckLaunchTest, AWriteReadBackOtherwiseOrCutStartsNoCheck) {
         EXPECT_EQ(ended, AwaitedWrite::Failed);
         EXPECT_FALSE(launch.AwaitingWrite());
         sim.SetMisstoredByte(-1);
-        session.Close();
+        session->Close();
     }
 }
 
@@ -183,7 +162,7 @@ TEST_F(CheckLaunchTest, ADroppedLinkAwaitsNoWrite) {
     ASSERT_EQ(WriteForm(), RequestResult::Requested);
     launch.WriteRequested();
     Tick();
-    session.DropLink();
+    session->DropLink();
     launch.OnLinkDropped();
     EXPECT_FALSE(launch.AwaitingWrite());
     Tick();

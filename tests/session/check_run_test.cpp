@@ -21,18 +21,9 @@
 #include "sim/PointerSchedule.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
-#include "support/ScratchFolder.h"
+#include "support/SessionRig.h"
 
 namespace {
-
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
 
 // With a serial number, so that a Read takes it as the unit's record.
 CalParams Named(CalParams p) {
@@ -48,30 +39,13 @@ CheckPlan Plan(std::vector<double> points) {
     return plan;
 }
 
-class CheckRunTest : public testing::Test {
+class CheckRunTest : public SessionRig {
 protected:
     void SetUpUnit(const CalParams& table) {
         sim.LoadParams(Named(table));
-        UnitSessionOptions options;
-        options.clock = [] { return std::time_t{1173099731}; };
-        session = std::make_unique<UnitSession>(opener, host, options);
-        session->SetPort("COM1");
-        session->SetLog(&log);
-        ASSERT_TRUE(session->Connect(ComNumber(1)));
-        ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
-        ASSERT_EQ(session->RequestRead(), RequestResult::Requested);
-        ASSERT_TRUE(RunUntil([&] { return session->Sequencer().Run() == RunKind::None && session->Idle(); }));
-    }
-    void Tick() {
-        sim.Advance(10);
-        steps.push_back(session->Step());
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 5000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
+        Make();
+        ASSERT_TRUE(ConnectAndGoOnline());
+        ASSERT_TRUE(ReadUnit());
     }
     CheckStepKind LastKind() const { return steps.back().check.kind; }
     bool PointJustTaken() const {
@@ -102,23 +76,6 @@ protected:
     }
     const PointResult& Result(int index) const { return *session->Check().Results()[static_cast<std::size_t>(index)]; }
 
-    std::vector<std::string> LoggedEvents() const {
-        std::vector<SessionLogEntry> entries;
-        int skipped = 0;
-        std::string error;
-        ReadSessionLog(folder.Path(), entries, &skipped, &error);
-        std::vector<std::string> events;
-        for (const SessionLogEntry& e : entries) events.push_back(e.event);
-        return events;
-    }
-
-    ScratchFolder folder;
-    SessionLog log{folder.Path()};
-    SimUnit sim;
-    SimPortOpener opener{sim};
-    QuietHost host;
-    std::unique_ptr<UnitSession> session;
-    std::vector<UnitStep> steps;
 };
 
 TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
@@ -146,7 +103,7 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
     EXPECT_EQ(session->Check().State(), CheckRunState::Idle);
     EXPECT_FALSE(session->FinishCheck()) << "a finished check gives its record once";
     // Logged once, and kept with the session's records.
-    const std::vector<std::string> events = LoggedEvents();
+    const std::vector<std::string> events = Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "check-as-found");
     EXPECT_EQ(std::count(events.begin(), events.end(), "check-as-found"), 1);

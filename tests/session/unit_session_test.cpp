@@ -15,7 +15,7 @@
 #include "files/AbsolutePath.h"
 #include "files/SessionLog.h"
 #include "session/UnitSession.h"
-#include "support/ScratchFolder.h"
+#include "support/SessionRig.h"
 
 namespace {
 
@@ -28,43 +28,8 @@ CalParams UnitRecord() {
     return p;
 }
 
-// The window's and the command's part: what the sequencer shows is not looked at here.
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
-
-class UnitSessionTest : public testing::Test {
+class UnitSessionTest : public SessionRig {
 protected:
-    void Make(UnitSessionOptions options = {}) {
-        options.clock = [this] { return now; };
-        session = std::make_unique<UnitSession>(opener, host, std::move(options));
-        session->SetPort("COM1");
-        session->SetLog(&log);
-    }
-    void Tick() {
-        sim.Advance(10);
-        steps.push_back(session->Step());
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            Tick();
-        }
-        return done();
-    }
-    bool RunUntilIdle() {
-        return RunUntil([&] { return session->Sequencer().Run() == RunKind::None && session->Idle(); });
-    }
-    bool ConnectAndGoOnline() {
-        if (!session->Connect(ComNumber(1))) return false;
-        return RunUntil([&] { return session->State().status == "Online" && session->Idle(); });
-    }
-    bool ReadUnit() { return session->RequestRead() == RequestResult::Requested && RunUntilIdle(); }
     CalParams Stamped() const {
         CalParams p = UnitRecord();
         p.time_1 = 50;
@@ -78,34 +43,11 @@ protected:
         for (const UnitStep& s : steps) n += match(s) ? 1 : 0;
         return n;
     }
-    std::vector<SessionLogEntry> Entries() const {
-        std::vector<SessionLogEntry> entries;
-        int skipped = 0;
-        std::string error;
-        const SessionLogRead read = ReadSessionLog(folder.Path(), entries, &skipped, &error);
-        EXPECT_TRUE(read == SessionLogRead::Ok || read == SessionLogRead::Missing) << error;
-        EXPECT_EQ(skipped, 0);
-        return entries;
-    }
-    std::vector<std::string> Events() const {
-        std::vector<std::string> events;
-        for (const SessionLogEntry& e : Entries()) events.push_back(e.event);
-        return events;
-    }
     static bool HasDetail(const SessionLogEntry& e, const std::string& detail) {
         for (const std::string& d : e.details)
             if (d == detail) return true;
         return false;
     }
-
-    SimUnit sim;
-    SimPortOpener opener{sim};
-    QuietHost host;
-    ScratchFolder folder;
-    SessionLog log{folder.Path()};
-    std::time_t now = 1173099731;
-    std::unique_ptr<UnitSession> session;
-    std::vector<UnitStep> steps;
 };
 
 TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/CheckEvent.h"
 #include "model/CheckPoint.h"
 #include "model/CheckRecord.h"
 #include "support/SampleRecords.h"
@@ -79,4 +80,12 @@ inline CheckRecord AsLeftSample() {
                         {50.0, 50.0, 12.0, std::nullopt, 12.0},
                         {0.0, 0.0, 4.0, std::nullopt, 3.99}},
                        "2026-12-16 10:40:00 +01:00");
+}
+
+// A check's session-log event as a session on COM1 with unit SN17 logs it.
+inline SessionEvent StampedCheck(const CheckRecord& check) {
+    SessionEvent event = CheckTakenEvent(check);
+    event.port = "COM1";
+    event.unit = {"G100", "Vornel 1.0.7", "SN17"};
+    return event;
 }

@@ -3,11 +3,10 @@
 
 #include <QAbstractButton>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <algorithm>
 
 #include "support/MainWindowFixture.h"
+#include "support/Poppler.h"
 
 namespace {
 
@@ -16,22 +15,6 @@ std::vector<std::string> Changed(const CalRecordInfo& info) {
     for (const CalRecordRow& r : CalRecordRows(info.asFound.params, info.asLeft))
         if (r.changed) names.push_back(r.field);
     return names;
-}
-
-// Runs a poppler tool; its standard output, or a failure naming why.
-QByteArray Poppler(const QString& tool, const QStringList& args) {
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup.sh installs poppler-utils)";
-        return {};
-    }
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
 }
 
 class MainWindowRecord : public MainWindowFixture {
@@ -163,14 +146,14 @@ TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {
     EXPECT_EQ(ReadFile(pdf).left(5), "%PDF-");
     EXPECT_EQ(documents.opened, QStringList{pdf});
 
-    const QString text = QString::fromUtf8(Poppler("pdftotext", {"-layout", pdf, "-"}));
+    const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"}));
     for (const char* words : {"Vornel calibration record", "As found", "As left", "SN17", "G100", "COM1",
                               "the unit holds what was written", "Time 0", "0.29", "0.50", "Iout ERR",
                               "2.34", "2.50", "* changed"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(words))) << words << "\n" << text.toStdString();
 
     const QString png = Path("page");
-    Poppler("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
+    RunPoppler("pdftoppm", {"-png", "-r", "60", "-singlefile", pdf, png});
     QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(static_cast<double>(page.height()) / page.width(), 297.0 / 210.0, 0.01);  // A4 upright

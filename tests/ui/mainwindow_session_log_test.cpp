@@ -5,6 +5,7 @@
 // and the work goes on.
 
 #include <QAbstractButton>
+#include <QDir>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,9 @@ bool HasDetail(const SessionLogEntry& entry, const std::string& detail) {
     return std::find(entry.details.begin(), entry.details.end(), detail) != entry.details.end();
 }
 
+// A path as the window logs it: with the system's separators.
+std::string Native(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+
 std::string Joined(const std::vector<std::string>& texts) {
     std::string all;
     for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
@@ -110,19 +114,19 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              prompter.files = {calFile};
              window->OnSave();
          },
-         "file-saved", {"path=" + calFile.toStdString()}},
+         "file-saved", {"path=" + Native(calFile)}},
         {"load",
          [&] {
              prompter.files = {calFile};
              window->OnLoad();
          },
-         "file-loaded", {"path=" + calFile.toStdString()}},
+         "file-loaded", {"path=" + Native(calFile)}},
         {"calibration record",
          [&] {
              prompter.files = {Path("record.pdf")};
              window->OnRecord();
          },
-         "file-saved", {"path=" + Path("record.pdf").toStdString(), "document=record"}},
+         "file-saved", {"path=" + Native(Path("record.pdf")), "document=record"}},
         {"trim write",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -223,7 +227,7 @@ TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWhol
 
     entries = Entries();
     ASSERT_EQ(entries.size(), 4u);
-    const std::string whole = std::string(there) + "/relative.cal";
+    const std::string whole = Native(QString::fromLocal8Bit(there) + "/relative.cal");
     EXPECT_EQ(entries[1].event, "read");
     EXPECT_EQ(entries[2].event, "file-saved");
     EXPECT_EQ(entries[3].event, "file-loaded");
@@ -260,8 +264,11 @@ TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadComplete
     ASSERT_EQ(prompter.messages.size(), 1u);
     const QString text = prompter.messages[0].text;
     EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_SESSION_LOG_FAILED))) << text.toStdString();
-    EXPECT_TRUE(text.contains(Path("blocked"))) << text.toStdString();
-    EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(Native(Path("blocked")))) || text.contains(Path("blocked")))
+        << text.toStdString();
+#ifndef _WIN32
+    EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();  // the system's own words
+#endif
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
 
     Click(ID_READ);

@@ -6,32 +6,15 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
 
 #include "files/CalRecord.h"
+#include "support/Poppler.h"
 #include "support/SampleChecks.h"
 #include "ui/RecordPdf.h"
 
 namespace {
-
-// Runs a poppler tool; its standard output, or a failure naming why.
-QByteArray RunPoppler(const QString& tool, const QStringList& args) {
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing (scripts/setup.sh installs poppler-utils)";
-        return {};
-    }
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
 
 // A unit calibrated in one session: found with two points out, left within.
 CalRecordInfo CheckedRecord() {
