@@ -94,7 +94,8 @@ bool ParsePointList(const std::string& text, std::vector<double>* points) {
     while (true) {
         const std::size_t comma = text.find(',', start);
         double value = 0.0;
-        if (!ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), &value))
+        if (!ParseWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                              &value))
             return false;
         points->push_back(value);
         if (comma == std::string::npos) return true;
