@@ -110,9 +110,7 @@ replace_text() {
 # - with OpenGL off, the Windows window still asks for a dynamic OpenGL;
 # - the Windows plugin offers the DirectWrite font database (an option, not
 #   the default) whenever DirectWrite 3 is there, but Gui builds it only with
-#   Direct2D, which is left out;
-# - Widgets' file of removed functions defines QToolBar's and QMenuBar's old
-#   overloads without asking whether those widgets are built.
+#   Direct2D, which is left out.
 patch_source() {
   local source="$1" windows="$1/src/plugins/platforms/windows" file
   local tablet_files=()
@@ -130,10 +128,6 @@ patch_source() {
   replace_text "$windows/qwindowswindow.cpp" 'QT_CONFIG(dynamicgl)' '0'
   replace_text "$windows/qwindowsintegration.cpp" $'#if QT_CONFIG(directwrite3)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)' \
     $'#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)'
-  file="$source/src/widgets/compat/removed_api.cpp"
-  replace_text "$file" $'#include "qtoolbar.h"\n' $'#if QT_CONFIG(toolbar)\n#include "qtoolbar.h"\n'
-  replace_text "$file" $'#include "qmenubar.h"\n' $'#endif\n#if QT_CONFIG(menubar)\n#include "qmenubar.h"\n'
-  replace_text "$file" '// #include <qotherheader.h>' $'#endif\n// #include <qotherheader.h>'
 }
 
 # What the window needs and no more (each cut's saving is listed in README).
@@ -178,13 +172,6 @@ qt_options=(
   -DFEATURE_keysequenceedit=OFF
   -DFEATURE_syntaxhighlighter=OFF
   -DFEATURE_textbrowser=OFF
-  -DFEATURE_mainwindow=OFF
-  -DFEATURE_dockwidget=OFF
-  -DFEATURE_toolbar=OFF
-  -DFEATURE_menubar=OFF
-  -DFEATURE_statusbar=OFF
-  -DFEATURE_tabwidget=OFF
-  -DFEATURE_tabbar=OFF
   -DFEATURE_wizard=OFF
   -DFEATURE_fontdialog=OFF
   -DFEATURE_colordialog=OFF

@@ -43,7 +43,7 @@ EOF
 # FAKE_QT_MISSING.
 standin dpkg-source <<'EOF'
 dest="$4"
-mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d" "$dest/src/widgets/compat"
+mkdir -p "$dest/src/plugins/platforms/windows" "$dest/src/plugins/platforms/direct2d"
 w="$dest/src/plugins/platforms/windows"
 echo '#if QT_CONFIG(tabletevent)' >"$w/qwindowscontext.cpp"
 printf '#if QT_CONFIG(tabletevent) // pen\n#if QT_CONFIG(directwrite3)\n        if (d->m_options & QWindowsIntegration::FontDatabaseDirectWrite)\n' \
@@ -51,9 +51,7 @@ printf '#if QT_CONFIG(tabletevent) // pen\n#if QT_CONFIG(directwrite3)\n        
 printf 'qt_internal_extend_target(P CONDITION QT_FEATURE_tabletevent\n' >"$w/CMakeLists.txt"
 printf 'qt_internal_extend_target(D CONDITION QT_FEATURE_tabletevent\n' >"$dest/src/plugins/platforms/direct2d/CMakeLists.txt"
 echo '#if QT_CONFIG(dynamicgl)' >"$w/qwindowswindow.cpp"
-printf '#include "qtoolbar.h"\nT\n#include "qmenubar.h"\nM\n// #include <qotherheader.h>\n' >"$dest/src/widgets/compat/removed_api.cpp"
-[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s|$FAKE_QT_MISSING|gone|" "$w"/* "$dest"/src/plugins/platforms/direct2d/* \
-  "$dest"/src/widgets/compat/*
+[ -z "${FAKE_QT_MISSING:-}" ] || sed -i "s/$FAKE_QT_MISSING/gone/" "$w"/* "$dest"/src/plugins/platforms/direct2d/*
 EOF
 # Configure's cache: the features in FAKE_QT_FEATURES on, but those in
 # FAKE_QT_FEATURES_OFF (off) and FAKE_QT_FEATURES_ABSENT (not there at all).
@@ -184,8 +182,7 @@ rm -rf "$cache"
 rm "$work/apt/sources.list.d/vornel-deb-src.sources"
 cp "$work/apt/sources.list.d/debian.sources" "$work/debian.sources"
 sed -i 's/^Types: deb$/Types: deb deb-src/' "$work/apt/sources.list.d/debian.sources"
-for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)' 'FontDatabaseDirectWrite' \
-  '#include "qmenubar.h"'; do
+for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_CONFIG(dynamicgl)' 'FontDatabaseDirectWrite'; do
   if [ "$missing" = 'QT_CONFIG(dynamicgl)' ]; then  # the last ones with the entry in sources.list
     cp "$work/debian.sources" "$work/apt/sources.list.d/debian.sources"
     echo "deb-src http://example.org/debian $codename main" >"$work/apt/sources.list"
@@ -194,7 +191,7 @@ for missing in 'QT_CONFIG(tabletevent)' 'CONDITION QT_FEATURE_tabletevent' 'QT_C
   status=$?
   [ "$status" -ne 0 ] || fail "'$missing' missing: the run succeeded"
   grep -qF "build-qt-windows: step 4/8 (patch the source) failed" "$work/err" && grep -qF -- "$missing" "$work/err" &&
-    grep -qF "' not found in $cache/scratch/$key/source/src/" "$work/err" ||
+    grep -qF "' not found in $cache/scratch/$key/source/src/plugins/platforms/" "$work/err" ||
     fail "'$missing' missing: $(cat "$work/err")"
   ! grep -q "^cmake" "$work/calls" || fail "'$missing' missing: configured anyway"
   ! grep -q "^apt-get update" "$work/calls" || fail "apt-get update with a deb-src entry there"
@@ -247,15 +244,6 @@ changed="$cache/scratch/$key/source/src"
 #if 0
 qt_internal_extend_target(P CONDITION OFF
 qt_internal_extend_target(D CONDITION OFF" ] || fail "the source as changed: $(cat "$changed"/plugins/platforms/*/*)"
-[ "$(cat "$changed/widgets/compat/removed_api.cpp")" = '#if QT_CONFIG(toolbar)
-#include "qtoolbar.h"
-T
-#endif
-#if QT_CONFIG(menubar)
-#include "qmenubar.h"
-M
-#endif
-// #include <qotherheader.h>' ] || fail "removed_api.cpp as changed: $(cat "$changed/widgets/compat/removed_api.cpp")"
 
 if [ "$failures" -eq 0 ]; then
   echo "build-qt-windows.sh: cache key, steps, stamp and failures"
