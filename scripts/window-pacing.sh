@@ -91,13 +91,19 @@ if [ "$which" != windows ]; then
   mkdir -p "$work/linux"
   start_rig "$work/com1"
   (cd "$work/linux" && VORNEL_COM1="$work/com1" QT_QPA_PLATFORM=offscreen \
-    "$root/build/src/app/vornel-cal" --screenshot-curve "$work/linux/curve.png" >/dev/null 2>&1)
+    "$root/build/src/app/vornel-cal" --screenshot-curve "$work/linux/curve.png" >"$work/window.out" 2>&1) ||
+    { echo "window-pacing: the window failed:" >&2; cat "$work/window.out" >&2; exit 1; }
   stop_rig
   figures Linux
   ran=1
 fi
-if [ "$which" != linux ] && [ -x build-win/deploy/vornel-cal.exe ]; then
+if [ "$which" != linux ] && [ -x build-win/deploy/vornel-cal.exe ] && [ -z "${VORNEL_UNDER_XVFB:-}" ]; then
+  # wine's desktop takes the display its server starts with: the whole run
+  # goes under one Xvfb.
   scripts/install-missing.sh xvfb xauth wine wine64 >&2
+  VORNEL_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" windows
+  ran=1
+elif [ "$which" != linux ] && [ -x build-win/deploy/vornel-cal.exe ]; then
   export WINEPREFIX=$root/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   [ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1 || true
   wineserver -p 2>/dev/null || true
@@ -108,9 +114,9 @@ if [ "$which" != linux ] && [ -x build-win/deploy/vornel-cal.exe ]; then
   ln -sfn "$(readlink "$work/com9")" "$WINEPREFIX/dosdevices/com9"
   scripts/wine-com-links.sh tty
   scripts/wine-com-links.sh check
-  (cd "$work/windows" && xvfb-run -a -s "-screen 0 1024x768x24" wine "$root/build-win/deploy/vornel-cal.exe" \
+  (cd "$work/windows" && wine "$root/build-win/deploy/vornel-cal.exe" \
     -platform windows:fontengine=freetype --screenshot-curve "$(winepath -w "$work/windows/curve.png")" \
-    </dev/null >/dev/null 2>&1)
+    </dev/null >"$work/window.out" 2>&1) || { echo "window-pacing: the window under wine failed:" >&2; cat "$work/window.out" >&2; exit 1; }
   stop_rig
   figures "wine"
   ran=1
