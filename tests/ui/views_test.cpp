@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "model/Angles.h"
+#include "support/EvenColumns.h"
 #include "support/MainWindowFixture.h"
 #include "ui/CurveWindow.h"
 #include "ui/TableWindow.h"
@@ -137,6 +138,8 @@ TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("port            opened"))) << MonitorText().toStdString();
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("status          sent        S208600R07P?")));
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("ident           good        A2002010007\\n19\\n")));
+    // Time, command, verdict and frame stand in columns.
+    EXPECT_EQ(UnevenCharacters(monitor->Control(ID_MONITOR_TEXT)->font(), MonitorText()).toStdString(), "");
 
     Click(monitor, ID_MONITOR_PAUSE);
     EXPECT_TRUE(monitor->View().Paused());
