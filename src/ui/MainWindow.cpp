@@ -49,6 +49,7 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
+#include "ui/WindowPlacement.h"
 #include "ui/RecordPdf.h"
 #include "ui/ZeroDialog.h"
 #include "version/Version.h"
@@ -341,24 +342,14 @@ CurveInput MainWindow::CurveNow() {
     return input;
 }
 
-namespace {
-
-void ShowBeside(QDialog* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-}  // namespace
-
 void MainWindow::OnCurve() {
     if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
-    ShowBeside(m_curveWnd);
+    ShowBeside(*m_curveWnd, *this);
 }
 
 void MainWindow::OnLineMonitor() {
     if (m_monitorWnd.isNull()) m_monitorWnd = new LineMonitorWindow(m_trace, m_prompter, this);
-    ShowBeside(m_monitorWnd);
+    ShowBeside(*m_monitorWnd, *this);
 }
 
 void MainWindow::OnAbout() {

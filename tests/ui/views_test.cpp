@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "model/Angles.h"
@@ -18,6 +19,7 @@
 #include "ui/TableWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/DebugWindow.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -100,10 +102,17 @@ TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
     options.runDialog = [&](QDialog& dialog) {
         auto* table = qobject_cast<TableWindow*>(&dialog);
         if (table == nullptr) return static_cast<int>(QDialog::Rejected);
+        table->move(table->screen()->availableGeometry().topLeft());
         Click(table, ID_LINTAB_CURVE);
         CurveWindow* curve = table->CurveWindowIfOpen();
         EXPECT_NE(curve, nullptr);
         if (curve == nullptr) return static_cast<int>(QDialog::Rejected);
+        // Beside the table window, on its screen, where the placing puts it.
+        const QRect screen = table->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(curve->frameGeometry()));
+        EXPECT_EQ(curve->frameGeometry().topLeft(),
+                  PlaceBeside(table->frameGeometry(), curve->frameGeometry().size(), screen));
+        EXPECT_NE(curve->frameGeometry().topLeft(), table->frameGeometry().topLeft());
         EXPECT_EQ(curve->Plot()->Curve().checkCode, 0);
         // The second point typed onto the first: the table check fails there.
         table->Field(1, TableColumn::Position)->setText("225.0");
