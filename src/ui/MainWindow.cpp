@@ -35,6 +35,7 @@
 #include "ui/AppIcon.h"
 #include "ui/CheckDialog.h"
 #include "ui/ComPortCombo.h"
+#include "ui/CommandWords.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
 #include "ui/FileErrorText.h"
@@ -48,6 +49,7 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
+#include "ui/WindowPlacement.h"
 #include "ui/RecordPdf.h"
 #include "ui/ZeroDialog.h"
 #include "version/Version.h"
@@ -64,6 +66,13 @@ QStringList StatusTexts() {
         for (int page = 0; page < TRANSFER_PAGES; ++page)
             texts << QStringLiteral("%1 %2").arg(QLatin1String(word)).arg(page, 2, 10, QLatin1Char('0'));
     return texts;
+}
+
+// Hands a written document to the desktop's viewer: a device or FIFO took it as
+// a stream, and there is no file to show.
+ViewerOutcome OpenDocument(DocumentOpener& documents, const QString& path) {
+    if (!IsExistingFile(path.toStdString())) return ViewerOutcome::Stream;
+    return documents.Open(path) ? ViewerOutcome::Opened : ViewerOutcome::NotFound;
 }
 
 }  // namespace
@@ -333,24 +342,14 @@ CurveInput MainWindow::CurveNow() {
     return input;
 }
 
-namespace {
-
-void ShowBeside(QDialog* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-}  // namespace
-
 void MainWindow::OnCurve() {
     if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
-    ShowBeside(m_curveWnd);
+    ShowBeside(*m_curveWnd, *this);
 }
 
 void MainWindow::OnLineMonitor() {
     if (m_monitorWnd.isNull()) m_monitorWnd = new LineMonitorWindow(m_trace, m_prompter, this);
-    ShowBeside(m_monitorWnd);
+    ShowBeside(*m_monitorWnd, *this);
 }
 
 void MainWindow::OnAbout() {
@@ -370,6 +369,8 @@ void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
 
 void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
+    if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
+    if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     ShowLogFailure();
     if (m_checkDlg) m_checkDlg->OnStep(step.check);
@@ -655,8 +656,10 @@ void MainWindow::OnSave() {
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
     if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
+        ShowResult(QString());
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
+        ShowResult(SavedText(*path));
         m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
@@ -674,9 +677,12 @@ void MainWindow::OnLoad() {
     int repairs = 0;
     std::string reason;
     if (LoadCalFile(path->toStdString(), m_state.params, &repairs, &reason) != CalFileResult::Ok) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    // The form no longer shows what the last write left in the unit.
+    ShowResult(LoadedText(*path));
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
@@ -708,13 +714,14 @@ void MainWindow::OnRecord() {
     const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
     ShowLogFailure();
-    if (IsExistingFile(file)) m_documents.Open(*path);
+    ShowResult(DocumentWrittenText(WrittenDocument::Record, *path, OpenDocument(m_documents, *path)));
 }
 
 void MainWindow::OnReport() {
@@ -731,10 +738,10 @@ void MainWindow::OnReport() {
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
     if (!WriteReport(file, m_state.params, &reason)) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
     UpdateData(false);
-    // A device or FIFO took the report as a stream: there is no file to show.
-    if (IsExistingFile(file)) m_documents.Open(*path);
+    ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }

@@ -15,6 +15,7 @@
 #include "ui/FormBuilder.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -160,9 +161,7 @@ CurveInput TableWindow::CurveNow() {
 
 void TableWindow::OnCurve() {
     if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
-    m_curveWnd->show();
-    m_curveWnd->raise();
-    m_curveWnd->activateWindow();
+    ShowBeside(*m_curveWnd, *this);
 }
 
 void TableWindow::OnCapture(int row) {

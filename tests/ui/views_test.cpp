@@ -9,14 +9,17 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "model/Angles.h"
+#include "support/EvenColumns.h"
 #include "support/MainWindowFixture.h"
 #include "ui/CurveWindow.h"
 #include "ui/TableWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/DebugWindow.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -99,10 +102,17 @@ TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
     options.runDialog = [&](QDialog& dialog) {
         auto* table = qobject_cast<TableWindow*>(&dialog);
         if (table == nullptr) return static_cast<int>(QDialog::Rejected);
+        table->move(table->screen()->availableGeometry().topLeft());
         Click(table, ID_LINTAB_CURVE);
         CurveWindow* curve = table->CurveWindowIfOpen();
         EXPECT_NE(curve, nullptr);
         if (curve == nullptr) return static_cast<int>(QDialog::Rejected);
+        // Beside the table window, on its screen, where the placing puts it.
+        const QRect screen = table->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(curve->frameGeometry()));
+        EXPECT_EQ(curve->frameGeometry().topLeft(),
+                  PlaceBeside(table->frameGeometry(), curve->frameGeometry().size(), screen));
+        EXPECT_NE(curve->frameGeometry().topLeft(), table->frameGeometry().topLeft());
         EXPECT_EQ(curve->Plot()->Curve().checkCode, 0);
         // The second point typed onto the first: the table check fails there.
         table->Field(1, TableColumn::Position)->setText("225.0");
@@ -137,6 +147,8 @@ TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("port            opened"))) << MonitorText().toStdString();
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("status          sent        S208600R07P?")));
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("ident           good        A2002010007\\n19\\n")));
+    // Time, command, verdict and frame stand in columns.
+    EXPECT_EQ(UnevenCharacters(monitor->Control(ID_MONITOR_TEXT)->font(), MonitorText()).toStdString(), "");
 
     Click(monitor, ID_MONITOR_PAUSE);
     EXPECT_TRUE(monitor->View().Paused());
