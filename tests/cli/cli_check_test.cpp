@@ -177,8 +177,9 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     const std::string text = out.str();
     EXPECT_NE(text.find("2/3 50 % rising: reference 50.50 bar, reading 50.00 bar (-0.5000 %)"), std::string::npos)
         << text;
-    // The expected current follows the reference: 12.078125 mA for 50.5 bar.
-    EXPECT_NE(text.find("expected 12.078 mA (-0.4883 %): FAIL (reading and current)"), std::string::npos) << text;
+    // The expected current follows the reference: 4 + 0.505 * 16 = 12.08 mA for
+    // 50.5 bar, so the meter's 12.000 mA is -0.5 % of 16 mA.
+    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL (reading and current)"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
     EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
