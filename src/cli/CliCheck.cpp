@@ -64,6 +64,8 @@ int CliSession::LoadPointsFile() {
 
 void CliSession::StartCheckRun() {
     m_run = RunKind::None;
+    // --timeout bounds the silence a check rides through, as it bounds the first answer.
+    m_session.Check().SetSilenceMs(static_cast<int64_t>(m_options.timeoutSeconds * 1000.0));
     const PlanCheck plan = m_session.StartCheck(m_options.checkPlan, m_options.checkStage);
     if (plan.error != PlanError::None) {
         Finish(EXIT_USAGE, "check: " + plan.message);
@@ -115,6 +117,12 @@ void CliSession::TakeCheckInput() {
         return;
     }
     CheckRun& run = m_session.Check();
+    if (read == LineRead::TooLong) {
+        m_console.err << "the line is longer than " << MAX_TYPED_LINE << " characters, refused; "
+                      << (m_checkInput == CheckInput::Reference ? CheckReferencePrompt(run) : CheckMeterPrompt(run))
+                      << std::flush;
+        return;
+    }
     double value = 0.0;
     if (m_checkInput == CheckInput::Reference) {
         if (Blank(line)) {
