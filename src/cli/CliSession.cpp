@@ -148,9 +148,17 @@ int CliSession::Start() {
             }
             break;
         }
-        case CliCommand::Check:
+        case CliCommand::Check: {
             if (LoadPointsFile() != EXIT_OK) return m_exit;
+            // A check file that could not be kept is found before the check is taken.
+            std::string error;
+            if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
+                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
+                                      "; nothing was sent");
+                return m_exit;
+            }
             break;
+        }
         case CliCommand::Zero:
             if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
                 if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;

@@ -328,3 +328,28 @@ TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     EXPECT_EQ(r.status, 6);
     EXPECT_NE(r.err.find("line 2: expected target, reference"), std::string::npos) << r.err;
 }
+
+// A typed line has a limit: one far past any answer is refused with the
+// prompt again, and the command, still ticking, takes the next line or ends
+// on a signal.
+TEST(CliProgram, ATypedLineTooLongIsRefusedAndTheCommandStillHearsSignals) {
+    Sim sim({"--factory"});
+    const std::vector<std::string> args = {"check", "--points", "50", "--settle", "0.3s", "--port", sim.Device()};
+    const std::string prompt = "press Enter to take that as the reference";
+    const std::string refused = "the line is longer than 1000 characters, refused; point 1/1";
+    {
+        Child cli(VORNEL_CLI_PATH, args);
+        ASSERT_TRUE(cli.WaitForError(prompt, COMMAND_MS)) << cli.err;
+        ASSERT_TRUE(cli.Send(std::string(5000, '7')));
+        ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
+        ASSERT_TRUE(cli.Send(""));
+        EXPECT_EQ(cli.Wait(), 0) << cli.err;
+        EXPECT_NE(cli.out.find("check as found: pass"), std::string::npos) << cli.out;
+    }
+    Child cli(VORNEL_CLI_PATH, args);
+    ASSERT_TRUE(cli.WaitForError(prompt, COMMAND_MS)) << cli.err;
+    ASSERT_TRUE(cli.Send(std::string(200000, '0')));
+    ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
+    cli.Signal(SIGTERM);
+    EXPECT_EQ(cli.Wait(WAIT_MS), 10) << cli.err;
+}
