@@ -55,7 +55,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
-    r = RunCli({"write", sample, "--port", sim.Device()});
+    r = RunCli({"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("progress 100\nwrite: " + sample + " written to the unit, dated "), std::string::npos)
         << r.out;
@@ -180,7 +180,7 @@ TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
     Sim sim({"--factory"});
-    Child cli(VORNEL_CLI_PATH, {"write", sample, "--port", sim.Device()});
+    Child cli(VORNEL_CLI_PATH, {"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_TRUE(cli.WaitForOutput("progress 30\n", COMMAND_MS)) << cli.out << cli.err;
     EXPECT_EQ(sim.Command("hangup"), "ok hanging up");
     EXPECT_EQ(cli.Wait(WAIT_MS), 5);

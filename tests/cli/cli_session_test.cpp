@@ -95,7 +95,7 @@ TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrid
 TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     CalParams expected = SampleRecord();
     expected.cal_day = 5;
     expected.cal_month = 3;
@@ -117,7 +117,7 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     sim.LoadParams(onUnit);
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     const std::string text = out.str();
     const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
     ASSERT_NE(changes, std::string::npos) << text;
@@ -143,7 +143,7 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 field(s) differ"),
                   std::string::npos)
@@ -170,7 +170,7 @@ TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 byte(s) outside the fields "
                                  "differ when read back\n"),
@@ -184,7 +184,7 @@ TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     sim.SetMisstoredByte(193, 0x01);
-    ASSERT_EQ(Run({"write", file, "--no-verify"}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--no-verify", "--new-identity"}), EXIT_OK) << err.str();
     EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read before the write
     EXPECT_NE(out.str().find("dated 05/03/2007 (not read back)\n"), std::string::npos) << out.str();
     sim.ClearFrameLog();
@@ -199,7 +199,7 @@ TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     bool injected = false;
-    ASSERT_EQ(Run({"write", file},
+    ASSERT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (!injected && s.Run() == RunKind::ReadBack && s.Link().State() == STATE_READ_FIRST + 10) {
                           sim.InjectFault(SimFault::BadStatus);
@@ -418,7 +418,7 @@ TEST_F(CliSessionTest, ASilentUnitEndsWithTheTimeOut) {
 TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIncomplete) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    EXPECT_EQ(Run({"write", file, "--timeout", "2"},
+    EXPECT_EQ(Run({"write", file, "--timeout", "2", "--new-identity"},
                   [&](CliSession& s) {
                       if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
                   }),
@@ -430,7 +430,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     long pulledAt = -1;
-    EXPECT_EQ(Run({"write", file},
+    EXPECT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
                           sim.HangUp();
@@ -509,7 +509,7 @@ TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     SimTicks source(sim, 600);  // stopped mid-write (after the read before it)
-    EXPECT_EQ(RunUnitCommand(Options({"write", file}), opener, source, CliConsole{out, err, false}, today),
+    EXPECT_EQ(RunUnitCommand(Options({"write", file, "--new-identity"}), opener, source, CliConsole{out, err, false}, today),
               EXIT_INTERRUPTED);
     EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();
 }
