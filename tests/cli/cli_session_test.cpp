@@ -130,6 +130,59 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     EXPECT_EQ(out.str().find(" -> "), std::string::npos) << out.str();
 }
 
+// A file is often a template: one that names another unit renames it only when told to.
+TEST_F(CliSessionTest, WriteOfAFileNamingAnotherUnitIsRefusedUnlessTheIdentityIsChosen) {
+    CalParams onUnit = SampleRecord();
+    SetText(onUnit.serial_no, "SN4711");
+    onUnit.time_2 = 20;
+    CalParams templateRecord = SampleRecord();
+    SetText(templateRecord.serial_no, "SN9999");
+    SetText(templateRecord.type, "P200");
+    const std::string file = dir.File("other.cal");
+    ASSERT_EQ(SaveCalFile(file, templateRecord, nullptr), CalFileResult::Ok);
+    struct Case {
+        const char* option;  // none: refused
+        int exit;
+        const char* serialAfter;
+        const char* typeAfter;
+    } cases[] = {
+        {nullptr, EXIT_USAGE, "SN4711", "G100"},
+        {"--keep-identity", EXIT_OK, "SN4711", "G100"},
+        {"--new-identity", EXIT_OK, "SN9999", "P200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "no option");
+        sim.LoadParams(onUnit);
+        sim.ClearFrameLog();
+        std::vector<std::string> args = {"write", file};
+        if (c.option) args.push_back(c.option);
+        ASSERT_EQ(Run(args), c.exit) << err.str();
+        const CalParams held = sim.Params();
+        EXPECT_EQ(TextOf(held.serial_no), c.serialAfter);
+        EXPECT_EQ(TextOf(held.type), c.typeAfter);
+        if (c.option == nullptr) {
+            EXPECT_EQ(CountFrames("S204F"), 0) << "nothing is written";
+            EXPECT_TRUE(SameParams(held, onUnit));
+            EXPECT_NE(err.str().find("vornel-cli: write: " + file +
+                                     " names another unit (serial no SN9999, type P200) than the one connected "
+                                     "(serial no SN4711, type G100); nothing was written. Add --keep-identity"),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(out.str().find(" -> "), std::string::npos) << "no change list: " << out.str();
+            continue;
+        }
+        EXPECT_EQ(held.time_2, 50) << "the rest of the file is written";
+        EXPECT_NE(out.str().find("write: the file names serial no SN9999, type P200, the unit serial no SN4711, "
+                                 "type G100; "),
+                  std::string::npos)
+            << out.str();
+        // The change list names the identity only where the unit takes the file's.
+        const bool renamed = std::string(c.option) == "--new-identity";
+        EXPECT_EQ(out.str().find("serial_no") != std::string::npos, renamed) << out.str();
+        EXPECT_EQ(out.str().find("\"G100\" -> \"P200\"") != std::string::npos, renamed) << out.str();
+    }
+}
+
 TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
