@@ -237,6 +237,12 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         if (arg == "--watch" || arg == "--yes" || arg == "--trace" || arg == "--no-verify") {
             if (hasValue) return fail(arg + " takes no value");
             (arg == "--watch" ? o->watch : arg == "--yes" ? o->yes : arg == "--trace" ? o->trace : o->noVerify) = true;
+        } else if (arg == "--keep-identity" || arg == "--new-identity") {
+            if (hasValue) return fail(arg + " takes no value");
+            const IdentityChoice choice = arg == "--keep-identity" ? IdentityChoice::KeepUnit : IdentityChoice::TakeNew;
+            if (o->identity != IdentityChoice::NotGiven && o->identity != choice)
+                return fail("give --keep-identity or --new-identity, not both");
+            o->identity = choice;
         } else if (arg == "--port") {
             if (!takeValue()) return fail("--port needs " + PortArgumentWords());
             if (value.empty() || !ParsePortArgument(value, &o->comPort, &o->portPath, &o->portName))
@@ -345,6 +351,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->yes && o->command != CliCommand::FactoryReset) return fail("--yes belongs to factory-reset");
     if (o->noVerify && o->command != CliCommand::Write && o->command != CliCommand::FactoryReset)
         return fail("--no-verify belongs to write and factory-reset");
+    if (o->identity != IdentityChoice::NotGiven && o->command != CliCommand::Write)
+        return fail("--keep-identity and --new-identity belong to write");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
     if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
     if (recordOptionGiven && o->command != CliCommand::Record)
@@ -396,7 +404,11 @@ std::string CliUsage() {
            "                            check would repair is refused, with the reasons. The\n"
            "                            unit is read first and the fields that change are\n"
            "                            printed (point_pos[1]: 10 -> 0); after the write its\n"
-           "                            pages are read back and compared (exit 8 on a difference)\n"
+           "                            pages are read back and compared (exit 8 on a difference).\n"
+           "                            A file whose serial no or type is not the unit's is\n"
+           "                            refused (exit 1, both named) unless --keep-identity\n"
+           "                            (write it with the unit's serial no and type) or\n"
+           "                            --new-identity (write the file's) is given\n"
            "  verify FILE.cal           read the unit and compare it with FILE.cal field by field\n"
            "                            (the date is not in the file and is not compared)\n"
            "  report FILE.cal OUT.txt   write the calibration report of FILE.cal (no unit needed);\n"
@@ -456,6 +468,10 @@ std::string CliUsage() {
            "                    and how it was judged (good, bad status, garbled, cut short,\n"
            "                    time-out, line lost), as the window's line monitor shows them\n"
            "  --no-verify       write, factory-reset: skip the read-back (saves about 2 s)\n"
+           "  --keep-identity   write: a file naming another unit is written with the unit's\n"
+           "                    serial no and type\n"
+           "  --new-identity    write: a file naming another unit is written with its own\n"
+           "                    serial no and type (the unit is renamed)\n"
            "  --serial SN       log: only the events of the unit with serial number SN\n"
            "  --help            this text\n"
            "  --version         the program's version\n"
@@ -472,7 +488,8 @@ std::string CliUsage() {
            "\n"
            "exit statuses:\n"
            "  0   done (verify: the unit equals the file)\n"
-           "  1   usage: bad arguments, or factory-reset without --yes\n"
+           "  1   usage: bad arguments, factory-reset without --yes, or write of a file naming\n"
+           "      another unit without --keep-identity or --new-identity\n"
            "  2   the port cannot be opened\n"
            "  3   the unit is not ready (its status is not Online or Service)\n"
            "  4   the unit is not answering (no good reply within --timeout)\n"

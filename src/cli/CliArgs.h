@@ -10,6 +10,7 @@
 #include "model/CheckPlan.h"
 #include "session/CheckRun.h"
 #include "session/RunFaults.h"
+#include "session/WriteIdentity.h"
 
 enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record, Check };
 
@@ -31,6 +32,9 @@ struct CliOptions {
     bool yes = false;                        // factory-reset --yes
     bool trace = false;                      // --trace: every frame and reply on standard error
     bool noVerify = false;                   // write, factory-reset: no read-back after the write
+    // write --keep-identity / --new-identity: a file naming another unit is written
+    // with the unit's serial number and type, or with its own; neither: refused.
+    IdentityChoice identity = IdentityChoice::NotGiven;
     ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;

@@ -19,6 +19,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
+#include "session/WriteIdentity.h"
 #include "model/SessionEvent.h"
 #include "model/Angles.h"
 #include "model/AsFound.h"
@@ -468,7 +469,21 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
 }
 
 void CliSession::OnPreWriteReadDone() {
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_session.State().params);
+    const CalParams& unit = m_session.State().params;
+    // A file is often a template for many units: it renames the unit only when told to.
+    if (NamesAnotherUnit(m_record, unit)) {
+        if (m_options.identity == IdentityChoice::NotGiven) {
+            Finish(EXIT_USAGE, IdentityRefusal(m_options.calFile, m_record, unit));
+            return;
+        }
+        m_console.out << "write: the file names " << EscapedText(IdentityText(m_record)) << ", the unit "
+                      << EscapedText(IdentityText(unit)) << "; "
+                      << (m_options.identity == IdentityChoice::KeepUnit ? "the unit's are kept"
+                                                                         : "the file's are written")
+                      << "\n";
+        m_record = WithIdentity(m_record, unit, m_options.identity);
+    }
+    const std::vector<FieldDifference> changes = CompareCalParams(m_record, unit);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty())
         m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";

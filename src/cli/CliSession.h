@@ -88,7 +88,8 @@ public:
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
     const MainLinkState& State() const { return m_session.State(); }
-    // The record written (write: the file, dated) or compared against (verify).
+    // The record written (write: the file, dated, with the unit's identity under
+    // --keep-identity) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
     int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
     // check: the run under way.

@@ -28,6 +28,7 @@
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
+#include "session/WriteIdentity.h"
 #include "model/FormPreview.h"
 #include "session/ReadBack.h"
 #include "model/CalCompare.h"
@@ -298,6 +299,7 @@ void MainWindow::OnDestroy() {
 }
 
 void MainWindow::done(int result) {
+    if (!m_shutDown && !MayDiscardForm()) return;
     if (!m_shutDown) OnDestroy();
     QDialog::done(result);
 }
@@ -499,7 +501,10 @@ void MainWindow::EndUpdate() {
     ShowLiveTexts();
 }
 
-void MainWindow::LoadForm() { TransferParams(m_form, m_state.params, false); }
+void MainWindow::LoadForm() {
+    TransferParams(m_form, m_state.params, false);
+    m_unwritten.Filled(m_state.params);
+}
 
 void MainWindow::ShowPortError(const std::string& text) { Error(Latin1(text)); }
 
@@ -522,6 +527,8 @@ void MainWindow::ShowLiveTexts() {
 // ---- unit commands ----
 
 void MainWindow::OnRead() {
+    // A Read that is refused replaces nothing: no question then.
+    if (m_session.UnitReady() && !MayDiscardForm()) return;
     const RequestResult result = m_session.RequestRead();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
@@ -535,12 +542,37 @@ bool MainWindow::WriteForm() {
     m_state.params.cal_day = static_cast<uint8_t>(today.day());
     m_state.params.cal_month = static_cast<uint8_t>(today.month());
     m_state.params.cal_year = static_cast<uint16_t>(today.year());
-    const RequestResult result = m_session.RequestWrite(m_state.params);
-    if (result != RequestResult::Requested) Error(RequestMessage(result));
-    return result == RequestResult::Requested;
+    CalParams toWrite = m_state.params;
+    // Known from the Read: a form naming another unit renames it only when told to.
+    const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());
+    if (unit && NamesAnotherUnit(toWrite, *unit)) {
+        const PromptAnswer answer = m_prompter.Message(this, windowTitle(), Latin1(IdentityQuestion(toWrite, *unit)),
+                                                       PromptIcon::Warning, PromptButtons::YesNoCancel,
+                                                       PromptAnswer::Cancel);
+        if (answer != PromptAnswer::Yes && answer != PromptAnswer::No) return false;
+        toWrite = WithIdentity(toWrite, *unit,
+                               answer == PromptAnswer::Yes ? IdentityChoice::KeepUnit : IdentityChoice::TakeNew);
+    }
+    const RequestResult result = m_session.RequestWrite(toWrite);
+    if (result != RequestResult::Requested) {
+        Error(RequestMessage(result));
+        return false;
+    }
+    // The form shows what was written once the write has ended.
+    m_state.params = toWrite;
+    return true;
+}
+
+bool MainWindow::MayDiscardForm() {
+    FormModel current = m_form;
+    ReadControls(current);
+    if (!m_unwritten.Present(current, m_state.params)) return true;
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_DISCARD_CHANGES), PromptIcon::Warning,
+                              PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
 
 void MainWindow::OnFactoryReset() {
+    if (m_session.UnitReady() && !MayDiscardForm()) return;
     const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
                                                    PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
     if (answer != PromptAnswer::Yes) return;
@@ -676,17 +708,22 @@ void MainWindow::OnLoad() {
     UpdateData(true);
     int repairs = 0;
     std::string reason;
-    if (LoadCalFile(path->toStdString(), m_state.params, &repairs, &reason) != CalFileResult::Ok) {
+    CalParams loaded = m_state.params;
+    if (LoadCalFile(path->toStdString(), loaded, &repairs, &reason) != CalFileResult::Ok) {
         ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    // Asked once the file is there to replace the form: a cancelled or failed Load keeps it anyway.
+    if (!MayDiscardForm()) return;
+    m_state.params = loaded;
     // The form no longer shows what the last write left in the unit.
     ShowResult(LoadedText(*path));
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
+    m_unwritten.Filled(m_state.params);
     UpdateData(false);
 }
 

@@ -23,6 +23,7 @@
 #include "session/StepOutcome.h"
 #include "session/TimerPeriod.h"
 #include "session/UnitSession.h"
+#include "session/UnwrittenChanges.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
@@ -149,6 +150,8 @@ public:
     const std::optional<CalParams>& AsLeft() const { return m_session.Record().AsLeft(); }
     // The calibration record as the Record command would write it now; none before a Read.
     std::optional<CalRecordInfo> RecordInfo();
+    // Whether the form holds changes that were not written, and what it was last filled from.
+    const UnwrittenChanges& Unwritten() const { return m_unwritten; }
     // What the status area says about the last write; empty before one.
     const QString& ResultText() const { return m_resultText; }
     // The "COM<n>" the window is on, as the record and the session log name it.
@@ -230,6 +233,9 @@ private:
     void RunCheckDialog();
     // Write's work; true when the write was requested.
     bool WriteForm();
+    // Before a command that replaces or drops the form: true when it holds no
+    // unwritten changes, or the technician lets them go.
+    bool MayDiscardForm();
 
     void Error(const QString& text);
     void Error(const char* text) { Error(QString::fromLatin1(text)); }
@@ -247,6 +253,7 @@ private:
     UnitSession m_session;
     MainLinkState& m_state;  // the session's: what the window shows
     FormModel m_form;
+    UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
     std::string m_logFailure;      // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed

@@ -80,6 +80,9 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_TRUE(o.noVerify);
     o = Parsed({"write", "a.cal", "--no-verify", "--port", "COM1"});
     EXPECT_TRUE(o.noVerify);
+    EXPECT_EQ(o.identity, IdentityChoice::NotGiven);
+    EXPECT_EQ(Parsed({"write", "a.cal", "--keep-identity", "--port", "COM1"}).identity, IdentityChoice::KeepUnit);
+    EXPECT_EQ(Parsed({"write", "a.cal", "--new-identity", "--port", "COM1"}).identity, IdentityChoice::TakeNew);
 
     o = Parsed({"log"});  // the whole history; no unit, so no port
     EXPECT_EQ(o.command, CliCommand::Log);
@@ -129,6 +132,11 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--yes", "--port", "COM1"}, "--yes belongs to factory-reset"},
         {{"verify", "a.cal", "--no-verify", "--port", "COM1"}, "--no-verify belongs to write and factory-reset"},
         {{"write", "a.cal", "--no-verify=1", "--port", "COM1"}, "--no-verify takes no value"},
+        {{"write", "a.cal", "--keep-identity", "--new-identity", "--port", "COM1"},
+         "give --keep-identity or --new-identity, not both"},
+        {{"write", "a.cal", "--new-identity=1", "--port", "COM1"}, "--new-identity takes no value"},
+        {{"verify", "a.cal", "--keep-identity", "--port", "COM1"},
+         "--keep-identity and --new-identity belong to write"},
         {{"factory-reset", "--port", "COM1"}, "add --yes"},
         {{"zero", "--port", "COM1"}, "zero needs --to"},
         {{"zero", "--to", "360", "--port", "COM1"}, "not '360'"},

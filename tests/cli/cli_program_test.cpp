@@ -55,7 +55,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
-    r = RunCli({"write", sample, "--port", sim.Device()});
+    r = RunCli({"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("progress 100\nwrite: " + sample + " written to the unit, dated "), std::string::npos)
         << r.out;
@@ -69,6 +69,18 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
     EXPECT_NE(r.out.find("no_of_points: file 2, unit 3\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("serial_no: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
+    // A template naming another unit is refused, both named, and nothing is written.
+    CalParams other = SampleRecord();
+    SetText(other.serial_no, "SN9999");
+    other.time_2 = 70;
+    const std::string otherFile = dir.File("other.cal");
+    ASSERT_EQ(SaveCalFile(otherFile, other, nullptr), CalFileResult::Ok);
+    r = RunCli({"write", otherFile, "--port", sim.Device()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("(serial no SN9999, type G100) than the one connected (serial no SN17, type G100)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(RunCli({"verify", sample, "--port", sim.Device()}).status, 0) << "nothing was written";
 }
 
 TEST(CliProgram, ZeroAndStatus) {
@@ -180,7 +192,7 @@ TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
     Sim sim({"--factory"});
-    Child cli(VORNEL_CLI_PATH, {"write", sample, "--port", sim.Device()});
+    Child cli(VORNEL_CLI_PATH, {"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_TRUE(cli.WaitForOutput("progress 30\n", COMMAND_MS)) << cli.out << cli.err;
     EXPECT_EQ(sim.Command("hangup"), "ok hanging up");
     EXPECT_EQ(cli.Wait(WAIT_MS), 5);

@@ -95,7 +95,7 @@ TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrid
 TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     CalParams expected = SampleRecord();
     expected.cal_day = 5;
     expected.cal_month = 3;
@@ -117,7 +117,7 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     sim.LoadParams(onUnit);
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     const std::string text = out.str();
     const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
     ASSERT_NE(changes, std::string::npos) << text;
@@ -128,6 +128,59 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
     EXPECT_NE(out.str().find("write: no field changes"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find(" -> "), std::string::npos) << out.str();
+}
+
+// A file is often a template: one that names another unit renames it only when told to.
+TEST_F(CliSessionTest, WriteOfAFileNamingAnotherUnitIsRefusedUnlessTheIdentityIsChosen) {
+    CalParams onUnit = SampleRecord();
+    SetText(onUnit.serial_no, "SN4711");
+    onUnit.time_2 = 20;
+    CalParams templateRecord = SampleRecord();
+    SetText(templateRecord.serial_no, "SN9999");
+    SetText(templateRecord.type, "P200");
+    const std::string file = dir.File("other.cal");
+    ASSERT_EQ(SaveCalFile(file, templateRecord, nullptr), CalFileResult::Ok);
+    struct Case {
+        const char* option;  // none: refused
+        int exit;
+        const char* serialAfter;
+        const char* typeAfter;
+    } cases[] = {
+        {nullptr, EXIT_USAGE, "SN4711", "G100"},
+        {"--keep-identity", EXIT_OK, "SN4711", "G100"},
+        {"--new-identity", EXIT_OK, "SN9999", "P200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "no option");
+        sim.LoadParams(onUnit);
+        sim.ClearFrameLog();
+        std::vector<std::string> args = {"write", file};
+        if (c.option) args.push_back(c.option);
+        ASSERT_EQ(Run(args), c.exit) << err.str();
+        const CalParams held = sim.Params();
+        EXPECT_EQ(TextOf(held.serial_no), c.serialAfter);
+        EXPECT_EQ(TextOf(held.type), c.typeAfter);
+        if (c.option == nullptr) {
+            EXPECT_EQ(CountFrames("S204F"), 0) << "nothing is written";
+            EXPECT_TRUE(SameParams(held, onUnit));
+            EXPECT_NE(err.str().find("vornel-cli: write: " + file +
+                                     " names another unit (serial no SN9999, type P200) than the one connected "
+                                     "(serial no SN4711, type G100); nothing was written. Add --keep-identity"),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(out.str().find(" -> "), std::string::npos) << "no change list: " << out.str();
+            continue;
+        }
+        EXPECT_EQ(held.time_2, 50) << "the rest of the file is written";
+        EXPECT_NE(out.str().find("write: the file names serial no SN9999, type P200, the unit serial no SN4711, "
+                                 "type G100; "),
+                  std::string::npos)
+            << out.str();
+        // The change list names the identity only where the unit takes the file's.
+        const bool renamed = std::string(c.option) == "--new-identity";
+        EXPECT_EQ(out.str().find("serial_no") != std::string::npos, renamed) << out.str();
+        EXPECT_EQ(out.str().find("\"G100\" -> \"P200\"") != std::string::npos, renamed) << out.str();
+    }
 }
 
 TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) {
@@ -143,7 +196,7 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 field(s) differ"),
                   std::string::npos)
@@ -170,7 +223,7 @@ TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 byte(s) outside the fields "
                                  "differ when read back\n"),
@@ -184,7 +237,7 @@ TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     sim.SetMisstoredByte(193, 0x01);
-    ASSERT_EQ(Run({"write", file, "--no-verify"}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--no-verify", "--new-identity"}), EXIT_OK) << err.str();
     EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read before the write
     EXPECT_NE(out.str().find("dated 05/03/2007 (not read back)\n"), std::string::npos) << out.str();
     sim.ClearFrameLog();
@@ -199,7 +252,7 @@ TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     bool injected = false;
-    ASSERT_EQ(Run({"write", file},
+    ASSERT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (!injected && s.Run() == RunKind::ReadBack && s.Link().State() == STATE_READ_FIRST + 10) {
                           sim.InjectFault(SimFault::BadStatus);
@@ -418,7 +471,7 @@ TEST_F(CliSessionTest, ASilentUnitEndsWithTheTimeOut) {
 TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIncomplete) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    EXPECT_EQ(Run({"write", file, "--timeout", "2"},
+    EXPECT_EQ(Run({"write", file, "--timeout", "2", "--new-identity"},
                   [&](CliSession& s) {
                       if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
                   }),
@@ -430,7 +483,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     long pulledAt = -1;
-    EXPECT_EQ(Run({"write", file},
+    EXPECT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
                           sim.HangUp();
@@ -509,7 +562,7 @@ TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     SimTicks source(sim, 600);  // stopped mid-write (after the read before it)
-    EXPECT_EQ(RunUnitCommand(Options({"write", file}), opener, source, CliConsole{out, err, false}, today),
+    EXPECT_EQ(RunUnitCommand(Options({"write", file, "--new-identity"}), opener, source, CliConsole{out, err, false}, today),
               EXIT_INTERRUPTED);
     EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();
 }

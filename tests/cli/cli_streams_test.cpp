@@ -161,7 +161,7 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
     const Case cases[] = {
         {{"read --trace 2>&-", {.error = true}, 0}, {"read", "@.cal", "--trace"}},
         {{"status >&-", {.output = true}, 0}, {"status"}},
-        {{"write >&- 2>&-", {.output = true, .error = true}, 0}, {"write", sample}},
+        {{"write >&- 2>&-", {.output = true, .error = true}, 0}, {"write", sample, "--new-identity"}},
         {{"check >&- 2>&-", {.output = true, .error = true}, 12},
          {"check", "--points-file", points, "--settle", "0.5s", "-o", "@.json"}},
     };

@@ -75,7 +75,7 @@ TEST_F(CliUnitTextsTest, VerifyPrintsTheUnitsTextsEscapedOneDifferenceALine) {
 }
 
 TEST_F(CliUnitTextsTest, WritePrintsItsChangeListEscaped) {
-    ASSERT_EQ(Run({"write", SampleFile()}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", SampleFile(), "--new-identity"}), EXIT_OK) << err.str();
     ExpectPlain();
     EXPECT_NE(out.str().find(std::string("serial_no: \"") + SHOWN_SERIAL + "\" -> \"SN17\"\n"), std::string::npos)
         << out.str();

@@ -164,6 +164,7 @@ TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     SetField(211, "0.50");
     EXPECT_FALSE(anyMarked());  // nothing is marked before a Read
 
+    prompter.answers = {PromptAnswer::Yes};  // the typed value is let go
     Click(ID_READ);
     ASSERT_TRUE(TickUntilIdle());
     ASSERT_TRUE(window->AsFound().has_value());
@@ -195,7 +196,11 @@ TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     EXPECT_FALSE(marked(ID_TIME1));
 
     // A write is no Read: the as-found record stays, and so do the marks.
+    prompter.Clear();
+    prompter.answers = {PromptAnswer::No};  // SN18 was typed on purpose: the unit takes it
     Click(ID_WRITE);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The form names another unit")) << prompter.Texts().join("|").toStdString();
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(window->ResultText(), "Written and verified");
     EXPECT_TRUE(SameParams(window->AsFound()->params, record));
@@ -536,8 +541,10 @@ TEST_F(MainWindowLink, TypedTextSurvivesTicks) {
     EXPECT_EQ(time0->text(), "1.5");
     EXPECT_TRUE(time0->hasFocus());
 
-    // A completed Read replaces the form: the step changed the content.
+    // A completed Read replaces the form once the typed text is let go.
+    prompter.answers = {PromptAnswer::Yes};
     Click(ID_READ);
+    EXPECT_EQ(prompter.Texts(), QStringList({ASK_DISCARD_CHANGES}));
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(serial->text(), "");
     EXPECT_EQ(time0->text(), "0.10");

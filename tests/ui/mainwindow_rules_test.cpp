@@ -199,6 +199,7 @@ TEST_F(MainWindowRules, CheckingLinCorrectionSwitchesToTableModeUntilATwoPointRe
     EXPECT_TRUE(prompter.messages.empty());
 
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    prompter.answers = {PromptAnswer::Yes};  // the table mode chosen is let go
     qobject_cast<QAbstractButton*>(window->Control(ID_READ))->click();
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_FALSE(box->isChecked());
