@@ -36,6 +36,20 @@ inline CalParams WithoutDate(CalParams p) {
     return p;
 }
 
+// The trace line after the last frame sent (the line initialisation has no
+// reply): the judged reply of that frame. Empty when there is none.
+inline std::string LineAfterLastSent(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string line, after;
+    bool sentLast = false;
+    while (std::getline(lines, line)) {
+        if (sentLast) after = line;
+        sentLast = line.find("  sent  ") != std::string::npos && line.find("  init  ") == std::string::npos;
+        if (sentLast) after.clear();
+    }
+    return after;
+}
+
 // A private folder for the files of one test, removed with everything in it.
 class CliTempDir {
 public:

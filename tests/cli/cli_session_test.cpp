@@ -589,32 +589,6 @@ TEST_F(CliSessionTest, TracePrintsEachFrameAndReplyOnStandardError) {
     EXPECT_EQ(err.str(), "");
 }
 
-namespace {
-
-// What a stopped command left on the line: the bytes the unit received and
-// the --trace lines.
-struct StoppedRun {
-    int status;
-    bool wholeFrames;  // the bytes are exactly the frames the unit took
-    std::string lastTraceLine;
-};
-
-// The trace line after the last frame sent (the line initialisation has no
-// reply): the judged reply of that frame. Empty when there is none.
-std::string LineAfterLastSent(const std::string& trace) {
-    std::istringstream lines(trace);
-    std::string line, after;
-    bool sentLast = false;
-    while (std::getline(lines, line)) {
-        if (sentLast) after = line;
-        sentLast = line.find("  sent  ") != std::string::npos && line.find("  init  ") == std::string::npos;
-        if (sentLast) after.clear();
-    }
-    return after;
-}
-
-}  // namespace
-
 // A signal at any tick of read, check and status --watch: the frame on the
 // wire goes out whole and its reply is collected before the port closes. The
 // command then ends as interrupted (status --watch: done, as documented).
