@@ -21,9 +21,16 @@ int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ti
     session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
     if (session.Start() != EXIT_OK) return session.ExitStatus();
     for (;;) {
-        if (!ticks.NextTick()) return session.Interrupt();
+        if (!ticks.NextTick()) break;
         if (!session.Tick()) return session.ExitStatus();
     }
+    // Stopped: the unit gets the rest of the frame on the wire and answers it
+    // before the port closes; a second stop request ends at once.
+    if (session.BeginInterrupt()) {
+        while (ticks.NextFinishingTick() && session.FinishTick()) {
+        }
+    }
+    return session.Interrupt();
 }
 
 int RunReportCommand(const CliOptions& options, CliConsole console, const volatile std::sig_atomic_t* stop) {

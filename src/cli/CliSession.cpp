@@ -552,6 +552,13 @@ void CliSession::FinishNotReady() {
                                std::to_string(m_session.LiveStatus()) + ")");
 }
 
+bool CliSession::BeginInterrupt() {
+    if (m_phase == CliPhase::NotStarted || m_phase == CliPhase::Finished) return false;
+    return m_session.BeginStop();
+}
+
+bool CliSession::FinishTick() { return m_session.StepStop(); }
+
 int CliSession::Interrupt() {
     if (m_phase == CliPhase::Finished) return m_exit;
     if (m_options.watch && m_phase != CliPhase::NotStarted) {

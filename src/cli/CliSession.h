@@ -75,6 +75,12 @@ public:
     // One 10 ms tick: one sequencer step, then the command's decisions.
     // False once the command has finished.
     bool Tick();
+    // A signal came: no new frame goes out, the frame in flight is finished and
+    // its reply awaited (UnitSession::BeginStop). True while that needs ticks of
+    // FinishTick; Interrupt ends the command after it (or at once, on a second signal).
+    bool BeginInterrupt();
+    // One 10 ms tick of it; false once nothing is in flight.
+    bool FinishTick();
     // The ticks were stopped by a signal: ends the command, returns its status.
     int Interrupt();
     // Asked while a write waits on a device or FIFO: true gives it up (a signal came).

@@ -286,6 +286,14 @@ void MainWindow::RefreshPortList() {
 void MainWindow::OnDestroy() {
     m_shutDown = true;
     m_timer.stop();
+    // The unit gets the rest of a frame already started, and its reply is
+    // awaited, before the port closes: a tick's pause per step, bounded by the
+    // characters left and the reply's time-out. Nothing new goes out.
+    if (m_session.BeginStop()) {
+        do {
+            m_options.pause(MAIN_TIMER_MS);
+        } while (m_session.StepStop());
+    }
     if (m_curveWnd) m_curveWnd->close();
     if (m_monitorWnd) m_monitorWnd->close();
     // A write still to be read back is logged as it stands: unchecked.

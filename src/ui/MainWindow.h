@@ -212,7 +212,8 @@ private:
     void SaveSettings();
     // Lists the ports present into the COM Port list; new adapters get their numbers.
     void RefreshPortList();
-    // Stop the timer, let the unit finish, close the port, remember the port.
+    // Stop the timer, finish the frame in flight, let the unit finish, close the
+    // port, remember the port.
     void OnDestroy();
     void ShowLiveTexts();
     // Shows what a step of the unit session ended and decided.

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliFixture.h"
+#include "TappedSim.h"
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
 #include "files/Report.h"
@@ -364,4 +366,56 @@ TEST(CliProgram, ATypedLineTooLongIsRefusedAndTheCommandStillHearsSignals) {
     ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
     cli.Signal(SIGTERM);
     EXPECT_EQ(cli.Wait(WAIT_MS), 10) << cli.err;
+}
+
+// SIGINT or SIGTERM at many moments of read, check and status --watch: the
+// unit receives only whole frames, the last one's reply comes in before the
+// port closes, and the command ends as interrupted (status --watch: done, as
+// documented). The moment is chosen by a line of the command's output and a
+// pause after it; nothing is measured.
+TEST(CliProgram, ASignalAtAnyMomentLeavesTheUnitOnlyWholeFrames) {
+    CliTempDir dir;
+    TappedSim sim(dir, "signals");
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,0\n50,50\n100,100\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> moments;  // output lines that start a moment
+        int status;
+    };
+    const Case cases[] = {
+        {"read", {"read", dir.File("unit.cal")}, {"progress 7\n", "progress 57\n"}, 10},
+        {"check",
+         {"check", "--points-file", points, "--settle", "0.5s", "-o", dir.File("check.json")},
+         {"check as found: 3 points", "1/3 "},
+         10},
+        {"status --watch", {"status", "--watch"}, {"Status: Online", "Status: Online"}, 0},
+    };
+    int signal = SIGINT;
+    for (const Case& c : cases) {
+        for (const std::string& moment : c.moments) {
+            for (const int pauseMs : {0, 40, 90}) {
+                SCOPED_TRACE(std::string(c.name) + ", after \"" + moment + "\" and " + std::to_string(pauseMs) +
+                             " ms, signal " + std::to_string(signal));
+                const std::size_t before = sim.Received().size();
+                std::vector<std::string> args = c.args;
+                args.insert(args.end(), {"--trace", "--port", sim.Device()});
+                Child cli(VORNEL_CLI_PATH, args);
+                // The watch's second line comes after its first.
+                for (const std::string& line : c.moments) {
+                    ASSERT_TRUE(cli.WaitForOutput(line, COMMAND_MS)) << cli.out << cli.err;
+                    if (line == moment) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                cli.Signal(signal);
+                signal = signal == SIGINT ? SIGTERM : SIGINT;
+                EXPECT_EQ(cli.Wait(), c.status) << cli.err;
+                const TapReading tap = ReadTap(sim.Received().substr(before));
+                EXPECT_EQ(tap.strayBytes, 0u) << "the unit was left half a frame";
+                EXPECT_GT(tap.frames.size(), 1u);
+                EXPECT_NE(LineAfterLastSent(cli.err).find("  good  "), std::string::npos) << cli.err;
+            }
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "cli/CliMain.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
+#include "link/WireTap.h"
 #include "session/LinkTexts.h"
 #include "model/Angles.h"
 
@@ -639,4 +640,84 @@ TEST_F(CliSessionTest, TracePrintsEachFrameAndReplyOnStandardError) {
     sim.InjectFault(SimFault::Garbled);
     ASSERT_EQ(Run({"status"}), EXIT_OK);
     EXPECT_EQ(err.str(), "");
+}
+
+// A signal at any tick of read, check and status --watch: the frame on the
+// wire goes out whole and its reply is collected before the port closes. The
+// command then ends as interrupted (status --watch: done, as documented).
+TEST_F(CliSessionTest, AStopAtAnyTickFinishesTheFrameInFlightAndAwaitsItsReply) {
+    sim.LoadParams(SampleRecord());
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,0\n50,50\n100,100\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        long firstStop, lastStop;  // ticks while the command runs
+    };
+    const Case cases[] = {
+        {"read", {"read", dir.File("unit.cal"), "--trace"}, EXIT_INTERRUPTED, 1, 240},
+        {"check",
+         {"check", "--points-file", points, "--settle", "0.5s", "-o", dir.File("check.json"), "--trace"},
+         EXIT_INTERRUPTED,
+         1,
+         400},
+        {"status --watch", {"status", "--watch", "--trace"}, EXIT_OK, 1, 400},
+    };
+    for (const Case& c : cases) {
+        for (long stopAt = c.firstStop; stopAt <= c.lastStop; stopAt += 3) {
+            SCOPED_TRACE(std::string(c.name) + ", stopped at tick " + std::to_string(stopAt));
+            const size_t framesBefore = sim.FrameLog().size();
+            WireTapOpener tap(opener);
+            SimTicks source(sim, stopAt);
+            err.str("");
+            const int status =
+                RunUnitCommand(Options(c.args), tap, source, CliConsole{out, err, false}, today, nullptr);
+            EXPECT_EQ(status, c.status) << err.str();
+            const std::vector<std::string> taken(sim.FrameLog().begin() + static_cast<long>(framesBefore),
+                                                 sim.FrameLog().end());
+            EXPECT_TRUE(OnlyWholeFrames(tap.Written(), taken)) << tap.Written();
+            // The reply of the last frame was judged before the port closed.
+            if (!taken.empty()) {
+                EXPECT_NE(LineAfterLastSent(err.str()).find("  good  "), std::string::npos) << err.str();
+            }
+            // The wind-down is the frame's rest and its reply, not a new poll.
+            EXPECT_LT(source.finishing, 40);
+            if (c.status == EXIT_INTERRUPTED) {
+                EXPECT_NE(err.str().find("vornel-cli: interrupted"), std::string::npos) << err.str();
+            }
+        }
+    }
+}
+
+// A second signal while the frame in flight is finished ends the command at
+// once, cutting the frame, still as interrupted.
+TEST_F(CliSessionTest, ASecondStopEndsAtOnce) {
+    sim.LoadParams(SampleRecord());
+    for (const long secondStopAfter : {-1L, 0L, 3L}) {
+        SCOPED_TRACE("second stop after " + std::to_string(secondStopAfter) + " ticks");
+        WireTapOpener tap(opener);
+        SimTicks source(sim, 5000);
+        source.secondStopAfter = secondStopAfter;
+        // Stopped four characters into a page read frame ("S20C...").
+        source.stopWhen = [&tap] {
+            const std::string& wire = tap.Written();
+            const size_t start = wire.rfind('S');
+            return start != std::string::npos && wire.compare(start, 4, "S20C") == 0 && wire.size() - start == 4;
+        };
+        const size_t framesBefore = sim.FrameLog().size();
+        const int status = RunUnitCommand(Options({"read", dir.File("unit.cal")}), tap, source,
+                                          CliConsole{out, err, false}, today, nullptr);
+        EXPECT_EQ(status, EXIT_INTERRUPTED);
+        const std::vector<std::string> taken(sim.FrameLog().begin() + static_cast<long>(framesBefore),
+                                             sim.FrameLog().end());
+        const std::string& wire = tap.Written();
+        const size_t cut = wire.rfind('S');
+        if (secondStopAfter < 0) {
+            EXPECT_TRUE(OnlyWholeFrames(wire, taken)) << wire;
+        } else {
+            EXPECT_EQ(source.finishing, secondStopAfter);
+            EXPECT_EQ(wire.size() - cut, 4u + static_cast<size_t>(secondStopAfter)) << wire;
+        }
+    }
 }
