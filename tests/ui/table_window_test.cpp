@@ -10,6 +10,7 @@
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/ColumnHeadings.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
@@ -86,6 +87,20 @@ TEST_F(TableWindowTest, FormShowsTheRecord) {
 
     Open(FactoryRecord());  // no units: the labels say "units"
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
+}
+
+TEST_F(TableWindowTest, HeadingsInsideTheFrameAndThePointerPositionInDegrees) {
+    Open();
+    dlg->show();
+    ExpectHeadingsInsideTheFrame(*dlg, "Input", *dlg->Control(500));
+    // The live position carries its unit as the position column does.
+    const QRect field = dlg->Control(241)->geometry();
+    int units = 0;
+    for (const QLabel* label : dlg->findChildren<QLabel*>())
+        if (label->text() == "deg" && label->geometry().left() >= field.right() &&
+            label->geometry().top() >= field.top() && label->geometry().bottom() <= field.bottom())
+            ++units;
+    EXPECT_EQ(units, 1);
 }
 
 TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
