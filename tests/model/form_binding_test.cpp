@@ -10,6 +10,7 @@
 
 #include "model/Angles.h"
 #include "model/FormBinding.h"
+#include "model/FormPreview.h"
 
 namespace {
 
@@ -489,6 +490,8 @@ TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
             c.edit();
             CalParams expected = record;
             c.expected(expected);
+            // What the curve and the checks preview is what the save writes.
+            EXPECT_TRUE(SameParams(PreviewRecord(form, params), expected)) << c.what;
             Save();
             EXPECT_TRUE(SameParams(params, expected)) << c.what << ", " << int(record.no_of_points) << " points";
             EXPECT_EQ(std::memcmp(params.serial_no, expected.serial_no, sizeof params.serial_no), 0) << c.what;

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "files/CalFile.h"
+#include "files/CalRecord.h"
 #include "model/InputRules.h"
 #include "support/MainWindowFixture.h"
 #include "ui/ZeroDialog.h"
@@ -185,10 +186,16 @@ TEST_F(MainWindowLink, AWriteAfterChangingOnlyTheSerialNumberKeepsEveryOtherCoun
         EXPECT_TRUE(SameParams(unitHolds, expected)) << fromFile;
         EXPECT_EQ(Text(ID_RE1_SET), "10.7") << fromFile;
         if (!fromFile) {
-            // Only the serial number is marked against what the Read found.
+            // Only the serial number is marked against what the Read found, and the record says the same.
             for (const QWidget* w : window->findChildren<QWidget*>())
                 EXPECT_EQ(w->property("asFoundChanged").toBool(), w == window->Control(ID_SERIAL_NO))
                     << w->objectName().toStdString();
+            const std::optional<CalRecordInfo> info = window->RecordInfo();
+            ASSERT_TRUE(info.has_value());
+            std::vector<std::string> changed;
+            for (const CalRecordRow& row : CalRecordRows(info->asFound.params, info->asLeft))
+                if (row.changed) changed.push_back(row.field);
+            EXPECT_EQ(changed, (std::vector<std::string>{"Serial no", "Data of last cal"}));
         }
         window.reset();
     }
