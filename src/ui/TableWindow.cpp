@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "link/DevLink.h"
+#include "model/SetPointShift.h"
 #include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
@@ -35,7 +36,7 @@ int FieldId(int row, TableColumn column) {
 
 TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
                          Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_editor(*this, *this) {
+    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -146,7 +147,14 @@ void TableWindow::OnTimer() {
 }
 
 void TableWindow::OnOk() {
-    if (m_editor.OnOk()) accept();
+    if (m_editor.OnOk() && SetPointShiftsAccepted()) accept();
+}
+
+bool TableWindow::SetPointShiftsAccepted() {
+    const std::vector<SetPointShift> shifts = SetPointShifts(m_handedIn, m_editor.Params());
+    if (shifts.empty()) return true;
+    return m_prompter.Message(this, windowTitle(), QString::fromStdString(SetPointShiftQuestion(shifts)),
+                              PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
 
 void TableWindow::OnRecalculate() { m_editor.OnRecalculate(); }
@@ -188,7 +196,7 @@ void TableWindow::EnableRow(int row, bool enabled) {
 }
 
 bool TableWindow::AskYes(const char* question) {
-    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(question), PromptIcon::Error,
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(question), PromptIcon::Question,
                               PromptButtons::YesNoCancel, PromptAnswer::No) == PromptAnswer::Yes;
 }
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "files/CalFile.h"
+#include "files/CalRecord.h"
 #include "model/InputRules.h"
 #include "support/MainWindowFixture.h"
 #include "ui/ZeroDialog.h"
@@ -148,6 +149,58 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     EXPECT_TRUE(SameParams(unit.Params(), expected));
     EXPECT_TRUE(SameParams(window->Params(), expected));
     EXPECT_EQ(Text(245), "31/12/2007");
+}
+
+TEST_F(MainWindowLink, AWriteAfterChangingOnlyTheSerialNumberKeepsEveryOtherCount) {
+    // Set points and a current between the form's steps: their shown texts convert to neighbouring counts.
+    CalParams record = UnitRecord();
+    record.sw_pos = 2222;
+    record.switch_0_pos = 2333;
+    record.switch_1_pos = 2444;
+    record.output_error_value = 386;
+    const QString file = Path("between.cal");
+    ASSERT_TRUE(WriteFile(file, QByteArray::fromStdString(CalFileText(record))));
+    for (const bool fromFile : {true, false}) {
+        unit.LoadFactoryDefaults();
+        if (!fromFile) unit.LoadParams(record);
+        OpenOnline();
+        if (fromFile) {
+            prompter.files = {file};
+            window->OnLoad();
+        } else {
+            Click(ID_READ);
+            ASSERT_TRUE(TickUntilIdle());
+        }
+        ASSERT_EQ(Text(ID_RE1_SET), "10.7");
+        SetField(ID_SERIAL_NO, "SN4712");
+        // After a Read the new serial number names another unit: No writes the form's.
+        if (!fromFile) prompter.answers = {PromptAnswer::No};
+        Click(ID_WRITE);
+        ASSERT_TRUE(TickUntilIdle());
+        EXPECT_EQ(window->ResultText(), "Written and verified") << fromFile;
+        CalParams expected = record;
+        SetText(expected.serial_no, "SN4712");
+        expected.cal_day = 5;
+        expected.cal_month = 3;
+        expected.cal_year = 2007;
+        CalParams unitHolds = unit.Params();
+        EXPECT_EQ(unitHolds.switch_0_pos, 2333) << fromFile;
+        EXPECT_TRUE(SameParams(unitHolds, expected)) << fromFile;
+        EXPECT_EQ(Text(ID_RE1_SET), "10.7") << fromFile;
+        if (!fromFile) {
+            // Only the serial number is marked against what the Read found, and the record says the same.
+            for (const QWidget* w : window->findChildren<QWidget*>())
+                EXPECT_EQ(w->property("asFoundChanged").toBool(), w == window->Control(ID_SERIAL_NO))
+                    << w->objectName().toStdString();
+            const std::optional<CalRecordInfo> info = window->RecordInfo();
+            ASSERT_TRUE(info.has_value());
+            std::vector<std::string> changed;
+            for (const CalRecordRow& row : CalRecordRows(info->asFound.params, info->asLeft))
+                if (row.changed) changed.push_back(row.field);
+            EXPECT_EQ(changed, (std::vector<std::string>{"Serial no", "Data of last cal"}));
+        }
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {

@@ -169,7 +169,7 @@ TEST_F(MainWindowRules, UncheckingLinCorrectionAsksBeforeErasingTheTable) {
     ASSERT_EQ(prompter.messages.size(), 2u);
     const RecordedMessage& question = prompter.messages[0];
     EXPECT_EQ(question.text, "Do you want to erase Lin.Table?");
-    EXPECT_EQ(question.icon, PromptIcon::Error);
+    EXPECT_EQ(question.icon, PromptIcon::Question);
     EXPECT_EQ(question.buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(question.defaultButton, PromptAnswer::No);
 
