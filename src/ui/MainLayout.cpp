@@ -121,6 +121,7 @@ const std::vector<ControlRow>& MainWindowLayout() {
         {ID_FACTORY_RESET, K::Button, "Factory reset", 366, 204, 50, 14, 0},
         {ID_ZERO, K::Button, "Zero", 366, 222, 50, 14, 0},
         {ID_CHECK, K::Button, "Check...", 246, 204, 50, 14, 0},
+        {ID_MORE, K::Button, "More", 306, 204, 50, 14, 0},
         // File
         {ID_GROUP_FILE, K::Group, "File", 228, 252, 204, 42, 0},
         {ID_LOAD, K::Button, "Load", 246, 270, 50, 14, 0},

@@ -183,6 +183,10 @@ void MainWindow::CreateControls() {
     connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &MainWindow::OnFactoryReset);
     connect(button(ID_ZERO), &QPushButton::clicked, this, &MainWindow::OnZero);
     connect(button(ID_CHECK), &QPushButton::clicked, this, &MainWindow::OnCheck);
+    // Found without knowing that a right click opens the same menu.
+    auto* more = new QMenu(this);
+    FillMenu(*more);
+    button(ID_MORE)->setMenu(more);
     connect(button(ID_LOAD), &QPushButton::clicked, this, &MainWindow::OnLoad);
     connect(button(ID_SAVE), &QPushButton::clicked, this, &MainWindow::OnSave);
     connect(button(ID_REPORT), &QPushButton::clicked, this, &MainWindow::OnReport);
@@ -331,17 +335,24 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The About entry lives in the window's own menu: this desktop has no system menu to extend.
     QMenu menu(this);
-    menu.addAction(QString::fromLatin1(CURVE_MENU_TEXT), this, &MainWindow::OnCurve)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &MainWindow::OnLineMonitor)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    FillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void MainWindow::FillMenu(QMenu& menu) {
+    // The keys are shown here but answered by the window itself: an action
+    // holding them too would make each key ambiguous, and then it does nothing.
+    const auto keyed = [&](const char* text, void (MainWindow::*slot)(), Qt::Key key) {
+        QAction* action = menu.addAction(QString::fromLatin1(text), this, slot);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    keyed(CURVE_MENU_TEXT, &MainWindow::OnCurve, Qt::Key_C);
+    keyed(MONITOR_MENU_TEXT, &MainWindow::OnLineMonitor, Qt::Key_L);
     menu.addSeparator();
-    menu.addAction(QString::fromLatin1(CHECK_MENU_TEXT), this, &MainWindow::OnCheck)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
-    // The button row has no room: the record sits here, beside About.
+    keyed(CHECK_MENU_TEXT, &MainWindow::OnCheck, Qt::Key_K);
     menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
     menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &MainWindow::OnAbout);
-    menu.exec(event->globalPos());
 }
 
 CurveInput MainWindow::CurveNow() {

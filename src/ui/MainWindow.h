@@ -47,6 +47,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QMenu;
 class QPushButton;
 class SessionLog;
 
@@ -198,6 +199,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The curve, the line monitor, the check, the record and About: the same
+    // entries behind the "More" button and the right click.
+    void FillMenu(QMenu& menu);
     // SequencerHost
     void BeginUpdate() override;
     void EndUpdate() override;

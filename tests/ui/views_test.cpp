@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -95,6 +98,38 @@ TEST_F(Views, CurveAndMonitorOpenFromTheMenuKeys) {
     // Closing a window deletes it; the next request opens a new one.
     window->MonitorWindow()->close();
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->MonitorWindow() == nullptr; }));
+}
+
+// The windows and documents beside the form are found without a right click:
+// the "More" button in the Unit group holds the same entries as the window's
+// menu, with their keys, and each opens what it names.
+TEST_F(Views, TheMoreButtonHoldsTheMenusEntries) {
+    OpenOnline();
+    auto* more = qobject_cast<QPushButton*>(window->Control(ID_MORE));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), "More");
+    EXPECT_TRUE(more->isVisibleTo(window.get()));
+    ASSERT_NE(more->menu(), nullptr);
+    QStringList entries;
+    for (QAction* action : more->menu()->actions())
+        if (!action->isSeparator())
+            entries << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
+    EXPECT_EQ(entries, (QStringList{"Transfer &curve... Ctrl+Shift+C", "&Line monitor... Ctrl+Shift+L",
+                                    "&Check... Ctrl+Shift+K", "Calibration &record (PDF)...", "&About Vornel..."}));
+    const auto entry = [&](const char* text) {
+        for (QAction* action : more->menu()->actions())
+            if (action->text() == QString::fromLatin1(text)) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    entry(MONITOR_MENU_TEXT)->trigger();
+    ASSERT_NE(window->MonitorWindow(), nullptr);
+    EXPECT_TRUE(window->MonitorWindow()->isVisible());
+    entry(CURVE_MENU_TEXT)->trigger();
+    EXPECT_NE(window->CurveWindowIfOpen(), nullptr);
+    // The record before a Read says what it needs, as from the right click.
+    entry(RECORD_MENU_TEXT)->trigger();
+    EXPECT_TRUE(prompter.Texts().contains(QString::fromLatin1(MSG_RECORD_NEEDS_READ)))
+        << prompter.Texts().join("|").toStdString();
 }
 
 TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
