@@ -90,7 +90,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     std::string error;
     switch (ParseCliArgs(args, &options, &error)) {
         case ParseOutcome::Help:
-            console.out << CliUsage();
+            console.out << (options.helpCommand == CliCommand::None ? CliUsage()
+                                                                    : CliCommandUsage(options.helpCommand));
             return EXIT_OK;
         case ParseOutcome::Version:
             console.out << "vornel-cli " << VORNEL_VERSION << "\n";
