@@ -24,6 +24,7 @@
 #include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
+#include "model/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {
@@ -379,7 +380,7 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_options.command == CliCommand::Verify) {
-        const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
+        const std::vector<FieldDifference> differences = CompareInForm(m_record, unit);
         for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
         if (differences.empty())
             Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
@@ -483,7 +484,7 @@ void CliSession::OnPreWriteReadDone() {
                       << "\n";
         m_record = WithIdentity(m_record, unit, m_options.identity);
     }
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, unit);
+    const std::vector<FieldDifference> changes = CompareInForm(m_record, unit);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty())
         m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
