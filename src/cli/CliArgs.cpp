@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
 
@@ -266,7 +267,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue()) return fail("--timeout needs a number of seconds");
             double s = 0.0;
             if (!ParseWholeNumber(value, &s) || s <= 0.0 || s > MAX_TIMEOUT_SECONDS)
-                return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
+                return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'" +
+                            DecimalMarkHint(value));
             o->timeoutSeconds = s;
         } else if (arg == "--max-restarts") {
             if (!takeValue()) return fail("--max-restarts needs a number of restarts");
@@ -284,7 +286,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             } else if (ParseAngleTenths(value, &o->zeroAngle)) {
                 o->zeroKind = ZeroTargetKind::Angle;
             } else {
-                return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'");
+                return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'" +
+                            DecimalMarkHint(value));
             }
             o->zeroGiven = true;
         } else if (arg == "--html") {
@@ -308,7 +311,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band") {
             double number = 0.0;
             if (!takeValue() || !ParseWholeNumber(value, &number) || number <= 0.0)
-                return fail(arg + " needs a percentage above 0, not '" + value + "'");
+                return fail(arg + " needs a percentage above 0, not '" + value + "'" + DecimalMarkHint(value));
             if (arg == "--tolerance") {
                 o->checkPlan.readingTolerance = number;
                 if (!currentToleranceGiven) o->checkPlan.currentTolerance = number;
@@ -321,7 +324,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             checkOptionGiven = true;
         } else if (arg == "--settle") {
             if (!takeValue() || !ParseSettleTime(value, &o->checkPlan.settleMs))
-                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'");
+                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'" +
+                            DecimalMarkHint(value));
             checkOptionGiven = true;
         } else if (arg == "--points-file") {
             if (!takeValue() || value.empty()) return fail("--points-file needs a file name");

@@ -48,10 +48,15 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     CalParams record{};
     int bits = 0;
     std::string error;
-    if (LoadCalFile(options.calFile, record, &bits, &error) != CalFileResult::Ok) {
-        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error))
-                    << "\n";
+    bool calibrationFile = false;
+    if (LoadCalFile(options.calFile, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        console.err << "vornel-cli: " << EscapedText(CannotReadText(options.calFile, error)) << "\n";
         return EXIT_FILE;
+    }
+    if (!calibrationFile) {
+        // A report of factory values for some other file would be invented.
+        console.err << "vornel-cli: " << EscapedText(NotACalFileText(options.calFile)) << "; no report was written\n";
+        return EXIT_FILE_REFUSED;
     }
     // As the window's Load and Report: the repaired record is reported, and the
     // groups that were reset are named.

@@ -76,8 +76,14 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
 int CliSession::LoadFile(const std::string& path, CalParams& record) {
     int bits = 0;
     std::string error;
-    if (LoadCalFile(path, record, &bits, &error) != CalFileResult::Ok) {
-        Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+    bool calibrationFile = false;
+    if (LoadCalFile(path, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        Finish(EXIT_FILE, CannotReadText(path, error));
+        return m_exit;
+    }
+    if (!calibrationFile) {
+        // Every group would be reset: naming them would hide what is wrong.
+        Finish(EXIT_FILE_REFUSED, NotACalFileText(path));
         return m_exit;
     }
     if (bits != 0) {
@@ -96,7 +102,7 @@ bool CliSession::LoadChecks() {
         CheckRecord check;
         std::string error;
         if (LoadCheckRecord(path, check, &error) != CheckFileResult::Ok) {
-            Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+            Finish(EXIT_FILE, CannotReadText(path, error));
             return false;
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;

@@ -152,12 +152,20 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
+        // A decimal comma is named as such; other text is only refused.
+        {{"status", "--port", "COM1", "--timeout", "1,5"}, "not '1,5', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--tolerance", "0,25"}, "not '0,25', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--band=0,1"}, "not '0,1', use a point as the decimal mark"},
+        {{"zero", "--to", "12,5", "--port", "COM1"}, "not '12,5', use a point as the decimal mark"},
     };
     for (const Case& c : cases) {
         CliOptions o;
         std::string error;
         EXPECT_EQ(ParseCliArgs(c.args, &o, &error), ParseOutcome::Error) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
+        if (std::string(c.says).find("decimal mark") == std::string::npos) {
+            EXPECT_EQ(error.find("decimal mark"), std::string::npos) << "got: " << error;
+        }
     }
 }
 

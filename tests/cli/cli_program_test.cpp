@@ -238,7 +238,7 @@ TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
     for (const std::string& input : {std::string("/dev/zero"), dir.File("fifo.cal")}) {
         const Result r = RunCli({"report", input, dir.File("out.txt")});
         EXPECT_EQ(r.status, 6) << input;
-        EXPECT_NE(r.err.find("Cannot read \"" + input + "\": it is a "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot read " + input + ": it is a "), std::string::npos) << r.err;
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
 
