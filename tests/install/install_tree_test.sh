@@ -121,10 +121,10 @@ done
 
 # vornel-sim's console: every command of its --help in the page's COMMANDS.
 sim_commands="$("$build/src/sim/vornel-sim" --help | sed -n '/^commands/,$p' | awk '/^  [a-z]/ { print $1 }')"
-[ "$(printf '%s\n' "$sim_commands" | wc -l)" -ge 10 ] || fail "vornel-sim --help lists too few console commands"
+[ "$(wc -l <<<"$sim_commands")" -ge 10 ] || fail "vornel-sim --help lists too few console commands"
 man_commands="$(sed -n '/^COMMANDS/,/^EXIT STATUS/p' "$work/vornel-sim.txt")"
 for command in $sim_commands; do
-  printf '%s\n' "$man_commands" | grep -Eq "^ +$command( |$)" || fail "man vornel-sim lacks the console command $command"
+  grep -Eq "^ +$command( |$)" <<<"$man_commands" || fail "man vornel-sim lacks the console command $command"
 done
 
 # The licence: Apache-2.0 in the copyright file (its short form, the full text
