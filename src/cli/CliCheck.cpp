@@ -30,7 +30,7 @@ int CliSession::LoadPointsFile() {
         std::string bytes;
         std::string error;
         if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
-            Finish(EXIT_FILE, "cannot read " + m_options.pointsFile + (error.empty() ? "" : ": " + error));
+            Finish(EXIT_FILE, CannotReadText(m_options.pointsFile, error));
             return m_exit;
         }
         if (!ParsePointsFile(bytes, &m_pointsRows, &error)) {
@@ -130,7 +130,7 @@ void CliSession::TakeCheckInput() {
         } else if (TypedNumber(line, &value)) {
             run.SetReference(value);
         } else {
-            m_console.err << "not a number; " << CheckReferencePrompt(run) << std::flush;
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckReferencePrompt(run) << std::flush;
             return;
         }
         if (run.Plan().meter) {
@@ -140,7 +140,7 @@ void CliSession::TakeCheckInput() {
         }
     } else {
         if (!TypedNumber(line, &value)) {
-            m_console.err << "not a number; " << CheckMeterPrompt(run) << std::flush;
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckMeterPrompt(run) << std::flush;
             return;
         }
         run.SetMeterCurrent(value);

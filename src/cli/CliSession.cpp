@@ -24,6 +24,7 @@
 #include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
+#include "model/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {
@@ -75,8 +76,14 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
 int CliSession::LoadFile(const std::string& path, CalParams& record) {
     int bits = 0;
     std::string error;
-    if (LoadCalFile(path, record, &bits, &error) != CalFileResult::Ok) {
-        Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+    bool calibrationFile = false;
+    if (LoadCalFile(path, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        Finish(EXIT_FILE, CannotReadText(path, error));
+        return m_exit;
+    }
+    if (!calibrationFile) {
+        // Every group would be reset: naming them would hide what is wrong.
+        Finish(EXIT_FILE_REFUSED, NotACalFileText(path));
         return m_exit;
     }
     if (bits != 0) {
@@ -95,7 +102,7 @@ bool CliSession::LoadChecks() {
         CheckRecord check;
         std::string error;
         if (LoadCheckRecord(path, check, &error) != CheckFileResult::Ok) {
-            Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+            Finish(EXIT_FILE, CannotReadText(path, error));
             return false;
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
@@ -379,7 +386,7 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_options.command == CliCommand::Verify) {
-        const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
+        const std::vector<FieldDifference> differences = CompareInForm(m_record, unit);
         for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
         if (differences.empty())
             Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
@@ -483,7 +490,7 @@ void CliSession::OnPreWriteReadDone() {
                       << "\n";
         m_record = WithIdentity(m_record, unit, m_options.identity);
     }
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, unit);
+    const std::vector<FieldDifference> changes = CompareInForm(m_record, unit);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty())
         m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";

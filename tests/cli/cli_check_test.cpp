@@ -215,7 +215,7 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     sim.LoadParams(Named(PlainTable()));
     // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
     // pointer at 50 bar, 0.5 % off; each with the meter's current.
-    ScriptedLines input({"", "4.0", "fifty", "50.5", "12.0", "", "20.0"});
+    ScriptedLines input({"", "4.0", "fifty", "50,5", "50.5", "12,0", "12.0", "", "20.0"});
     EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
                        PlainTable(), &input),
               EXIT_CHECK_FAILED)
@@ -230,7 +230,10 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
     EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
-    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 3) << err.str();
+    EXPECT_NE(err.str().find("not a number, use a point as the decimal mark; point 2/3"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Count(err.str(), "not a number, use a point as the decimal mark; "), 2) << err.str();
+    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 4) << err.str();
 }
 
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {

@@ -68,8 +68,10 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
-    EXPECT_NE(r.out.find("no_of_points: file 2, unit 3\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("serial_no: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Serial no [serial_no]: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
     // A template naming another unit is refused, both named, and nothing is written.
     CalParams other = SampleRecord();
@@ -236,7 +238,7 @@ TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
     for (const std::string& input : {std::string("/dev/zero"), dir.File("fifo.cal")}) {
         const Result r = RunCli({"report", input, dir.File("out.txt")});
         EXPECT_EQ(r.status, 6) << input;
-        EXPECT_NE(r.err.find("Cannot read \"" + input + "\": it is a "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot read " + input + ": it is a "), std::string::npos) << r.err;
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
 

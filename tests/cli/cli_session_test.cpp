@@ -114,13 +114,19 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     CalParams onUnit = SampleRecord();
     onUnit.point_pos[1] = 10;
     onUnit.time_2 = 20;
+    onUnit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(onUnit.serial_no, "OLD");
     sim.LoadParams(onUnit);
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     const std::string text = out.str();
-    const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
+    // As the read-back names a field: the form's label, the key, the form's units.
+    const size_t changes = text.find(
+        "Point 2 position [point_pos[1]]: 1.0 -> 0.0 deg\n"
+        "Time 1 [time_2]: 0.20 -> 0.50 s\n"
+        "RE1 setpoint [switch_0_pos]: 25.7 -> 25.0 % FS\n"
+        "Serial no [serial_no]: \"OLD\" -> \"SN17\"\n");
     ASSERT_NE(changes, std::string::npos) << text;
     // Named before a page is written: the first write progress line comes after them.
     EXPECT_LT(changes, text.find("progress 0", text.find("progress 100")));
@@ -322,6 +328,7 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     CalParams unit = SampleRecord();
     unit.point_pos[1] = 10;
     unit.time_2 = 60;
+    unit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(unit.serial_no, "SN18");
     sim.LoadParams(unit);
     const std::string file = dir.File("g100.cal");
@@ -329,10 +336,11 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     EXPECT_EQ(Run({"verify", file}), EXIT_DIFFERENT);
     const std::string text = out.str();
     EXPECT_NE(text.find("progress 100\n"
-                        "point_pos[1]: file 0, unit 10\n"
-                        "time_2: file 50, unit 60\n"
-                        "serial_no: file \"SN17\", unit \"SN18\"\n"
-                        "verify: 3 field(s) differ from " + file + "\n"),
+                        "Point 2 position [point_pos[1]]: file 0.0, unit 1.0 deg\n"
+                        "Time 1 [time_2]: file 0.50, unit 0.60 s\n"
+                        "RE1 setpoint [switch_0_pos]: file 25.0, unit 25.7 % FS\n"
+                        "Serial no [serial_no]: file \"SN17\", unit \"SN18\"\n"
+                        "verify: 4 field(s) differ from " + file + "\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(err.str(), "");
