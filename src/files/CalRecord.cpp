@@ -434,7 +434,6 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         "tr.fails td { background-color: #ffc8c8; }\n"
         "table.check th, table.check td { font-size: 7pt; padding: 1px 3px; white-space: nowrap; }\n"
         "table.check td.result { white-space: normal; }\n"
-
         "h3.check { page-break-before: always; }\n</style>\n</head>\n<body>\n"
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
