@@ -29,7 +29,7 @@ int CliSession::LoadPointsFile() {
     if (!m_options.pointsFile.empty()) {
         std::string bytes;
         std::string error;
-        if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
+        if (ReadInputFile(m_options.pointsFile, bytes, &error, "points file") != ReadOutcome::Ok) {
             Finish(EXIT_FILE, "cannot read " + m_options.pointsFile + (error.empty() ? "" : ": " + error));
             return m_exit;
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "files/ParameterDigest.h"
 #include "model/NumericText.h"
 
 namespace {
@@ -108,4 +109,16 @@ std::vector<CheckRow> CheckRows(const CheckRecord& check) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string CheckUnitText(const CheckRecord& check) {
+    if (!check.unit) return "not named (a check file of an earlier format)";
+    const auto shown = [](const std::string& text) { return text.empty() ? std::string(NO_VALUE) : text; };
+    return "type " + shown(TextOf(check.unit->params.type)) + ", serial no " +
+           shown(TextOf(check.unit->params.serial_no)) + ", firmware " + shown(check.unit->firmware);
+}
+
+std::string CheckParametersText(const CheckRecord& check) {
+    if (!check.unit) return "not kept";
+    return "sha256 " + ParameterDigest(check.unit->params);
 }

@@ -15,10 +15,12 @@
 #include "model/CheckRecord.h"
 #include "support/SampleRecords.h"
 
-// 0 to 100 bar from 190.0 to 350.0 deg, 4 to 20 mA.
+// 0 to 100 bar from 190.0 to 350.0 deg, 4 to 20 mA, of unit SN17 (type G100).
 inline CalParams CheckedTable() {
     CalParams p = TableRecord({1900, 3500}, {0, 1000}, {512, 2560});
     SetText(p.units, "bar");
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
     return p;
 }
 
@@ -37,6 +39,7 @@ inline CheckRecord JudgedCheck(CheckStage stage, const CheckPlan& plan, const st
     check.takenAt = takenAt;
     check.plan = plan;
     const CalParams table = CheckedTable();
+    check.unit = CheckedUnit{"Vornel 1.0.7", table};
     for (const SampleTaken& t : taken) {
         PointTaken p;
         p.target = t.target;
