@@ -33,12 +33,11 @@ struct SampleTaken {
 };
 
 inline CheckRecord JudgedCheck(CheckStage stage, const CheckPlan& plan, const std::vector<SampleTaken>& taken,
-                               const std::string& takenAt) {
+                               const std::string& takenAt, const CalParams& table = CheckedTable()) {
     CheckRecord check;
     check.stage = stage;
     check.takenAt = takenAt;
     check.plan = plan;
-    const CalParams table = CheckedTable();
     check.unit = CheckedUnit{"Vornel 1.0.7", table};
     for (const SampleTaken& t : taken) {
         PointTaken p;
