@@ -20,6 +20,7 @@
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
 #include "session/WriteIdentity.h"
+#include "session/CheckIdentity.h"
 #include "model/SessionEvent.h"
 #include "model/Angles.h"
 #include "model/AsFound.h"
@@ -97,7 +98,6 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
 }
 
 bool CliSession::LoadChecks() {
-    std::vector<std::string> from(2);  // the file each stage came from
     for (const std::string& path : m_options.checkFiles) {
         CheckRecord check;
         std::string error;
@@ -106,7 +106,7 @@ bool CliSession::LoadChecks() {
             return false;
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
-        std::string& first = from[check.stage == CheckStage::AsFound ? 0 : 1];
+        std::string& first = check.stage == CheckStage::AsFound ? m_asFoundCheckFile : m_asLeftCheckFile;
         const std::string stage = check.stage == CheckStage::AsFound ? "as found" : "as left";
         if (slot) {
             Finish(EXIT_USAGE, "record: " + path + " holds a check " + stage + ", and so does " + first +
@@ -457,6 +457,22 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
     info.checks = m_checks;
+    // The record is of the unit at the port, and so are the checks it shows.
+    info.unitType = TextOf(unit.type);
+    info.unitSerialNo = TextOf(unit.serial_no);
+    const std::pair<const std::optional<CheckRecord>*, const std::string*> checks[] = {
+        {&m_checks.asFound, &m_asFoundCheckFile}, {&m_checks.asLeft, &m_asLeftCheckFile}};
+    for (const auto& [check, file] : checks) {
+        if (!*check) continue;
+        if (const std::optional<std::string> refusal = CheckOfAnotherUnit(*file, **check, unit)) {
+            Finish(EXIT_USAGE, "record: " + EscapedText(*refusal) + "; nothing was written");
+            return;
+        }
+        for (const std::string& note : CheckNotes(*file, **check, m_record, unit)) {
+            info.notes.push_back(note);
+            m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
+        }
+    }
     const std::string foundSerial = TextOf(m_record.serial_no);
     const std::string unitSerial = TextOf(unit.serial_no);
     if (foundSerial != unitSerial) {

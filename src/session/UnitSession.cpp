@@ -113,6 +113,8 @@ CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? Check
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
+    // The check names the unit and the set it was judged against, wherever it is kept.
+    record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);
