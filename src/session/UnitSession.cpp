@@ -19,6 +19,8 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
 void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
+    // What was held for the unit on the old port goes out as it stands.
+    LogHeld();
     m_events.SetPort(port);
     m_record.SetPort(port);
 }
@@ -31,6 +33,8 @@ RecordStep UnitSession::DropLink() {
     const RecordStep step = m_record.OnLinkDropped();
     std::vector<SessionEvent> events;
     if (step.writeChecked && m_options.logWriteLeftUnread) LogCheckedWrite(events);
+    // An identification no Read has named goes out as it stands.
+    LogHeld();
     return step;
 }
 

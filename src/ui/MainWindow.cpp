@@ -75,7 +75,9 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_documents(documents),
       m_options(std::move(options)),
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
-      m_session(ports, *this),
+      // The identification is logged once a Read names the unit, or as it stands
+      // when something else is logged first or the link is given up.
+      m_session(ports, *this, UnitSessionOptions{.sequencer = {}, .holdIdentified = true}),
       m_state(m_session.State()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
@@ -371,6 +373,7 @@ void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
 void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
+    if (step.outcome.requestDropped != RunKind::None) Error(MSG_REQUEST_DROPPED);
     ShowLogFailure();
     if (m_checkDlg) m_checkDlg->OnStep(step.check);
     switch (m_checkLaunch.OnStep(step, m_session)) {

@@ -24,6 +24,7 @@ class DebugSequencerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
+        unitCopy.answering = true;  // the main polling hands over a unit that answers
         seq.Start();
     }
     DebugStepResult Tick() {

@@ -157,7 +157,10 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
 // Closing through RunDebugWindow: its own requests are dropped, an override stays.
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
+    void SetUp() override {
+        ASSERT_TRUE(link.Open(ComNumber(1)));
+        unitCopy.answering = true;  // the main polling hands over a unit that answers
+    }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
         RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
