@@ -385,12 +385,14 @@ std::string CliUsage() {
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"
            "commands:\n"
-           "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
-           "                            and output current once the unit has answered; with\n"
-           "                            --watch after every poll until " +
+           "  status [--watch]          print status, firmware, pointer position (deg), gauge\n"
+           "                            reading (the unit's gauge units) and output current (mA)\n"
+           "                            once the unit has answered; with --watch, time-stamped,\n"
+           "                            after every poll (Offline lines while the unit is silent)\n"
+           "                            until " +
            stop +
-           " (exit 0);\n"
-           "                            a ready unit's table is read first for the gauge reading\n"
+           " (exit 0); a ready unit's table is read first\n"
+           "                            for the gauge reading\n"
            "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
            "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
            "                            check would repair is refused, with the reasons. The\n"
@@ -446,8 +448,8 @@ std::string CliUsage() {
            "options:\n" +
            PortOptionHelp() +
            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
-           "                    (default 10), or when a device or FIFO written to has taken\n"
-           "                    no data for that long\n"
+           "                    (default 10; status --watch: its first answer only), or when a\n"
+           "                    device or FIFO written to has taken no data for that long\n"
            "  --max-restarts N  give a transfer up (exit 11) when spoiled replies have started it\n"
            "                    again N times in a row and another one comes (default 10,\n"
            "                    0 to 1000)\n"

@@ -125,6 +125,17 @@ TEST_F(DebugWindowTest, OfflineLinesWhileTheUnitIsSilent) {
     ASSERT_TRUE(TickUntil([&] { return dlg->LogText().find("Offline") != std::string::npos; }));
     EXPECT_EQ(dlg->LogText().substr(LOG_HEADER_LENGTH), "Offline\r\n");
     EXPECT_TRUE(prompter.messages.empty());
+
+    // Each button is refused while the line is quiet, and nothing waits for the unit.
+    for (int id : {ID_TRIM_READ, ID_TRIM_WRITE, ID_ZERO_READ, ID_ZERO_WRITE}) {
+        prompter.Clear();
+        Button(id)->click();
+        ASSERT_EQ(prompter.messages.size(), 1u) << id;
+        EXPECT_EQ(prompter.messages[0].text, "Vornel is not ready") << id;
+        EXPECT_EQ(prompter.messages[0].caption, "Debug");
+        EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+        EXPECT_EQ(link.Pending(), 0) << id;
+    }
 }
 
 TEST_F(DebugWindowTest, PortLostShowsTheErrorOnce) {
