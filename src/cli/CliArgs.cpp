@@ -391,8 +391,8 @@ std::string CliUsage() {
            "                            after every poll (Offline lines while the unit is silent)\n"
            "                            until " +
            stop +
-           " (exit 0); a ready unit's table is read first\n"
-           "                            for the gauge reading\n"
+           " (exit 0);\n"
+           "                            a ready unit's table is read first for the gauge reading\n"
            "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
            "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
            "                            check would repair is refused, with the reasons. The\n"
