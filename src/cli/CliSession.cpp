@@ -240,6 +240,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
 void CliSession::OnOffline(const MainStepOutcome& outcome) {
     m_cycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
+        m_tableStale = true;
         m_console.out << StatusLine() << "\n" << std::flush;
         return;
     }
@@ -273,7 +274,16 @@ void CliSession::Decide() {
             if (Idle()) StartRun();
             return;
         case CliPhase::Watching:
-            if (m_cycleOpen && Idle()) ShowStatusLine();
+            if (!m_cycleOpen || !Idle()) return;
+            // The unit that answers after a silence may be another one: its own
+            // table gives the gauge reading, read again before the next line.
+            if (m_tableStale && m_session.UnitReady()) {
+                m_tableStale = false;
+                m_cycleOpen = false;
+                StartRun();
+                return;
+            }
+            ShowStatusLine();
             return;
         case CliPhase::Transfer:
             if (m_runDone) OnRunDone();
@@ -587,8 +597,8 @@ std::string CliSession::StatusLine() const {
     // The firmware text and the gauge units are the unit's own.
     const MainLinkState& state = m_session.State();
     const std::string line = "Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
-                             "  Pointer pos: " + WithUnit(state.pointerPos, "deg") +
-                             "  Gauge: " + WithUnit(state.gauge, TextOf(m_session.Unit().params.units)) +
+                             "  Pointer pos: " + WithUnit(state.pointerPos, "deg") + "  Gauge: " +
+                             (m_tableStale ? "-" : WithUnit(state.gauge, TextOf(m_session.Unit().params.units))) +
                              "  Output: " + WithUnit(state.output, "mA");
     // A watch says when each line was seen.
     return EscapedText(m_options.watch ? LocalTimeText(std::time(nullptr)) + "  " + line : line);

@@ -502,10 +502,16 @@ TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
 }
 
 TEST_F(CliSessionTest, WatchGoesOnThroughSilenceAndTheTimeOutIsForTheFirstAnswerOnly) {
+    sim.LoadParams(SampleRecord());
+    sim.SetToolPosition(1000);
+    // Another unit may answer after the silence: its own table gives the gauge.
+    CalParams other = SampleRecord();
+    SetText(other.units, "psi");
     // Silent for 30 s from 5 s on, well past the time-out: Offline lines, then Online ones again.
     SimTicks later(sim, 6000);
     later.onTick = [&](long n) {
         if (n == 500) sim.SetSilent(true);
+        if (n == 2000) sim.LoadParams(other);
         if (n == 3500) sim.SetSilent(false);
     };
     EXPECT_EQ(RunUnitCommand(Options({"status", "--watch", "--timeout", "6"}), opener, later,
@@ -516,7 +522,10 @@ TEST_F(CliSessionTest, WatchGoesOnThroughSilenceAndTheTimeOutIsForTheFirstAnswer
     const size_t offline = text.find("  Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n");
     ASSERT_NE(offline, std::string::npos) << text;
     EXPECT_LT(text.find("  Status: Online  "), offline);
-    EXPECT_NE(text.find("  Status: Online  ", offline), std::string::npos) << "watched again: " << text;
+    const size_t again = text.find("  Status: Online  ", offline);
+    ASSERT_NE(again, std::string::npos) << "watched again: " << text;
+    EXPECT_NE(text.find(" psi  Output: ", again), std::string::npos) << text;
+    EXPECT_EQ(text.find(" bar  Output: ", offline), std::string::npos) << "no reading from the old table: " << text;
     EXPECT_EQ(err.str(), "");
 
     // A unit that never answers: the time-out ends the watch before it began.
