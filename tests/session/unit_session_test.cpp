@@ -327,7 +327,7 @@ TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAnd
     ASSERT_TRUE(session->UnitReady()) << "the line has not been found quiet yet";
     ASSERT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
     steps.clear();
-    ASSERT_TRUE(RunUntil([&] { return steps.back().outcome.wentOffline; }));
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().outcome.wentOffline; }));
     EXPECT_EQ(steps.back().outcome.requestDropped, RunKind::Write);
     EXPECT_FALSE(session->RequestPending());
     const std::vector<SessionLogEntry> entries = Entries();
