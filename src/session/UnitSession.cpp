@@ -78,7 +78,11 @@ RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(
 
 RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
-void UnitSession::RequestZero(uint16_t target) { ::RequestZero(m_link, m_state, target); }
+RequestResult UnitSession::RequestZero(uint16_t target) {
+    const RequestResult possible = CheckZeroPossible();
+    if (possible == RequestResult::Requested) ::RequestZero(m_link, m_state, target);
+    return possible;
+}
 
 void UnitSession::Log(const SessionEvent& event) {
     if (m_log == nullptr) return;

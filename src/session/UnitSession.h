@@ -92,7 +92,9 @@ public:
     RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
-    void RequestZero(uint16_t target);
+    // Zero after its dialog: asked again, since the line may have gone quiet
+    // while the dialog was open; requested only when still possible.
+    RequestResult RequestZero(uint16_t target);
 
     // The session log: `event` now (after any loaded file held back).
     void Log(const SessionEvent& event);

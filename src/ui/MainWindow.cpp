@@ -561,7 +561,8 @@ void MainWindow::OnZero() {
     uint16_t target = ZERO_TARGET_225;
     if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
-    m_session.RequestZero(target);
+    const RequestResult result = m_session.RequestZero(target);
+    if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
 void MainWindow::OnCheck() {

@@ -493,6 +493,28 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
     EXPECT_EQ(unit.ZeroOffset(), 300);
 }
 
+TEST_F(MainWindowZero, ALineGoneQuietWhileTheDialogIsOpenShiftsNothing) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    unit.SetZeroOffset(100);
+    OpenOnline();
+    choose = [this](ZeroDialog& dialog) {
+        unit.SetSilent(true);
+        ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
+        dialog.findChild<QRadioButton*>(QStringLiteral("1032"))->setChecked(true);
+        dialog.accept();
+    };
+    Click(ID_ZERO);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(prompter.Texts(), QStringList({"Vornel is not ready or is not communicating"}));
+    EXPECT_EQ(window->Link().Pending(), 0);
+
+    unit.SetSilent(false);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    Tick(2000);
+    EXPECT_EQ(unit.ZeroOffset(), 100);
+}
+
 TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
     unit.LoadFactoryDefaults();
     unit.SetNoTarget(true);
