@@ -253,7 +253,8 @@ void CliSession::OnOffline(const MainStepOutcome& outcome) {
 void CliSession::Decide() {
     switch (m_phase) {
         case CliPhase::WaitAnswer:
-            if (m_statusPolls == 0) return;
+            // A unit that fell silent again after its first answer is waited for (--timeout).
+            if (m_statusPolls == 0 || !m_session.Unit().answering) return;
             if (m_options.command == CliCommand::Status) {
                 if (!Idle()) return;
                 // The gauge reading comes from the unit's own table, as in the window
@@ -289,7 +290,7 @@ void CliSession::Decide() {
             if (m_runDone) OnRunDone();
             return;
         case CliPhase::WaitFreshPoll:
-            if (m_statusPolls <= m_pollsAtReadEnd || !Idle()) return;
+            if (m_statusPolls <= m_pollsAtReadEnd || !Idle() || !m_session.Unit().answering) return;
             if (m_options.command == CliCommand::Status) {
                 ShowStatusLine();
                 return;

@@ -539,6 +539,32 @@ TEST_F(CliSessionTest, WatchGoesOnThroughSilenceAndTheTimeOutIsForTheFirstAnswer
     EXPECT_NE(err.str().find("the unit is not answering (no good reply for 2 s)"), std::string::npos) << err.str();
 }
 
+TEST_F(CliSessionTest, AUnitFallingSilentAfterItsFirstAnswerIsWaitedForNotWorkedOn) {
+    sim.LoadParams(SampleRecord());
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {{{"read", dir.File("unit.cal")}}, {{"factory-reset", "--yes"}}, {{"status"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        sim.SetSilent(false);
+        sim.ClearFrameLog();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--timeout", "8"});
+        // Silent once the first status reply is in: the identification goes unanswered.
+        EXPECT_EQ(Run(args,
+                      [&](CliSession& s) {
+                          if (s.Phase() == CliPhase::WaitAnswer && s.State().status == "Online")
+                              sim.SetSilent(true);
+                      }),
+                  EXIT_NO_ANSWER)
+            << err.str();
+        EXPECT_EQ(CountFrames("S20CF"), 0) << "nothing read from a quiet line";
+        EXPECT_NE(err.str().find("the unit is not answering"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    sim.SetSilent(false);
+}
+
 TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
