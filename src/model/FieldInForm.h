@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
@@ -25,3 +26,6 @@ std::string PointText(const CalParams& params, int index, PointValue what, uint8
 // apart, and the counts in brackets where none do. A field the form does not
 // show is left as it is.
 void DescribeInForm(FieldDifference& difference, const CalParams& written, const CalParams& readBack);
+// CompareCalParams of `file` and `unit`, each difference described as the form
+// shows it (file side: `file`), for the command line's change lists.
+std::vector<FieldDifference> CompareInForm(const CalParams& file, const CalParams& unit);

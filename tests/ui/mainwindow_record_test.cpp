@@ -79,7 +79,8 @@ TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
     SetField(ID_TIME1, "2.00");  // after the write: said, not recorded
     EXPECT_EQ(window->RecordInfo()->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
-    ReadUnit();  // the unit as it is now is found anew
+    prompter.answers = {PromptAnswer::Yes};  // the unwritten Time 1 is let go
+    ReadUnit();                              // the unit as it is now is found anew
     info = window->RecordInfo();
     EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
     EXPECT_TRUE(Changed(*info).empty());
