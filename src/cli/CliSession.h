@@ -172,6 +172,7 @@ private:
     long m_statusPolls = 0;  // good status replies
     long m_pollsAtReadEnd = 0;
     bool m_cycleOpen = false;        // a status poll whose idle cycle has not ended yet
+    bool m_tableStale = false;       // watched through a silence: the unit may be another one
     bool m_runDone = false;          // the requested run completed
     bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
