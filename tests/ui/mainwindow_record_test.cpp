@@ -59,7 +59,7 @@ TEST_F(MainWindowRecord, WithoutAWriteTheAsLeftIsTheAsFoundAndUnwrittenEditsAreS
     EXPECT_TRUE(Changed(*info).empty());
 }
 
-TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
+TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndALaterReadKeepsTheAsFoundSet) {
     unit.LoadParams(UnitRecord());
     OpenOnline();
     ReadUnit();
@@ -79,10 +79,41 @@ TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
     SetField(ID_TIME1, "2.00");  // after the write: said, not recorded
     EXPECT_EQ(window->RecordInfo()->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
-    ReadUnit();  // the unit as it is now is found anew
+    ReadUnit();  // the same unit: what it came in with and the changes stay
     info = window->RecordInfo();
-    EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
-    EXPECT_TRUE(Changed(*info).empty());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::UnitMemory);
+    EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));
+    EXPECT_TRUE(SameParams(info->asLeft, unit.Params()));
+    EXPECT_EQ(Changed(*info), (std::vector<std::string>{"Data of last cal", "Time 0"}));
+    EXPECT_NE(CalRecordText(*info).find("read from the unit's memory, "), std::string::npos);
+}
+
+TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
+    unit.LoadParams(UnitRecord());
+    unit.SetMisstoredByte(207, 0x01);  // RE2's set point one count past the span's end
+    OpenOnline();
+    ReadUnit();
+    SetField(ID_RE2_SET, "100.0");
+    prompter.answers = {PromptAnswer::Ok};
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages.back().text,
+              "The unit does not hold what was written.\nThese differ when read back:\n"
+              "RE2 setpoint: written 100.0 % FS, read back count 1501");
+    const std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(ReadBackText(*info),
+              "DIFFERS: the unit does not hold what was written (RE2 setpoint: written 100.0 % FS, read back count "
+              "1501)");
+
+    const QString pdf = Path("record.pdf");
+    prompter.files = {pdf};
+    prompter.messages.clear();
+    window->OnRecord();
+    ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    const QString text = QString::fromUtf8(RunPoppler("pdftotext", {pdf, "-"})).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("RE2 setpoint: written 100.0 % FS, read back count 1501"))) << text.toStdString();
 }
 
 TEST_F(MainWindowRecord, AReadBackDifferenceIsInTheRecord) {
