@@ -71,6 +71,9 @@ std::string CheckText(const JsonValue& line) {
 std::string FormatLogEntry(const SessionLogEntry& entry) {
     std::string line = entry.time + "  " + entry.event + "  " + OrDash(entry.port) + "  " +
                        OrDash(entry.unit.firmware) + "  SN " + OrDash(entry.unit.serial);
+    // Lines logged before events named them have neither.
+    if (!entry.by.user.empty() || !entry.by.station.empty())
+        line += "  user=" + OrDash(entry.by.user) + "  station=" + OrDash(entry.by.station);
     const bool check = IsCheckEvent(entry);
     if (check) line += CheckText(entry.line);
     for (const std::string& detail : entry.details) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the tool did to a unit, as the session log keeps it: the event's kind,
-// the port, the unit's identity and a few named details.
+// the port, the unit's identity, who did it where and a few named details.
 
 #include <string>
 #include <vector>
@@ -34,6 +34,13 @@ struct UnitIdentity {
     std::string serial;
 };
 
+// Who did it and on which computer: the operating system's user name and the
+// computer's name.
+struct Workstation {
+    std::string user;
+    std::string station;
+};
+
 // Type and serial number of `params` (texts up to their end), firmware kept.
 void TakeRecordIdentity(const CalParams& params, UnitIdentity& unit);
 
@@ -60,6 +67,7 @@ struct SessionEvent {
     SessionEventKind kind = SessionEventKind::Read;
     std::string port;
     UnitIdentity unit;
+    Workstation by;
     std::vector<SessionDetail> details;
 
     SessionEvent& Text(const std::string& key, const std::string& value);

@@ -13,6 +13,7 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
       m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
+    m_events.SetWorkstation(m_options.by);
     m_record.SetReadBack(m_options.readBack);
 }
 

@@ -21,6 +21,7 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/Workstation.h"
 #include "model/SessionEvent.h"
 
 class LinkObserver;
@@ -46,6 +47,8 @@ struct UnitSessionOptions {
     bool logWriteLeftUnread = true;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
+    // The user and computer every event names; tests pass their own.
+    Workstation by = ThisWorkstation();
 };
 
 // What one step ended and what the session decided of it.
