@@ -734,6 +734,9 @@ void MainWindow::OnReport() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    m_session.Log(
+        m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
+    ShowLogFailure();
     UpdateData(false);
     // A device or FIFO took the report as a stream: there is no file to show.
     if (IsExistingFile(file)) m_documents.Open(*path);
