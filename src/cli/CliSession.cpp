@@ -218,6 +218,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
     if (m_phase != CliPhase::Finished && m_ticksWithoutGood > m_timeoutTicks) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
+        m_session.CancelCheck(CheckEnd::UnitSilent);
         Finish(EXIT_NO_ANSWER,
                std::string("the unit is not answering (no good reply for ") + seconds + " s)" + UnfinishedWriteNote());
     }
@@ -504,7 +505,8 @@ void CliSession::OnWriteChecked() {
 void CliSession::Finish(int exitStatus, const std::string& message) {
     if (m_liveShown) m_console.err << "\n";
     m_liveShown = false;
-    if (m_session.Check().Active()) m_session.CancelCheck();
+    // A check still under way ends unfinished; a caller that knows why has said so already.
+    m_session.CancelCheck(CheckEnd::CommandEnded);
     // An identification still waiting for the read that would name the unit.
     m_session.LogHeld();
     m_progress.Break();
@@ -531,6 +533,7 @@ void CliSession::FinishNotReady() {
 
 int CliSession::Interrupt() {
     if (m_phase == CliPhase::Finished) return m_exit;
+    m_session.CancelCheck(CheckEnd::Interrupted);
     if (m_options.watch && m_phase != CliPhase::NotStarted) {
         Finish(EXIT_OK);
     } else {

@@ -8,8 +8,10 @@ namespace {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+bool IsStoppedCheck(const SessionLogEntry& entry) { return entry.event == "check-stopped"; }
+
 bool IsCheckEvent(const SessionLogEntry& entry) {
-    return entry.event == "check-as-found" || entry.event == "check-as-left";
+    return entry.event == "check-as-found" || entry.event == "check-as-left" || IsStoppedCheck(entry);
 }
 
 // A member's text as logged (a number's literal), "?" when missing.
@@ -40,10 +42,13 @@ std::string PointText(const JsonValue& point) {
     return text;
 }
 
-// A check's verdict, its points' pass or fail and its conditions, in place of
-// the nested details.
-std::string CheckText(const JsonValue& line) {
-    std::string text = "  verdict=" + OrDash(line.MemberText("verdict"));
+// A check's verdict (a stopped one: its stage, why and how many points were
+// taken), its points' pass or fail and its conditions, in place of the nested details.
+std::string CheckText(const JsonValue& line, bool stopped) {
+    std::string text = stopped ? "  stage=" + OrDash(line.MemberText("stage")) +
+                                     "  reason=" + OrDash(line.MemberText("reason")) +
+                                     "  taken=" + Literal(line, "points_taken") + "/" + Literal(line, "points_planned")
+                               : "  verdict=" + OrDash(line.MemberText("verdict"));
     const JsonValue* points = line.Member("points");
     if (points != nullptr && points->type == JsonType::Array) {
         int passed = 0;
@@ -75,10 +80,12 @@ std::string FormatLogEntry(const SessionLogEntry& entry) {
     if (!entry.by.user.empty() || !entry.by.station.empty())
         line += "  user=" + OrDash(entry.by.user) + "  station=" + OrDash(entry.by.station);
     const bool check = IsCheckEvent(entry);
-    if (check) line += CheckText(entry.line);
+    if (check) line += CheckText(entry.line, IsStoppedCheck(entry));
     for (const std::string& detail : entry.details) {
-        const bool shownAbove = detail.rfind("verdict=", 0) == 0 || detail.rfind("points=", 0) == 0 ||
-                                detail.rfind("conditions=", 0) == 0;
+        bool shownAbove = false;
+        for (const char* key :
+             {"verdict=", "points=", "conditions=", "stage=", "reason=", "points_taken=", "points_planned="})
+            shownAbove = shownAbove || detail.rfind(key, 0) == 0;
         if (!(check && shownAbove)) line += "  " + detail;
     }
     // The unit's texts, paths and port names as logged: one event, one line.

@@ -19,11 +19,12 @@ enum class SessionEventKind {
     LinkFault,     // the port was lost, or the unit stopped answering well
     CheckAsFound,  // a measured check taken before the session's first write
     CheckAsLeft,   // a measured check taken after a write
+    CheckStopped,  // a measured check that ended before it was finished
 };
 
 // "identified", "read", "written", "factory-reset", "zero-shift",
 // "loop-trim-written", "file-saved", "file-loaded", "link-fault",
-// "check-as-found", "check-as-left".
+// "check-as-found", "check-as-left", "check-stopped".
 const char* SessionEventName(SessionEventKind kind);
 
 // Who the unit is, as far as the tool knows it: firmware from the

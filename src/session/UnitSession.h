@@ -120,7 +120,10 @@ public:
     // The record of the check once every point is taken: stamped, logged and
     // kept with the session's records. None while a point is still open.
     std::optional<CheckRecord> FinishCheck();
-    void CancelCheck() { m_check.Cancel(); }
+    // Ends a check under way without a record, for `reason`, and logs it
+    // "check-stopped" with the points taken so far; nothing without one. A check
+    // the steps end (the line lost, the unit silent or written) is logged so by Step.
+    void CancelCheck(CheckEnd reason = CheckEnd::Cancelled);
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
 
@@ -157,6 +160,8 @@ private:
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
     void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
+    // The details of "check-stopped" for the check just ended.
+    void AddCheckStoppedDetails(SessionEvent& event) const;
 
     UnitSessionOptions m_options;
     DevLink m_link;
