@@ -442,11 +442,16 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
     info.checks = m_checks;
-    const std::string foundSerial = TextOf(m_record.serial_no);
-    const std::string unitSerial = TextOf(unit.serial_no);
-    if (foundSerial != unitSerial) {
-        const std::string note = "The unit's serial no (" + EscapedText(unitSerial) + ") is not the as-found file's (" +
-                                 EscapedText(foundSerial) + "): the two sets may be of different units.";
+    // Another serial number or type is another unit, as the window's record has it.
+    const std::pair<const char*, std::pair<std::string, std::string>> identity[] = {
+        {"serial no", {TextOf(m_record.serial_no), TextOf(unit.serial_no)}},
+        {"type", {TextOf(m_record.type), TextOf(unit.type)}},
+    };
+    for (const auto& [name, texts] : identity) {
+        if (texts.first == texts.second) continue;
+        const std::string note = std::string("The unit's ") + name + " (" + EscapedText(texts.second) +
+                                 ") is not the as-found file's (" + EscapedText(texts.first) +
+                                 "): the two sets may be of different units.";
         info.notes.push_back(note);
         m_console.err << "vornel-cli: note: " << note << "\n";
     }
