@@ -9,6 +9,7 @@
 #   -DQT_PLUGINS=<Qt's plugins folder>  (platforms/qwindows.dll and styles/*.dll are taken)
 #   -DRUNTIME_DLLS=<the compiler's runtime DLLs the Qt DLLs load>
 #   -DSTRIP=<strip program for the copies; empty: copied as they are>
+# SOURCE_DATE_EPOCH in the environment: the time in the copies' headers (else 0).
 foreach(required DEPLOY_DIR PROGRAMS QT_DLLS QT_PLUGINS RUNTIME_DLLS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "deploy: ${required} is not given")
@@ -27,6 +28,15 @@ list(APPEND copies ${QT_PLUGINS}/platforms/qwindows.dll|plugins/platforms)
 foreach(file ${styles})
   list(APPEND copies ${file}|plugins/styles)
 endforeach()
+
+# strip writes a time into the header of every program and DLL it copies: the
+# one SOURCE_DATE_EPOCH gives (the scripts set the last commit's), else 0, never
+# the time of the build, so that two builds of one commit give the same folder.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} 0)
+elseif(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "deploy: SOURCE_DATE_EPOCH is '$ENV{SOURCE_DATE_EPOCH}', not a number of seconds")
+endif()
 
 foreach(copy ${copies})
   string(REPLACE "|" ";" parts ${copy})

@@ -117,10 +117,12 @@ makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DOUTFILE=$setup" "-DLISTS
 [ -f "$setup" ] || { echo "package-windows: makensis made no $setup" >&2; exit 1; }
 
 step 5 "building $zip_file"
-# A copy with every time set to the commit's, taken in one order.
+# A copy with every time set to the commit's and the modes the builder's umask
+# gave made alike (the zip stores both), taken in one order.
 stage=$work/zip
 mkdir -p "$stage"
 cp -a "$deploy" "$stage/$name"
+chmod -R u=rwX,go=rX "$stage/$name"
 find "$stage/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 rm -f "$zip_file"
 (cd "$stage" && find "$name" | sort | zip -q -X -D -@ "$zip_file")

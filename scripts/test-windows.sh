@@ -9,7 +9,9 @@
 # is mapped as COM9 in a private wine prefix; the COM links wine makes itself
 # (com1 -> /dev/ttyS0, which may be the kernel console) are removed or made
 # harmless before any program runs, and the script fails if one to a ttyS line
-# remains.
+# remains. Last, the programs are built once more, alone, in build-win-again/,
+# and the two deploy folders, installers and zips are compared byte for byte
+# (tests/win32/two_builds_test.sh).
 # Installs what is missing; builds in build-win/. The Linux build in build/
 # gives the simulated unit, the Linux vornel-cli and the icon's renderer.
 # Usage: scripts/test-windows.sh
@@ -17,6 +19,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
+# Reproducible, as scripts/package.sh: the time stamps the build writes (the
+# programs' and DLLs' headers, the icons rcc embeds, the zip's file times) are
+# the last commit's time; one the caller sets wins.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || true)
+  if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    release_date=$(sed -n 's/^set(VORNEL_RELEASE_DATE \([0-9-]*\))$/\1/p' CMakeLists.txt)
+    SOURCE_DATE_EPOCH=$(date -u -d "$release_date" +%s)
+  fi
+fi
+export SOURCE_DATE_EPOCH
 
 scripts/install-missing.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
   wine wine64
@@ -77,11 +90,12 @@ qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 # moc, rcc and uic are the host's (qt6-base-dev-tools, the same Qt version).
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" \
-  -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DVORNEL_HOST_ICON_RENDER="$icon_render" >/dev/null
+configure=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror"
+  -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DVORNEL_HOST_ICON_RENDER="$icon_render")
+cmake -S . -B "$build_dir" "${configure[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 # The window's test programs load Qt's DLLs from its prefix, which load the
 # compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread), and its plugins
 # (offscreen) from there; the build lists their tests by running them.
@@ -120,4 +134,15 @@ scripts/wine-com-links.sh tty
 scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
 ctest --test-dir "$build_dir" --output-on-failure -L installer --no-tests=error  # tests/scripts/windows_installer_test.sh
+
+# Reproducible: a second build of the programs alone (no tests), in another
+# folder and later, gives the same deploy folder, installer and zip.
+again_dir=$root/build-win-again
+rm -rf "$again_dir"
+again_started=$(date +%s)
+cmake -S . -B "$again_dir" "${configure[@]}" -DVORNEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$again_dir" -j "$(nproc)" --target deploy
+echo "test-windows: the second build took $(( $(date +%s) - again_started )) s"
+tests/win32/two_builds_test.sh "$root" "$build_dir/deploy" "$again_dir/deploy"
+rm -rf "$again_dir"
 echo "test-windows: $(( $(date +%s) - started )) s"

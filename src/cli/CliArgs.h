@@ -10,6 +10,7 @@
 #include "model/CheckPlan.h"
 #include "session/CheckRun.h"
 #include "session/RunFaults.h"
+#include "session/WriteIdentity.h"
 
 enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record, Check };
 
@@ -18,8 +19,9 @@ enum class ZeroTargetKind { Angle, ZeroFs };
 
 struct CliOptions {
     CliCommand command = CliCommand::None;
-    std::string calFile;     // read, write, verify, report
-    std::string reportFile;  // report: the text file to write
+    CliCommand helpCommand = CliCommand::None;  // --help or help: the command asked about (None: all)
+    std::string calFile;                        // read, write, verify, report
+    std::string reportFile;                     // report: the text file to write
     // --port: a COM number, a device path or a by-id name.
     bool portGiven = false;
     std::optional<ComNumber> comPort;  // set for COM1..COM16
@@ -31,6 +33,9 @@ struct CliOptions {
     bool yes = false;                        // factory-reset --yes
     bool trace = false;                      // --trace: every frame and reply on standard error
     bool noVerify = false;                   // write, factory-reset: no read-back after the write
+    // write --keep-identity / --new-identity: a file naming another unit is written
+    // with the unit's serial number and type, or with its own; neither: refused.
+    IdentityChoice identity = IdentityChoice::NotGiven;
     ZeroTargetKind zeroKind = ZeroTargetKind::Angle;
     uint16_t zeroAngle = 0;  // 0.1 deg, for ZeroTargetKind::Angle
     bool zeroGiven = false;
@@ -66,6 +71,8 @@ bool ParseAngleTenths(const std::string& text, uint16_t* tenths);
 
 // The --help text, exit statuses included.
 std::string CliUsage();
+// One command's usage, options and exit statuses (COMMAND --help, help COMMAND).
+std::string CliCommandUsage(CliCommand command);
 
 // "2s", "500ms", "1.5" (seconds) as whole ms above 0, at most an hour.
 bool ParseSettleTime(const std::string& text, int* ms);

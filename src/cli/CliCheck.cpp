@@ -26,30 +26,46 @@ bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == st
 }  // namespace
 
 int CliSession::LoadPointsFile() {
-    if (m_options.pointsFile.empty()) return EXIT_OK;
-    std::string bytes;
-    std::string error;
-    if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
-        Finish(EXIT_FILE, "cannot read " + m_options.pointsFile + (error.empty() ? "" : ": " + error));
-        return m_exit;
+    if (!m_options.pointsFile.empty()) {
+        std::string bytes;
+        std::string error;
+        if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
+            Finish(EXIT_FILE, CannotReadText(m_options.pointsFile, error));
+            return m_exit;
+        }
+        if (!ParsePointsFile(bytes, &m_pointsRows, &error)) {
+            Finish(EXIT_FILE, m_options.pointsFile + ": refused, " + error + "; nothing was sent");
+            return m_exit;
+        }
+        // A meter column is a meter's reading: the current is judged by it.
+        if (m_pointsRows.front().meter) m_options.checkPlan.meter = true;
+        if (m_options.checkPlan.meter && !m_pointsRows.front().meter) {
+            Finish(EXIT_FILE, m_options.pointsFile + ": refused, --meter needs the meter's current in a third column");
+            return m_exit;
+        }
+        m_options.checkPlan.points.clear();
+        for (const PointsRow& row : m_pointsRows) m_options.checkPlan.points.push_back(row.target);
     }
-    if (!ParsePointsFile(bytes, &m_pointsRows, &error)) {
-        Finish(EXIT_FILE, m_options.pointsFile + ": refused, " + error + "; nothing was sent");
-        return m_exit;
+    // What is wrong with the plan whatever the unit's table is, is said before
+    // the port is opened; targets in gauge units wait for the table.
+    const PlanCheck plan = ValidatePlanAlone(m_options.checkPlan);
+    if (plan.error == PlanError::None) return EXIT_OK;
+    std::string says = plan.message;
+    if (!says.empty() && says.back() == '.') says.pop_back();
+    const std::size_t row = static_cast<std::size_t>(plan.point);
+    if (!m_pointsRows.empty() && plan.point >= 0 && row < m_pointsRows.size()) {
+        Finish(EXIT_FILE, m_options.pointsFile + ": refused, line " + std::to_string(m_pointsRows[row].line) + ": " +
+                              says + "; nothing was sent");
+    } else {
+        Finish(EXIT_USAGE, "check: " + says + "; nothing was sent");
     }
-    // A meter column is a meter's reading: the current is judged by it.
-    if (m_pointsRows.front().meter) m_options.checkPlan.meter = true;
-    if (m_options.checkPlan.meter && !m_pointsRows.front().meter) {
-        Finish(EXIT_FILE, m_options.pointsFile + ": refused, --meter needs the meter's current in a third column");
-        return m_exit;
-    }
-    m_options.checkPlan.points.clear();
-    for (const PointsRow& row : m_pointsRows) m_options.checkPlan.points.push_back(row.target);
-    return EXIT_OK;
+    return m_exit;
 }
 
 void CliSession::StartCheckRun() {
     m_run = RunKind::None;
+    // --timeout bounds the silence a check rides through, as it bounds the first answer.
+    m_session.Check().SetSilenceMs(static_cast<int64_t>(m_options.timeoutSeconds * 1000.0));
     const PlanCheck plan = m_session.StartCheck(m_options.checkPlan, m_options.checkStage);
     if (plan.error != PlanError::None) {
         Finish(EXIT_USAGE, "check: " + plan.message);
@@ -102,6 +118,12 @@ void CliSession::TakeCheckInput() {
         return;
     }
     CheckRun& run = m_session.Check();
+    if (read == LineRead::TooLong) {
+        m_console.err << "the line is longer than " << MAX_TYPED_LINE << " characters, refused; "
+                      << (m_checkInput == CheckInput::Reference ? CheckReferencePrompt(run) : CheckMeterPrompt(run))
+                      << std::flush;
+        return;
+    }
     double value = 0.0;
     if (m_checkInput == CheckInput::Reference) {
         if (Blank(line)) {
@@ -109,7 +131,7 @@ void CliSession::TakeCheckInput() {
         } else if (TypedNumber(line, &value)) {
             run.SetReference(value);
         } else {
-            m_console.err << "not a number; " << CheckReferencePrompt(run) << std::flush;
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckReferencePrompt(run) << std::flush;
             return;
         }
         if (run.Plan().meter) {
@@ -119,7 +141,7 @@ void CliSession::TakeCheckInput() {
         }
     } else {
         if (!TypedNumber(line, &value)) {
-            m_console.err << "not a number; " << CheckMeterPrompt(run) << std::flush;
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckMeterPrompt(run) << std::flush;
             return;
         }
         run.SetMeterCurrent(value);
@@ -177,7 +199,7 @@ void CliSession::EndCheck() {
         std::string error;
         const StreamWait wait = CliStreamWait(m_console.err, m_options.outputFile, m_options.timeoutSeconds,
                                               [this] { return m_stopRequested && m_stopRequested(); });
-        if (SaveCheckRecord(m_options.outputFile, *record, &error, wait) != CheckFileResult::Ok) {
+        if (!m_output.Write(CheckFileText(*record), &error, wait)) {
             m_console.out << verdict << "\n";
             Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
                                   "; the check was logged but not saved");

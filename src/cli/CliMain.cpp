@@ -21,9 +21,16 @@ int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ti
     session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
     if (session.Start() != EXIT_OK) return session.ExitStatus();
     for (;;) {
-        if (!ticks.NextTick()) return session.Interrupt();
+        if (!ticks.NextTick()) break;
         if (!session.Tick()) return session.ExitStatus();
     }
+    // Stopped: the unit gets the rest of the frame on the wire and answers it
+    // before the port closes; a second stop request ends at once.
+    if (session.BeginInterrupt()) {
+        while (ticks.NextFinishingTick() && session.FinishTick()) {
+        }
+    }
+    return session.Interrupt();
 }
 
 int RunReportCommand(const CliOptions& options, CliConsole console, const volatile std::sig_atomic_t* stop) {
@@ -41,10 +48,15 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     CalParams record{};
     int bits = 0;
     std::string error;
-    if (LoadCalFile(options.calFile, record, &bits, &error) != CalFileResult::Ok) {
-        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error))
-                    << "\n";
+    bool calibrationFile = false;
+    if (LoadCalFile(options.calFile, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        console.err << "vornel-cli: " << EscapedText(CannotReadText(options.calFile, error)) << "\n";
         return EXIT_FILE;
+    }
+    if (!calibrationFile) {
+        // A report of factory values for some other file would be invented.
+        console.err << "vornel-cli: " << EscapedText(NotACalFileText(options.calFile)) << "; no report was written\n";
+        return EXIT_FILE_REFUSED;
     }
     // As the window's Load and Report: the repaired record is reported, and the
     // groups that were reset are named.
@@ -83,7 +95,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     std::string error;
     switch (ParseCliArgs(args, &options, &error)) {
         case ParseOutcome::Help:
-            console.out << CliUsage();
+            console.out << (options.helpCommand == CliCommand::None ? CliUsage()
+                                                                    : CliCommandUsage(options.helpCommand));
             return EXIT_OK;
         case ParseOutcome::Version:
             console.out << "vornel-cli " << VORNEL_VERSION << "\n";

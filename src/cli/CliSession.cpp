@@ -19,10 +19,12 @@
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
+#include "session/WriteIdentity.h"
 #include "model/SessionEvent.h"
 #include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
+#include "model/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {
@@ -74,8 +76,14 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
 int CliSession::LoadFile(const std::string& path, CalParams& record) {
     int bits = 0;
     std::string error;
-    if (LoadCalFile(path, record, &bits, &error) != CalFileResult::Ok) {
-        Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+    bool calibrationFile = false;
+    if (LoadCalFile(path, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        Finish(EXIT_FILE, CannotReadText(path, error));
+        return m_exit;
+    }
+    if (!calibrationFile) {
+        // Every group would be reset: naming them would hide what is wrong.
+        Finish(EXIT_FILE_REFUSED, NotACalFileText(path));
         return m_exit;
     }
     if (bits != 0) {
@@ -94,7 +102,7 @@ bool CliSession::LoadChecks() {
         CheckRecord check;
         std::string error;
         if (LoadCheckRecord(path, check, &error) != CheckFileResult::Ok) {
-            Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+            Finish(EXIT_FILE, CannotReadText(path, error));
             return false;
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
@@ -148,9 +156,17 @@ int CliSession::Start() {
             }
             break;
         }
-        case CliCommand::Check:
+        case CliCommand::Check: {
             if (LoadPointsFile() != EXIT_OK) return m_exit;
+            // A check file that could not be kept is found before the check is taken.
+            std::string error;
+            if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
+                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
+                                      "; nothing was sent");
+                return m_exit;
+            }
             break;
+        }
         case CliCommand::Zero:
             if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
                 if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;
@@ -371,7 +387,7 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_options.command == CliCommand::Verify) {
-        const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
+        const std::vector<FieldDifference> differences = CompareInForm(m_record, unit);
         for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
         if (differences.empty())
             Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
@@ -466,7 +482,21 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
 }
 
 void CliSession::OnPreWriteReadDone() {
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, m_session.State().params);
+    const CalParams& unit = m_session.State().params;
+    // A file is often a template for many units: it renames the unit only when told to.
+    if (NamesAnotherUnit(m_record, unit)) {
+        if (m_options.identity == IdentityChoice::NotGiven) {
+            Finish(EXIT_USAGE, IdentityRefusal(m_options.calFile, m_record, unit));
+            return;
+        }
+        m_console.out << "write: the file names " << EscapedText(IdentityText(m_record)) << ", the unit "
+                      << EscapedText(IdentityText(unit)) << "; "
+                      << (m_options.identity == IdentityChoice::KeepUnit ? "the unit's are kept"
+                                                                         : "the file's are written")
+                      << "\n";
+        m_record = WithIdentity(m_record, unit, m_options.identity);
+    }
+    const std::vector<FieldDifference> changes = CompareInForm(m_record, unit);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty())
         m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
@@ -535,6 +565,13 @@ void CliSession::FinishNotReady() {
     Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.State().status + ", code " +
                                std::to_string(m_session.LiveStatus()) + ")");
 }
+
+bool CliSession::BeginInterrupt() {
+    if (m_phase == CliPhase::NotStarted || m_phase == CliPhase::Finished) return false;
+    return m_session.BeginStop();
+}
+
+bool CliSession::FinishTick() { return m_session.StepStop(); }
 
 int CliSession::Interrupt() {
     if (m_phase == CliPhase::Finished) return m_exit;

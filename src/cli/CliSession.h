@@ -75,6 +75,12 @@ public:
     // One 10 ms tick: one sequencer step, then the command's decisions.
     // False once the command has finished.
     bool Tick();
+    // A signal came: no new frame goes out, the frame in flight is finished and
+    // its reply awaited (UnitSession::BeginStop). True while that needs ticks of
+    // FinishTick; Interrupt ends the command after it (or at once, on a second signal).
+    bool BeginInterrupt();
+    // One 10 ms tick of it; false once nothing is in flight.
+    bool FinishTick();
     // The ticks were stopped by a signal: ends the command, returns its status.
     int Interrupt();
     // Asked while a write waits on a device or FIFO: true gives it up (a signal came).
@@ -88,7 +94,8 @@ public:
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
     const MainLinkState& State() const { return m_session.State(); }
-    // The record written (write: the file, dated) or compared against (verify).
+    // The record written (write: the file, dated, with the unit's identity under
+    // --keep-identity) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
     int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
     // check: the run under way.
@@ -169,7 +176,7 @@ private:
     bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
     CheckRecords m_checks;           // record: the measured checks from --check
-    OutputFile m_output;             // read, record: where the file goes (unless standard output)
+    OutputFile m_output;             // read, record, check -o: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;               // live position when the shift was prepared

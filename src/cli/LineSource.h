@@ -3,12 +3,18 @@
 // system allows it: the check command asks for each point's reference while
 // the link goes on polling and the live reading is shown.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+
+// No answer typed at a prompt is anywhere near this long; input that is
+// (a file of zeros, a stuck key) is dropped up to its next line end.
+constexpr std::size_t MAX_TYPED_LINE = 1000;
 
 enum class LineRead {
     Nothing,  // no whole line yet
     Line,     // `line` holds one, without its line end
+    TooLong,  // a line grew past MAX_TYPED_LINE; the rest of it is dropped
     Ended,    // the input is closed and nothing is left of it
 };
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Sets *stop when the user asks the program to end: SIGINT or SIGTERM on Linux;
-// Ctrl+C, Ctrl+Break or closing the console window on Windows. The command then
-// ends as interrupted (exit status 10).
+// Counts in *stop (up to 2) the user's requests to end: SIGINT or SIGTERM on
+// Linux; Ctrl+C, Ctrl+Break or closing the console window on Windows. After the
+// first the frame in flight is finished and its reply awaited, after a second
+// the command ends at once; either way as interrupted (exit status 10).
 void CatchStopRequests(volatile std::sig_atomic_t* stop);
 
 // Standard output and error take the bytes as given (on Windows no CR LF is

@@ -351,8 +351,11 @@ CheckFileResult SaveCheckRecord(const std::string& path, const CheckRecord& chec
 CheckFileResult CheckRecordFromText(std::string_view text, CheckRecord& out, std::string* why) {
     JsonValue root;
     std::size_t stoppedAt = 0;
-    if (!ParseJson(text, root, &stoppedAt)) {
-        if (why != nullptr) *why = "it is not a check file (not JSON at " + JsonPlaceText(text, stoppedAt) + ")";
+    std::string fault;
+    if (!ParseJson(text, root, &stoppedAt, &fault)) {
+        if (why != nullptr)
+            *why = fault.empty() ? "it is not a check file (not JSON at " + JsonPlaceText(text, stoppedAt) + ")"
+                                 : "it is not a check file (" + fault + " at " + JsonPlaceText(text, stoppedAt) + ")";
         return CheckFileResult::NotACheck;
     }
     CheckReader reader;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -66,6 +67,8 @@ public:
     }
     // Where the parse stopped: past the value, or at the byte it could not take.
     std::size_t Position() const { return m_pos; }
+    // Why, where it is more than the byte there not being JSON.
+    const std::string& Why() const { return m_why; }
 
 private:
     // Nesting deeper than this is not a log line; it would only cost stack.
@@ -115,10 +118,19 @@ private:
         ++m_pos;
         SkipSpace();
         if (Take('}')) return true;
+        // Readers differ on which of two equal keys wins, so a file holding one
+        // twice says nothing certain: it is refused.
+        std::set<std::string> keys;
         for (;;) {
             SkipSpace();
             std::string key;
+            const std::size_t keyAt = m_pos;
             if (Peek() != '"' || !String(key)) return false;
+            if (!keys.insert(key).second) {
+                m_pos = keyAt;
+                m_why = "the key " + JsonQuote(key) + " a second time in one object";
+                return false;
+            }
             SkipSpace();
             if (!Take(':')) return false;
             SkipSpace();
@@ -257,6 +269,7 @@ private:
 
     std::string_view m_text;
     std::size_t m_pos = 0;
+    std::string m_why;
 };
 
 }  // namespace
@@ -312,11 +325,12 @@ std::string JsonValue::MemberText(std::string_view key) const {
     return v != nullptr && v->type == JsonType::String ? v->text : std::string();
 }
 
-bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt) {
+bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt, std::string* why) {
     value = JsonValue{};
     Parser parser(text);
     if (parser.Whole(value)) return true;
     if (stoppedAt != nullptr) *stoppedAt = std::min(parser.Position(), text.size());
+    if (why != nullptr) *why = parser.Why();
     return false;
 }
 

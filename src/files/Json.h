@@ -35,9 +35,11 @@ struct JsonMember {
 };
 
 // The whole of `text` as one JSON value (white space around it allowed).
-// False for anything else, a value cut short included; `stoppedAt` then gets
-// the offset of the byte where the text stopped being JSON.
-bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt = nullptr);
+// False for anything else, a value cut short and an object holding one key
+// twice included; `stoppedAt` then gets the offset of the byte where the text
+// stopped being JSON, and `why` what was wrong there when it is more than that
+// ("" otherwise).
+bool ParseJson(std::string_view text, JsonValue& value, std::size_t* stoppedAt = nullptr, std::string* why = nullptr);
 
 // Line and column (from 1, in bytes) of `offset` in `text`, as "line 3, column 12".
 std::string JsonPlaceText(std::string_view text, std::size_t offset);

@@ -1,7 +1,9 @@
 #include "model/AsFound.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "model/FormPreview.h"
 #include "model/LocalTime.h"
 
 namespace {
@@ -73,26 +75,32 @@ std::vector<FieldMark> ChangedFields(const FormModel& form, const CalParams& wor
     CalParams record = asFound;
     TransferParams(found, record, false);
 
+    // A field left as loaded from another record than the as-found one (a file)
+    // can show the same text for another count: what Write sends decides.
+    const CalParams sent = PreviewRecord(form, working);
     std::vector<FieldMark> marks;
     for (int id : EDITABLE_NUMBERS) {
         const NumericField& now = form.Field(id);
         const NumericField& then = found.Field(id);
         const uint8_t decimals = then.Decimals();
-        if (FormatFixed(ParseLeadingNumber(now.Text()), decimals) !=
-            FormatFixed(ParseLeadingNumber(then.Text()), decimals))
+        const bool keptOther = KeepsShownValue(form, sent, id) && FieldCount(sent, id) != FieldCount(asFound, id);
+        if (keptOther || FormatFixed(ParseLeadingNumber(now.Text()), decimals) !=
+                             FormatFixed(ParseLeadingNumber(then.Text()), decimals))
             marks.push_back({id, then.Text()});
     }
     if (form.linCorrection != found.linCorrection) marks.push_back({ID_LIN_CORRECTION, PointsText(asFound)});
     if (form.linCorrection && found.linCorrection && !SameTable(working, asFound))
         marks.push_back({ID_LIN_TABLE, PointsText(asFound)});
-    if (form.re1Type != found.re1Type) {
+    if (form.re1Type != found.re1Type || sent.switch_0_type != asFound.switch_0_type) {
         for (int id : {ID_RE1_NO, ID_RE1_NC, ID_RE1_OFF}) marks.push_back({id, RelayText(found.re1Type)});
     }
-    if (form.re2Type != found.re2Type) {
+    if (form.re2Type != found.re2Type || sent.switch_1_type != asFound.switch_1_type) {
         for (int id : {ID_RE2_NO, ID_RE2_NC, ID_RE2_OFF}) marks.push_back({id, RelayText(found.re2Type)});
     }
-    if (form.serialNo != found.serialNo) marks.push_back({ID_SERIAL_NO, found.serialNo});
-    if (form.type != found.type) marks.push_back({ID_TYPE, found.type});
-    if (form.units != found.units) marks.push_back({ID_UNITS, found.units});
+    const auto differs = [](const auto& a, const auto& b) { return std::memcmp(a, b, sizeof a) != 0; };
+    if (form.serialNo != found.serialNo || differs(sent.serial_no, asFound.serial_no))
+        marks.push_back({ID_SERIAL_NO, found.serialNo});
+    if (form.type != found.type || differs(sent.type, asFound.type)) marks.push_back({ID_TYPE, found.type});
+    if (form.units != found.units || differs(sent.units, asFound.units)) marks.push_back({ID_UNITS, found.units});
     return marks;
 }

@@ -33,7 +33,9 @@ double PercentOf(const CheckPlan& plan, const TableSpan& span, double value) {
     return plan.scale == PointScale::PercentOfSpan ? value : ReadingToPercent(span, value);
 }
 
-PlanCheck Refuse(PlanError error, std::string message) { return PlanCheck{error, std::move(message)}; }
+PlanCheck Refuse(PlanError error, std::string message, int point = -1) {
+    return PlanCheck{error, std::move(message), point};
+}
 
 // A table the unit could not drive an output from gives no expected current.
 PlanCheck ValidateTable(const CalParams& table) {
@@ -54,38 +56,48 @@ PlanCheck ValidateTable(const CalParams& table) {
     return PlanCheck{};
 }
 
-PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams& table) {
+// Without a table (none yet read) only what holds whatever the table is:
+// the count, and targets in % of the span; targets in gauge units need the
+// table's span and direction.
+PlanCheck ValidatePoints(const CheckPlan& plan, const CalParams* table) {
     const int count = static_cast<int>(plan.points.size());
     if (count == 0) return Refuse(PlanError::NoPoints, "A check needs at least one test point.");
     if (count > CHECK_MAX_POINTS)
-        return Refuse(PlanError::TooManyPoints, "A check takes at most " + std::to_string(CHECK_MAX_POINTS) +
-                                                    " test points; " + std::to_string(count) + " were given.");
-    const TableSpan span = SpanOfTable(table);
+        return Refuse(PlanError::TooManyPoints,
+                      "A check takes at most " + std::to_string(CHECK_MAX_POINTS) + " test points; " +
+                          std::to_string(count) + " were given.",
+                      CHECK_MAX_POINTS);
+    const bool percent = plan.scale == PointScale::PercentOfSpan;
+    const CalParams none{};
+    const CalParams& named = table ? *table : none;
+    const TableSpan span = SpanOfTable(named);
     for (int i = 0; i < count; ++i) {
         const double value = plan.points[static_cast<std::size_t>(i)];
         const std::string name = "Test point " + std::to_string(i + 1);
-        if (!std::isfinite(value)) return Refuse(PlanError::PointNotANumber, name + " is not a number.");
-        if (plan.scale == PointScale::PercentOfSpan && (value < 0.0 || value > 100.0))
+        if (!std::isfinite(value)) return Refuse(PlanError::PointNotANumber, name + " is not a number.", i);
+        if (percent && (value < 0.0 || value > 100.0))
             return Refuse(PlanError::PercentOutOfRange,
-                          name + " (" + PointText(plan, table, value) + ") is outside 0 to 100 % of the span.");
+                          name + " (" + PointText(plan, named, value) + ") is outside 0 to 100 % of the span.", i);
+        if (!percent && !table) continue;
         // Units are held against the span's ends themselves: a percentage made
         // from an end can miss 100 by the last bit.
         const bool outside = value < std::min(span.reading0, span.reading100) ||
                              value > std::max(span.reading0, span.reading100);
-        if (plan.scale == PointScale::GaugeUnits && outside)
-            return Refuse(PlanError::PointOutsideSpan, name + " (" + PointText(plan, table, value) +
-                                                           ") is outside the span, " +
-                                                           PointText(plan, table, span.reading0) + " to " +
-                                                           PointText(plan, table, span.reading100) + ".");
-        const double percent = PercentOf(plan, span, value);
+        if (!percent && outside)
+            return Refuse(PlanError::PointOutsideSpan,
+                          name + " (" + PointText(plan, named, value) + ") is outside the span, " +
+                              PointText(plan, named, span.reading0) + " to " + PointText(plan, named, span.reading100) +
+                              ".",
+                          i);
         if (i > 0) {
             const double before = plan.points[static_cast<std::size_t>(i - 1)];
-            if (percent <= PercentOf(plan, span, before))
+            if (PercentOf(plan, span, value) <= PercentOf(plan, span, before))
                 return Refuse(PlanError::PointsNotRising,
                               "Test points must run from the 0 % end of the span towards the 100 % end: point " +
-                                  std::to_string(i + 1) + " (" + PointText(plan, table, value) +
-                                  ") is not past point " + std::to_string(i) + " (" + PointText(plan, table, before) +
-                                  ").");
+                                  std::to_string(i + 1) + " (" + PointText(plan, named, value) +
+                                  ") is not past point " + std::to_string(i) + " (" + PointText(plan, named, before) +
+                                  ").",
+                              i);
         }
     }
     return PlanCheck{};
@@ -109,7 +121,13 @@ PlanCheck ValidateConditions(const CheckPlan& plan) {
 
 PlanCheck ValidatePlan(const CheckPlan& plan, const CalParams& table) {
     PlanCheck check = ValidateTable(table);
-    if (check.error == PlanError::None) check = ValidatePoints(plan, table);
+    if (check.error == PlanError::None) check = ValidatePoints(plan, &table);
+    if (check.error == PlanError::None) check = ValidateConditions(plan);
+    return check;
+}
+
+PlanCheck ValidatePlanAlone(const CheckPlan& plan) {
+    PlanCheck check = ValidatePoints(plan, nullptr);
     if (check.error == PlanError::None) check = ValidateConditions(plan);
     return check;
 }

@@ -46,10 +46,14 @@ enum class PlanError {
 struct PlanCheck {
     PlanError error = PlanError::None;
     std::string message;  // one line for the user; empty for None
+    int point = -1;       // the index of the test point at fault, -1 when none is
 };
 
 // The first thing that keeps `plan` from being taken against `table`, or None.
 PlanCheck ValidatePlan(const CheckPlan& plan, const CalParams& table);
+// The same for what can be judged before any table is read: everything but
+// targets in gauge units against the span, and the table itself.
+PlanCheck ValidatePlanAlone(const CheckPlan& plan);
 
 // One point of the check in the order it is taken.
 struct CheckTarget {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "model/Angles.h"
 #include "model/TableSpan.h"
 
 namespace {
@@ -25,10 +24,32 @@ PointResult Unjudged(PointResult result, PointError error, const char* message) 
 
 }  // namespace
 
-uint16_t ExpectedCurrentCount(const CalParams& table, int16_t reading) {
-    const uint16_t pos = ReadingToPos(table, reading);
-    if (pos == NO_POSITION) return NO_CURRENT;
-    return PosToCurrent(table, pos);
+std::optional<double> ExpectedCurrent(const CalParams& table, double reading) {
+    const int n = table.no_of_points;
+    if (n < 2 || n > MAX_POINTS || !std::isfinite(reading)) return std::nullopt;
+    for (int k = 0; k < n; ++k) {
+        if (table.point_pos[k] > 3599 || table.point_current[k] == NOT_SET_16) return std::nullopt;
+        if (k > 0 && table.point_pos[k] == table.point_pos[k - 1]) return std::nullopt;
+    }
+    const double x = reading * READING_COUNTS_PER_UNIT;
+    const double r0 = table.point_reading[0];
+    const double rN = table.point_reading[n - 1];
+    const auto mA = [](double counts) { return counts / CURRENT_COUNTS_PER_MA; };
+    // Past either end the pointer stands at that end's position, as the unit's
+    // own search for a reading's position has it.
+    if ((r0 <= rN && x <= r0) || (r0 > rN && x >= r0)) return mA(table.point_current[0]);
+    if ((r0 <= rN && x >= rN) || (r0 > rN && x <= rN)) return mA(table.point_current[n - 1]);
+    for (int i = 0; i <= n - 2; ++i) {
+        const double ra = table.point_reading[i];
+        const double rb = table.point_reading[i + 1];
+        if (ra == rb) continue;
+        const bool encloses = ra < rb ? (ra <= x && x <= rb) : (rb <= x && x <= ra);
+        if (!encloses) continue;
+        const double ca = table.point_current[i];
+        const double cb = table.point_current[i + 1];
+        return mA(ca + (x - ra) * (cb - ca) / (rb - ra));
+    }
+    return std::nullopt;
 }
 
 double RoundedError(double percent) { return static_cast<double>(ErrorSteps(percent)) / ERROR_STEPS_PER_PERCENT; }
@@ -64,11 +85,11 @@ PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const P
     const TableSpan span = SpanOfTable(table);
     const double gaugeSpan = GaugeSpan(span);
     const double currentSpan = CurrentSpan(span);
-    const uint16_t expected = ExpectedCurrentCount(table, static_cast<int16_t>(referenceCounts));
-    if (expected == NO_CURRENT || gaugeSpan == 0.0 || currentSpan == 0.0)
+    const std::optional<double> expected = ExpectedCurrent(table, result.reference);
+    if (!expected || gaugeSpan == 0.0 || currentSpan == 0.0)
         return Unjudged(result, PointError::TableUnusable,
                         "The linearisation table gives no output current for the reference.");
-    result.expectedCurrent = expected / CURRENT_COUNTS_PER_MA;
+    result.expectedCurrent = *expected;
     result.measuredCurrent = plan.meter ? *taken.meterCurrent : taken.reportedCurrent;
 
     const double readingError = (result.reading - result.expectedReading) * 100.0 / gaugeSpan;

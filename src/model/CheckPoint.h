@@ -3,8 +3,9 @@
 // the unit made of it (its reading and the current it reported, the medians
 // of the settled polls), and, with an external meter, the current the meter
 // read. The expected reading is the reference; the expected current is the
-// one the unit drives at the position its table gives for the reference
-// (ReadingToPos, then PosToCurrent, as the form and the unit compute them).
+// table's own value for the reference, interpolated between the readings and
+// currents of the points that enclose it, unrounded: the unit's position and
+// current steps belong to what it reports, not to what it should drive.
 //
 // Errors are kept to 0.0001 % of their span and compared with the tolerance
 // in those steps, as whole numbers: an error exactly at the tolerance passes,
@@ -59,9 +60,10 @@ struct PointResult {
     bool passes = false;
 };
 
-// The output current (1/128 mA) the table assigns to a reading (0.1 unit), or
-// NO_CURRENT when the table cannot drive one.
-uint16_t ExpectedCurrentCount(const CalParams& table, int16_t reading);
+// The output current in mA the table assigns to a reading in gauge units
+// (past the table's ends, the end's current), or none when the table cannot
+// drive one (a point without a position or current, two points at one position).
+std::optional<double> ExpectedCurrent(const CalParams& table, double reading);
 
 // Judges one taken point against `table` with `plan`'s tolerances and meter.
 PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const PointTaken& taken);

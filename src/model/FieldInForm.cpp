@@ -195,3 +195,9 @@ void DescribeInForm(FieldDifference& d, const CalParams& w, const CalParams& r) 
             d, "Data of last cal", "", [](const CalParams& p, uint8_t) { return LastCalText(p); }, w, r);
     }
 }
+
+std::vector<FieldDifference> CompareInForm(const CalParams& file, const CalParams& unit) {
+    std::vector<FieldDifference> out = CompareCalParams(file, unit);
+    for (FieldDifference& d : out) DescribeInForm(d, file, unit);
+    return out;
+}

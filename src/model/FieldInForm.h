@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
@@ -26,3 +27,6 @@ std::string PointText(const CalParams& params, int index, PointValue what, uint8
 // (a set point outside the table's span) is its count: "count 1701". A field
 // the form does not show is left as it is.
 void DescribeInForm(FieldDifference& difference, const CalParams& written, const CalParams& readBack);
+// CompareCalParams of `file` and `unit`, each difference described as the form
+// shows it (file side: `file`), for the command line's change lists.
+std::vector<FieldDifference> CompareInForm(const CalParams& file, const CalParams& unit);

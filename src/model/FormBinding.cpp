@@ -64,7 +64,31 @@ int Span(const CalParams& p) { return std::abs(p.point_reading[0] - p.point_read
 // Readings that fall from 0 % to 100 % FS count a percentage downwards.
 bool Falling(const CalParams& p) { return p.point_reading[0] > p.point_reading[LastIndex(p)]; }
 
+bool SameTable(const CalParams& a, const CalParams& b) {
+    if (a.no_of_points != b.no_of_points) return false;
+    for (int i = 0; i <= LastIndex(a); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (a.point_pos[k] != b.point_pos[k] || a.point_reading[k] != b.point_reading[k]) return false;
+    }
+    return true;
+}
+
+bool IsSetPoint(int id) { return id == ID_TIME_SW || id == ID_RE1_SET || id == ID_RE2_SET; }
+
+bool IsHysteresis(int id) { return id == ID_TIME_SW_HYS || id == ID_RE1_HYS || id == ID_RE2_HYS; }
+
+// The shown record's count where the save keeps it, else the converted text.
+template <typename T>
+T Kept(const FormModel& form, const CalParams& p, int id, T converted) {
+    if (!KeepsShownValue(form, p, id)) return converted;
+    return static_cast<T>(*FieldCount(*form.ShownRecord(), id));
+}
+
 void SaveSetPoint(FormModel& form, CalParams& p, uint16_t& pos, int id, int span) {
+    if (KeepsShownValue(form, p, id)) {
+        pos = static_cast<uint16_t>(*FieldCount(*form.ShownRecord(), id));
+        return;
+    }
     const double percent = Value(form, id);
     // An empty field (nothing sensible to show on load) keeps the stored position.
     if (form.Field(id).IsEmpty()) return;
@@ -74,10 +98,26 @@ void SaveSetPoint(FormModel& form, CalParams& p, uint16_t& pos, int id, int span
     pos = ReadingToPos(p, reading);
 }
 
-void SaveHysteresis(FormModel& form, uint16_t& hys, int id, uint16_t fsAngle) {
+void SaveHysteresis(FormModel& form, const CalParams& p, uint16_t& hys, int id, uint16_t fsAngle) {
+    if (KeepsShownValue(form, p, id)) {
+        hys = static_cast<uint16_t>(*FieldCount(*form.ShownRecord(), id));
+        return;
+    }
     const double percent = Value(form, id);
     if (form.Field(id).IsEmpty()) return;
     hys = TruncTo<uint16_t>((percent * fsAngle) * 0.01);
+}
+
+// A text or choice left as shown keeps the shown record's bytes, also those a
+// text does not show (after its end) or a choice the form has no button for.
+template <std::size_t N>
+void SaveText(const FormModel& form, char (&field)[N], const std::string& text, char (CalParams::*member)[N]) {
+    const std::optional<CalParams>& shown = form.ShownRecord();
+    if (shown && text == TextOf((*shown).*member)) {
+        std::copy(std::begin((*shown).*member), std::end((*shown).*member), field);
+        return;
+    }
+    SetText(field, text);
 }
 
 void LoadSetPoint(FormModel& form, const CalParams& p, uint16_t pos, int percentId, int unitsId) {
@@ -115,31 +155,37 @@ int RelayRadioIndex(uint8_t code) {
     return RELAY_OFF;
 }
 
+uint8_t SaveRelayType(const FormModel& form, int radioIndex, uint8_t CalParams::*member) {
+    const std::optional<CalParams>& shown = form.ShownRecord();
+    if (shown && radioIndex == RelayRadioIndex((*shown).*member)) return (*shown).*member;
+    return RelayTypeCode(radioIndex);
+}
+
 void Save(FormModel& form, CalParams& p) {
     if (p.no_of_points == 2) {
-        p.point_pos[0] = TruncTo<uint16_t>(Value(form, ID_POS0) * 10);
-        p.point_reading[0] = TruncTo<int16_t>(Value(form, ID_GAUGE0) * 10);
-        p.point_current[0] = TruncTo<uint16_t>(Value(form, ID_IOUT0) * 128 + 0.5);
-        p.point_pos[1] = TruncTo<uint16_t>(Value(form, ID_POS100) * 10);
-        p.point_reading[1] = TruncTo<int16_t>(Value(form, ID_GAUGE100) * 10);
-        p.point_current[1] = TruncTo<uint16_t>(Value(form, ID_IOUT100) * 128 + 0.5);
+        p.point_pos[0] = Kept(form, p, ID_POS0, TruncTo<uint16_t>(Value(form, ID_POS0) * 10));
+        p.point_reading[0] = Kept(form, p, ID_GAUGE0, TruncTo<int16_t>(Value(form, ID_GAUGE0) * 10));
+        p.point_current[0] = Kept(form, p, ID_IOUT0, TruncTo<uint16_t>(Value(form, ID_IOUT0) * 128 + 0.5));
+        p.point_pos[1] = Kept(form, p, ID_POS100, TruncTo<uint16_t>(Value(form, ID_POS100) * 10));
+        p.point_reading[1] = Kept(form, p, ID_GAUGE100, TruncTo<int16_t>(Value(form, ID_GAUGE100) * 10));
+        p.point_current[1] = Kept(form, p, ID_IOUT100, TruncTo<uint16_t>(Value(form, ID_IOUT100) * 128 + 0.5));
     }
-    p.output_error_value = TruncTo<uint16_t>(Value(form, ID_IOUT_ERR) * 128 + 0.5);
+    p.output_error_value = Kept(form, p, ID_IOUT_ERR, TruncTo<uint16_t>(Value(form, ID_IOUT_ERR) * 128 + 0.5));
     const uint16_t fsAngle = FsAngle(p);
     const int span = Span(p);
-    p.time_1 = RoundTo<uint16_t>(Value(form, ID_TIME0) * 100);
+    p.time_1 = Kept(form, p, ID_TIME0, RoundTo<uint16_t>(Value(form, ID_TIME0) * 100));
     SaveSetPoint(form, p, p.sw_pos, ID_TIME_SW, span);
-    SaveHysteresis(form, p.sw_hys, ID_TIME_SW_HYS, fsAngle);
-    p.time_2 = RoundTo<uint16_t>(Value(form, ID_TIME1) * 100);
-    p.switch_0_type = RelayTypeCode(form.re1Type);
+    SaveHysteresis(form, p, p.sw_hys, ID_TIME_SW_HYS, fsAngle);
+    p.time_2 = Kept(form, p, ID_TIME1, RoundTo<uint16_t>(Value(form, ID_TIME1) * 100));
+    p.switch_0_type = SaveRelayType(form, form.re1Type, &CalParams::switch_0_type);
     SaveSetPoint(form, p, p.switch_0_pos, ID_RE1_SET, span);
-    SaveHysteresis(form, p.switch_0_hys, ID_RE1_HYS, fsAngle);
-    p.switch_1_type = RelayTypeCode(form.re2Type);
+    SaveHysteresis(form, p, p.switch_0_hys, ID_RE1_HYS, fsAngle);
+    p.switch_1_type = SaveRelayType(form, form.re2Type, &CalParams::switch_1_type);
     SaveSetPoint(form, p, p.switch_1_pos, ID_RE2_SET, span);
-    SaveHysteresis(form, p.switch_1_hys, ID_RE2_HYS, fsAngle);
-    SetText(p.serial_no, form.serialNo);
-    SetText(p.type, form.type);
-    SetText(p.units, form.units);
+    SaveHysteresis(form, p, p.switch_1_hys, ID_RE2_HYS, fsAngle);
+    SaveText(form, p.serial_no, form.serialNo, &CalParams::serial_no);
+    SaveText(form, p.type, form.type, &CalParams::type);
+    SaveText(form, p.units, form.units, &CalParams::units);
 }
 
 void Load(FormModel& form, const CalParams& p) {
@@ -172,6 +218,7 @@ void Load(FormModel& form, const CalParams& p) {
     const bool twoPoint = p.no_of_points < 3;
     SetTwoPointMode(form, twoPoint);
     form.linCorrection = !twoPoint;
+    form.RememberShown(p);
 }
 
 // Set point in gauge units from the form's own end readings, counted in the
@@ -210,6 +257,21 @@ const NumericField& FormModel::Field(int id) const {
 
 bool FormModel::HasField(int id) const { return FieldRuleIndex(id) >= 0; }
 
+void FormModel::RememberShown(const CalParams& record) {
+    m_shown = record;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_shownTexts[i] = m_fields[i].Text();
+}
+
+bool FormModel::ShowsAsLoaded(int id) const {
+    const int i = FieldRuleIndex(id);
+    if (i < 0 || !m_shown) return false;
+    const NumericField& field = m_fields[static_cast<std::size_t>(i)];
+    const std::string& shown = m_shownTexts[static_cast<std::size_t>(i)];
+    if (field.Text().empty() || shown.empty()) return field.Text().empty() && shown.empty();
+    return FormatFixed(ParseLeadingNumber(field.Text()), field.Decimals()) ==
+           FormatFixed(ParseLeadingNumber(shown), field.Decimals());
+}
+
 bool FormModel::Enabled(int id) const {
     const int i = ModeIndex(id);
     return i < 0 ? true : m_enabled[static_cast<std::size_t>(i)];
@@ -218,6 +280,52 @@ bool FormModel::Enabled(int id) const {
 void FormModel::SetEnabled(int id, bool enabled) {
     const int i = ModeIndex(id);
     if (i >= 0) m_enabled[static_cast<std::size_t>(i)] = enabled;
+}
+
+bool KeepsShownValue(const FormModel& form, const CalParams& record, int id) {
+    if (!form.ShowsAsLoaded(id) || !FieldCount(record, id)) return false;
+    const CalParams& shown = *form.ShownRecord();
+    if (IsSetPoint(id)) return SameTable(record, shown);
+    if (IsHysteresis(id)) return FsAngle(record) == FsAngle(shown);
+    return true;
+}
+
+std::optional<int> FieldCount(const CalParams& p, int id) {
+    const auto last = static_cast<std::size_t>(LastIndex(p));
+    switch (id) {
+        case ID_POS0:
+            return p.point_pos[0];
+        case ID_GAUGE0:
+            return p.point_reading[0];
+        case ID_IOUT0:
+            return p.point_current[0];
+        case ID_POS100:
+            return p.point_pos[last];
+        case ID_GAUGE100:
+            return p.point_reading[last];
+        case ID_IOUT100:
+            return p.point_current[last];
+        case ID_IOUT_ERR:
+            return p.output_error_value;
+        case ID_TIME0:
+            return p.time_1;
+        case ID_TIME1:
+            return p.time_2;
+        case ID_TIME_SW:
+            return p.sw_pos;
+        case ID_TIME_SW_HYS:
+            return p.sw_hys;
+        case ID_RE1_SET:
+            return p.switch_0_pos;
+        case ID_RE1_HYS:
+            return p.switch_0_hys;
+        case ID_RE2_SET:
+            return p.switch_1_pos;
+        case ID_RE2_HYS:
+            return p.switch_1_hys;
+        default:
+            return std::nullopt;
+    }
 }
 
 void SetupFormFields(FormModel& form) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,16 @@ public:
     bool Enabled(int id) const;
     void SetEnabled(int id, bool enabled);
 
+    // The record the form was last loaded from, and the texts its numeric fields
+    // were given then: a field still showing that text stands for the record's
+    // own count, not for what its rounded text converts back to. Empty before
+    // the first load.
+    const std::optional<CalParams>& ShownRecord() const { return m_shown; }
+    void RememberShown(const CalParams& record);
+    // The numeric field still shows the value the load gave it: the same number
+    // at the field's decimals ("0.290" is "0.29"), or empty as it was.
+    bool ShowsAsLoaded(int id) const;
+
     int re1Type = RELAY_OFF;  // RELAY_NO, RELAY_NC, RELAY_OFF or RELAY_NONE
     int re2Type = RELAY_OFF;
     bool linCorrection = false;
@@ -56,6 +67,8 @@ public:
 
 private:
     std::array<NumericField, FORM_NUMERIC_FIELDS> m_fields;
+    std::array<std::string, FORM_NUMERIC_FIELDS> m_shownTexts;
+    std::optional<CalParams> m_shown;
     NumericField m_spare;
     std::array<bool, MODE_CONTROL_IDS.size()> m_enabled{};
 };
@@ -64,8 +77,19 @@ private:
 void SetupFormFields(FormModel& form);
 
 // save = true: form into record; false: record into form, labels, check box and
-// enabled states.
+// enabled states. A save keeps the shown record's value of every field the
+// technician left as loaded (KeepsShownValue) and converts the others.
 void TransferParams(FormModel& form, CalParams& params, bool save);
+
+// Whether a save into `record` keeps the shown record's count for numeric field
+// `id` instead of converting its text: the field shows as loaded and, for the
+// set points and hysteresis counted against the table, `record` (its end points
+// already saved) has the shown record's table and full-scale angle.
+bool KeepsShownValue(const FormModel& form, const CalParams& record, int id);
+
+// The record's count behind a numeric control (an end point, a current, a time,
+// a set point position or a hysteresis); nullopt for the derived fields.
+std::optional<int> FieldCount(const CalParams& record, int id);
 
 // Text of the unit labels: the gauge-units text, or "units" when it is empty.
 std::string UnitLabel(std::string_view units);

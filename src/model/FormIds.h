@@ -48,6 +48,7 @@ constexpr int ID_REPORT = 8;
 constexpr int ID_SENSOR_DEBUG = 9;
 constexpr int ID_ZERO = 10;
 constexpr int ID_CHECK = 11;  // "Check...": the measured check
+constexpr int ID_MORE = 12;   // "More": a menu of the windows and documents beside the form
 constexpr int ID_SET0 = 1001;
 constexpr int ID_SET100 = 1002;
 constexpr int ID_LIN_TABLE = 1003;

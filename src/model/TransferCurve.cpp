@@ -207,8 +207,8 @@ TransferCurve ComputeTransferCurve(const CalParams& params, const LivePosition& 
     }
     // Equal end positions leave no span; the axis still needs a width.
     if (curve.travelMax < 10) curve.travelMax = 10;
-    if (pos0 <= MAX_ANGLE) curve.label0 = Format("0 %% FS %.1f", pos0 * 0.1);
-    if (posLast <= MAX_ANGLE) curve.label100 = Format("100 %% FS %.1f", posLast * 0.1);
+    if (pos0 <= MAX_ANGLE) curve.label0 = Format("0 %% FS %.1f deg", pos0 * 0.1);
+    if (posLast <= MAX_ANGLE) curve.label100 = Format("100 %% FS %.1f deg", posLast * 0.1);
 
     curve.checkCode = CheckTable(params);
     if (curve.checkCode != TABLE_OK) {

@@ -67,8 +67,8 @@ struct TransferCurve {
     std::vector<CurvePoint> points;  // the table in its own order
     int fsTravel = 0;                // travel of the 100 % FS position
     int travelMax = 0;               // right end of the axis (past fsTravel for a broken table)
-    std::string label0;              // "0 % FS 225.0"
-    std::string label100;            // "100 % FS 135.0"
+    std::string label0;              // "0 % FS 225.0 deg"
+    std::string label100;            // "100 % FS 135.0 deg"
     std::string units;               // the gauge units text, or "units"
 
     int checkCode = 0;           // TABLE_OK or the code of the failed check

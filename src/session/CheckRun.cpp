@@ -98,7 +98,7 @@ CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
         // Polls from before the gap do not join those after it.
         m_rule.Reset();
     }
-    if (m_nowMs - m_lastGoodMs >= CHECK_SILENCE_MS) {
+    if (m_nowMs - m_lastGoodMs >= m_silenceMs) {
         End(CheckEnd::UnitSilent, step);
         return step;
     }

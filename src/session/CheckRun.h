@@ -25,8 +25,10 @@
 #include "session/UnitCopy.h"
 
 constexpr int CHECK_TICK_MS = 10;
-// Without a good status reply for this long the unit counts as lost and the run ends.
-constexpr int64_t CHECK_SILENCE_MS = 5000;
+// Without a good status reply for this long the unit counts as lost and the
+// run ends (unless set otherwise): twice the time one missing reply takes to
+// be given up, so that a reply spoiled now and then does not end a check.
+constexpr int64_t CHECK_SILENCE_MS = 10000;
 
 // Whether a check is as found or as left: as the session decides it (before
 // or after its first write), or as the technician says.
@@ -43,7 +45,7 @@ enum class CheckEnd {
     None,
     Cancelled,     // the technician closed it
     LineLost,      // the port failed
-    UnitSilent,    // no good status reply for CHECK_SILENCE_MS (or for vornel-cli's --timeout)
+    UnitSilent,    // no good status reply for SilenceMs() (or for vornel-cli's --timeout)
     UnitChanged,   // a write, factory reset or zero shift started during the check
     Interrupted,   // a signal ended vornel-cli
     InputEnded,    // vornel-cli's standard input ended before every point was taken
@@ -128,6 +130,10 @@ public:
     bool Armed() const { return m_armed; }
     // Every point is armed as it becomes current (an unattended run).
     void SetAutoTake(bool on) { m_autoTake = on; }
+    // How long the unit may give no good status reply before the run ends
+    // (vornel-cli: its --timeout); below CHECK_SILENCE_MS counts as that.
+    void SetSilenceMs(int64_t ms) { m_silenceMs = ms < CHECK_SILENCE_MS ? CHECK_SILENCE_MS : ms; }
+    int64_t SilenceMs() const { return m_silenceMs; }
 
     // Each point's result once taken, by index into Targets().
     const std::vector<std::optional<PointResult>>& Results() const { return m_results; }
@@ -164,6 +170,7 @@ private:
     bool m_autoTake = false;
     int64_t m_nowMs = 0;       // ticks since Start, in ms
     int64_t m_lastGoodMs = 0;  // of the last good status poll
+    int64_t m_silenceMs = CHECK_SILENCE_MS;
 };
 
 // "as found" / "as left".

@@ -63,6 +63,16 @@ UnitStep UnitSession::Step() {
     return step;
 }
 
+bool UnitSession::BeginStop() {
+    m_handover.Begin(STATE_IDLE);
+    return m_handover.Active();
+}
+
+bool UnitSession::StepStop() {
+    m_handover.Step();
+    return m_handover.Active();
+}
+
 void UnitSession::LogCheckedWrite(std::vector<SessionEvent>& events) {
     const CheckedWrite& write = m_record.LastWrite();
     // An identification held for a Read comes before what was done to the unit.

@@ -87,6 +87,16 @@ public:
     // One 10 ms tick.
     UnitStep Step();
 
+    // The session is to end (a signal, the window closing): nothing new goes
+    // out, and a frame already started is sent to its end and its reply
+    // collected or timed out as usual, then thrown away (LinkHandover), so that
+    // the unit never keeps half a frame. True while that needs StepStop ticks
+    // (at most the frame's remaining characters and the reply's time-out).
+    bool BeginStop();
+    // One tick of it instead of Step; false once nothing is in flight and the
+    // port may close.
+    bool StepStop();
+
     // The requests of the unit commands (session/LinkRequests.h). A write names
     // the file it came from in its event, when there is one.
     RequestResult RequestRead();

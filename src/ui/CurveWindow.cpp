@@ -102,7 +102,10 @@ QRectF TextBox(const QFontMetrics& fm, const QPointF& baseline, const QString& t
     return QRectF(baseline.x(), baseline.y() - fm.ascent(), fm.horizontalAdvance(text), fm.height());
 }
 
-QString SwitchText(const SwitchMark& m) { return Text(m.label) + QStringLiteral("  %1").arg(m.reading, 0, 'f', 1); }
+// A set point in the gauge's own units, as the form shows it.
+QString SwitchText(const SwitchMark& m, const TransferCurve& c) {
+    return Text(m.label) + QStringLiteral("  %1 %2").arg(m.reading, 0, 'f', 1).arg(Text(c.units));
+}
 QString ErrorText(const TransferCurve& c) { return QStringLiteral("Iout ERR %1 mA").arg(c.errorCurrentMa, 0, 'f', 2); }
 QString LiveText(const TransferCurve& c) { return QStringLiteral("Pointer ") + Text(c.live.label); }
 QString CheckText(const TransferCurve& c) { return QStringLiteral("Table check fails: ") + Text(c.checkMessage); }
@@ -289,7 +292,7 @@ CurveDrawing CurvePlot::LayOut() const {
     }
     for (const SwitchMark& m : c.switches) {
         if (!m.shown) continue;
-        const QString text = SwitchText(m);
+        const QString text = SwitchText(m, c);
         place(text, SwitchColor(m).darker(130), false,
               BesideVertical(s.X(m.bandTo), area.bottom() - boxHeight - 4, area.top() + 4, boxWidth(text), boxHeight,
                              LINE_CLEARANCE + 2, step),

@@ -1,6 +1,5 @@
 #include "ui/DebugWindow.h"
 
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include "link/DevLink.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
+#include "ui/ColumnFont.h"
 #include "ui/FormBuilder.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/NumEdit.h"
@@ -73,9 +73,7 @@ void DebugWindow::CreateControls() {
     m_controls = form.controls;
 
     m_log = form.As<QPlainTextEdit>(ID_TRIM_LOG);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(10);
-    m_log->setFont(fixed);
+    m_log->setFont(ColumnFont(10));
     // A whole log line is in view, the CURRENT, DAC and GAIN columns included,
     // also with the vertical scroll bar showing.
     const int logWidth = qMax(m_log->width(), PlainTextWidthFor(*m_log, WidestLogLine()));

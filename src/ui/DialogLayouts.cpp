@@ -51,8 +51,9 @@ const std::vector<ControlRow>& TableWindowLayout() {
         std::vector<ControlRow> rows = {
             {0, K::Group, "Input", 7, 7, 166, groupHeight, 0},
             {0, K::Group, "Output", 178, 7, 56, groupHeight, 0},
-            {0, K::Label, "Pos.", 34, 18, 34, 8, MID},
-            {0, K::Label, "Gauge", 100, 18, 34, 8, MID},
+            // Below the frame's line, whose height follows the group's title.
+            {0, K::Label, "Pos.", 34, 21, 34, 8, MID},
+            {0, K::Label, "Gauge", 100, 21, 34, 8, MID},
         };
         for (int row = 0; row < MAX_POINTS; ++row) {
             const int y = ROW_TOP + row * ROW_STEP;
@@ -74,7 +75,8 @@ const std::vector<ControlRow>& TableWindowLayout() {
             {0, K::Label, "Status", 246, 128, 48, 8, MID},
             {ID_LINTAB_STATUS, K::TextEdit, "", 246, 137, 48, 12, RO},
             {0, K::Label, "Pointer pos", 246, 153, 48, 8, MID},
-            {ID_LINTAB_POINTER_POS, K::TextEdit, "", 246, 162, 48, 12, RO},
+            {ID_LINTAB_POINTER_POS, K::TextEdit, "", 246, 162, 34, 12, RO},
+            {0, K::Label, "deg", 282, 164, 14, 8, MID},
             {ID_LINTAB_CURVE, K::Button, "Curve...", 245, 190, 50, 14, NO_AD},
         };
         rows.insert(rows.end(), side.begin(), side.end());

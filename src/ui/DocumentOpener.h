@@ -7,7 +7,8 @@
 class DocumentOpener {
 public:
     virtual ~DocumentOpener() = default;
-    // The result is not reported to the user: the file is written either way.
+    // False when the desktop found no program to open it (the file is written
+    // either way; the window says so in its bar).
     virtual bool Open(const QString& path) = 0;
 };
 

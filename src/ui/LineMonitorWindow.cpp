@@ -1,7 +1,6 @@
 #include "ui/LineMonitorWindow.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 
 #include "files/CalFile.h"
 #include "files/FileAccess.h"
+#include "ui/ColumnFont.h"
 #include "ui/Prompter.h"
 
 LineMonitorWindow::LineMonitorWindow(LineTrace& trace, Prompter& prompter, QWidget* parent)
@@ -26,9 +26,7 @@ LineMonitorWindow::LineMonitorWindow(LineTrace& trace, Prompter& prompter, QWidg
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     // The view holds no more lines than the trace keeps.
     m_text->setMaximumBlockCount(static_cast<int>(trace.Capacity()));
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    m_text->setFont(fixed);
+    m_text->setFont(ColumnFont(9));
 
     auto button = [this](const char* caption, int id) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);

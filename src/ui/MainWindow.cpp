@@ -28,6 +28,7 @@
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
+#include "session/WriteIdentity.h"
 #include "model/FormPreview.h"
 #include "session/ReadBack.h"
 #include "model/CalCompare.h"
@@ -35,6 +36,7 @@
 #include "ui/AppIcon.h"
 #include "ui/CheckDialog.h"
 #include "ui/ComPortCombo.h"
+#include "ui/CommandWords.h"
 #include "ui/DialogUnits.h"
 #include "ui/DocumentOpener.h"
 #include "ui/FileErrorText.h"
@@ -48,6 +50,7 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
+#include "ui/WindowPlacement.h"
 #include "ui/RecordPdf.h"
 #include "ui/ZeroDialog.h"
 #include "version/Version.h"
@@ -64,6 +67,13 @@ QStringList StatusTexts() {
         for (int page = 0; page < TRANSFER_PAGES; ++page)
             texts << QStringLiteral("%1 %2").arg(QLatin1String(word)).arg(page, 2, 10, QLatin1Char('0'));
     return texts;
+}
+
+// Hands a written document to the desktop's viewer: a device or FIFO took it as
+// a stream, and there is no file to show.
+ViewerOutcome OpenDocument(DocumentOpener& documents, const QString& path) {
+    if (!IsExistingFile(path.toStdString())) return ViewerOutcome::Stream;
+    return documents.Open(path) ? ViewerOutcome::Opened : ViewerOutcome::NotFound;
 }
 
 }  // namespace
@@ -173,6 +183,10 @@ void MainWindow::CreateControls() {
     connect(button(ID_FACTORY_RESET), &QPushButton::clicked, this, &MainWindow::OnFactoryReset);
     connect(button(ID_ZERO), &QPushButton::clicked, this, &MainWindow::OnZero);
     connect(button(ID_CHECK), &QPushButton::clicked, this, &MainWindow::OnCheck);
+    // Found without knowing that a right click opens the same menu.
+    auto* more = new QMenu(this);
+    FillMenu(*more);
+    button(ID_MORE)->setMenu(more);
     connect(button(ID_LOAD), &QPushButton::clicked, this, &MainWindow::OnLoad);
     connect(button(ID_SAVE), &QPushButton::clicked, this, &MainWindow::OnSave);
     connect(button(ID_REPORT), &QPushButton::clicked, this, &MainWindow::OnReport);
@@ -276,6 +290,14 @@ void MainWindow::RefreshPortList() {
 void MainWindow::OnDestroy() {
     m_shutDown = true;
     m_timer.stop();
+    // The unit gets the rest of a frame already started, and its reply is
+    // awaited, before the port closes: a tick's pause per step, bounded by the
+    // characters left and the reply's time-out. Nothing new goes out.
+    if (m_session.BeginStop()) {
+        do {
+            m_options.pause(MAIN_TIMER_MS);
+        } while (m_session.StepStop());
+    }
     if (m_curveWnd) m_curveWnd->close();
     if (m_monitorWnd) m_monitorWnd->close();
     // A write still to be read back is logged as it stands: unchecked.
@@ -289,6 +311,7 @@ void MainWindow::OnDestroy() {
 }
 
 void MainWindow::done(int result) {
+    if (!m_shutDown && !MayDiscardForm()) return;
     if (!m_shutDown) OnDestroy();
     QDialog::done(result);
 }
@@ -312,17 +335,24 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The About entry lives in the window's own menu: this desktop has no system menu to extend.
     QMenu menu(this);
-    menu.addAction(QString::fromLatin1(CURVE_MENU_TEXT), this, &MainWindow::OnCurve)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    menu.addAction(QString::fromLatin1(MONITOR_MENU_TEXT), this, &MainWindow::OnLineMonitor)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    FillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void MainWindow::FillMenu(QMenu& menu) {
+    // The keys are shown here but answered by the window itself: an action
+    // holding them too would make each key ambiguous, and then it does nothing.
+    const auto keyed = [&](const char* text, void (MainWindow::*slot)(), Qt::Key key) {
+        QAction* action = menu.addAction(QString::fromLatin1(text), this, slot);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    keyed(CURVE_MENU_TEXT, &MainWindow::OnCurve, Qt::Key_C);
+    keyed(MONITOR_MENU_TEXT, &MainWindow::OnLineMonitor, Qt::Key_L);
     menu.addSeparator();
-    menu.addAction(QString::fromLatin1(CHECK_MENU_TEXT), this, &MainWindow::OnCheck)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
-    // The button row has no room: the record sits here, beside About.
+    keyed(CHECK_MENU_TEXT, &MainWindow::OnCheck, Qt::Key_K);
     menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
     menu.addAction(QString::fromLatin1(ABOUT_MENU_TEXT), this, &MainWindow::OnAbout);
-    menu.exec(event->globalPos());
 }
 
 CurveInput MainWindow::CurveNow() {
@@ -333,24 +363,14 @@ CurveInput MainWindow::CurveNow() {
     return input;
 }
 
-namespace {
-
-void ShowBeside(QDialog* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-}  // namespace
-
 void MainWindow::OnCurve() {
     if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
-    ShowBeside(m_curveWnd);
+    ShowBeside(*m_curveWnd, *this);
 }
 
 void MainWindow::OnLineMonitor() {
     if (m_monitorWnd.isNull()) m_monitorWnd = new LineMonitorWindow(m_trace, m_prompter, this);
-    ShowBeside(m_monitorWnd);
+    ShowBeside(*m_monitorWnd, *this);
 }
 
 void MainWindow::OnAbout() {
@@ -370,6 +390,8 @@ void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
 
 void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
+    if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
+    if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     ShowLogFailure();
     if (m_checkDlg) m_checkDlg->OnStep(step.check);
@@ -498,7 +520,10 @@ void MainWindow::EndUpdate() {
     ShowLiveTexts();
 }
 
-void MainWindow::LoadForm() { TransferParams(m_form, m_state.params, false); }
+void MainWindow::LoadForm() {
+    TransferParams(m_form, m_state.params, false);
+    m_unwritten.Filled(m_state.params);
+}
 
 void MainWindow::ShowPortError(const std::string& text) { Error(Latin1(text)); }
 
@@ -521,6 +546,8 @@ void MainWindow::ShowLiveTexts() {
 // ---- unit commands ----
 
 void MainWindow::OnRead() {
+    // A Read that is refused replaces nothing: no question then.
+    if (m_session.UnitReady() && !MayDiscardForm()) return;
     const RequestResult result = m_session.RequestRead();
     if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
@@ -534,12 +561,37 @@ bool MainWindow::WriteForm() {
     m_state.params.cal_day = static_cast<uint8_t>(today.day());
     m_state.params.cal_month = static_cast<uint8_t>(today.month());
     m_state.params.cal_year = static_cast<uint16_t>(today.year());
-    const RequestResult result = m_session.RequestWrite(m_state.params);
-    if (result != RequestResult::Requested) Error(RequestMessage(result));
-    return result == RequestResult::Requested;
+    CalParams toWrite = m_state.params;
+    // Known from the Read: a form naming another unit renames it only when told to.
+    const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());
+    if (unit && NamesAnotherUnit(toWrite, *unit)) {
+        const PromptAnswer answer = m_prompter.Message(this, windowTitle(), Latin1(IdentityQuestion(toWrite, *unit)),
+                                                       PromptIcon::Warning, PromptButtons::YesNoCancel,
+                                                       PromptAnswer::Cancel);
+        if (answer != PromptAnswer::Yes && answer != PromptAnswer::No) return false;
+        toWrite = WithIdentity(toWrite, *unit,
+                               answer == PromptAnswer::Yes ? IdentityChoice::KeepUnit : IdentityChoice::TakeNew);
+    }
+    const RequestResult result = m_session.RequestWrite(toWrite);
+    if (result != RequestResult::Requested) {
+        Error(RequestMessage(result));
+        return false;
+    }
+    // The form shows what was written once the write has ended.
+    m_state.params = toWrite;
+    return true;
+}
+
+bool MainWindow::MayDiscardForm() {
+    FormModel current = m_form;
+    ReadControls(current);
+    if (!m_unwritten.Present(current, m_state.params)) return true;
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_DISCARD_CHANGES), PromptIcon::Warning,
+                              PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
 
 void MainWindow::OnFactoryReset() {
+    if (m_session.UnitReady() && !MayDiscardForm()) return;
     const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_FACTORY_RESET),
                                                    PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes);
     if (answer != PromptAnswer::Yes) return;
@@ -655,8 +707,10 @@ void MainWindow::OnSave() {
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
     if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
+        ShowResult(QString());
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
+        ShowResult(SavedText(*path));
         m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
@@ -673,14 +727,22 @@ void MainWindow::OnLoad() {
     UpdateData(true);
     int repairs = 0;
     std::string reason;
-    if (LoadCalFile(path->toStdString(), m_state.params, &repairs, &reason) != CalFileResult::Ok) {
+    CalParams loaded = m_state.params;
+    if (LoadCalFile(path->toStdString(), loaded, &repairs, &reason) != CalFileResult::Ok) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    // Asked once the file is there to replace the form: a cancelled or failed Load keeps it anyway.
+    if (!MayDiscardForm()) return;
+    m_state.params = loaded;
+    // The form no longer shows what the last write left in the unit.
+    ShowResult(LoadedText(*path));
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
     TransferParams(m_form, m_state.params, false);
+    m_unwritten.Filled(m_state.params);
     UpdateData(false);
 }
 
@@ -708,13 +770,14 @@ void MainWindow::OnRecord() {
     const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
     ShowLogFailure();
-    if (IsExistingFile(file)) m_documents.Open(*path);
+    ShowResult(DocumentWrittenText(WrittenDocument::Record, *path, OpenDocument(m_documents, *path)));
 }
 
 void MainWindow::OnReport() {
@@ -731,6 +794,7 @@ void MainWindow::OnReport() {
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
     if (!WriteReport(file, m_state.params, &reason)) {
+        ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
@@ -738,6 +802,5 @@ void MainWindow::OnReport() {
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
     ShowLogFailure();
     UpdateData(false);
-    // A device or FIFO took the report as a stream: there is no file to show.
-    if (IsExistingFile(file)) m_documents.Open(*path);
+    ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }

@@ -23,6 +23,7 @@
 #include "session/StepOutcome.h"
 #include "session/TimerPeriod.h"
 #include "session/UnitSession.h"
+#include "session/UnwrittenChanges.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
@@ -46,6 +47,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QMenu;
 class QPushButton;
 class SessionLog;
 
@@ -149,6 +151,8 @@ public:
     const std::optional<CalParams>& AsLeft() const { return m_session.Record().AsLeft(); }
     // The calibration record as the Record command would write it now; none before a Read.
     std::optional<CalRecordInfo> RecordInfo();
+    // Whether the form holds changes that were not written, and what it was last filled from.
+    const UnwrittenChanges& Unwritten() const { return m_unwritten; }
     // What the status area says about the last write; empty before one.
     const QString& ResultText() const { return m_resultText; }
     // The "COM<n>" the window is on, as the record and the session log name it.
@@ -195,6 +199,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The curve, the line monitor, the check, the record and About: the same
+    // entries behind the "More" button and the right click.
+    void FillMenu(QMenu& menu);
     // SequencerHost
     void BeginUpdate() override;
     void EndUpdate() override;
@@ -209,7 +216,8 @@ private:
     void SaveSettings();
     // Lists the ports present into the COM Port list; new adapters get their numbers.
     void RefreshPortList();
-    // Stop the timer, let the unit finish, close the port, remember the port.
+    // Stop the timer, finish the frame in flight, let the unit finish, close the
+    // port, remember the port.
     void OnDestroy();
     void ShowLiveTexts();
     // Shows what a step of the unit session ended and decided.
@@ -230,6 +238,9 @@ private:
     void RunCheckDialog();
     // Write's work; true when the write was requested.
     bool WriteForm();
+    // Before a command that replaces or drops the form: true when it holds no
+    // unwritten changes, or the technician lets them go.
+    bool MayDiscardForm();
 
     void Error(const QString& text);
     void Error(const char* text) { Error(QString::fromLatin1(text)); }
@@ -247,6 +258,7 @@ private:
     UnitSession m_session;
     MainLinkState& m_state;  // the session's: what the window shows
     FormModel m_form;
+    UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
     std::string m_logFailure;      // the session log's failure, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed

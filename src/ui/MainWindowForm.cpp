@@ -137,7 +137,7 @@ void MainWindow::OnLinCorrection() {
         return;
     }
     const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_ERASE_TABLE),
-                                                   PromptIcon::Error, PromptButtons::YesNoCancel, PromptAnswer::No);
+                                                   PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No);
     // The timer may have run while the question was open: take the controls again.
     UpdateData(true);
     m_form.linCorrection = false;

@@ -7,9 +7,16 @@
 
 class QWidget;
 
-enum class PromptIcon { Error, Warning, Exclamation, Information };
+// Question is for a choice the technician makes; its box names the answer that
+// Enter gives (the default button), so that the safe default is not a surprise.
+enum class PromptIcon { Error, Warning, Exclamation, Information, Question };
 enum class PromptButtons { Ok, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
+
+// The button's caption: "OK", "Yes", "No", "Cancel".
+const char* AnswerName(PromptAnswer answer);
+// The line a question's box shows under its text: "Enter answers No."
+QString DefaultAnswerNote(PromptAnswer defaultButton);
 
 // What a file dialog is asked to show. The filter uses the
 // "Description (*.ext)|*.ext|All files (*.*)|*.*||" form of the calibration tools.

@@ -61,8 +61,8 @@ QStringList QtFilterList(const QString& pipeFilter) {
     return filters;
 }
 
-PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
-                                 PromptButtons buttons, PromptAnswer defaultButton) {
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                                            PromptIcon icon, PromptButtons buttons, PromptAnswer defaultButton) {
     QMessageBox::Icon boxIcon = QMessageBox::Critical;
     switch (icon) {
         case PromptIcon::Error:
@@ -74,6 +74,9 @@ PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const 
             break;
         case PromptIcon::Information:
             boxIcon = QMessageBox::Information;
+            break;
+        case PromptIcon::Question:
+            boxIcon = QMessageBox::Question;
             break;
     }
     QMessageBox::StandardButtons set = QMessageBox::Ok;
@@ -88,9 +91,18 @@ PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const 
             set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
-    QMessageBox box(boxIcon, caption, text, set, parent);
-    if (set.testFlag(ButtonOf(defaultButton))) box.setDefaultButton(ButtonOf(defaultButton));
-    switch (box.exec()) {
+    auto box = std::make_unique<QMessageBox>(boxIcon, caption, text, set, parent);
+    if (set.testFlag(ButtonOf(defaultButton))) {
+        box->setDefaultButton(ButtonOf(defaultButton));
+        if (icon == PromptIcon::Question) box->setInformativeText(DefaultAnswerNote(defaultButton));
+    }
+    return box;
+}
+
+PromptAnswer QtPrompter::Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                                 PromptButtons buttons, PromptAnswer defaultButton) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(parent, caption, text, icon, buttons, defaultButton);
+    switch (box->exec()) {
         case QMessageBox::Yes:
             return PromptAnswer::Yes;
         case QMessageBox::No:

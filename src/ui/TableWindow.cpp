@@ -9,12 +9,14 @@
 #include <QRegularExpressionValidator>
 
 #include "link/DevLink.h"
+#include "model/SetPointShift.h"
 #include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/FormBuilder.h"
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ int FieldId(int row, TableColumn column) {
 
 TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
                          Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_editor(*this, *this) {
+    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -145,7 +147,14 @@ void TableWindow::OnTimer() {
 }
 
 void TableWindow::OnOk() {
-    if (m_editor.OnOk()) accept();
+    if (m_editor.OnOk() && SetPointShiftsAccepted()) accept();
+}
+
+bool TableWindow::SetPointShiftsAccepted() {
+    const std::vector<SetPointShift> shifts = SetPointShifts(m_handedIn, m_editor.Params());
+    if (shifts.empty()) return true;
+    return m_prompter.Message(this, windowTitle(), QString::fromStdString(SetPointShiftQuestion(shifts)),
+                              PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
 
 void TableWindow::OnRecalculate() { m_editor.OnRecalculate(); }
@@ -160,9 +169,7 @@ CurveInput TableWindow::CurveNow() {
 
 void TableWindow::OnCurve() {
     if (m_curveWnd.isNull()) m_curveWnd = new CurveWindow([this] { return CurveNow(); }, this);
-    m_curveWnd->show();
-    m_curveWnd->raise();
-    m_curveWnd->activateWindow();
+    ShowBeside(*m_curveWnd, *this);
 }
 
 void TableWindow::OnCapture(int row) {
@@ -189,7 +196,7 @@ void TableWindow::EnableRow(int row, bool enabled) {
 }
 
 bool TableWindow::AskYes(const char* question) {
-    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(question), PromptIcon::Error,
+    return m_prompter.Message(this, windowTitle(), QString::fromLatin1(question), PromptIcon::Question,
                               PromptButtons::YesNoCancel, PromptAnswer::No) == PromptAnswer::Yes;
 }
 

@@ -75,9 +75,14 @@ private:
 
     void CreateControls();
 
+    // The set points keep their positions: true when none reads another gauge
+    // value through the edited table, or the technician takes it anyway.
+    bool SetPointShiftsAccepted();
+
     DevLink* m_link;
     UnitCopy* m_unit;
     Prompter& m_prompter;
+    const CalParams m_handedIn;  // the record as the window got it
     LinTableEditor m_editor;
     std::unique_ptr<TablePoller> m_poller;  // none without a link
     QTimer m_timer;

@@ -8,6 +8,8 @@ PromptAnswer UnattendedPrompter::Message(QWidget*, const QString& caption, const
     // One message, its further lines indented under the first.
     QString body = text;
     body.replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+    // A question says what it was answered, as Enter would have.
+    if (icon == PromptIcon::Question) body += QStringLiteral("\n    ") + DefaultAnswerNote(defaultButton);
     m_out << m_program << ": " << caption.toLocal8Bit().constData() << ": " << body.toLocal8Bit().constData() << "\n"
           << std::flush;
     return defaultButton;

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
+#include <QPushButton>
 #include <QTimer>
 #include <climits>
 #include <sstream>
 
 #include "app/CalApp.h"
+#include "link/WireTap.h"
 #include "support/MainWindowFixture.h"
 #include "support/NonRegularFiles.h"
 
@@ -78,6 +80,8 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     EXPECT_TRUE(window->Timer().isActive());
     EXPECT_EQ(window->Timer().interval(), 10);
     EXPECT_EQ(window->Timer().timerType(), Qt::PreciseTimer);
+    // Nothing on the wire: no frame to finish first.
+    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 0 && window->Link().Tx()[0] == '\0'; }));
     window->reject();
     EXPECT_EQ(shutdownLog,
               std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
@@ -92,11 +96,67 @@ TEST_F(Startup, ExitDuringATransferStillSavesTheSetting) {
     window->OnRead();
     Tick(100);
     ASSERT_NE(window->Link().State(), 0);
-    const size_t frames = unit.FrameLog().size();
     window->reject();
+    const size_t frames = unit.FrameLog().size();
     Tick(50);  // a late tick does nothing once the window is closed
     EXPECT_EQ(unit.FrameLog().size(), frames);
     EXPECT_EQ(ReadFile(Path("vornel.ini")), QByteArray("[COM SETTINGS]\r\nCOM PORT=1\r\n"));
+}
+
+// Exit and the close box at any tick of polling, a Read and a Write: the frame
+// on the wire goes out whole and its reply comes in before the port closes;
+// nothing new is sent.
+TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
+    WireTapOpener tap(ports);
+    // The shutdown's pauses let the unit's time pass, as the real sleep does.
+    options.pause = [this](int ms) { unit.Advance(ms); };
+    unit.LoadFactoryDefaults();
+    struct Case {
+        const char* name;
+        void (MainWindow::*command)();  // started once the unit is online (none: polling)
+        bool closeBox;                  // the close box instead of Exit
+    };
+    const Case cases[] = {
+        {"polling, Exit", nullptr, false},
+        {"Read, close box", &MainWindow::OnRead, true},
+        {"Write, Exit", &MainWindow::OnWrite, false},
+    };
+    for (const Case& c : cases) {
+        for (int ticks = 0; ticks < 30; ++ticks) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(ticks) + " ticks");
+            const size_t framesBefore = unit.FrameLog().size();
+            const size_t wireBefore = tap.Written().size();
+            window = std::make_unique<MainWindow>(tap, prompter, documents, options);
+            ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online" && Text(ID_FW_VERSION) != ""; }));
+            if (c.command != nullptr) {
+                (window.get()->*c.command)();
+                ASSERT_NE(window->Link().Pending(), 0);
+            }
+            Tick(ticks);
+            if (c.closeBox) {
+                window->show();  // a hidden dialog takes its close box as nothing to do
+                window->close();
+            } else {
+                qobject_cast<QPushButton*>(window->Control(ID_EXIT))->click();
+            }
+            EXPECT_TRUE(window->ShutDown());
+            EXPECT_FALSE(window->Link().IsOpen());
+            const std::vector<std::string> taken(unit.FrameLog().begin() + static_cast<long>(framesBefore),
+                                                 unit.FrameLog().end());
+            EXPECT_TRUE(OnlyWholeFrames(tap.Written().substr(wireBefore), taken)) << tap.Written().substr(wireBefore);
+            // The last frame's reply was judged: the line after its "sent" line.
+            std::vector<std::string> lines;
+            window->Trace().LinesSince(1, lines);
+            size_t lastSent = lines.size();
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].find("  sent  ") != std::string::npos && lines[i].find("  init  ") == std::string::npos)
+                    lastSent = i;
+            }
+            ASSERT_LT(lastSent + 1, lines.size());
+            EXPECT_NE(lines[lastSent + 1].find("  good  "), std::string::npos) << lines[lastSent + 1];
+            window.reset();
+        }
+    }
 }
 
 TEST_F(Startup, ASettingsFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {

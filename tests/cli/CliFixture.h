@@ -36,6 +36,20 @@ inline CalParams WithoutDate(CalParams p) {
     return p;
 }
 
+// The trace line after the last frame sent (the line initialisation has no
+// reply): the judged reply of that frame. Empty when there is none.
+inline std::string LineAfterLastSent(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string line, after;
+    bool sentLast = false;
+    while (std::getline(lines, line)) {
+        if (sentLast) after = line;
+        sentLast = line.find("  sent  ") != std::string::npos && line.find("  init  ") == std::string::npos;
+        if (sentLast) after.clear();
+    }
+    return after;
+}
+
 // A private folder for the files of one test, removed with everything in it.
 class CliTempDir {
 public:
@@ -45,19 +59,30 @@ private:
     ScratchFolder m_folder;
 };
 
-// Simulated time: every tick lets 10 ms pass on the unit; stops after `limit` ticks.
+// Simulated time: every tick lets 10 ms pass on the unit; stops after `limit`
+// ticks (as a signal would), then lets the frame in flight finish until
+// `secondStopAfter` finishing ticks (a second signal; never when negative).
 class SimTicks : public TickSource {
 public:
     SimTicks(SimUnit& unit, long limit) : m_unit(unit), m_limit(limit) {}
     bool NextTick() override {
-        if (count >= m_limit) return false;
+        if (count >= m_limit || (stopWhen && stopWhen())) return false;
         m_unit.Advance(TICK_MS);
         ++count;
         if (onTick) onTick(count);
         return true;
     }
+    bool NextFinishingTick() override {
+        if (secondStopAfter >= 0 && finishing >= secondStopAfter) return false;
+        m_unit.Advance(TICK_MS);
+        ++finishing;
+        return true;
+    }
     long count = 0;
+    long finishing = 0;  // ticks taken after the stop
+    long secondStopAfter = -1;
     std::function<void(long)> onTick;
+    std::function<bool()> stopWhen;  // stops before `limit` once it says so
 
 private:
     SimUnit& m_unit;

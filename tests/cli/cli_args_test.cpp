@@ -80,6 +80,9 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_TRUE(o.noVerify);
     o = Parsed({"write", "a.cal", "--no-verify", "--port", "COM1"});
     EXPECT_TRUE(o.noVerify);
+    EXPECT_EQ(o.identity, IdentityChoice::NotGiven);
+    EXPECT_EQ(Parsed({"write", "a.cal", "--keep-identity", "--port", "COM1"}).identity, IdentityChoice::KeepUnit);
+    EXPECT_EQ(Parsed({"write", "a.cal", "--new-identity", "--port", "COM1"}).identity, IdentityChoice::TakeNew);
 
     o = Parsed({"log"});  // the whole history; no unit, so no port
     EXPECT_EQ(o.command, CliCommand::Log);
@@ -129,6 +132,11 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--yes", "--port", "COM1"}, "--yes belongs to factory-reset"},
         {{"verify", "a.cal", "--no-verify", "--port", "COM1"}, "--no-verify belongs to write and factory-reset"},
         {{"write", "a.cal", "--no-verify=1", "--port", "COM1"}, "--no-verify takes no value"},
+        {{"write", "a.cal", "--keep-identity", "--new-identity", "--port", "COM1"},
+         "give --keep-identity or --new-identity, not both"},
+        {{"write", "a.cal", "--new-identity=1", "--port", "COM1"}, "--new-identity takes no value"},
+        {{"verify", "a.cal", "--keep-identity", "--port", "COM1"},
+         "--keep-identity and --new-identity belong to write"},
         {{"factory-reset", "--port", "COM1"}, "add --yes"},
         {{"zero", "--port", "COM1"}, "zero needs --to"},
         {{"zero", "--to", "360", "--port", "COM1"}, "not '360'"},
@@ -144,12 +152,20 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
+        // A decimal comma is named as such; other text is only refused.
+        {{"status", "--port", "COM1", "--timeout", "1,5"}, "not '1,5', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--tolerance", "0,25"}, "not '0,25', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--band=0,1"}, "not '0,1', use a point as the decimal mark"},
+        {{"zero", "--to", "12,5", "--port", "COM1"}, "not '12,5', use a point as the decimal mark"},
     };
     for (const Case& c : cases) {
         CliOptions o;
         std::string error;
         EXPECT_EQ(ParseCliArgs(c.args, &o, &error), ParseOutcome::Error) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
+        if (std::string(c.says).find("decimal mark") == std::string::npos) {
+            EXPECT_EQ(error.find("decimal mark"), std::string::npos) << "got: " << error;
+        }
     }
 }
 
@@ -206,6 +222,72 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     EXPECT_EQ(CliMain({"factory-reset", "--port", "COM1"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
     EXPECT_NE(err.str().find("vornel-cli: factory-reset replaces"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("(try --help)"), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+// Each command's own help: its usage, its options and only the exit statuses it
+// can end with, the same whichever way it is asked for; --help alone and help
+// alone keep the overview.
+TEST(CliMainProgram, EachCommandHasItsOwnHelp) {
+    struct Case {
+        std::vector<std::string> askedAs;  // besides "WORD --help" and "help WORD"
+        std::string word;
+        std::vector<std::string> has;
+        std::vector<std::string> lacks;
+    };
+    const Case cases[] = {
+        {{"status", "--watch", "-h"}, "status", {"--watch", "  4   the unit is not answering", "  11  "},
+         {"  3   ", "  7   ", "  8   ", "--no-verify", "read FILE.cal"}},
+        {{}, "read", {"  6   file error", "Files are replaced whole"}, {"  8   ", "  12  ", "--no-verify"}},
+        {{"write", "unit.cal", "--port", "COM1", "--help"}, "write",
+         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace", "--keep-identity   write"},
+         {"  9   ", "  12  "}},
+        {{}, "verify", {"  8   verify found", "--port PORT"}, {"--no-verify", "  9   "}},
+        {{"--help", "report"}, "report", {"report FILE.cal OUT.txt", "  6   "},
+         {"--port PORT", "  2   ", "  4   ", "--trace"}},
+        {{}, "zero", {"  9   zero refused", "--to TARGET"}, {"  8   ", "  12  "}},
+        {{}, "factory-reset", {"--yes", "  8   ", "--no-verify"}, {"  6   ", "  7   ", "  12  "}},
+        {{"record", "--as-found", "check", "--help"}, "record", {"--as-found FOUND.cal", "  7   "},
+         {"  8   ", "  12  ", "--points"}},
+        {{"check", "--as-found", "--points", "0,50", "--help"}, "check",
+         {"--points-file FILE", "  12  check: a test point", "--max-restarts"},
+         {"  8   ", "  9   ", "--no-verify", "--keep-identity   write"}},
+        {{}, "ports", {"ports "}, {"--port PORT", "--timeout", "  2   ", "  6   "}},
+        {{"log", "--serial", "status", "--help"}, "log", {"--serial SN", "session log"},
+         {"--port PORT", "  2   ", "  4   "}},
+    };
+    std::ostringstream overview, unused;
+    ASSERT_EQ(CliMain({"--help"}, CliConsole{overview, unused, false}, nullptr), EXIT_OK);
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> ways = {{c.word, "--help"}, {"help", c.word}};
+        if (!c.askedAs.empty()) ways.push_back(c.askedAs);
+        std::string first;
+        for (const std::vector<std::string>& args : ways) {
+            std::ostringstream out, err;
+            EXPECT_EQ(CliMain(args, CliConsole{out, err, false}, nullptr), EXIT_OK) << args[0] << " " << args[1];
+            EXPECT_EQ(err.str(), "");
+            if (first.empty()) first = out.str();
+            EXPECT_EQ(out.str(), first) << c.word << ": asked as " << args[0] << " " << args[1];
+        }
+        EXPECT_EQ(first.rfind("usage: vornel-cli " + c.word, 0), 0u) << first;
+        EXPECT_LT(first.size(), overview.str().size() * 2 / 3) << c.word;
+        for (const std::string& text : {std::string("options:\n"), std::string("  --help"),
+                                        std::string("exit statuses:\n  0   done"), std::string("  1   usage")})
+            EXPECT_NE(first.find(text), std::string::npos) << c.word << " lacks " << text;
+        for (const std::string& text : c.has) EXPECT_NE(first.find(text), std::string::npos) << c.word << ": " << text;
+        for (const std::string& text : c.lacks)
+            EXPECT_EQ(first.find(text), std::string::npos) << c.word << " has " << text;
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(CliMain({"help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
+    EXPECT_EQ(out.str(), overview.str());
+    EXPECT_NE(overview.str().find("COMMAND --help or help COMMAND"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(CliMain({"help", "calibrate"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
+    EXPECT_EQ(err.str(), "vornel-cli: unknown command 'calibrate' (try --help)\n");
+    err.str("");
+    EXPECT_EQ(CliMain({"help", "read", "write"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
+    EXPECT_NE(err.str().find("help takes one command"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
 }
 

@@ -4,6 +4,9 @@
 // command line of the check.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <deque>
@@ -139,7 +142,19 @@ TEST_F(CliCheckTest, APointsFileThatDoesNotParseIsRefusedBeforeAnythingIsSent) {
         {"target,reference\n0,0\n50,fifty\n", "line 3: the reference 'fifty' is not a number"},
         {"0,0,4\n100,100\n", "line 2: no meter current, which the lines before have"},
         {"0,0\n\nx,100\n", "line 3: the target 'x' is not a number"},
-        {"target,reference\n", "no test points in the file"},
+        {"target,reference\n", "refused, no test points in the file"},
+        {"", "refused, no test points in the file"},
+        // A damaged first point is not taken for a header.
+        {"O,50\n100,100\n", "line 1: the target 'O' is not a number"},
+        {"0,nan\n100,100\n", "line 1: the reference 'nan' is not a number"},
+        // Values the check file could not keep.
+        {"0,0\n50,1e300\n", "line 2: the reference 1e300 is beyond any reading the unit can give"},
+        {"0,0,4\n50,50,99\n", "line 2: the meter current 99 mA is outside 0 to 25 mA"},
+        {"0,0,-4\n", "line 1: the meter current -4 mA is outside 0 to 25 mA"},
+        // The plan, judged before the unit is asked, by the file's own lines.
+        {"target,reference\n0,0\n50,50\n150,150\n", "line 4: Test point 3 (150 %) is outside 0 to 100 % of the span;"},
+        {"-10,-10\n", "line 1: Test point 1 (-10 %) is outside 0 to 100 % of the span;"},
+        {"0,0\n50,50\n\n25,25\n", "line 4: Test points must run from the 0 % end"},
     };
     for (const Case& c : cases) {
         sim.LoadParams(Named(PlainTable()));
@@ -149,8 +164,40 @@ TEST_F(CliCheckTest, APointsFileThatDoesNotParseIsRefusedBeforeAnythingIsSent) {
         EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
         EXPECT_EQ(sim.GetStats().frames, framesBefore) << c.says;
     }
+    std::string many = "target,reference\n";
+    for (int i = 0; i < 10000; ++i) many += "50,50\n";
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile(many)}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("line 23: A check takes at most 21 test points; 10000 were given;"), std::string::npos)
+        << err.str();
+    // With a byte order mark before the header, the file is read as without one.
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("\xEF\xBB\xBFtarget,reference\n0,0\n100,100\n"),
+                        "--settle", "0.5"},
+                       PlainTable()),
+              EXIT_OK)
+        << err.str();
     EXPECT_EQ(RunCheck({"check", "--points-file", dir.File("missing.csv")}, PlainTable()), EXIT_FILE);
     EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+}
+
+// Test points in % that no table makes right are refused before the port is
+// opened: nothing is sent and nothing is logged.
+TEST_F(CliCheckTest, APlanWrongForAnyTableIsRefusedBeforeTheUnitIsAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"check", "--points", "0,150"}, "check: Test point 2 (150 %) is outside 0 to 100 % of the span;"},
+        {{"check", "--points", "0,50,25"}, "point 3 (25 %) is not past point 2 (50 %)"},
+    };
+    for (const Case& c : cases) {
+        sim.LoadParams(Named(PlainTable()));
+        const long framesBefore = sim.GetStats().frames;
+        EXPECT_EQ(RunCheck(c.args, PlainTable()), EXIT_USAGE) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
+        EXPECT_EQ(sim.GetStats().frames, framesBefore) << c.says;
+    }
 }
 
 TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
@@ -174,7 +221,7 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     sim.LoadParams(Named(PlainTable()));
     // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
     // pointer at 50 bar, 0.5 % off; each with the meter's current.
-    ScriptedLines input({"", "4.0", "fifty", "50.5", "12.0", "", "20.0"});
+    ScriptedLines input({"", "4.0", "fifty", "50,5", "50.5", "12,0", "12.0", "", "20.0"});
     EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
                        PlainTable(), &input),
               EXIT_CHECK_FAILED)
@@ -183,12 +230,16 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     const std::string text = out.str();
     EXPECT_NE(text.find("2/3 50 % rising: reference 50.50 bar, reading 50.00 bar (-0.5000 %)"), std::string::npos)
         << text;
-    // The expected current follows the reference: 12.078125 mA for 50.5 bar.
-    EXPECT_NE(text.find("expected 12.078 mA (-0.4883 %): FAIL (reading and current)"), std::string::npos) << text;
+    // The expected current follows the reference: 4 + 0.505 * 16 = 12.08 mA for
+    // 50.5 bar, so the meter's 12.000 mA is -0.5 % of 16 mA.
+    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL (reading and current)"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
     EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
-    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 3) << err.str();
+    EXPECT_NE(err.str().find("not a number, use a point as the decimal mark; point 2/3"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Count(err.str(), "not a number, use a point as the decimal mark; "), 2) << err.str();
+    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 4) << err.str();
 }
 
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
@@ -289,12 +340,30 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
     EXPECT_TRUE(check.passes);
 
-    const std::string nowhere = dir.File("no/such/folder/check.json");
-    EXPECT_EQ(
-        RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", nowhere}, PlainTable()),
-        EXIT_FILE);
-    EXPECT_NE(out.str().find("check as found: pass"), std::string::npos) << out.str();
-    EXPECT_NE(err.str().find("the check was logged but not saved"), std::string::npos) << err.str();
+}
+
+// A check file that could not be kept is refused before the unit is asked,
+// not after the whole check has been taken.
+TEST_F(CliCheckTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsSent) {
+    std::vector<std::string> outputs = {dir.File("no/such/folder/check.json")};
+#ifndef _WIN32
+    // A FIFO that nobody reads would hold the finished check for ever.
+    const std::string fifo = dir.File("check.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    outputs.push_back(fifo);
+#endif
+    for (const std::string& output : outputs) {
+        sim.LoadParams(Named(PlainTable()));
+        const long framesBefore = sim.GetStats().frames;
+        EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", output},
+                           PlainTable()),
+                  EXIT_FILE)
+            << output;
+        EXPECT_NE(err.str().find("cannot write " + output), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str().find("check as found"), std::string::npos) << out.str();
+        EXPECT_EQ(sim.GetStats().frames, framesBefore) << output;
+    }
 }
 
 TEST(CliCheckArgs, OptionsMakeThePlan) {

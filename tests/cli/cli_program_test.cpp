@@ -13,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliFixture.h"
+#include "TappedSim.h"
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
 #include "files/Report.h"
@@ -55,7 +57,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
-    r = RunCli({"write", sample, "--port", sim.Device()});
+    r = RunCli({"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("progress 100\nwrite: " + sample + " written to the unit, dated "), std::string::npos)
         << r.out;
@@ -66,9 +68,23 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
-    EXPECT_NE(r.out.find("no_of_points: file 2, unit 3\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("serial_no: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Serial no [serial_no]: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
+    // A template naming another unit is refused, both named, and nothing is written.
+    CalParams other = SampleRecord();
+    SetText(other.serial_no, "SN9999");
+    other.time_2 = 70;
+    const std::string otherFile = dir.File("other.cal");
+    ASSERT_EQ(SaveCalFile(otherFile, other, nullptr), CalFileResult::Ok);
+    r = RunCli({"write", otherFile, "--port", sim.Device()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("(serial no SN9999, type G100) than the one connected (serial no SN17, type G100)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(RunCli({"verify", sample, "--port", sim.Device()}).status, 0) << "nothing was written";
 }
 
 TEST(CliProgram, ZeroAndStatus) {
@@ -180,7 +196,7 @@ TEST(CliProgram, APulledLineDuringAWriteEndsWithLineLost) {
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
     Sim sim({"--factory"});
-    Child cli(VORNEL_CLI_PATH, {"write", sample, "--port", sim.Device()});
+    Child cli(VORNEL_CLI_PATH, {"write", sample, "--new-identity", "--port", sim.Device()});
     ASSERT_TRUE(cli.WaitForOutput("progress 30\n", COMMAND_MS)) << cli.out << cli.err;
     EXPECT_EQ(sim.Command("hangup"), "ok hanging up");
     EXPECT_EQ(cli.Wait(WAIT_MS), 5);
@@ -222,7 +238,7 @@ TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
     for (const std::string& input : {std::string("/dev/zero"), dir.File("fifo.cal")}) {
         const Result r = RunCli({"report", input, dir.File("out.txt")});
         EXPECT_EQ(r.status, 6) << input;
-        EXPECT_NE(r.err.find("Cannot read \"" + input + "\": it is a "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot read " + input + ": it is a "), std::string::npos) << r.err;
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
 
@@ -327,4 +343,81 @@ TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     r = RunCli({"check", "--points-file", points, "--port", sim.Device()});
     EXPECT_EQ(r.status, 6);
     EXPECT_NE(r.err.find("line 2: expected target, reference"), std::string::npos) << r.err;
+}
+
+// A typed line has a limit: one far past any answer is refused with the
+// prompt again, and the command, still ticking, takes the next line or ends
+// on a signal.
+TEST(CliProgram, ATypedLineTooLongIsRefusedAndTheCommandStillHearsSignals) {
+    Sim sim({"--factory"});
+    const std::vector<std::string> args = {"check", "--points", "50", "--settle", "0.3s", "--port", sim.Device()};
+    const std::string prompt = "press Enter to take that as the reference";
+    const std::string refused = "the line is longer than 1000 characters, refused; point 1/1";
+    {
+        Child cli(VORNEL_CLI_PATH, args);
+        ASSERT_TRUE(cli.WaitForError(prompt, COMMAND_MS)) << cli.err;
+        ASSERT_TRUE(cli.Send(std::string(5000, '7')));
+        ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
+        ASSERT_TRUE(cli.Send(""));
+        EXPECT_EQ(cli.Wait(), 0) << cli.err;
+        EXPECT_NE(cli.out.find("check as found: pass"), std::string::npos) << cli.out;
+    }
+    Child cli(VORNEL_CLI_PATH, args);
+    ASSERT_TRUE(cli.WaitForError(prompt, COMMAND_MS)) << cli.err;
+    ASSERT_TRUE(cli.Send(std::string(200000, '0')));
+    ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
+    cli.Signal(SIGTERM);
+    EXPECT_EQ(cli.Wait(WAIT_MS), 10) << cli.err;
+}
+
+// SIGINT or SIGTERM at many moments of read, check and status --watch: the
+// unit receives only whole frames, the last one's reply comes in before the
+// port closes, and the command ends as interrupted (status --watch: done, as
+// documented). The moment is chosen by a line of the command's output and a
+// pause after it; nothing is measured.
+TEST(CliProgram, ASignalAtAnyMomentLeavesTheUnitOnlyWholeFrames) {
+    CliTempDir dir;
+    TappedSim sim(dir, "signals");
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,0\n50,50\n100,100\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> moments;  // output lines that start a moment
+        int status;
+    };
+    const Case cases[] = {
+        {"read", {"read", dir.File("unit.cal")}, {"progress 7\n", "progress 57\n"}, 10},
+        {"check",
+         {"check", "--points-file", points, "--settle", "0.5s", "-o", dir.File("check.json")},
+         {"check as found: 3 points", "1/3 "},
+         10},
+        {"status --watch", {"status", "--watch"}, {"Status: Online", "Status: Online"}, 0},
+    };
+    int signal = SIGINT;
+    for (const Case& c : cases) {
+        for (const std::string& moment : c.moments) {
+            for (const int pauseMs : {0, 40, 90}) {
+                SCOPED_TRACE(std::string(c.name) + ", after \"" + moment + "\" and " + std::to_string(pauseMs) +
+                             " ms, signal " + std::to_string(signal));
+                const std::size_t before = sim.Received().size();
+                std::vector<std::string> args = c.args;
+                args.insert(args.end(), {"--trace", "--port", sim.Device()});
+                Child cli(VORNEL_CLI_PATH, args);
+                // The watch's second line comes after its first.
+                for (const std::string& line : c.moments) {
+                    ASSERT_TRUE(cli.WaitForOutput(line, COMMAND_MS)) << cli.out << cli.err;
+                    if (line == moment) break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                cli.Signal(signal);
+                signal = signal == SIGINT ? SIGTERM : SIGINT;
+                EXPECT_EQ(cli.Wait(), c.status) << cli.err;
+                const TapReading tap = ReadTap(sim.Received().substr(before));
+                EXPECT_EQ(tap.strayBytes, 0u) << "the unit was left half a frame";
+                EXPECT_GT(tap.frames.size(), 1u);
+                EXPECT_NE(LineAfterLastSent(cli.err).find("  good  "), std::string::npos) << cli.err;
+            }
+        }
+    }
 }

@@ -97,9 +97,8 @@ TEST_F(CliRecordCheckTest, ACheckFileThatCannotBeUsedEndsTheCommandWithItsReason
         std::string says;
     };
     const std::vector<Case> cases = {
-        {damaged, "cannot read " + damaged + ": Cannot read the check file \"" + damaged +
-                      "\": it is not a check file (not JSON at line 1, column 41)"},
-        {missing, "cannot read " + missing + ": "},
+        {damaged, "cannot read " + damaged + ": it is not a check file (not JSON at line 1, column 41)"},
+        {missing, "cannot read " + missing + ": no such file\n"},
         {calFile, "it is not a check file (not JSON at line 1, column 2)"},
     };
     for (const Case& c : cases) {

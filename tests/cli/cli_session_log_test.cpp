@@ -41,7 +41,7 @@ TEST_F(CliSessionLogTest, AReadBackDifferenceIsLoggedWithTheField) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     sim.SetMisstoredByte(193, 0x01);
-    ASSERT_EQ(RunLogged({"write", file}), EXIT_DIFFERENT);
+    ASSERT_EQ(RunLogged({"write", file, "--new-identity"}), EXIT_DIFFERENT);
     std::vector<SessionLogEntry> entries = Entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().event, "written");
@@ -93,7 +93,7 @@ TEST_F(CliSessionLogTest, ALogThatCannotBeWrittenIsNotedOnceAndTheCommandEndsAsU
     log.SetFailureReport([&](const std::string&) { ++reports; });
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    EXPECT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    EXPECT_EQ(RunLogged({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     EXPECT_NE(out.str().find("read back and verified"), std::string::npos) << out.str();
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(log.Failed());
@@ -102,11 +102,11 @@ TEST_F(CliSessionLogTest, ALogThatCannotBeWrittenIsNotedOnceAndTheCommandEndsAsU
 TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     CalParams other = SampleRecord();
     SetText(other.serial_no, "SN18");
     ASSERT_EQ(SaveCalFile(file, other, nullptr), CalFileResult::Ok);
-    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"write", file, "--new-identity"}), EXIT_OK) << err.str();
 
     std::ostringstream logOut, logErr;
     EXPECT_EQ(RunLogCommand(folder, true, "SN18", CliConsole{logOut, logErr, false}), EXIT_OK);
@@ -212,7 +212,7 @@ TEST_F(CliSessionLogTest, AFileLoadedForACommandThatNeverReachedTheUnitIsNotLogg
 
     // With the unit there, the file goes in with what was done.
     sim.SetSilent(false);
-    ASSERT_EQ(RunLogged({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(RunLogged({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     EXPECT_EQ(Events(Entries()), (std::vector<std::string>{"file-loaded", "identified", "read", "written"}));
 }
 

@@ -10,6 +10,7 @@
 #include "cli/CliMain.h"
 #include "files/CalFile.h"
 #include "files/Report.h"
+#include "link/WireTap.h"
 #include "session/LinkTexts.h"
 #include "model/Angles.h"
 
@@ -95,7 +96,7 @@ TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrid
 TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     CalParams expected = SampleRecord();
     expected.cal_day = 5;
     expected.cal_month = 3;
@@ -113,13 +114,19 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     CalParams onUnit = SampleRecord();
     onUnit.point_pos[1] = 10;
     onUnit.time_2 = 20;
+    onUnit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(onUnit.serial_no, "OLD");
     sim.LoadParams(onUnit);
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     const std::string text = out.str();
-    const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
+    // As the read-back names a field: the form's label, the key, the form's units.
+    const size_t changes = text.find(
+        "Point 2 position [point_pos[1]]: 1.0 -> 0.0 deg\n"
+        "Time 1 [time_2]: 0.20 -> 0.50 s\n"
+        "RE1 setpoint [switch_0_pos]: 25.7 -> 25.0 % FS\n"
+        "Serial no [serial_no]: \"OLD\" -> \"SN17\"\n");
     ASSERT_NE(changes, std::string::npos) << text;
     // Named before a page is written: the first write progress line comes after them.
     EXPECT_LT(changes, text.find("progress 0", text.find("progress 100")));
@@ -128,6 +135,59 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     ASSERT_EQ(Run({"write", file}), EXIT_OK) << err.str();
     EXPECT_NE(out.str().find("write: no field changes"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find(" -> "), std::string::npos) << out.str();
+}
+
+// A file is often a template: one that names another unit renames it only when told to.
+TEST_F(CliSessionTest, WriteOfAFileNamingAnotherUnitIsRefusedUnlessTheIdentityIsChosen) {
+    CalParams onUnit = SampleRecord();
+    SetText(onUnit.serial_no, "SN4711");
+    onUnit.time_2 = 20;
+    CalParams templateRecord = SampleRecord();
+    SetText(templateRecord.serial_no, "SN9999");
+    SetText(templateRecord.type, "P200");
+    const std::string file = dir.File("other.cal");
+    ASSERT_EQ(SaveCalFile(file, templateRecord, nullptr), CalFileResult::Ok);
+    struct Case {
+        const char* option;  // none: refused
+        int exit;
+        const char* serialAfter;
+        const char* typeAfter;
+    } cases[] = {
+        {nullptr, EXIT_USAGE, "SN4711", "G100"},
+        {"--keep-identity", EXIT_OK, "SN4711", "G100"},
+        {"--new-identity", EXIT_OK, "SN9999", "P200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "no option");
+        sim.LoadParams(onUnit);
+        sim.ClearFrameLog();
+        std::vector<std::string> args = {"write", file};
+        if (c.option) args.push_back(c.option);
+        ASSERT_EQ(Run(args), c.exit) << err.str();
+        const CalParams held = sim.Params();
+        EXPECT_EQ(TextOf(held.serial_no), c.serialAfter);
+        EXPECT_EQ(TextOf(held.type), c.typeAfter);
+        if (c.option == nullptr) {
+            EXPECT_EQ(CountFrames("S204F"), 0) << "nothing is written";
+            EXPECT_TRUE(SameParams(held, onUnit));
+            EXPECT_NE(err.str().find("vornel-cli: write: " + file +
+                                     " names another unit (serial no SN9999, type P200) than the one connected "
+                                     "(serial no SN4711, type G100); nothing was written. Add --keep-identity"),
+                      std::string::npos)
+                << err.str();
+            EXPECT_EQ(out.str().find(" -> "), std::string::npos) << "no change list: " << out.str();
+            continue;
+        }
+        EXPECT_EQ(held.time_2, 50) << "the rest of the file is written";
+        EXPECT_NE(out.str().find("write: the file names serial no SN9999, type P200, the unit serial no SN4711, "
+                                 "type G100; "),
+                  std::string::npos)
+            << out.str();
+        // The change list names the identity only where the unit takes the file's.
+        const bool renamed = std::string(c.option) == "--new-identity";
+        EXPECT_EQ(out.str().find("serial_no") != std::string::npos, renamed) << out.str();
+        EXPECT_EQ(out.str().find("\"G100\" -> \"P200\"") != std::string::npos, renamed) << out.str();
+    }
 }
 
 TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) {
@@ -143,7 +203,7 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 field(s) differ"),
                   std::string::npos)
@@ -163,6 +223,7 @@ TEST_F(CliSessionTest, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
     record.switch_1_pos = 1350;  // RE2 at 100 % FS, the span's end
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, record, nullptr), CalFileResult::Ok);
+    sim.LoadParams(SampleRecord());
     sim.SetMisstoredByte(207, 0x01);  // one count past the end
     EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << err.str();
     EXPECT_NE(out.str().find("RE2 setpoint [switch_1_pos]: written 100.0 % FS, read back count 1351\n"),
@@ -182,7 +243,7 @@ TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
     };
     for (const Case& c : cases) {
         sim.SetMisstoredByte(c.byte, 0x01);
-        EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << c.byte;
+        EXPECT_EQ(Run({"write", file, "--new-identity"}), EXIT_DIFFERENT) << c.byte;
         EXPECT_NE(out.str().find(c.line), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("write: the unit does not hold what was written: 1 byte(s) outside the fields "
                                  "differ when read back\n"),
@@ -196,7 +257,7 @@ TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     sim.SetMisstoredByte(193, 0x01);
-    ASSERT_EQ(Run({"write", file, "--no-verify"}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"write", file, "--no-verify", "--new-identity"}), EXIT_OK) << err.str();
     EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read before the write
     EXPECT_NE(out.str().find("dated 05/03/2007 (not read back)\n"), std::string::npos) << out.str();
     sim.ClearFrameLog();
@@ -211,7 +272,7 @@ TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     bool injected = false;
-    ASSERT_EQ(Run({"write", file},
+    ASSERT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (!injected && s.Run() == RunKind::ReadBack && s.Link().State() == STATE_READ_FIRST + 10) {
                           sim.InjectFault(SimFault::BadStatus);
@@ -280,6 +341,7 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     CalParams unit = SampleRecord();
     unit.point_pos[1] = 10;
     unit.time_2 = 60;
+    unit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(unit.serial_no, "SN18");
     sim.LoadParams(unit);
     const std::string file = dir.File("g100.cal");
@@ -287,10 +349,11 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     EXPECT_EQ(Run({"verify", file}), EXIT_DIFFERENT);
     const std::string text = out.str();
     EXPECT_NE(text.find("progress 100\n"
-                        "point_pos[1]: file 0, unit 10\n"
-                        "time_2: file 50, unit 60\n"
-                        "serial_no: file \"SN17\", unit \"SN18\"\n"
-                        "verify: 3 field(s) differ from " + file + "\n"),
+                        "Point 2 position [point_pos[1]]: file 0.0, unit 1.0 deg\n"
+                        "Time 1 [time_2]: file 0.50, unit 0.60 s\n"
+                        "RE1 setpoint [switch_0_pos]: file 25.0, unit 25.7 % FS\n"
+                        "Serial no [serial_no]: file \"SN17\", unit \"SN18\"\n"
+                        "verify: 4 field(s) differ from " + file + "\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(err.str(), "");
@@ -430,7 +493,7 @@ TEST_F(CliSessionTest, ASilentUnitEndsWithTheTimeOut) {
 TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIncomplete) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    EXPECT_EQ(Run({"write", file, "--timeout", "2"},
+    EXPECT_EQ(Run({"write", file, "--timeout", "2", "--new-identity"},
                   [&](CliSession& s) {
                       if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
                   }),
@@ -442,7 +505,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     long pulledAt = -1;
-    EXPECT_EQ(Run({"write", file},
+    EXPECT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
                       if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
                           sim.HangUp();
@@ -521,7 +584,7 @@ TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     SimTicks source(sim, 600);  // stopped mid-write (after the read before it)
-    EXPECT_EQ(RunUnitCommand(Options({"write", file}), opener, source, CliConsole{out, err, false}, today),
+    EXPECT_EQ(RunUnitCommand(Options({"write", file, "--new-identity"}), opener, source, CliConsole{out, err, false}, today),
               EXIT_INTERRUPTED);
     EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();
 }
@@ -598,4 +661,84 @@ TEST_F(CliSessionTest, TracePrintsEachFrameAndReplyOnStandardError) {
     sim.InjectFault(SimFault::Garbled);
     ASSERT_EQ(Run({"status"}), EXIT_OK);
     EXPECT_EQ(err.str(), "");
+}
+
+// A signal at any tick of read, check and status --watch: the frame on the
+// wire goes out whole and its reply is collected before the port closes. The
+// command then ends as interrupted (status --watch: done, as documented).
+TEST_F(CliSessionTest, AStopAtAnyTickFinishesTheFrameInFlightAndAwaitsItsReply) {
+    sim.LoadParams(SampleRecord());
+    const std::string points = dir.File("points.csv");
+    std::ofstream(points) << "target,reference\n0,0\n50,50\n100,100\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        long firstStop, lastStop;  // ticks while the command runs
+    };
+    const Case cases[] = {
+        {"read", {"read", dir.File("unit.cal"), "--trace"}, EXIT_INTERRUPTED, 1, 240},
+        {"check",
+         {"check", "--points-file", points, "--settle", "0.5s", "-o", dir.File("check.json"), "--trace"},
+         EXIT_INTERRUPTED,
+         1,
+         400},
+        {"status --watch", {"status", "--watch", "--trace"}, EXIT_OK, 1, 400},
+    };
+    for (const Case& c : cases) {
+        for (long stopAt = c.firstStop; stopAt <= c.lastStop; stopAt += 3) {
+            SCOPED_TRACE(std::string(c.name) + ", stopped at tick " + std::to_string(stopAt));
+            const size_t framesBefore = sim.FrameLog().size();
+            WireTapOpener tap(opener);
+            SimTicks source(sim, stopAt);
+            err.str("");
+            const int status =
+                RunUnitCommand(Options(c.args), tap, source, CliConsole{out, err, false}, today, nullptr);
+            EXPECT_EQ(status, c.status) << err.str();
+            const std::vector<std::string> taken(sim.FrameLog().begin() + static_cast<long>(framesBefore),
+                                                 sim.FrameLog().end());
+            EXPECT_TRUE(OnlyWholeFrames(tap.Written(), taken)) << tap.Written();
+            // The reply of the last frame was judged before the port closed.
+            if (!taken.empty()) {
+                EXPECT_NE(LineAfterLastSent(err.str()).find("  good  "), std::string::npos) << err.str();
+            }
+            // The wind-down is the frame's rest and its reply, not a new poll.
+            EXPECT_LT(source.finishing, 40);
+            if (c.status == EXIT_INTERRUPTED) {
+                EXPECT_NE(err.str().find("vornel-cli: interrupted"), std::string::npos) << err.str();
+            }
+        }
+    }
+}
+
+// A second signal while the frame in flight is finished ends the command at
+// once, cutting the frame, still as interrupted.
+TEST_F(CliSessionTest, ASecondStopEndsAtOnce) {
+    sim.LoadParams(SampleRecord());
+    for (const long secondStopAfter : {-1L, 0L, 3L}) {
+        SCOPED_TRACE("second stop after " + std::to_string(secondStopAfter) + " ticks");
+        WireTapOpener tap(opener);
+        SimTicks source(sim, 5000);
+        source.secondStopAfter = secondStopAfter;
+        // Stopped four characters into a page read frame ("S20C...").
+        source.stopWhen = [&tap] {
+            const std::string& wire = tap.Written();
+            const size_t start = wire.rfind('S');
+            return start != std::string::npos && wire.compare(start, 4, "S20C") == 0 && wire.size() - start == 4;
+        };
+        const size_t framesBefore = sim.FrameLog().size();
+        const int status = RunUnitCommand(Options({"read", dir.File("unit.cal")}), tap, source,
+                                          CliConsole{out, err, false}, today, nullptr);
+        EXPECT_EQ(status, EXIT_INTERRUPTED);
+        const std::vector<std::string> taken(sim.FrameLog().begin() + static_cast<long>(framesBefore),
+                                             sim.FrameLog().end());
+        const std::string& wire = tap.Written();
+        const size_t cut = wire.rfind('S');
+        if (secondStopAfter < 0) {
+            EXPECT_TRUE(OnlyWholeFrames(wire, taken)) << wire;
+        } else {
+            EXPECT_EQ(source.finishing, secondStopAfter);
+            EXPECT_EQ(wire.size() - cut, 4u + static_cast<size_t>(secondStopAfter)) << wire;
+        }
+    }
 }

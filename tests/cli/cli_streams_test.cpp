@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "CliFixture.h"
+#include "TappedSim.h"
 #include "files/CalFile.h"
-#include "sim/SimFrames.h"
 #include "support/CheckedChild.h"
 
 #ifndef VORNEL_CLI_PATH
@@ -32,34 +32,6 @@
 namespace {
 
 constexpr char CLOSED_MESSAGE[] = "cannot write to standard output: it was closed when the program started";
-
-// What the unit received, taken apart as the unit takes it.
-struct TapReading {
-    std::vector<std::string> frames;
-    std::size_t strayBytes = 0;  // bytes that are part of no frame
-};
-
-TapReading ReadTap(const std::string& bytes) {
-    SimFrameAssembler assembler;
-    TapReading reading;
-    std::size_t inFrames = 0;
-    for (char c : bytes) {
-        switch (assembler.Take(c)) {
-            case SimFrameEvent::Frame:
-                reading.frames.push_back(assembler.TakeFrame());
-                inFrames += reading.frames.back().size();
-                break;
-            case SimFrameEvent::Init:
-                reading.frames.emplace_back("J0280");
-                inFrames += 5;
-                break;
-            case SimFrameEvent::None:
-                break;
-        }
-    }
-    reading.strayBytes = bytes.size() - inFrames;
-    return reading;
-}
 
 // Waits for a name to appear in its folder (vornel-sim's --link when its
 // standard output, which would name the device, is closed): inotify, polled
@@ -99,27 +71,6 @@ private:
 std::set<std::string> Distinct(const std::vector<std::string>& frames) {
     return std::set<std::string>(frames.begin(), frames.end());
 }
-
-// The simulated unit with a tap, factory-fresh.
-class TappedSim {
-public:
-    explicit TappedSim(const CliTempDir& dir, const std::string& name)
-        : m_tap(dir.File(name + ".tap")), m_sim({"--factory", "--tap", m_tap}) {}
-
-    const std::string& Device() const { return m_sim.Device(); }
-    Sim& Program() { return m_sim; }
-
-    // Every byte sent so far: after two console answers the simulator's loop
-    // has read the line at least once since the program ended.
-    std::string Received() {
-        for (int i = 0; i < 2; ++i) EXPECT_TRUE(m_sim.CommandUntil("silent off", "ok silent off"));
-        return Slurp(m_tap);
-    }
-
-private:
-    std::string m_tap;
-    Sim m_sim;
-};
 
 struct CliRun {
     int status;
@@ -161,7 +112,7 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
     const Case cases[] = {
         {{"read --trace 2>&-", {.error = true}, 0}, {"read", "@.cal", "--trace"}},
         {{"status >&-", {.output = true}, 0}, {"status"}},
-        {{"write >&- 2>&-", {.output = true, .error = true}, 0}, {"write", sample}},
+        {{"write >&- 2>&-", {.output = true, .error = true}, 0}, {"write", sample, "--new-identity"}},
         {{"check >&- 2>&-", {.output = true, .error = true}, 12},
          {"check", "--points-file", points, "--settle", "0.5s", "-o", "@.json"}},
     };

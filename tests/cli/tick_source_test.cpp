@@ -30,3 +30,17 @@ TEST(SteadyTicks, GiveBackNothingTheSystemRefused) {
     EXPECT_EQ(period.begun, (std::vector<unsigned>{1}));
     EXPECT_TRUE(period.ended.empty());
 }
+
+// The first stop request ends the ticks, the finishing ticks go on until a second.
+TEST(SteadyTicks, TheFirstStopEndsTheTicksAndTheSecondTheFinishingTicks) {
+    CountingPeriod period(true);
+    volatile std::sig_atomic_t stop = 0;
+    SteadyTicks ticks(&stop, period);
+    EXPECT_TRUE(ticks.NextTick());
+    stop = 1;
+    EXPECT_FALSE(ticks.NextTick());
+    EXPECT_TRUE(ticks.StopRequested());
+    EXPECT_TRUE(ticks.NextFinishingTick());
+    stop = 2;
+    EXPECT_FALSE(ticks.NextFinishingTick());
+}

@@ -74,9 +74,9 @@ TEST(CalRecordChecks, TheTextHoldsATablePerCheckWithItsNumbers) {
                                                   "Reported (mA)", "Meter (mA)", "Reading error (%)",
                                                   "Current error (%)", "Tolerance (%)", "Result"}));
     // By hand: 51.0 - 50.2 = +0.8 % of 100 bar; the table gives 50.2 bar
-    // 1540/128 = 12.03125 mA, so 12.000 mA is -0.1953 % of 16 mA.
-    EXPECT_EQ(found[3], (std::vector<std::string>{"3: 50.0", "50.2", "51.0", "12.0312", "12.000", "-", "+0.8000",
-                                                  "-0.1953", "\u00B10.5", "FAIL reading"}));
+    // 4 + 0.502 * 16 = 12.032 mA, so 12.000 mA is -0.2 % of 16 mA.
+    EXPECT_EQ(found[3], (std::vector<std::string>{"3: 50.0", "50.2", "51.0", "12.032", "12.000", "-", "+0.8000",
+                                                  "-0.2000", "\u00B10.5", "FAIL reading"}));
     // 15.90 mA against 16 mA: -0.625 % of 16 mA.
     EXPECT_EQ(found[4], (std::vector<std::string>{"4: 75.0", "75.0", "75.2", "16.000", "15.900", "-", "+0.2000",
                                                   "-0.6250", "\u00B10.5", "FAIL current"}));
@@ -128,9 +128,9 @@ TEST(CalRecordChecks, TheHtmlHoldsTheSameTableWithFailingRowsMarked) {
     EXPECT_NE(html.find("<tr><th align=\"left\">Verdict</th><td>FAIL (3 of 5 points pass)</td></tr>"),
               std::string::npos);
     EXPECT_NE(html.find("<tr class=\"fails\" bgcolor=\"#ffc8c8\"><td align=\"right\">3: 50.0</td><td align=\"right\">"
-                        "50.2</td><td align=\"right\">51.0</td><td align=\"right\">12.0312</td><td align=\"right\">"
+                        "50.2</td><td align=\"right\">51.0</td><td align=\"right\">12.032</td><td align=\"right\">"
                         "12.000</td><td align=\"right\">-</td><td align=\"right\">+0.8000</td><td align=\"right\">"
-                        "-0.1953</td><td align=\"right\">\u00B10.5</td><td align=\"left\">FAIL reading</td></tr>"),
+                        "-0.2000</td><td align=\"right\">\u00B10.5</td><td align=\"left\">FAIL reading</td></tr>"),
               std::string::npos)
         << html;
     EXPECT_NE(html.find("<tr><td align=\"right\">2: 25.0</td>"), std::string::npos);

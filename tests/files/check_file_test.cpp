@@ -144,6 +144,11 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
         {"stray comma", Replaced(good, "\"version\": 1,", "\"version\": 1,,"), CheckFileResult::NotACheck,
          "not JSON at line 3, column 16"},
         {"a list", "[1, 2]", CheckFileResult::NotACheck, "not a JSON object"},
+        // Readers differ on which of two equal keys counts: neither is believed.
+        {"a verdict twice", Replaced(good, "\"passes\": false,", "\"passes\": false, \"passes\": true,"),
+         CheckFileResult::NotACheck, "the key \"passes\" a second time in one object at line 6, column 20"},
+        {"a format twice", Replaced(good, "\"version\": 1,", "\"version\": 1, \"format\": \"vornel-check\","),
+         CheckFileResult::NotACheck, "the key \"format\" a second time in one object at line 3"},
         {"another file", "{\"format\": \"vornel-session\", \"version\": 1}", CheckFileResult::NotACheck,
          "no \"format\": \"vornel-check\""},
         {"later format", Replaced(good, "\"version\": 1,", "\"version\": 2,"), CheckFileResult::NewerFormat,

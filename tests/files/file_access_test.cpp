@@ -56,7 +56,7 @@ TEST_F(FileAccessTest, ReadingTakesOnlyARegularFileOfASaneSize) {
              return d.File("link");
          },
          ReadOutcome::Ok, ""},
-        {"nothing", [](TempDir& d) { return d.File("missing"); }, ReadOutcome::Missing, "No such file"},
+        {"nothing", [](TempDir& d) { return d.File("missing"); }, ReadOutcome::Missing, "\": no such file"},
         {"a link to nothing",
          [](TempDir& d) {
              MakeLink(d.File("gone"), d.File("dangling"));

@@ -102,6 +102,8 @@ TEST(SessionLogJson, TheParserTakesOnlyWholeValues) {
         {"{\"a\":\"\\ud800\"}", false},
         {"{\"a\":tru}", false},
         {"{} {}", false},
+        {"{\"a\":1,\"a\":1}", false},
+        {"{\"a\":{\"b\":1},\"b\":{\"b\":2}}", true},
         {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", false},
     };
     for (const Case& c : cases) {

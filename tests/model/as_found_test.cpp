@@ -100,3 +100,19 @@ TEST(AsFound, ATableEditedInTheTableWindowMarksLinTable) {
     working.point_reading[5] = 7;
     EXPECT_TRUE(Marks(form, working, found).empty());
 }
+
+TEST(AsFound, AFieldLoadedFromAFileIsMarkedByTheCountWriteSends) {
+    CalParams found = Found();
+    found.switch_1_type = 255;  // RE2 OFF
+    CalParams file = found;
+    file.switch_0_pos = static_cast<uint16_t>(found.switch_0_pos + 1);  // the same 0.1 % FS as shown
+    file.switch_1_type = 0;                                             // shown OFF as well
+    const FormModel form = FormOf(file);
+    ASSERT_EQ(form.Field(ID_RE1_SET).Text(), FormOf(found).Field(ID_RE1_SET).Text());
+    EXPECT_EQ(Marks(form, file, found), (std::map<int, std::string>{{ID_RE1_SET, "25.0"},
+                                                                    {ID_RE2_NO, "OFF"},
+                                                                    {ID_RE2_NC, "OFF"},
+                                                                    {ID_RE2_OFF, "OFF"}}));
+    // The same form loaded from the unit itself marks nothing.
+    EXPECT_TRUE(Marks(FormOf(found), found, found).empty());
+}

@@ -52,10 +52,10 @@ TEST(CheckEvent, VerdictConditionsAndEveryPointsNumbers) {
     EXPECT_EQ(points->kind, DetailKind::Groups);
     ASSERT_EQ(points->members.size(), 5u);
     // 50 bar against a reference of 50.2: the expected current is the table's
-    // at 50.2 bar (position 270.3 deg: 1540/128 mA), the reading 0.8 % high.
+    // at 50.2 bar (4 + 0.502 * 16 = 12.032 mA), the reading 0.8 % high.
     EXPECT_EQ(Pairs(points->members[2]),
               (std::vector<std::string>{"target=50", "reference=50.2", "reading=51", "reported_current=12",
-                                        "expected_current=12.03125", "reading_error=0.8", "current_error=-0.1953",
+                                        "expected_current=12.032", "reading_error=0.8", "current_error=-0.2",
                                         "reading_pass=false", "current_pass=true", "pass=false"}));
     EXPECT_EQ(Pairs(points->members[3]),
               (std::vector<std::string>{"target=75", "reference=75", "reading=75.2", "reported_current=15.9",

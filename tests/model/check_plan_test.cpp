@@ -266,3 +266,23 @@ TEST(CheckPlan, TheLimitsThemselvesAreTaken) {
     EXPECT_EQ(ValidatePlan(UnitsPlan({1.5, 4.41}), narrow).error, PlanError::PointOutsideSpan);
     EXPECT_EQ(ValidatePlan(UnitsPlan({1.49, 4.4}), narrow).error, PlanError::PointOutsideSpan);
 }
+
+// Before a table is read, what holds for any table is judged, with the point
+// at fault; targets in gauge units wait for the table's span.
+TEST(CheckPlan, WithoutATableTheTargetsInPercentAreJudgedAndThePointNamed) {
+    CheckPlan plan;
+    EXPECT_EQ(ValidatePlanAlone(plan).error, PlanError::None);
+    plan.points = {0, 50, 150};
+    EXPECT_EQ(ValidatePlanAlone(plan).error, PlanError::PercentOutOfRange);
+    EXPECT_EQ(ValidatePlanAlone(plan).point, 2);
+    plan.points = {0, 50, 25};
+    EXPECT_EQ(ValidatePlanAlone(plan).error, PlanError::PointsNotRising);
+    EXPECT_EQ(ValidatePlanAlone(plan).point, 2);
+    plan.points = {0, 50};
+    plan.settleMs = 0;
+    EXPECT_EQ(ValidatePlanAlone(plan).error, PlanError::SettleTimeNotPositive);
+    EXPECT_EQ(ValidatePlanAlone(plan).point, -1);
+    // 5000 bar and back down is for the table to judge.
+    EXPECT_EQ(ValidatePlanAlone(UnitsPlan({5000, 20})).error, PlanError::None);
+    EXPECT_EQ(ValidatePlanAlone(UnitsPlan({std::nan(""), 20})).error, PlanError::PointNotANumber);
+}

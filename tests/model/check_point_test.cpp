@@ -33,9 +33,9 @@ CheckPlan Plan(bool meter = false, double readingTolerance = 0.5, double current
 
 }  // namespace
 
-// The current the table assigns to a reference: ReadingToPos finds the position
-// (tenths of a degree, the fraction dropped), PosToCurrent interpolates the
-// currents there and rounds to 1/128 mA.
+// The current the table assigns to a reference: interpolated between the
+// readings and currents of the two points that enclose it, not brought to a
+// whole position or to the unit's 1/128 mA step.
 TEST(CheckPoint, ExpectedCurrentIsTheTablesCurrentAtTheReference) {
     struct Case {
         const char* name;
@@ -57,9 +57,20 @@ TEST(CheckPoint, ExpectedCurrentIsTheTablesCurrentAtTheReference) {
         {"kink 25", KinkTable(), 25.0, 10.0},
         {"kink 50", KinkTable(), 50.0, 16.0},
         {"kink 75", KinkTable(), 75.0, 18.0},
-        // 33.3 bar: 800 * 333 / 500 = 532.8, the position 243.2 deg (the fraction
-        // dropped); 512 + 532 * 1536 / 800 = 1533.44, 1533 = 11.9765625 mA.
-        {"kink 33.3", KinkTable(), 33.3, 1533.0 / 128.0},
+        // 33.3 bar: 4 + 33.3 / 50 * 12 = 11.992 mA (by position and rounded to
+        // 1/128 mA it was 11.9765625, 0.1 % of the current span off).
+        {"kink 33.3", KinkTable(), 33.3, 11.992},
+        // 10.1 bar on 0..100 bar, 4..20 mA: 4 + 0.101 * 16 = 5.616 mA (by the
+        // position it was 5.609).
+        {"plain 10.1", PlainTable(), 10.1, 5.616},
+        // 87.65 bar, between the points' readings' steps: 16 + 37.65 / 50 * 4 = 19.012 mA.
+        {"kink 87.65", KinkTable(), 87.65, 19.012},
+        // Falling: 33.3 bar is 66.7 % of the span, 4 + 0.667 * 16 = 14.672 mA.
+        {"falling 33.3", FallingTable(), 33.3, 14.672},
+        // Through 0.0 deg: 45 bar on 20..60 bar, 8..16 mA: 8 + 25 / 40 * 8 = 13 mA;
+        // 12.3 bar on 0..20 bar, 4..8 mA: 4 + 12.3 / 20 * 4 = 6.46 mA.
+        {"seam kink 45", SeamKinkTable(), 45.0, 13.0},
+        {"seam kink 12.3", SeamKinkTable(), 12.3, 6.46},
         // Falling 100..0 bar over 190.0..350.0 deg, 4..20 mA: 25 bar is 75 % of the
         // span, at 1600 * 750 / 1000 = 120.0 deg on, 310.0 deg: 2048 = 16 mA.
         {"falling 100", FallingTable(), 100.0, 4.0},
@@ -86,7 +97,7 @@ TEST(CheckPoint, ExpectedCurrentIsTheTablesCurrentAtTheReference) {
         const PointResult r = EvaluatePoint(c.table, Plan(), Taken(c.reference, c.reference, c.expectedMa));
         EXPECT_EQ(r.error, PointError::None) << c.name;
         EXPECT_DOUBLE_EQ(r.expectedReading, c.reference) << c.name;
-        EXPECT_DOUBLE_EQ(r.expectedCurrent, c.expectedMa) << c.name;
+        EXPECT_NEAR(r.expectedCurrent, c.expectedMa, 1e-9) << c.name;
         // The unit that reads and drives exactly that is without error.
         EXPECT_DOUBLE_EQ(r.readingError, 0.0) << c.name;
         EXPECT_DOUBLE_EQ(r.currentError, 0.0) << c.name;
@@ -126,12 +137,17 @@ TEST(CheckPoint, ErrorsInPercentOfSpanAgainstTheTolerances) {
         {"0.3 % current 12.048 mA", Taken(50, 50.0, 12.048), Plan(false, 0.3, 0.3), 0.0, 0.3, true, true},
         {"both 1 %, 1546 counts", Taken(50, 50.9, 1546 / 128.0), Plan(false, 1.0, 1.0), 0.9, 0.4883, true, true},
         // The reference differs from the target: the reference is what the reading
-        // is held against, and its current is expected (50.5 bar: 2700 * 505 / 1000
-        // = 1363.5, 1363 on from 225.0 deg; 512 + 1363 * 2048 / 2700 = 1545.87, 1546).
-        {"reference 50.5 bar", Taken(50, 50.5, 1546 / 128.0, std::nullopt, 50.5), Plan(), 0.0, 0.0, true, true},
-        // 49.9 bar: 2700 * 499 / 1000 = 1347.3, 1347; 512 + 1347 * 2048 / 2700 = 1533.72, 1534.
-        {"reference 49.9 bar, reading 50.5", Taken(50, 50.5, 1534 / 128.0, std::nullopt, 49.9), Plan(), 0.6, 0.0, false,
-         true},
+        // is held against, and the table's current for it is expected: 50.5 bar,
+        // 4 + 0.505 * 16 = 12.08 mA; the unit's 1546/128 = 12.078125 mA is
+        // -0.001875 / 16 = -0.01171875 % off, kept as -0.0117.
+        {"reference 50.5 bar", Taken(50, 50.5, 1546 / 128.0, std::nullopt, 50.5), Plan(), 0.0, -0.0117, true, true},
+        // 49.9 bar: 11.984 mA expected; 1534/128 = 11.984375 mA is +0.00234375 %.
+        {"reference 49.9 bar, reading 50.5", Taken(50, 50.5, 1534 / 128.0, std::nullopt, 49.9), Plan(), 0.6, 0.0023,
+         false, true},
+        // 10.1 bar: 5.616 mA expected; 719/128 = 5.6171875 mA is +0.007421875 %
+        // (against the current at the reference's whole position, 5.609375 mA,
+        // it was +0.0488 %).
+        {"reference 10.1 bar", Taken(10.1, 10.1, 719 / 128.0), Plan(), 0.0, 0.0074, true, true},
     };
     for (const Case& c : cases) {
         const PointResult r = EvaluatePoint(SeamTable(), c.plan, c.taken);

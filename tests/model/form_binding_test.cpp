@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Angles.h"
 #include "model/FormBinding.h"
+#include "model/FormPreview.h"
 
 namespace {
 
@@ -171,8 +177,9 @@ TEST_F(FormTest, DateOfLastCalibration) {
 }
 
 TEST_F(FormTest, RelayRadioGroups) {
-    struct Case { uint8_t code; int radio; uint8_t saved; };
-    const Case cases[] = {{1, RELAY_NO, 1}, {2, RELAY_NC, 2}, {255, RELAY_OFF, 255}, {0, RELAY_OFF, 255}, {7, RELAY_OFF, 255}};
+    // A choice left as loaded keeps the record's own code, also one the form has no button for.
+    struct Case { uint8_t code; int radio; };
+    const Case cases[] = {{1, RELAY_NO}, {2, RELAY_NC}, {255, RELAY_OFF}, {0, RELAY_OFF}, {7, RELAY_OFF}};
     for (const Case& c : cases) {
         params.switch_0_type = c.code;
         params.switch_1_type = c.code;
@@ -180,11 +187,17 @@ TEST_F(FormTest, RelayRadioGroups) {
         EXPECT_EQ(form.re1Type, c.radio) << int(c.code);
         EXPECT_EQ(form.re2Type, c.radio) << int(c.code);
         Save();
-        EXPECT_EQ(params.switch_0_type, c.saved) << int(c.code);
+        EXPECT_EQ(params.switch_0_type, c.code) << int(c.code);
+        EXPECT_EQ(params.switch_1_type, c.code) << int(c.code);
     }
-    form.re2Type = RELAY_NONE;
-    Save();
-    EXPECT_EQ(params.switch_1_type, 255);
+    // A choice made is written as its button's code.
+    struct Pick { int radio; uint8_t saved; };
+    const Pick picks[] = {{RELAY_NO, 1}, {RELAY_NC, 2}, {RELAY_NONE, 255}};
+    for (const Pick& pick : picks) {
+        form.re2Type = pick.radio;
+        Save();
+        EXPECT_EQ(params.switch_1_type, pick.saved) << pick.radio;
+    }
 }
 
 // A five-point table: 225.0 .. 135.0 deg, readings 0 .. 100.0.
@@ -412,3 +425,115 @@ TEST_F(FormTest, UnclampedFieldTextSaturatesInsteadOfWrapping) {
 }
 
 }  // namespace
+
+// A record whose set points, hysteresis and currents lie between the form's
+// steps: what the form shows of them converts back to other counts.
+CalParams BetweenSteps(CalParams p) {
+    p.sw_pos = 2254;  // each shown rounded to 0.1 % FS, which converts to a neighbouring count
+    p.switch_0_pos = 2929;
+    p.switch_1_pos = 1006;
+    p.sw_hys = 137;
+    p.switch_0_hys = 41;
+    p.switch_1_hys = 203;
+    p.output_error_value = 386;  // 3.015625 mA shows "3.02"
+    p.time_1 = 17;
+    if (p.no_of_points == 2) p.point_current[0] = 514;
+    SetText(p.serial_no, "SN4711");
+    p.serial_no[8] = 'x';  // a byte after the text's end
+    p.switch_0_type = 0;   // shown as OFF, a code of no button
+    return p;
+}
+
+// What the form's texts convert to when nothing is taken as left as loaded.
+CalParams Converted(const FormModel& form, CalParams into) {
+    FormModel plain;
+    SetupFormFields(plain);
+    for (const NumericFieldRule& rule : FORM_FIELD_RULES) plain.Field(rule.id).SetText(form.Field(rule.id).Text());
+    plain.re1Type = form.re1Type;
+    plain.re2Type = form.re2Type;
+    plain.serialNo = form.serialNo;
+    plain.type = form.type;
+    plain.units = form.units;
+    TransferParams(plain, into, true);
+    return into;
+}
+
+TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
+    CalParams twoPoints{};
+    SetFactoryDefaults(twoPoints);
+    for (const CalParams& record : {BetweenSteps(twoPoints), BetweenSteps(FivePoints())}) {
+        struct Case {
+            const char* what;
+            std::function<void()> edit;
+            std::function<void(CalParams&)> expected;  // the record as the edit changes it
+        } cases[] = {
+            {"nothing typed", [] {}, [](CalParams&) {}},
+            {"only the serial number", [this] { form.serialNo = "SN9999"; },
+             [](CalParams& p) { SetText(p.serial_no, "SN9999"); }},
+            {"a set point typed and typed back",
+             [this] {
+                 const std::string shown = Text(ID_RE1_SET);
+                 Type(ID_RE1_SET, "40.0");
+                 Type(ID_RE1_SET, shown + "0");
+             },
+             [](CalParams&) {}},
+            {"a relay clicked and clicked back",
+             [this] {
+                 form.re1Type = RELAY_NO;
+                 form.re1Type = RELAY_OFF;
+             },
+             [](CalParams&) {}},
+        };
+        for (const Case& c : cases) {
+            params = record;
+            Load();
+            c.edit();
+            CalParams expected = record;
+            c.expected(expected);
+            // What the curve and the checks preview is what the save writes.
+            EXPECT_TRUE(SameParams(PreviewRecord(form, params), expected)) << c.what;
+            Save();
+            EXPECT_TRUE(SameParams(params, expected)) << c.what << ", " << int(record.no_of_points) << " points";
+            EXPECT_EQ(std::memcmp(params.serial_no, expected.serial_no, sizeof params.serial_no), 0) << c.what;
+        }
+    }
+}
+
+TEST_F(FormTest, EditedFieldsAndTheirDependentsAreConverted) {
+    CalParams record{};
+    SetFactoryDefaults(record);
+    record = BetweenSteps(record);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, const char*>> typed;
+        std::vector<int> converted;  // fields saved from their text; all others keep the record's count
+    } cases[] = {
+        {"a set point", {{ID_RE1_SET, "40.0"}}, {ID_RE1_SET}},
+        {"a current", {{ID_IOUT_ERR, "3.50"}}, {ID_IOUT_ERR}},
+        {"the span moves every set point", {{ID_GAUGE100, "160.0"}}, {ID_GAUGE100, ID_TIME_SW, ID_RE1_SET, ID_RE2_SET}},
+        {"an end position moves set points and hysteresis",
+         {{ID_POS0, "220.0"}},
+         {ID_POS0, ID_TIME_SW, ID_RE1_SET, ID_RE2_SET, ID_TIME_SW_HYS, ID_RE1_HYS, ID_RE2_HYS}},
+    };
+    for (const Case& c : cases) {
+        params = record;
+        Load();
+        for (const auto& [id, text] : c.typed) Type(id, text);
+        const CalParams fromTexts = Converted(form, record);
+        Save();
+        for (const NumericFieldRule& rule : FORM_FIELD_RULES) {
+            const std::optional<int> count = FieldCount(params, rule.id);
+            if (!count) continue;
+            const bool converted = std::find(c.converted.begin(), c.converted.end(), rule.id) != c.converted.end();
+            EXPECT_EQ(*count, *FieldCount(converted ? fromTexts : record, rule.id)) << c.what << ", field " << rule.id;
+        }
+    }
+    // The conversion the kept fields escape: it does change their counts.
+    params = record;
+    Load();
+    const CalParams rounded = Converted(form, record);
+    EXPECT_NE(rounded.sw_pos, record.sw_pos);
+    EXPECT_NE(rounded.switch_0_pos, record.switch_0_pos);
+    EXPECT_NE(rounded.switch_1_pos, record.switch_1_pos);
+    EXPECT_NE(rounded.output_error_value, record.output_error_value);
+}

@@ -63,8 +63,8 @@ TEST(TransferCurve, RisingFactoryTableRunsThroughZeroDegreesInOnePiece) {
     EXPECT_EQ(c.checkCode, TABLE_OK);
     EXPECT_EQ(c.failSegment, -1);
     EXPECT_TRUE(c.checkMessage.empty());
-    EXPECT_EQ(c.label0, "0 % FS 225.0");
-    EXPECT_EQ(c.label100, "100 % FS 135.0");
+    EXPECT_EQ(c.label0, "0 % FS 225.0 deg");
+    EXPECT_EQ(c.label100, "100 % FS 135.0 deg");
     EXPECT_EQ(c.units, "units");
     // Ticks carry the pointer's angle across the seam at 0.0 deg.
     EXPECT_EQ(Labels(c.travelTicks), (std::vector<std::string>{"225", "270", "315", "0", "45", "90", "135"}));

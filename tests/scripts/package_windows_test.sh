@@ -75,9 +75,11 @@ diff <(sed 's|\\|/|g; s|^|vornel-calibration-'"$version"'/|' "$work/files") <(gr
 unzip -p "$zip" "vornel-calibration-$version/plugins/platforms/qwindows.dll" 2>/dev/null | grep -qx platform ||
   fail "a file's content in the zip differs"
 
-# The same folder again, elsewhere: the same bytes, whatever the files' times.
+# The same folder again, elsewhere: the same bytes, whatever the files' times
+# and the modes another builder's umask gives them.
 cp -a "$work/deploy" "$work/deploy2"
 touch "$work/deploy2/qt.conf"
+chmod g+w "$work/deploy2/qt.conf" "$work/deploy2/plugins"
 "$script" "$work/deploy2" "$work/out2" >/dev/null 2>"$work/out2.err" || fail "second run failed: $(cat "$work/out2.err")"
 cmp -s "$setup" "$work/out2/vornel-calibration-$version-setup.exe" || fail "two installers of the same folder differ"
 cmp -s "$zip" "$work/out2/vornel-calibration-$version-windows.zip" || fail "two zips of the same folder differ"

@@ -257,6 +257,15 @@ click_at 105 192  # Serial No
 xdotool key --clearmodifiers ctrl+a BackSpace || die "xdotool could not press keys"
 xdotool type --delay 50 "$serial" || die "xdotool could not type"
 click_at 331 229  # Write
+# The form now names another unit than the one read: the window asks whose
+# serial number to write, and N (No) writes the form's.
+question_box() {
+  question=$(xdotool search --onlyvisible --name '^Vornel Calibration$' 2>/dev/null | grep -vx "$window" | head -n 1)
+  [ -n "$question" ]
+}
+wait_for 30 "question before the write" question_box
+timeout 30 xdotool windowfocus --sync "$question" || die "the question did not take the keyboard within 30 s"
+xdotool key --clearmodifiers n || die "xdotool could not press keys"
 wait_for 60 "verified write" logged '"event":"written"'
 new_log | grep '"event":"written"' | grep -F "\"$serial\"" | grep -q '"verified":"equal"' ||
   fail "the logged write is not $serial read back equal: $(new_log)"

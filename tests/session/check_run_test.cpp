@@ -334,6 +334,37 @@ TEST_F(CheckRunTest, ACheckEndedUnfinishedIsLoggedWithItsPointsAndWhy) {
     EXPECT_EQ(Events().back(), "check-as-found");
 }
 
+// A status reply lost or cut short now and then is ridden through: the run
+// ends only after the silence it is allowed without any good reply.
+TEST_F(CheckRunTest, ASpoiledReplyDoesNotEndTheRunButLastingSilenceDoes) {
+    const SimFault faults[] = {SimFault::NoReply, SimFault::Short, SimFault::Garbled};
+    for (SimFault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        SetUpUnit(PlainTable());
+        ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        sim.InjectFault(fault);
+        ASSERT_TRUE(TakeAt(3500));
+        EXPECT_EQ(session->Check().State(), CheckRunState::AllTaken);
+        session->CancelCheck();
+    }
+    // With 20 s allowed, 15 s of silence is ridden through, 20 s is not.
+    SetUpUnit(PlainTable());
+    session->Check().SetSilenceMs(20000);
+    ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+    sim.SetSilent(true);
+    steps.clear();
+    RunUntil([] { return false; }, 1500);
+    EXPECT_EQ(session->Check().State(), CheckRunState::Running);
+    sim.SetSilent(false);
+    ASSERT_TRUE(TakeAt(1900));
+    sim.SetSilent(true);
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; }, 2100));
+    EXPECT_EQ(session->Check().EndReason(), CheckEnd::UnitSilent);
+    sim.SetSilent(false);
+}
+
 TEST_F(CheckRunTest, AWriteDuringTheCheckEndsIt) {
     SetUpUnit(PlainTable());
     ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);

@@ -185,3 +185,33 @@ TEST(CalCompare, ChangesAreWrittenUnitValueFirst) {
     EXPECT_EQ(FormatChange(d), "point_pos[1]: 10 -> 0");
     EXPECT_EQ(FormatDifference(d), "point_pos[1]: file 0, unit 10");
 }
+
+// Described in the form's terms, a change and a difference read as the read-back
+// does: label, key, values in the form's units, a unit both share written once.
+TEST(CalCompare, ChangesAndDifferencesInTheFormsUnits) {
+    struct Case {
+        std::string field, label, fileText, unitText, change, difference;
+    };
+    const Case cases[] = {
+        {"switch_0_pos", "RE1 setpoint", "24.1 % FS", "25.0 % FS", "RE1 setpoint [switch_0_pos]: 25.0 -> 24.1 % FS",
+         "RE1 setpoint [switch_0_pos]: file 24.1, unit 25.0 % FS"},
+        {"time_1", "Time 0", "0.77 s", "0.10 s", "Time 0 [time_1]: 0.10 -> 0.77 s",
+         "Time 0 [time_1]: file 0.77, unit 0.10 s"},
+        // Counts behind equal texts, a value the form leaves empty, words: each value whole.
+        {"switch_1_pos", "RE2 setpoint", "100.0 % FS (count 1700)", "100.0 % FS (count 1701)",
+         "RE2 setpoint [switch_1_pos]: 100.0 % FS (count 1701) -> 100.0 % FS (count 1700)",
+         "RE2 setpoint [switch_1_pos]: file 100.0 % FS (count 1700), unit 100.0 % FS (count 1701)"},
+        {"sw_pos", "Time SW", "-", "20.0 % FS", "Time SW [sw_pos]: 20.0 % FS -> -",
+         "Time SW [sw_pos]: file -, unit 20.0 % FS"},
+        {"no_of_points", "Lin.correction", "off (2 points)", "on (6 points)",
+         "Lin.correction [no_of_points]: on (6 points) -> off (2 points)",
+         "Lin.correction [no_of_points]: file off (2 points), unit on (6 points)"},
+        {"serial_no", "Serial no", "\"SN 1\"", "\"SN 2\"", "Serial no [serial_no]: \"SN 2\" -> \"SN 1\"",
+         "Serial no [serial_no]: file \"SN 1\", unit \"SN 2\""},
+    };
+    for (const Case& c : cases) {
+        FieldDifference d{c.field, "1", "2", c.label, c.fileText, c.unitText};
+        EXPECT_EQ(FormatChange(d), c.change);
+        EXPECT_EQ(FormatDifference(d), c.difference);
+    }
+}

@@ -122,6 +122,8 @@ TEST_P(CurveLabels, StandWhereNothingCoversThem) {
         const QFontMetrics fm(window->Plot()->font());
         EXPECT_GE(label.box.width(), fm.horizontalAdvance(label.text)) << "the whole text in its box";
         EXPECT_GE(label.box.height(), fm.height());
+        // Every value in its unit: the gauge's, deg or mA.
+        EXPECT_TRUE(label.text.endsWith(" bar") || label.text.endsWith(" deg") || label.text.endsWith(" mA"));
         // Other labels and the fixed texts keep a few pixels away, so that
         // neither crowds the other.
         const QRectF near = label.box.adjusted(-4, -4, 4, 4);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/DebugWindowFixture.h"
+#include "support/EvenColumns.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/NumEdit.h"
 #include "ui/DebugWindow.h"
@@ -49,7 +49,6 @@ TEST_F(DebugWindowTest, FormAndLogWithOneLineACycle) {
     auto* log = qobject_cast<QPlainTextEdit*>(dlg->Control(ID_TRIM_LOG));
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->isReadOnly());
-    EXPECT_TRUE(QFontInfo(log->font()).fixedPitch());
     EXPECT_EQ(log->font().pointSize(), 10);
     EXPECT_TRUE(log->toPlainText().startsWith("Td[ms] Msg   St RX1"));
 
@@ -59,6 +58,8 @@ TEST_F(DebugWindowTest, FormAndLogWithOneLineACycle) {
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[2].contains("L+0900")) << lines[2].toStdString();
     EXPECT_EQ(QString::fromLatin1(dlg->LogText().c_str()).replace("\r\n", "\n"), log->toPlainText());
+    // The header's columns stand over the values' columns.
+    EXPECT_EQ(UnevenCharacters(log->font(), log->toPlainText()).toStdString(), "");
 }
 
 TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {

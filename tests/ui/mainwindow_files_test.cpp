@@ -89,14 +89,16 @@ TEST_F(MainWindowFiles, LoadShowsTheFileAndReportsRepairs) {
     ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(CalFileText(stored))));
     SetField(236, "typed");
     prompter.files = {path};
+    prompter.answers = {PromptAnswer::Yes};  // the typed form is let go
     window->OnLoad();
     ASSERT_EQ(prompter.fileDialogs.size(), 1u);
     EXPECT_FALSE(prompter.fileDialogs[0].save);
     EXPECT_EQ(prompter.fileDialogs[0].request.defaultSuffix, "");
     EXPECT_EQ(prompter.fileDialogs[0].request.initialName, "");
     EXPECT_EQ(prompter.fileDialogs[0].request.initialDir, ".");
-    EXPECT_EQ(prompter.Texts(), QStringList({"Some data were incosistent!!\nThey have been reset to the default values"}));
-    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.Texts(), QStringList({ASK_DISCARD_CHANGES,
+                                             "Some data were incosistent!!\nThey have been reset to the default values"}));
+    EXPECT_EQ(prompter.messages[1].icon, PromptIcon::Error);
     EXPECT_EQ(Text(211), "0.10");
     EXPECT_EQ(Text(205), "120.0");
     EXPECT_EQ(Text(236), "SN17");
@@ -109,8 +111,9 @@ TEST_F(MainWindowFiles, LoadOfASoundFileShowsNoMessage) {
     const QString path = Path("sound.cal");
     ASSERT_TRUE(WriteFile(path, QByteArray::fromStdString(CalFileText(stored))));
     prompter.files = {path};
+    prompter.answers = {PromptAnswer::Yes};
     window->OnLoad();
-    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(prompter.Texts(), QStringList({ASK_DISCARD_CHANGES}));  // only the question about the typed form
     EXPECT_EQ(Text(215), "2.00");
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "support/ColumnHeadings.h"
 #include "support/MainWindowFixture.h"
 #include "ui/DialogUnits.h"
 #include "ui/MainLayout.h"
@@ -115,6 +116,12 @@ TEST_F(MainLayoutTest, ControlsStandWhereTheirDialogUnitsSay) {
     // Tab order follows the form: within the Input group, positions before readings.
     EXPECT_EQ(window->Control(1000)->nextInFocusChain(), window->Control(204));
     EXPECT_EQ(window->Control(204)->nextInFocusChain(), window->Control(203));
+}
+
+TEST_F(MainLayoutTest, InputHeadingsInsideTheFrame) {
+    Open();
+    window->show();
+    ExpectHeadingsInsideTheFrame(*window, "Input", *window->Control(ID_POS0));
 }
 
 TEST(DialogUnitsScale, PositionsGrowWithTheFont) {

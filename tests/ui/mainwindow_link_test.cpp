@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "files/CalFile.h"
+#include "files/CalRecord.h"
 #include "model/InputRules.h"
 #include "support/MainWindowFixture.h"
 #include "ui/ZeroDialog.h"
@@ -150,6 +151,58 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     EXPECT_EQ(Text(245), "31/12/2007");
 }
 
+TEST_F(MainWindowLink, AWriteAfterChangingOnlyTheSerialNumberKeepsEveryOtherCount) {
+    // Set points and a current between the form's steps: their shown texts convert to neighbouring counts.
+    CalParams record = UnitRecord();
+    record.sw_pos = 2222;
+    record.switch_0_pos = 2333;
+    record.switch_1_pos = 2444;
+    record.output_error_value = 386;
+    const QString file = Path("between.cal");
+    ASSERT_TRUE(WriteFile(file, QByteArray::fromStdString(CalFileText(record))));
+    for (const bool fromFile : {true, false}) {
+        unit.LoadFactoryDefaults();
+        if (!fromFile) unit.LoadParams(record);
+        OpenOnline();
+        if (fromFile) {
+            prompter.files = {file};
+            window->OnLoad();
+        } else {
+            Click(ID_READ);
+            ASSERT_TRUE(TickUntilIdle());
+        }
+        ASSERT_EQ(Text(ID_RE1_SET), "10.7");
+        SetField(ID_SERIAL_NO, "SN4712");
+        // After a Read the new serial number names another unit: No writes the form's.
+        if (!fromFile) prompter.answers = {PromptAnswer::No};
+        Click(ID_WRITE);
+        ASSERT_TRUE(TickUntilIdle());
+        EXPECT_EQ(window->ResultText(), "Written and verified") << fromFile;
+        CalParams expected = record;
+        SetText(expected.serial_no, "SN4712");
+        expected.cal_day = 5;
+        expected.cal_month = 3;
+        expected.cal_year = 2007;
+        CalParams unitHolds = unit.Params();
+        EXPECT_EQ(unitHolds.switch_0_pos, 2333) << fromFile;
+        EXPECT_TRUE(SameParams(unitHolds, expected)) << fromFile;
+        EXPECT_EQ(Text(ID_RE1_SET), "10.7") << fromFile;
+        if (!fromFile) {
+            // Only the serial number is marked against what the Read found, and the record says the same.
+            for (const QWidget* w : window->findChildren<QWidget*>())
+                EXPECT_EQ(w->property("asFoundChanged").toBool(), w == window->Control(ID_SERIAL_NO))
+                    << w->objectName().toStdString();
+            const std::optional<CalRecordInfo> info = window->RecordInfo();
+            ASSERT_TRUE(info.has_value());
+            std::vector<std::string> changed;
+            for (const CalRecordRow& row : CalRecordRows(info->asFound.params, info->asLeft))
+                if (row.changed) changed.push_back(row.field);
+            EXPECT_EQ(changed, (std::vector<std::string>{"Serial no", "Data of last cal"}));
+        }
+        window.reset();
+    }
+}
+
 TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     const CalParams record = UnitRecord();
     unit.LoadParams(record);
@@ -164,6 +217,7 @@ TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     SetField(211, "0.50");
     EXPECT_FALSE(anyMarked());  // nothing is marked before a Read
 
+    prompter.answers = {PromptAnswer::Yes};  // the typed value is let go
     Click(ID_READ);
     ASSERT_TRUE(TickUntilIdle());
     ASSERT_TRUE(window->AsFound().has_value());
@@ -195,7 +249,11 @@ TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     EXPECT_FALSE(marked(ID_TIME1));
 
     // A write is no Read: the as-found record stays, and so do the marks.
+    prompter.Clear();
+    prompter.answers = {PromptAnswer::No};  // SN18 was typed on purpose: the unit takes it
     Click(ID_WRITE);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The form names another unit")) << prompter.Texts().join("|").toStdString();
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(window->ResultText(), "Written and verified");
     EXPECT_TRUE(SameParams(window->AsFound()->params, record));
@@ -536,8 +594,10 @@ TEST_F(MainWindowLink, TypedTextSurvivesTicks) {
     EXPECT_EQ(time0->text(), "1.5");
     EXPECT_TRUE(time0->hasFocus());
 
-    // A completed Read replaces the form: the step changed the content.
+    // A completed Read replaces the form once the typed text is let go.
+    prompter.answers = {PromptAnswer::Yes};
     Click(ID_READ);
+    EXPECT_EQ(prompter.Texts(), QStringList({ASK_DISCARD_CHANGES}));
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(serial->text(), "");
     EXPECT_EQ(time0->text(), "0.10");

@@ -79,7 +79,8 @@ TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndALaterReadKeepsTheAsFoundSe
     SetField(ID_TIME1, "2.00");  // after the write: said, not recorded
     EXPECT_EQ(window->RecordInfo()->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
-    ReadUnit();  // the same unit: what it came in with and the changes stay
+    prompter.answers = {PromptAnswer::Yes};  // the unwritten Time 1 is let go
+    ReadUnit();                              // the same unit: what it came in with and the changes stay
     info = window->RecordInfo();
     EXPECT_EQ(info->asLeftSource, AsLeftSource::UnitMemory);
     EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));

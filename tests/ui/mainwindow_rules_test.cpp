@@ -169,7 +169,7 @@ TEST_F(MainWindowRules, UncheckingLinCorrectionAsksBeforeErasingTheTable) {
     ASSERT_EQ(prompter.messages.size(), 2u);
     const RecordedMessage& question = prompter.messages[0];
     EXPECT_EQ(question.text, "Do you want to erase Lin.Table?");
-    EXPECT_EQ(question.icon, PromptIcon::Error);
+    EXPECT_EQ(question.icon, PromptIcon::Question);
     EXPECT_EQ(question.buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(question.defaultButton, PromptAnswer::No);
 
@@ -199,6 +199,7 @@ TEST_F(MainWindowRules, CheckingLinCorrectionSwitchesToTableModeUntilATwoPointRe
     EXPECT_TRUE(prompter.messages.empty());
 
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    prompter.answers = {PromptAnswer::Yes};  // the table mode chosen is let go
     qobject_cast<QAbstractButton*>(window->Control(ID_READ))->click();
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_FALSE(box->isChecked());

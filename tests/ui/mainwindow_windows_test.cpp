@@ -53,11 +53,14 @@ TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
     EXPECT_EQ(window->Params().point_reading[1], 800);
 
     accept = true;
+    // The new 0 % position moves the set points in gauge terms: asked, and taken.
+    prompter.answers = {PromptAnswer::Yes};
     window->OnLinTable();
     EXPECT_EQ(window->Params().point_pos[0], 2300);
     EXPECT_EQ(Text(ID_POS0), "230.0");
     EXPECT_EQ(Text(ID_FS_POS), "265.0");
-    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Question);
     window->Timer().stop();
 }
 

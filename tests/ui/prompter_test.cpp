@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <sstream>
 
 #include "ui/QtPrompter.h"
@@ -40,6 +42,47 @@ TEST(UnattendedPrompter, WritesEachMessageAndAnswersWithTheDefaultButton) {
     EXPECT_EQ(prompter.ErrorCount(), 2);
     EXPECT_FALSE(prompter.SaveFile(nullptr, FileDialogRequest{}).has_value());
     EXPECT_FALSE(prompter.OpenFile(nullptr, FileDialogRequest{}).has_value());
+}
+
+TEST(QtPrompter, AQuestionGetsTheQuestionIconAndNamesWhatEnterAnswers) {
+    struct Case {
+        PromptIcon icon;
+        PromptButtons buttons;
+        PromptAnswer defaultButton;
+        QMessageBox::Icon boxIcon;
+        QMessageBox::StandardButton boxDefault;
+        const char* note;
+    } cases[] = {
+        {PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No, QMessageBox::Question, QMessageBox::No,
+         "Enter answers No."},
+        {PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes, QMessageBox::Question, QMessageBox::Yes,
+         "Enter answers Yes."},
+        // Every other box stays as it was: no note.
+        {PromptIcon::Error, PromptButtons::YesNoCancel, PromptAnswer::No, QMessageBox::Critical, QMessageBox::No, ""},
+        {PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::Yes, QMessageBox::Warning, QMessageBox::Yes, ""},
+        {PromptIcon::Error, PromptButtons::Ok, PromptAnswer::Ok, QMessageBox::Critical, QMessageBox::Ok, ""},
+    };
+    for (const Case& c : cases) {
+        const auto box = MakeMessageBox(nullptr, "Linearization table", "Do you want to create a new Lin.Table?",
+                                        c.icon, c.buttons, c.defaultButton);
+        EXPECT_EQ(box->icon(), c.boxIcon) << c.note;
+        ASSERT_NE(box->defaultButton(), nullptr) << c.note;
+        EXPECT_EQ(box->defaultButton(), box->button(c.boxDefault)) << c.note;
+        EXPECT_EQ(box->informativeText(), c.note);
+        EXPECT_EQ(box->text(), "Do you want to create a new Lin.Table?");
+        EXPECT_EQ(box->windowTitle(), "Linearization table");
+    }
+}
+
+TEST(UnattendedPrompter, AQuestionSaysWhatItWasAnswered) {
+    std::ostringstream out;
+    UnattendedPrompter prompter(out, "vornel-cal");
+    EXPECT_EQ(prompter.Message(nullptr, "Linearization table", "Do you want to create a new Lin.Table?",
+                               PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No),
+              PromptAnswer::No);
+    EXPECT_EQ(out.str(), "vornel-cal: Linearization table: Do you want to create a new Lin.Table?\n"
+                         "    Enter answers No.\n");
+    EXPECT_EQ(prompter.ErrorCount(), 0);
 }
 
 }  // namespace

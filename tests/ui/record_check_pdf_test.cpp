@@ -50,7 +50,7 @@ TEST(RecordCheckPdf, BothChecksFitTheA4PageWithTheFailingRowsMarked) {
     const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"}));
     for (const char* words :
          {"Measured check as found", "Measured check as left", "FAIL (3 of 5 points pass)", "PASS (5 of 5 points pass)",
-          "+0.8000", "-0.6250", "12.0312", "12.010", "reading", "current", "down"})
+          "+0.8000", "-0.6250", "12.032", "12.010", "reading", "current", "down"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
 
     const QString png = dir.filePath("page");

@@ -10,6 +10,7 @@
 #include "link/DevLink.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/ColumnHeadings.h"
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
@@ -86,6 +87,20 @@ TEST_F(TableWindowTest, FormShowsTheRecord) {
 
     Open(FactoryRecord());  // no units: the labels say "units"
     EXPECT_EQ(qobject_cast<QLabel*>(dlg->Control(1010))->text(), "units");
+}
+
+TEST_F(TableWindowTest, HeadingsInsideTheFrameAndThePointerPositionInDegrees) {
+    Open();
+    dlg->show();
+    ExpectHeadingsInsideTheFrame(*dlg, "Input", *dlg->Control(500));
+    // The live position carries its unit as the position column does.
+    const QRect field = dlg->Control(241)->geometry();
+    int units = 0;
+    for (const QLabel* label : dlg->findChildren<QLabel*>())
+        if (label->text() == "deg" && label->geometry().left() >= field.right() &&
+            label->geometry().top() >= field.top() && label->geometry().bottom() <= field.bottom())
+            ++units;
+    EXPECT_EQ(units, 1);
 }
 
 TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
@@ -175,7 +190,7 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
     const RecordedMessage& m = prompter.messages[0];
     EXPECT_EQ(m.text, "Do you want to create a new Lin.Table?");
     EXPECT_EQ(m.caption, "Linearization table");
-    EXPECT_EQ(m.icon, PromptIcon::Error);
+    EXPECT_EQ(m.icon, PromptIcon::Question);
     EXPECT_EQ(m.buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(m.defaultButton, PromptAnswer::No);
     EXPECT_EQ(points->text(), "05");
@@ -210,11 +225,12 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
         EXPECT_NE(w.result(), QDialog::Accepted);
         w.Field(1, TableColumn::Position)->SetValue(100.0);
         w.Field(1, TableColumn::Reading)->SetValue(50.0);
+        prompter.answers = {PromptAnswer::Yes};  // the set points read other values: taken all the same
         qobject_cast<QPushButton*>(w.Control(1))->click();
         return w.result();
     });
     EXPECT_TRUE(taken);
-    ASSERT_EQ(prompter.messages.size(), 1u);
+    ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[0].text,
               "Pointer position values must have increasing trend!!\nEqual values are not allowed!");
     EXPECT_EQ(prompter.messages[0].caption, "Linearization table");
@@ -242,6 +258,50 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
+    CalParams record = FactoryRecord();
+    SetText(record.units, "bar");
+    const CalParams before = record;
+    // The first answer keeps the window open with the fields as they are; the second takes the table.
+    prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
+    bool stayedOpen = false;
+    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+        auto& w = static_cast<TableWindow&>(d);
+        w.Timer().stop();
+        w.Field(1, TableColumn::Reading)->SetValue(160.0);
+        qobject_cast<QPushButton*>(w.Control(1))->click();
+        stayedOpen = w.result() != QDialog::Accepted && w.Field(1, TableColumn::Reading)->text() == "160.0";
+        qobject_cast<QPushButton*>(w.Control(1))->click();
+        return w.result();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(record.point_reading[1], 1600);
+    EXPECT_EQ(record.switch_0_pos, before.switch_0_pos) << "the set points keep their positions";
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    for (const RecordedMessage& m : prompter.messages) {
+        EXPECT_EQ(m.text,
+                  "The set points stay at their pointer positions, so with the new table they switch at other gauge "
+                  "values:\nTime SW: 20.0 -> 32.0 bar\nRE1 setpoint: 25.0 -> 40.0 bar\n"
+                  "RE2 setpoint: 75.0 -> 120.0 bar\nDo you want to take the new table?");
+        EXPECT_EQ(m.icon, PromptIcon::Question);
+        EXPECT_EQ(m.buttons, PromptButtons::YesNo);
+        EXPECT_EQ(m.defaultButton, PromptAnswer::No);
+    }
+
+    // A table that leaves every set point at its gauge value is taken without a word.
+    prompter.Clear();
+    EXPECT_TRUE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+        auto& w = static_cast<TableWindow&>(d);
+        w.Timer().stop();
+        w.Field(1, TableColumn::Current)->SetValue(19.0);
+        qobject_cast<QPushButton*>(w.Control(1))->click();
+        return w.result();
+    }));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(record.point_current[1], 19 * 128);
+}
+
 TEST_F(TableWindowTest, RecalculateFromTheButton) {
     CalParams p = FactoryRecord();
     p.no_of_points = 4;
@@ -258,6 +318,8 @@ TEST_F(TableWindowTest, RecalculateFromTheButton) {
     Button(3)->click();
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Question);
+    EXPECT_EQ(prompter.messages[0].defaultButton, PromptAnswer::No);
     EXPECT_EQ(Text(700), "4.00");
     EXPECT_EQ(Text(701), "5.60");
     EXPECT_EQ(Text(702), "12.00");

@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 
 #include "model/Angles.h"
+#include "support/EvenColumns.h"
 #include "support/MainWindowFixture.h"
 #include "ui/CurveWindow.h"
 #include "ui/TableWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/DebugWindow.h"
+#include "ui/WindowPlacement.h"
 
 namespace {
 
@@ -94,15 +100,54 @@ TEST_F(Views, CurveAndMonitorOpenFromTheMenuKeys) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->MonitorWindow() == nullptr; }));
 }
 
+// The windows and documents beside the form are found without a right click:
+// the "More" button in the Unit group holds the same entries as the window's
+// menu, with their keys, and each opens what it names.
+TEST_F(Views, TheMoreButtonHoldsTheMenusEntries) {
+    OpenOnline();
+    auto* more = qobject_cast<QPushButton*>(window->Control(ID_MORE));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), "More");
+    EXPECT_TRUE(more->isVisibleTo(window.get()));
+    ASSERT_NE(more->menu(), nullptr);
+    QStringList entries;
+    for (QAction* action : more->menu()->actions())
+        if (!action->isSeparator())
+            entries << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
+    EXPECT_EQ(entries, (QStringList{"Transfer &curve... Ctrl+Shift+C", "&Line monitor... Ctrl+Shift+L",
+                                    "&Check... Ctrl+Shift+K", "Calibration &record (PDF)...", "&About Vornel..."}));
+    const auto entry = [&](const char* text) {
+        for (QAction* action : more->menu()->actions())
+            if (action->text() == QString::fromLatin1(text)) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    entry(MONITOR_MENU_TEXT)->trigger();
+    ASSERT_NE(window->MonitorWindow(), nullptr);
+    EXPECT_TRUE(window->MonitorWindow()->isVisible());
+    entry(CURVE_MENU_TEXT)->trigger();
+    EXPECT_NE(window->CurveWindowIfOpen(), nullptr);
+    // The record before a Read says what it needs, as from the right click.
+    entry(RECORD_MENU_TEXT)->trigger();
+    EXPECT_TRUE(prompter.Texts().contains(QString::fromLatin1(MSG_RECORD_NEEDS_READ)))
+        << prompter.Texts().join("|").toStdString();
+}
+
 TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
     bool checked = false;
     options.runDialog = [&](QDialog& dialog) {
         auto* table = qobject_cast<TableWindow*>(&dialog);
         if (table == nullptr) return static_cast<int>(QDialog::Rejected);
+        table->move(table->screen()->availableGeometry().topLeft());
         Click(table, ID_LINTAB_CURVE);
         CurveWindow* curve = table->CurveWindowIfOpen();
         EXPECT_NE(curve, nullptr);
         if (curve == nullptr) return static_cast<int>(QDialog::Rejected);
+        // Beside the table window, on its screen, where the placing puts it.
+        const QRect screen = table->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(curve->frameGeometry()));
+        EXPECT_EQ(curve->frameGeometry().topLeft(),
+                  PlaceBeside(table->frameGeometry(), curve->frameGeometry().size(), screen));
+        EXPECT_NE(curve->frameGeometry().topLeft(), table->frameGeometry().topLeft());
         EXPECT_EQ(curve->Plot()->Curve().checkCode, 0);
         // The second point typed onto the first: the table check fails there.
         table->Field(1, TableColumn::Position)->setText("225.0");
@@ -137,6 +182,8 @@ TEST_F(Views, LineMonitorShowsPausesClearsAndCopies) {
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("port            opened"))) << MonitorText().toStdString();
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("status          sent        S208600R07P?")));
     EXPECT_TRUE(MonitorText().contains(QStringLiteral("ident           good        A2002010007\\n19\\n")));
+    // Time, command, verdict and frame stand in columns.
+    EXPECT_EQ(UnevenCharacters(monitor->Control(ID_MONITOR_TEXT)->font(), MonitorText()).toStdString(), "");
 
     Click(monitor, ID_MONITOR_PAUSE);
     EXPECT_TRUE(monitor->View().Paused());

@@ -81,7 +81,8 @@ session() {
   # A calibration of our own: texts, a damping time and a relay point changed.
   sed -e 's/SERIAL_NO=\r/SERIAL_NO=E2E-0042\r/' -e 's/TYPE=\r/TYPE=G100\r/' -e 's/TIME_1=10\r/TIME_1=25\r/' \
     -e 's/SWITCH_1_POS=675\r/SWITCH_1_POS=900\r/' "$work/$os/factory.cal" >"$work/$os/edited.cal"
-  status=$(run "$os" write edited.cal)
+  # The file names the unit anew (it came without a serial number or type).
+  status=$(run "$os" write edited.cal --new-identity)
   [ "$status" = 0 ] || fail "$os write: exit $status: $(cat "$work/$os/cli.err")"
   status=$(run "$os" read written.cal)
   [ "$status" = 0 ] || fail "$os read after write: exit $status: $(cat "$work/$os/cli.err")"

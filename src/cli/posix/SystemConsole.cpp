@@ -7,8 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t* g_stop = nullptr;
 
+// Counts the requests: the first lets the frame in flight finish, the second ends at once.
 void OnSignal(int) {
-    if (g_stop != nullptr) *g_stop = 1;
+    if (g_stop != nullptr && *g_stop < 2) *g_stop = *g_stop + 1;
 }
 
 }  // namespace
@@ -18,6 +19,9 @@ void CatchStopRequests(volatile std::sig_atomic_t* stop) {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
+    // One handler at a time counts.
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }

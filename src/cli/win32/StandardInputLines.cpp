@@ -1,4 +1,5 @@
 #include <iostream>
+#include <string>
 
 #include "cli/LineSource.h"
 
@@ -10,7 +11,24 @@ namespace {
 class BlockingInput : public LineSource {
 public:
     LineRead Poll(std::string* line) override {
-        if (!std::getline(std::cin, *line)) return LineRead::Ended;
+        line->clear();
+        bool tooLong = false;
+        for (;;) {
+            const int c = std::cin.get();
+            if (c == std::char_traits<char>::eof()) {
+                if (line->empty() && !tooLong) return LineRead::Ended;
+                break;
+            }
+            if (c == '\n') break;
+            // A line past any typed answer is dropped up to its end.
+            if (line->size() >= MAX_TYPED_LINE) {
+                tooLong = true;
+                line->clear();
+                continue;
+            }
+            if (!tooLong) line->push_back(static_cast<char>(c));
+        }
+        if (tooLong) return LineRead::TooLong;
         if (!line->empty() && line->back() == '\r') line->pop_back();
         return LineRead::Line;
     }

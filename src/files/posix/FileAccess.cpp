@@ -50,7 +50,7 @@ std::string LinkText(const std::string& path) {
 std::string MissingReason(const std::string& path) {
     const std::string target = LinkText(path);
     if (!target.empty()) return "it is a link to \"" + target + "\", which does not exist";
-    return std::strerror(ENOENT);
+    return MISSING_FILE_REASON;
 }
 
 // Whether a file looked at by stat or fstat may be read; `why` says why not.

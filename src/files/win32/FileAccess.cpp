@@ -17,6 +17,11 @@ bool IsMissingError(DWORD err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
 }
 
+// A name with nothing behind it is said in the same words as on Linux.
+std::string ReadErrorText(DWORD err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? MISSING_FILE_REASON : SystemErrorText(err);
+}
+
 std::string TooLarge(unsigned long long size) {
     return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a calibration or settings file";
 }
@@ -30,7 +35,7 @@ ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::strin
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD err = GetLastError();
-        why = SystemErrorText(err);
+        why = ReadErrorText(err);
         return IsMissingError(err) ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -69,7 +74,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        SetError(error, "read", path, SystemErrorText(err));
+        SetError(error, "read", path, ReadErrorText(err));
         return IsMissingError(err) ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     // The name may have changed between the look and the open: judge what was opened.

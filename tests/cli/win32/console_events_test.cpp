@@ -14,6 +14,11 @@ TEST(WindowsConsoleEvents, CtrlCAndCtrlBreakAskTheCommandToStop) {
         SetStopRequestFlag(&stop);
         EXPECT_TRUE(HandleConsoleEvent(event)) << event;
         EXPECT_EQ(stop, 1) << event;
+        // A second request ends the finishing of the frame in flight; more count no further.
+        for (const int expected : {2, 2}) {
+            EXPECT_TRUE(HandleConsoleEvent(event)) << event;
+            EXPECT_EQ(stop, expected) << event;
+        }
     }
     SetStopRequestFlag(nullptr);
 }
