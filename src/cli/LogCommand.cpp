@@ -30,10 +30,14 @@ std::string Signed(const std::string& literal) {
     return (literal.empty() || literal[0] == '-' || literal == "?" ? "" : "+") + literal + " %";
 }
 
-// "50 (reference 50.2) FAIL reading +0.8 %" or "25 pass".
-std::string PointText(const JsonValue& point) {
-    std::string text = Literal(point, "target");
-    if (Literal(point, "reference") != text) text += " (reference " + Literal(point, "reference") + ")";
+// "50 % (reference 50.2) FAIL reading +0.8 %" or "25 % pass": the target in
+// the plan's scale, the reference named where it is not the target in gauge
+// units. (Logs from before `target_gauge` give the target in gauge units.)
+std::string PointText(const JsonValue& point, bool percent) {
+    const bool gaugeKept = point.Member("target_gauge") != nullptr;
+    const std::string gauge = Literal(point, gaugeKept ? "target_gauge" : "target");
+    std::string text = Literal(point, "target") + (percent && gaugeKept ? " %" : "");
+    if (Literal(point, "reference") != gauge) text += " (reference " + Literal(point, "reference") + ")";
     if (point.Member("note") != nullptr) return text + " no verdict: " + point.MemberText("note");
     if (IsTrue(point, "pass")) return text + " pass";
     text += " FAIL";
@@ -49,6 +53,9 @@ std::string CheckText(const JsonValue& line, bool stopped) {
                                      "  reason=" + OrDash(line.MemberText("reason")) +
                                      "  taken=" + Literal(line, "points_taken") + "/" + Literal(line, "points_planned")
                                : "  verdict=" + OrDash(line.MemberText("verdict"));
+    const JsonValue* conditions = line.Member("conditions");
+    const bool percent = conditions != nullptr && conditions->type == JsonType::Object &&
+                         conditions->MemberText("scale") == "% of span";
     const JsonValue* points = line.Member("points");
     if (points != nullptr && points->type == JsonType::Array) {
         int passed = 0;
@@ -56,11 +63,10 @@ std::string CheckText(const JsonValue& line, bool stopped) {
         for (const JsonValue& point : points->items) {
             if (point.type != JsonType::Object) continue;
             if (IsTrue(point, "pass")) ++passed;
-            list += (list.empty() ? "" : "; ") + PointText(point);
+            list += (list.empty() ? "" : "; ") + PointText(point, percent);
         }
         text += "  passed=" + std::to_string(passed) + "/" + std::to_string(points->items.size()) + "  points=" + list;
     }
-    const JsonValue* conditions = line.Member("conditions");
     if (conditions != nullptr && conditions->type == JsonType::Object) {
         const JsonValue& c = *conditions;
         text += "  tolerance=reading " + Literal(c, "reading_tolerance") + " %, current " +

@@ -104,12 +104,36 @@ TEST_F(CliCheckTest, APointsFileRunsUnattendedAndPasses) {
     const std::string text = out.str();
     EXPECT_NE(text.find("check as found: 3 points"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 3) << text;
-    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (+0.0000 %), current 12.000 mA, "
-                        "expected 12.000 mA (+0.0000 %): pass\n"),
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (0.0000 %), current 12.000 mA, "
+                        "expected 12.000 mA (0.0000 %): pass\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("check as found: pass, 3 of 3 points within tolerance\n"), std::string::npos) << text;
     EXPECT_EQ(err.str(), "");
+}
+
+// Each point named in the plan's own scale: on a 0 to 160 bar table 45 bar
+// is "45 bar" with --units, and 25 % (40 bar) is "25 %" without.
+TEST_F(CliCheckTest, EachPointIsNamedInThePlansScale) {
+    const CalParams table = MakeTable({1900, 3500}, {0, 1600}, {512, 2560});
+    sim.LoadParams(Named(table));
+    struct Case {
+        bool units;
+        const char* points;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {true,
+         "45,45\n120,120\n",
+         {"1/2 45 bar rising: reference 45.00 bar, reading 45.00 bar", "2/2 120 bar rising: reference 120.00 bar"}},
+        {false, "12.5,20\n25,40\n", {"1/2 12.5 % rising: reference 20.00 bar", "2/2 25 % rising: reference 40.00 bar"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"check", "--settle", "0.5", "--points-file", PointsFile(c.points)};
+        if (c.units) args.push_back("--units");
+        EXPECT_EQ(RunCheck(args, table), EXIT_OK) << err.str();
+        for (const char* line : c.lines)
+            EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    }
 }
 
 TEST_F(CliCheckTest, ATableOffAtOnePointFailsThatPointAndTheCommand) {
@@ -122,7 +146,7 @@ TEST_F(CliCheckTest, ATableOffAtOnePointFailsThatPointAndTheCommand) {
         << err.str();
     const std::string text = out.str();
     // 50 % on the way up and on the way down; the ends pass.
-    EXPECT_EQ(Count(text, "FAIL (reading and current)"), 2) << text;
+    EXPECT_EQ(Count(text, "FAIL reading and current"), 2) << text;
     EXPECT_NE(text.find("2/5 50 % rising: reference 50.00 bar, reading 52.00 bar (+2.0000 %)"), std::string::npos)
         << text;
     EXPECT_NE(text.find("4/5 50 % falling:"), std::string::npos) << text;
@@ -207,7 +231,7 @@ TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
     EXPECT_EQ(RunCheck({"check", "--points-file", file, "--settle", "0.5"}, PlainTable()), EXIT_CHECK_FAILED);
     const std::string text = out.str();
     EXPECT_NE(text.find("current 12.090 mA (meter; the unit reports 12.000 mA), expected 12.000 mA (+0.5625 %): "
-                        "FAIL (current)"),
+                        "FAIL current"),
               std::string::npos)
         << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
@@ -232,7 +256,7 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
         << text;
     // The expected current follows the reference: 4 + 0.505 * 16 = 12.08 mA for
     // 50.5 bar, so the meter's 12.000 mA is -0.5 % of 16 mA.
-    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL (reading and current)"), std::string::npos) << text;
+    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL reading and current"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
     EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
@@ -339,7 +363,6 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
     EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
     EXPECT_TRUE(check.passes);
-
 }
 
 // A check file that could not be kept is refused before the unit is asked,
@@ -355,9 +378,9 @@ TEST_F(CliCheckTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsSent) {
     for (const std::string& output : outputs) {
         sim.LoadParams(Named(PlainTable()));
         const long framesBefore = sim.GetStats().frames;
-        EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", output},
-                           PlainTable()),
-                  EXIT_FILE)
+        EXPECT_EQ(
+            RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", output}, PlainTable()),
+            EXIT_FILE)
             << output;
         EXPECT_NE(err.str().find("cannot write " + output), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();

@@ -331,7 +331,7 @@ TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     EXPECT_NE(r.out.find("1/3 0 % rising: reference 50.00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3/3 100 % rising: reference 49.00"), std::string::npos) << r.out;
     // The reading stands at 50 (+-0.1 deg of 270 deg is +-0.04): the point typed as 49 is 1 % off.
-    EXPECT_NE(r.out.find("FAIL (reading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FAIL reading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("check as found: FAIL, 1 of 3 points"), std::string::npos) << r.out;
     CheckRecord check;
     std::string error;

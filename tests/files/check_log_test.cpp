@@ -30,7 +30,7 @@ TEST(CheckLog, ACheckIsOneLineOfNestedObjects) {
                         "false,\"settle_band\":0.1,\"settle_s\":2},\"points\":[{\"target\":0,"),
               std::string::npos)
         << body;
-    EXPECT_NE(body.find("{\"target\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
+    EXPECT_NE(body.find("{\"target\":75,\"target_gauge\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
                         "\"expected_current\":16,\"reading_error\":0.2,\"current_error\":-0.625,\"reading_pass\":true,"
                         "\"current_pass\":false,\"pass\":false}"),
               std::string::npos)
