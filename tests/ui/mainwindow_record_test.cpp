@@ -26,6 +26,17 @@ protected:
         ASSERT_TRUE(TickUntilIdle());
         ASSERT_TRUE(window->AsFound().has_value());
     }
+    // A unit that keeps RE2's set point one count past the span's end, written at 100 % FS.
+    void WriteRe2OneCountPastTheSpan() {
+        unit.LoadParams(UnitRecord());
+        unit.SetMisstoredByte(207, 0x01);
+        OpenOnline();
+        ReadUnit();
+        SetField(ID_RE2_SET, "100.0");
+        prompter.answers = {PromptAnswer::Ok};
+        Click(ID_WRITE);
+        ASSERT_TRUE(TickUntilIdle());
+    }
 };
 
 TEST_F(MainWindowRecord, BeforeAReadTheCommandSaysAReadIsNeeded) {
@@ -90,14 +101,7 @@ TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndALaterReadKeepsTheAsFoundSe
 }
 
 TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
-    unit.LoadParams(UnitRecord());
-    unit.SetMisstoredByte(207, 0x01);  // RE2's set point one count past the span's end
-    OpenOnline();
-    ReadUnit();
-    SetField(ID_RE2_SET, "100.0");
-    prompter.answers = {PromptAnswer::Ok};
-    Click(ID_WRITE);
-    ASSERT_TRUE(TickUntilIdle());
+    WriteRe2OneCountPastTheSpan();
     ASSERT_FALSE(prompter.messages.empty());
     EXPECT_EQ(prompter.messages.back().text,
               "The unit does not hold what was written.\nThese differ when read back:\n"
@@ -107,7 +111,10 @@ TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
     EXPECT_EQ(ReadBackText(*info),
               "DIFFERS: the unit does not hold what was written (RE2 setpoint: written 100.0 % FS, read back count "
               "1501)");
+}
 
+TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCountInThePdf) {
+    WriteRe2OneCountPastTheSpan();
     const QString pdf = Path("record.pdf");
     prompter.files = {pdf};
     prompter.messages.clear();
