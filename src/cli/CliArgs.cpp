@@ -441,9 +441,11 @@ std::vector<CommandHelp> CommandHelps() {
     return {
         {CliCommand::Status,
          "status [--watch]",
-         "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
-         "                            and output current once the unit has answered; with\n"
-         "                            --watch after every poll until " +
+         "  status [--watch]          print status, firmware, pointer position (deg), gauge\n"
+         "                            reading (the unit's gauge units) and output current (mA)\n"
+         "                            once the unit has answered; with --watch, time-stamped,\n"
+         "                            after every poll (Offline lines while the unit is silent)\n"
+         "                            until " +
              stop +
              " (exit 0);\n"
              "                            a ready unit's table is read first for the gauge reading\n",
@@ -560,8 +562,8 @@ std::string OptionLines(unsigned options) {
     if (options & OPTION_TIMEOUT)
         text +=
             "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
-            "                    (default 10), or when a device or FIFO written to has taken\n"
-            "                    no data for that long\n";
+            "                    (default 10; status --watch: its first answer only), or when a\n"
+            "                    device or FIFO written to has taken no data for that long\n";
     if (options & OPTION_MAX_RESTARTS)
         text +=
             "  --max-restarts N  give a transfer up (exit 11) when spoiled replies have started it\n"

@@ -5,6 +5,7 @@
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
 #include "cli/CliOutput.h"
+#include "cli/TypedAnswer.h"
 #include "files/AbsolutePath.h"
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
@@ -15,21 +16,13 @@ namespace {
 // Ticks between two draws of the live line: often enough to follow the pointer.
 constexpr int LIVE_TICKS = 20;
 
-bool TypedNumber(const std::string& text, double* value) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    return ParseWholeNumber(text.substr(first, text.find_last_not_of(" \t") - first + 1), value);
-}
-
-bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
 }  // namespace
 
 int CliSession::LoadPointsFile() {
     if (!m_options.pointsFile.empty()) {
         std::string bytes;
         std::string error;
-        if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
+        if (ReadInputFile(m_options.pointsFile, bytes, &error, "points file") != ReadOutcome::Ok) {
             Finish(EXIT_FILE, CannotReadText(m_options.pointsFile, error));
             return m_exit;
         }
@@ -126,9 +119,9 @@ void CliSession::TakeCheckInput() {
     }
     double value = 0.0;
     if (m_checkInput == CheckInput::Reference) {
-        if (Blank(line)) {
+        if (BlankLine(line)) {
             run.SetReference(std::nullopt);
-        } else if (TypedNumber(line, &value)) {
+        } else if (ParseTypedNumber(line, &value)) {
             run.SetReference(value);
         } else {
             m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckReferencePrompt(run) << std::flush;
@@ -140,7 +133,7 @@ void CliSession::TakeCheckInput() {
             return;
         }
     } else {
-        if (!TypedNumber(line, &value)) {
+        if (!ParseTypedNumber(line, &value)) {
             m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckMeterPrompt(run) << std::flush;
             return;
         }

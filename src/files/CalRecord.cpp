@@ -140,8 +140,9 @@ std::string AsFoundText(const CalRecordInfo& info) {
 
 std::string UnitText(const CalRecordInfo& info) {
     const std::string firmware = info.firmware.empty() ? info.asFound.firmware : info.firmware;
-    return "type " + OrNoValue(info.asFound.type) + ", serial no " + OrNoValue(info.asFound.serialNo) + ", firmware " +
-           OrNoValue(firmware);
+    const std::string& type = info.unitType ? *info.unitType : info.asFound.type;
+    const std::string& serialNo = info.unitSerialNo ? *info.unitSerialNo : info.asFound.serialNo;
+    return "type " + OrNoValue(type) + ", serial no " + OrNoValue(serialNo) + ", firmware " + OrNoValue(firmware);
 }
 
 std::string PortText(const CalRecordInfo& info) { return OrNoValue(info.port.empty() ? info.asFound.port : info.port); }
@@ -191,6 +192,8 @@ std::string CheckSummary(const std::optional<CheckRecord>& check) {
 std::vector<std::pair<std::string, std::string>> CheckLines(const ShownCheck& shown) {
     return {
         {"Taken", OrNoValue(shown.check.takenAt)},
+        {"Unit", CheckUnitText(shown.check)},
+        {"Parameters", CheckParametersText(shown.check)},
         {"Verdict", CheckVerdictText(shown.check)},
         {"Conditions", CheckConditionsText(shown.check, shown.units)},
     };

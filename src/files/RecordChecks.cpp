@@ -1,6 +1,10 @@
 #include "files/RecordChecks.h"
 
+#include <cmath>
+
+#include "files/ParameterDigest.h"
 #include "model/CheckPointText.h"
+#include "model/NumericText.h"
 
 namespace {
 
@@ -86,4 +90,16 @@ std::vector<CheckRow> CheckRows(const CheckRecord& check) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string CheckUnitText(const CheckRecord& check) {
+    if (!check.unit) return "not named (a check file of an earlier format)";
+    const auto shown = [](const std::string& text) { return text.empty() ? std::string(NO_VALUE) : text; };
+    return "type " + shown(TextOf(check.unit->params.type)) + ", serial no " +
+           shown(TextOf(check.unit->params.serial_no)) + ", firmware " + shown(check.unit->firmware);
+}
+
+std::string CheckParametersText(const CheckRecord& check) {
+    if (!check.unit) return "not kept";
+    return "sha256 " + ParameterDigest(check.unit->params);
 }

@@ -45,3 +45,8 @@ struct CheckRow {
 // 0.001 mA, errors to 0.0001 % with their sign; a value that is no number is
 // "-", and so is the meter column without a meter.
 std::vector<CheckRow> CheckRows(const CheckRecord& check);
+
+// The unit a check names and the digest of the set it was judged against, or
+// that it names none (a check file of an earlier format).
+std::string CheckUnitText(const CheckRecord& check);
+std::string CheckParametersText(const CheckRecord& check);

@@ -95,7 +95,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         m_identified = true;
     }
     std::vector<SessionEvent> events;
-    if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) {
+    if ((outcome.runFinished == RunKind::Read && m_readsNameUnit) || outcome.runFinished == RunKind::ReadBack) {
         TakeRecord(unitCopy.params);
         ReleaseHeld(events);  // now with the unit's type and serial number
     }
@@ -135,6 +135,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
             SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", ReplyFaultName(outcome.reply));
             if (cut != RunKind::None)
                 fault.Text("run", RunKindName(cut)).Flag("run_restarts", outcome.runRestarting != RunKind::None);
+            if (outcome.requestDropped != RunKind::None) fault.Text("dropped", RunKindName(outcome.requestDropped));
             events.push_back(fault);
             m_online = false;
         }

@@ -21,6 +21,8 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
 void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
+    // What was held for the unit on the old port goes out as it stands.
+    LogHeld();
     m_events.SetPort(port);
     m_record.SetPort(port);
 }
@@ -33,6 +35,8 @@ RecordStep UnitSession::DropLink() {
     const RecordStep step = m_record.OnLinkDropped();
     std::vector<SessionEvent> events;
     if (step.writeChecked && m_options.logWriteLeftUnread) LogCheckedWrite(events);
+    // An identification no Read has named goes out as it stands.
+    LogHeld();
     return step;
 }
 
@@ -97,7 +101,11 @@ RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(
 
 RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
-void UnitSession::RequestZero(uint16_t target) { ::RequestZero(m_link, m_state, target); }
+RequestResult UnitSession::RequestZero(uint16_t target) {
+    const RequestResult possible = CheckZeroPossible();
+    if (possible == RequestResult::Requested) ::RequestZero(m_link, m_state, target);
+    return possible;
+}
 
 void UnitSession::Log(const SessionEvent& event) {
     if (m_log == nullptr) return;
@@ -126,6 +134,8 @@ CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? Check
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
+    // The check names the unit and the set it was judged against, wherever it is kept.
+    record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);

@@ -35,8 +35,9 @@ struct UnitSessionOptions {
     // A finished write or factory reset has its pages read back and compared;
     // without (vornel-cli --no-verify) its check ends at once, "not read back".
     bool readBack = true;
-    // The identification is logged once a Read names the unit (vornel-cli, which
-    // reads before it acts); the window logs it at once.
+    // The identification is logged once a Read names the unit (or as it stands
+    // when another event comes first, the port changes or the link is given up);
+    // off: logged at once.
     bool holdIdentified = false;
     // A loaded file is logged with the first event after it (vornel-cli: only a
     // command that reaches the unit logs the file it loaded); the window logs it at once.
@@ -81,7 +82,8 @@ public:
     // Closes the port; the records are kept.
     void Close();
     // The link is given up (another port chosen, the window closes): a write
-    // still to be read back ends unchecked, and is logged so when the option says.
+    // still to be read back ends unchecked, and is logged so when the option says;
+    // an identification still held is logged as it stands.
     RecordStep DropLink();
 
     // One 10 ms tick.
@@ -103,7 +105,9 @@ public:
     RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
-    void RequestZero(uint16_t target);
+    // Zero after its dialog: asked again, since the line may have gone quiet
+    // while the dialog was open; requested only when still possible.
+    RequestResult RequestZero(uint16_t target);
 
     // The session log: `event` now (after any loaded file held back).
     void Log(const SessionEvent& event);
@@ -119,6 +123,10 @@ public:
     // the as-found record (the default). Off for a Read that only names the unit
     // or fetches its table; a write that follows then names no changed fields.
     void SetReadsForUser(bool forUser);
+    // Whether a finished Read names the unit in the log (the default). Off for a
+    // command that reads only for the gauge reading (vornel-cli status): its
+    // events say the serial number is unknown.
+    void SetReadsNameUnit(bool names) { m_events.SetReadsNameUnit(names); }
 
     // The measured check (session/CheckRun.h), fed by every Step. It starts
     // against the unit's current parameters, as found before the session's

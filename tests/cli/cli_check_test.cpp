@@ -201,6 +201,10 @@ TEST_F(CliCheckTest, APointsFileThatDoesNotParseIsRefusedBeforeAnythingIsSent) {
         << err.str();
     EXPECT_EQ(RunCheck({"check", "--points-file", dir.File("missing.csv")}, PlainTable()), EXIT_FILE);
     EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+    // A file far too large is called what it was read as.
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile(std::string(2 * 1024 * 1024, '5'))}, PlainTable()),
+              EXIT_FILE);
+    EXPECT_NE(err.str().find("too large for a points file"), std::string::npos) << err.str();
 }
 
 // Test points in % that no table makes right are refused before the port is

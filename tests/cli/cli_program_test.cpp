@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +96,8 @@ TEST(CliProgram, ZeroAndStatus) {
 
     r = RunCli({"status", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 225.0  Gauge: 0.0  Output: 4.00\n");
+    // The factory record names no gauge units.
+    EXPECT_EQ(r.out, "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 225.0 deg  Gauge: 0.0  Output: 4.00 mA\n");
 
     EXPECT_EQ(sim.Command("angle 300"), "ok angle 300.0");
     r = RunCli({"zero", "--to", "0fs", "--port", sim.Device()});  // the factory table starts at 225.0
@@ -221,6 +223,28 @@ TEST(CliProgram, WatchHoldsThePortUntilSignalledAndEndsCleanly) {
     EXPECT_EQ(watch.err, "");
     // The port is free again.
     EXPECT_EQ(RunCli({"status", "--port", sim.Device()}).status, 0);
+}
+
+TEST(CliProgram, WatchOutlastsASilentUnitWithTimeStampedLinesInUnits) {
+    Sim sim({"--factory"});
+    // A time-out far shorter than the silence: it is for the first answer only.
+    Child watch(VORNEL_CLI_PATH, {"status", "--watch", "--timeout", "1", "--port", sim.Device()});
+    std::string line;
+    ASSERT_TRUE(watch.NextLine(&line, COMMAND_MS)) << watch.err;
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d  Status: Online  )"
+                                                  R"(FW Ver: Vornel 1\.0\.7  Pointer pos: \d+\.\d deg  )"
+                                                  R"(Gauge: \S+  Output: \d+\.\d\d mA)")))
+        << line;
+    EXPECT_EQ(sim.Command("silent on"), "ok silent on");
+    // Each failed poll ends after 5 s: two Offline lines are 10 s of silence.
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n", COMMAND_MS))
+        << watch.err;
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Offline  ", COMMAND_MS)) << watch.err;
+    EXPECT_EQ(sim.Command("silent off"), "ok silent off");
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Online  ", COMMAND_MS)) << "watched again: " << watch.out << watch.err;
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait(WAIT_MS), 0);
+    EXPECT_EQ(watch.err, "");
 }
 
 TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {

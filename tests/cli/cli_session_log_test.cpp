@@ -143,11 +143,18 @@ TEST_F(CliSessionLogTest, LogSerialShowsTheUnitsWholeHistory) {
     ASSERT_EQ(RunLogged({"zero", "--to", "225"}), EXIT_OK) << err.str();
     ASSERT_EQ(RunLogged({"factory-reset", "--yes"}), EXIT_OK) << err.str();
 
-    const std::vector<SessionLogEntry> entries = Entries();
-    // status reads the table for the gauge reading: no read of its own.
-    EXPECT_EQ(Events(entries),
-              (std::vector<std::string>{"identified", "read", "file-saved", "identified", "identified", "zero-shift",
-                                        "identified", "factory-reset"}));
+    std::vector<SessionLogEntry> entries = Entries();
+    // status reads the table for the gauge reading: no read of its own, and its
+    // connection names no unit.
+    EXPECT_EQ(Events(entries), (std::vector<std::string>{"identified", "read", "file-saved", "identified", "identified",
+                                                         "zero-shift", "identified", "factory-reset"}));
+    ASSERT_EQ(entries.size(), 8u);
+    const SessionLogEntry status = entries[3];
+    EXPECT_EQ(status.unit.serial, "");
+    EXPECT_EQ(status.unit.type, "");
+    EXPECT_EQ(status.unit.firmware, "Vornel 1.0.7");
+    EXPECT_TRUE(HasDetail(status, "identity=serial unknown")) << status.event;
+    entries.erase(entries.begin() + 3);
     for (const SessionLogEntry& e : entries) {
         EXPECT_EQ(e.unit.serial, "SN17") << e.event;
         EXPECT_EQ(e.unit.type, "G100") << e.event;

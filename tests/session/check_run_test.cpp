@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/CheckFile.h"
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
@@ -110,6 +111,19 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
     ASSERT_TRUE(session->Record().Checks().asFound);
     EXPECT_EQ(session->Record().Checks().asFound->points.size(), 5u);
     EXPECT_FALSE(session->Record().Checks().asLeft);
+    // It names the unit read and the set it was judged against, kept with the
+    // session's record as with a check file, which reads back whole.
+    for (const CheckRecord* kept : {&*record, &*session->Record().Checks().asFound}) {
+        ASSERT_TRUE(kept->unit);
+        EXPECT_EQ(TextOf(kept->unit->params.serial_no), "SN17");
+        EXPECT_EQ(TextOf(kept->unit->params.type), "G100");
+        EXPECT_TRUE(SameParams(kept->unit->params, session->State().params));
+        EXPECT_FALSE(kept->unit->firmware.empty());
+        EXPECT_EQ(kept->unit->firmware, session->State().fwVersion);
+    }
+    CheckRecord loaded;
+    std::string why;
+    EXPECT_EQ(CheckRecordFromText(CheckFileText(*record), loaded, &why), CheckFileResult::Ok) << why;
 }
 
 TEST_F(CheckRunTest, NumbersAgreeWithAHandCalculation) {

@@ -22,8 +22,8 @@ std::string ReadErrorText(DWORD err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? MISSING_FILE_REASON : SystemErrorText(err);
 }
 
-std::string TooLarge(unsigned long long size) {
-    return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a calibration or settings file";
+std::string TooLarge(unsigned long long size, const std::string& kind) {
+    return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a " + kind;
 }
 
 // Looks at `path` without opening it. Ok: a regular file of `size` bytes.
@@ -52,7 +52,7 @@ ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::strin
 
 }  // namespace
 
-ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error) {
+ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error, const std::string& kind) {
     bytes.clear();
     if (path.empty()) {
         SetError(error, "read", path, "no file name");
@@ -66,7 +66,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         return look;
     }
     if (size > MAX_INPUT_BYTES) {
-        SetError(error, "read", path, TooLarge(size));
+        SetError(error, "read", path, TooLarge(size, kind));
         return ReadOutcome::Failed;
     }
     const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
@@ -95,7 +95,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         if (n == 0) break;
         bytes.append(buffer, n);
         if (bytes.size() > MAX_INPUT_BYTES) {
-            SetError(error, "read", path, "it is larger than 1 MB, too large for a calibration or settings file");
+            SetError(error, "read", path, "it is larger than 1 MB, too large for a " + kind);
             CloseHandle(file);
             bytes.clear();
             return ReadOutcome::Failed;
