@@ -106,6 +106,7 @@ void CliSession::TakeCheckInput() {
     const LineRead read = m_console.input->Poll(&line);
     if (read == LineRead::Nothing) return;
     if (read == LineRead::Ended) {
+        m_session.CancelCheck(CheckEnd::InputEnded);
         Finish(EXIT_USAGE, "check: the input ended before every point was taken; the check was not finished");
         return;
     }

@@ -248,6 +248,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
     if (m_phase != CliPhase::Finished && !watching && m_ticksWithoutGood > m_timeoutTicks) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
+        m_session.CancelCheck(CheckEnd::UnitSilent);
         Finish(EXIT_NO_ANSWER,
                std::string("the unit is not answering (no good reply for ") + seconds + " s)" + UnfinishedWriteNote());
     }
@@ -498,11 +499,16 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
             m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
         }
     }
-    const std::string foundSerial = TextOf(m_record.serial_no);
-    const std::string unitSerial = TextOf(unit.serial_no);
-    if (foundSerial != unitSerial) {
-        const std::string note = "The unit's serial no (" + EscapedText(unitSerial) + ") is not the as-found file's (" +
-                                 EscapedText(foundSerial) + "): the two sets may be of different units.";
+    // Another serial number or type is another unit, as the window's record has it.
+    const std::pair<const char*, std::pair<std::string, std::string>> identity[] = {
+        {"serial no", {TextOf(m_record.serial_no), TextOf(unit.serial_no)}},
+        {"type", {TextOf(m_record.type), TextOf(unit.type)}},
+    };
+    for (const auto& [name, texts] : identity) {
+        if (texts.first == texts.second) continue;
+        const std::string note = std::string("The unit's ") + name + " (" + EscapedText(texts.second) +
+                                 ") is not the as-found file's (" + EscapedText(texts.first) +
+                                 "): the two sets may be of different units.";
         info.notes.push_back(note);
         m_console.err << "vornel-cli: note: " << note << "\n";
     }
@@ -575,7 +581,8 @@ void CliSession::OnWriteChecked() {
 void CliSession::Finish(int exitStatus, const std::string& message) {
     if (m_liveShown) m_console.err << "\n";
     m_liveShown = false;
-    if (m_session.Check().Active()) m_session.CancelCheck();
+    // A check still under way ends unfinished; a caller that knows why has said so already.
+    m_session.CancelCheck(CheckEnd::CommandEnded);
     // An identification still waiting for the read that would name the unit.
     m_session.LogHeld();
     m_progress.Break();
@@ -609,6 +616,7 @@ bool CliSession::FinishTick() { return m_session.StepStop(); }
 
 int CliSession::Interrupt() {
     if (m_phase == CliPhase::Finished) return m_exit;
+    m_session.CancelCheck(CheckEnd::Interrupted);
     if (m_options.watch && m_phase != CliPhase::NotStarted) {
         Finish(EXIT_OK);
     } else {

@@ -8,8 +8,10 @@ namespace {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+bool IsStoppedCheck(const SessionLogEntry& entry) { return entry.event == "check-stopped"; }
+
 bool IsCheckEvent(const SessionLogEntry& entry) {
-    return entry.event == "check-as-found" || entry.event == "check-as-left";
+    return entry.event == "check-as-found" || entry.event == "check-as-left" || IsStoppedCheck(entry);
 }
 
 // A member's text as logged (a number's literal), "?" when missing.
@@ -44,10 +46,13 @@ std::string PointText(const JsonValue& point, bool percent) {
     return text;
 }
 
-// A check's verdict, its points' pass or fail and its conditions, in place of
-// the nested details.
-std::string CheckText(const JsonValue& line) {
-    std::string text = "  verdict=" + OrDash(line.MemberText("verdict"));
+// A check's verdict (a stopped one: its stage, why and how many points were
+// taken), its points' pass or fail and its conditions, in place of the nested details.
+std::string CheckText(const JsonValue& line, bool stopped) {
+    std::string text = stopped ? "  stage=" + OrDash(line.MemberText("stage")) +
+                                     "  reason=" + OrDash(line.MemberText("reason")) +
+                                     "  taken=" + Literal(line, "points_taken") + "/" + Literal(line, "points_planned")
+                               : "  verdict=" + OrDash(line.MemberText("verdict"));
     const JsonValue* conditions = line.Member("conditions");
     const bool percent = conditions != nullptr && conditions->type == JsonType::Object &&
                          conditions->MemberText("scale") == "% of span";
@@ -77,11 +82,16 @@ std::string CheckText(const JsonValue& line) {
 std::string FormatLogEntry(const SessionLogEntry& entry) {
     std::string line = entry.time + "  " + entry.event + "  " + OrDash(entry.port) + "  " +
                        OrDash(entry.unit.firmware) + "  SN " + OrDash(entry.unit.serial);
+    // Lines logged before events named them have neither.
+    if (!entry.by.user.empty() || !entry.by.station.empty())
+        line += "  user=" + OrDash(entry.by.user) + "  station=" + OrDash(entry.by.station);
     const bool check = IsCheckEvent(entry);
-    if (check) line += CheckText(entry.line);
+    if (check) line += CheckText(entry.line, IsStoppedCheck(entry));
     for (const std::string& detail : entry.details) {
-        const bool shownAbove = detail.rfind("verdict=", 0) == 0 || detail.rfind("points=", 0) == 0 ||
-                                detail.rfind("conditions=", 0) == 0;
+        bool shownAbove = false;
+        for (const char* key :
+             {"verdict=", "points=", "conditions=", "stage=", "reason=", "points_taken=", "points_planned="})
+            shownAbove = shownAbove || detail.rfind(key, 0) == 0;
         if (!(check && shownAbove)) line += "  " + detail;
     }
     // The unit's texts, paths and port names as logged: one event, one line.

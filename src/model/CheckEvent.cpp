@@ -68,6 +68,24 @@ void AddCheckDetails(const CheckRecord& check, SessionEvent& event) {
         .Groups("points", points);
 }
 
+void AddStoppedCheckDetails(CheckStage stage, const CheckPlan& plan,
+                            const std::vector<std::optional<PointResult>>& results, const std::string& reason,
+                            SessionEvent& event) {
+    std::vector<std::vector<SessionDetail>> points;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) continue;
+        std::vector<SessionDetail> point = PointOf(*results[i], PlanPointOf(plan, i, results[i]->target));
+        point.insert(point.begin(), {"point", DetailKind::Number, std::to_string(i + 1), {}, {}});
+        points.push_back(std::move(point));
+    }
+    event.Text("stage", stage == CheckStage::AsFound ? "as found" : "as left")
+        .Text("reason", reason)
+        .Number("points_taken", static_cast<long long>(points.size()))
+        .Number("points_planned", static_cast<long long>(results.size()))
+        .Group("conditions", ConditionsOf(plan))
+        .Groups("points", points);
+}
+
 SessionEvent CheckTakenEvent(const CheckRecord& check) {
     SessionEvent event;
     event.kind = CheckEventKind(check.stage);

@@ -45,6 +45,7 @@ SessionEvent SessionEventSource::Event(SessionEventKind kind) const {
     event.kind = kind;
     event.port = m_port;
     event.unit = m_unit;
+    event.by = m_by;
     const bool aboutFile = kind == SessionEventKind::FileSaved || kind == SessionEventKind::FileLoaded;
     if (!m_unitKnown && !aboutFile) event.Text("identity", SERIAL_UNKNOWN);
     return event;

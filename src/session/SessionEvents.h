@@ -25,6 +25,9 @@
 
 class SessionEventSource {
 public:
+    // Who works and where, named by every event from now on.
+    void SetWorkstation(const Workstation& by) { m_by = by; }
+    const Workstation& By() const { return m_by; }
     // A new port: nothing is known of the unit on it yet.
     void SetPort(const std::string& port);
     const std::string& Port() const { return m_port; }
@@ -77,6 +80,7 @@ private:
     void ReleaseHeld(std::vector<SessionEvent>& events);
 
     std::string m_port;
+    Workstation m_by;
     UnitIdentity m_unit;
     bool m_unitKnown = false;  // type and serial number come from a record
     bool m_online = false;

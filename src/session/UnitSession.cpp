@@ -1,5 +1,6 @@
 #include "session/UnitSession.h"
 
+#include <optional>
 #include <utility>
 
 #include "files/AbsolutePath.h"
@@ -13,6 +14,7 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
       m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
+    m_events.SetWorkstation(m_options.by);
     m_record.SetReadBack(m_options.readBack);
 }
 
@@ -40,15 +42,26 @@ RecordStep UnitSession::DropLink() {
 
 UnitStep UnitSession::Step() {
     UnitStep step;
+    // A check that this step ends is named as the unit was known while it was
+    // checked: a line lost forgets the unit, the window's reconnection even
+    // before the step returns.
+    std::optional<SessionEvent> checkStopped;
+    if (m_check.Active()) checkStopped = m_events.Event(SessionEventKind::CheckStopped);
     step.outcome = m_sequencer.Step();
     const RunKind finished = step.outcome.runFinished;
     if (finished == RunKind::Write || finished == RunKind::FactoryReset || finished == RunKind::Zero)
         m_unitWritten = true;
     step.check = m_check.Step(step.outcome, m_unit);
+    if (step.check.kind == CheckStepKind::Ended && checkStopped) {
+        AddCheckStoppedDetails(*checkStopped);
+    } else {
+        checkStopped.reset();
+    }
     // The events see the link as the step left it, before a read-back is requested.
     const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
     step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
     for (const SessionEvent& event : stepEvents) Append(event, step.events);
+    if (checkStopped) Append(*checkStopped, step.events);
     const bool leftUnread = step.outcome.runAbandoned == RunKind::ReadBack;
     if (step.record.writeChecked && (m_options.logWriteLeftUnread || !leftUnread)) LogCheckedWrite(step.events);
     return step;
@@ -128,6 +141,19 @@ std::optional<CheckRecord> UnitSession::FinishCheck() {
     Log(event);
     m_record.KeepCheck(*record);
     return record;
+}
+
+void UnitSession::CancelCheck(CheckEnd reason) {
+    if (!m_check.Active()) return;
+    m_check.Cancel(reason);
+    SessionEvent event = m_events.Event(SessionEventKind::CheckStopped);
+    AddCheckStoppedDetails(event);
+    Log(event);
+}
+
+void UnitSession::AddCheckStoppedDetails(SessionEvent& event) const {
+    AddStoppedCheckDetails(m_check.Stage(), m_check.Plan(), m_check.Results(), CheckEndName(m_check.EndReason()),
+                           event);
 }
 
 void UnitSession::LogDebugStep(const DebugStepResult& result) {

@@ -21,6 +21,7 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/Workstation.h"
 #include "model/SessionEvent.h"
 
 class LinkObserver;
@@ -47,6 +48,8 @@ struct UnitSessionOptions {
     bool logWriteLeftUnread = true;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
+    // The user and computer every event names; tests pass their own.
+    Workstation by = ThisWorkstation();
 };
 
 // What one step ended and what the session decided of it.
@@ -135,7 +138,10 @@ public:
     // The record of the check once every point is taken: stamped, logged and
     // kept with the session's records. None while a point is still open.
     std::optional<CheckRecord> FinishCheck();
-    void CancelCheck() { m_check.Cancel(); }
+    // Ends a check under way without a record, for `reason`, and logs it
+    // "check-stopped" with the points taken so far; nothing without one. A check
+    // the steps end (the line lost, the unit silent or written) is logged so by Step.
+    void CancelCheck(CheckEnd reason = CheckEnd::Cancelled);
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
 
@@ -172,6 +178,8 @@ private:
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
     void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
+    // The details of "check-stopped" for the check just ended.
+    void AddCheckStoppedDetails(SessionEvent& event) const;
 
     UnitSessionOptions m_options;
     DevLink m_link;

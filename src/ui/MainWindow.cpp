@@ -802,6 +802,9 @@ void MainWindow::OnReport() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    m_session.Log(
+        m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
+    ShowLogFailure();
     UpdateData(false);
     ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }

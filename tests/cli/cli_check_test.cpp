@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "cli/LineSource.h"
 #include "cli/PointsFile.h"
 #include "files/CheckFile.h"
+#include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
 
@@ -68,9 +71,11 @@ protected:
         CliConsole console{out, err, false};
         console.input = input;
         session = std::make_unique<CliSession>(Options(args), opener, console, today);
+        session->SetSessionLog(sessionLog);
         const int started = session->Start();
         if (started != EXIT_OK) return started;
         while (ticks < 20000) {
+            if (onTick) onTick();
             const CheckRun& run = session->Check();
             if (const CheckTarget* target = run.CurrentTarget()) {
                 const int16_t reading = static_cast<int16_t>(target->target * READING_COUNTS_PER_UNIT);
@@ -82,6 +87,7 @@ protected:
         }
         return -1;
     }
+    std::function<void()> onTick;  // before each tick
     std::string PointsFile(const std::string& text) {
         const std::string path = dir.File("points.csv");
         std::ofstream(path, std::ios::binary) << text;
@@ -274,6 +280,60 @@ TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
 
     EXPECT_EQ(RunCheck({"check"}, PlainTable()), EXIT_USAGE);
     EXPECT_NE(err.str().find("give --points-file FILE"), std::string::npos) << err.str();
+}
+
+TEST_F(CliCheckTest, ACheckEndedUnfinishedIsLoggedStoppedWithWhy) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string folder = dir.File("state/vornel");
+    SessionLog log(folder);
+    sessionLog = &log;
+    const auto firstTaken = [this] { return session->Check().Results().size() == 2 && session->Check().Results()[0]; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> typed;
+        std::function<void()> then;  // once the first point is taken
+        int exit;
+        const char* reason;
+    } const cases[] = {
+        {"input ended", {}, {""}, [] {}, EXIT_USAGE, "input ended"},
+        {"signal", {}, {"", ""}, [this] { session->Interrupt(); }, EXIT_INTERRUPTED, "interrupted"},
+        {"unit silent", {}, {"", ""}, [this] { sim.SetSilent(true); }, EXIT_NO_ANSWER, "unit silent"},
+        {"no answer within --timeout", {"--timeout", "2"}, {"", ""}, [this] { sim.SetSilent(true); },
+         EXIT_NO_ANSWER, "unit silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetSilent(false);
+        bool done = false;
+        onTick = [&] {
+            if (!done && firstTaken()) {
+                done = true;
+                c.then();
+            }
+        };
+        ScriptedLines input(c.typed);
+        std::vector<std::string> args = {"check", "--points", "0,100", "--settle", "0.5"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(RunCheck(args, PlainTable(), &input), c.exit) << err.str();
+        std::vector<SessionLogEntry> entries;
+        ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+        ASSERT_FALSE(entries.empty());
+        const SessionLogEntry& last = entries.back();
+        ASSERT_EQ(last.event, "check-stopped");
+        EXPECT_EQ(last.unit.serial, "SN17");
+        EXPECT_EQ(last.line.MemberText("reason"), c.reason);
+        EXPECT_EQ(last.line.Member("points_taken")->text, "1");
+        EXPECT_EQ(last.line.Member("points_planned")->text, "2");
+        ASSERT_EQ(last.line.Member("points")->items.size(), 1u);
+        EXPECT_EQ(last.line.Member("points")->items[0].Member("pass")->text, "true");
+        // One line for the check, whichever way it ended.
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const SessionLogEntry& e) { return e.event == "check-stopped"; }),
+                  &c - cases + 1);
+    }
+    onTick = {};
+    sessionLog = nullptr;
 }
 
 TEST_F(CliCheckTest, APlanTheTableCannotTakeIsRefusedWithWhy) {

@@ -10,6 +10,7 @@
 
 #include "cli/CliSessionLogFixture.h"
 #include "files/CalFile.h"
+#include "session/Workstation.h"
 
 namespace {
 
@@ -112,7 +113,12 @@ TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
     const std::string text = logOut.str();
     // The second write's read still finds SN17; only the write makes it SN18.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  file=" + Logged(file)), std::string::npos) << text;
+    // Who wrote it, and on which computer: the system's names.
+    const Workstation by = ThisWorkstation();
+    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  user=" + by.user + "  station=" + by.station +
+                        "  file=" + Logged(file)),
+              std::string::npos)
+        << text;
 
     std::ostringstream allOut, allErr;
     EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{allOut, allErr, false}), EXIT_OK);

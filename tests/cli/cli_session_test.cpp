@@ -220,6 +220,19 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     EXPECT_EQ(out.str().find("the unit holds the factory parameters"), std::string::npos) << out.str();
 }
 
+TEST_F(CliSessionTest, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
+    CalParams record = SampleRecord();
+    record.switch_1_pos = 1350;  // RE2 at 100 % FS, the span's end
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, record, nullptr), CalFileResult::Ok);
+    sim.LoadParams(SampleRecord());
+    sim.SetMisstoredByte(207, 0x01);  // one count past the end
+    EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << err.str();
+    EXPECT_NE(out.str().find("RE2 setpoint [switch_1_pos]: written 100.0 % FS, read back count 1351\n"),
+              std::string::npos)
+        << out.str();
+}
+
 TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,36 @@ TEST(LogCheck, APointWithoutAVerdictAndTheSessionsNotesAreShown) {
               "points=0 % FAIL current +1.25 %; 100 % no verdict: The meter's current is missing for this point.  "
               "tolerance=reading 0.5 %, current 0.5 %  settle=0.1 % for 2 s  meter=yes  scale=% of span  "
               "identity=serial unknown  taken_at=now\\x1B[2J");
+}
+
+TEST(LogCheck, AStoppedCheckSaysWhyAndThePointsTakenWithWhoAndWhere) {
+    const CheckRecord check = AsFoundSample();
+    std::vector<std::optional<PointResult>> results(check.points.size());
+    results[0] = check.points[0];
+    results[2] = check.points[2];
+    SessionEvent event;
+    event.kind = SessionEventKind::CheckStopped;
+    event.port = "COM1";
+    event.unit = {"G100", "Vornel 1.0.7", "SN17"};
+    event.by = {"anna", "BENCH-3"};
+    AddStoppedCheckDetails(check.stage, check.plan, results, "closed", event);
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    SessionLog log(folder.Path());
+    ASSERT_TRUE(log.Append(event, 100));
+    std::vector<SessionLogEntry> entries;
+    ASSERT_EQ(ReadSessionLog(folder.Path(), entries, nullptr, nullptr), SessionLogRead::Ok);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(FormatLogEntry(entries[0]),
+              "1970-01-01T00:01:40Z  check-stopped  COM1  Vornel 1.0.7  SN SN17  user=anna  station=BENCH-3  "
+              "stage=as found  reason=closed  taken=2/5  passed=1/2  points=0 % pass; 50 % (reference 50.2) FAIL "
+              "reading +0.8 %  tolerance=reading 0.5 %, current 0.5 %  settle=0.1 % for 2 s  meter=no  "
+              "scale=% of span");
+    // Each point taken keeps its place in the run.
+    const JsonValue* points = entries[0].line.Member("points");
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->items.size(), 2u);
+    EXPECT_EQ(points->items[1].Member("point")->text, "3");
 }
 
 // A point of a plan in % on a 0 to 160 bar table: named by its %, its

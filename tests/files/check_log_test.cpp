@@ -79,6 +79,7 @@ TEST(CheckLog, OtherEventsAreWrittenAsBefore) {
     event.kind = SessionEventKind::Written;
     event.port = "COM1";
     event.unit = {"G100", "Vornel 1.0.7", "SN17"};
+    event.by = {"anna", "BENCH-3"};
     event.Text("verified", "equal")
         .Number("count", 3)
         .Tenths("offset", -5)
@@ -87,8 +88,8 @@ TEST(CheckLog, OtherEventsAreWrittenAsBefore) {
     const std::string line = SessionLogLine(event, 0);
     EXPECT_EQ(line.substr(0, line.find_last_not_of("\r\n") + 1),
               "{\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"written\",\"port\":\"COM1\",\"unit\":{\"type\":\"G100\","
-              "\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"},\"verified\":\"equal\",\"count\":3,\"offset\":-0.5,"
-              "\"ok\":true,\"changed\":[\"a\",\"b\"]}");
+              "\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"},\"user\":\"anna\",\"station\":\"BENCH-3\","
+              "\"verified\":\"equal\",\"count\":3,\"offset\":-0.5,\"ok\":true,\"changed\":[\"a\",\"b\"]}");
 }
 
 }  // namespace

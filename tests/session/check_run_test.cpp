@@ -286,6 +286,68 @@ TEST_F(CheckRunTest, TheLineLostOrTheUnitSilentEndsTheRun) {
     }
 }
 
+TEST_F(CheckRunTest, ACheckEndedUnfinishedIsLoggedWithItsPointsAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"closed", [this] { session->CancelCheck(); }, "closed"},
+        {"interrupted", [this] { session->CancelCheck(CheckEnd::Interrupted); }, "interrupted"},
+        {"hang-up", [this] { sim.HangUp(); }, "line lost"},
+        {"silent", [this] { sim.SetSilent(true); }, "unit silent"},
+        {"written", [this] { ASSERT_EQ(session->RequestWrite(Named(PlainTable())), RequestResult::Requested); },
+         "unit written"},
+    };
+    const auto stopped = [this] {
+        std::vector<SessionLogEntry> found;
+        for (const SessionLogEntry& e : Entries())
+            if (e.event == "check-stopped") found.push_back(e);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Reconnect();
+        sim.SetSilent(false);
+        SetUpUnit(PlainTable());
+        const std::size_t before = stopped().size();
+        ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        c.stop();
+        ASSERT_TRUE(RunUntil([&] { return session->Check().State() == CheckRunState::Ended; },
+                             CHECK_SILENCE_MS / CHECK_TICK_MS + 100));
+        session->CancelCheck();  // ended already: nothing more
+        const std::vector<SessionLogEntry> entries = stopped();
+        ASSERT_EQ(entries.size(), before + 1);
+        const SessionLogEntry& e = entries.back();
+        EXPECT_EQ(e.unit.serial, "SN17");
+        EXPECT_EQ(e.line.MemberText("reason"), c.reason);
+        EXPECT_EQ(e.line.MemberText("stage"), "as found");
+        ASSERT_NE(e.line.Member("points_taken"), nullptr);
+        EXPECT_EQ(e.line.Member("points_taken")->text, "1");
+        EXPECT_EQ(e.line.Member("points_planned")->text, "2");
+        ASSERT_NE(e.line.Member("conditions"), nullptr);
+        const JsonValue* points = e.line.Member("points");
+        ASSERT_NE(points, nullptr);
+        ASSERT_EQ(points->items.size(), 1u);
+        EXPECT_EQ(points->items[0].Member("point")->text, "1");
+        EXPECT_EQ(points->items[0].Member("target")->text, "0");
+        EXPECT_EQ(points->items[0].Member("pass")->text, "true");
+    }
+
+    // A finished check is no stopped one.
+    sim.SetSilent(false);
+    SetUpUnit(PlainTable());
+    const std::size_t before = stopped().size();
+    ASSERT_EQ(session->StartCheck(Plan({0})).error, PlanError::None);
+    ASSERT_TRUE(TakeAt(1900));
+    ASSERT_TRUE(session->FinishCheck().has_value());
+    session->CancelCheck();
+    EXPECT_EQ(stopped().size(), before);
+    EXPECT_EQ(Events().back(), "check-as-found");
+}
+
 // A status reply lost or cut short now and then is ridden through: the run
 // ends only after the silence it is allowed without any good reply.
 TEST_F(CheckRunTest, ASpoiledReplyDoesNotEndTheRunButLastingSilenceDoes) {

@@ -86,6 +86,30 @@ TEST(ReadBack, EachFieldInTheFormsWordsAndUnits) {
     }
 }
 
+TEST(ReadBack, AValueTheFormCannotShowIsGivenAsItsCount) {
+    struct Case {
+        const char* what;
+        uint16_t written;
+        uint16_t readBack;
+        const char* said;
+    } const cases[] = {
+        {"read back past the span's end", 1350, 1351,
+         "RE2 setpoint [switch_1_pos]: written 100.0 % FS, read back count 1351"},
+        {"written outside the span", 1351, 1350,
+         "RE2 setpoint [switch_1_pos]: written count 1351, read back 100.0 % FS"},
+        {"both outside the span", 1351, 1352, "RE2 setpoint [switch_1_pos]: written count 1351, read back count 1352"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalParams written = Written();
+        written.switch_1_pos = c.written;
+        CalParams back = written;
+        back.switch_1_pos = c.readBack;
+        const std::vector<FieldDifference> d = ReadBackDifferences(written, Pages(back));
+        EXPECT_EQ(Keyed(d), std::vector<std::string>{c.said});
+    }
+}
+
 TEST(ReadBack, ATablePointIsNamedAsTheTableRow) {
     CalParams written = Written();
     written.no_of_points = 3;

@@ -86,6 +86,30 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
     EXPECT_TRUE(SameParams(sim.Params(), Stamped()));
 }
 
+TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
+    UnitSessionOptions options;
+    options.by = {"anna", "BENCH-3"};
+    Make(options);
+    sim.LoadParams(UnitRecord());
+    session->LogFileLoaded("unit.cal");
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    ASSERT_EQ(session->RequestWrite(Stamped(), "unit.cal"), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().record.writeChecked; }));
+    session->Log(session->Event(SessionEventKind::FileSaved).Text("path", "record.pdf"));
+    sim.HangUp();
+    ASSERT_TRUE(RunUntil([&] { return steps.back().outcome.lineLost; }));
+
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(Events(), (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved",
+                                                  "link-fault"}));
+    for (const SessionLogEntry& e : entries) {
+        SCOPED_TRACE(e.event);
+        EXPECT_EQ(e.by.user, "anna");
+        EXPECT_EQ(e.by.station, "BENCH-3");
+    }
+}
+
 TEST_F(UnitSessionTest, AReadBackThatDiffersNamesWhatTheUnitDidNotStore) {
     struct Case {
         const char* name;

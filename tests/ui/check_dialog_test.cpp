@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 
+#include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
 #include "support/MainWindowFixture.h"
@@ -312,6 +313,46 @@ TEST_F(CheckDialogTest, RefusedBeforeAReadAndClosingMidwayAsksFirst) {
     EXPECT_FALSE(recorded.has_value());
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[0].text, ASK_CHECK_STOP);
+}
+
+TEST_F(CheckDialogTest, ACheckClosedOrLostMidwayIsLoggedStoppedWithItsPoints) {
+    const std::string folder = Path("state/vornel").toStdString();
+    SessionLog log(folder);
+    options.sessionLog = &log;
+    OpenAndRead();
+    const std::function<void(CheckDialog&)> closed = [&](CheckDialog& dialog) {
+        prompter.answers = {PromptAnswer::Yes};
+        dialog.reject();
+    };
+    const std::function<void(CheckDialog&)> lost = [&](CheckDialog&) {
+        unit.HangUp();
+        ASSERT_TRUE(TickUntil([&] { return !window->Check().Active(); }, 100));
+    };
+    const struct {
+        const char* reason;
+        std::function<void(CheckDialog&)> stop;
+    } cases[] = {{"closed", closed}, {"line lost", lost}};  // the lost line last
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        script = [&](CheckDialog& dialog) {
+            StartPlan(dialog, "0, 50, 100");
+            TakePoint(dialog);
+            c.stop(dialog);
+        };
+        window->OnCheck();
+        std::vector<SessionLogEntry> entries;
+        ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+        std::vector<const SessionLogEntry*> stopped;
+        for (const SessionLogEntry& e : entries)
+            if (e.event == "check-stopped" && e.line.MemberText("reason") == c.reason) stopped.push_back(&e);
+        ASSERT_EQ(stopped.size(), 1u);
+        EXPECT_EQ(stopped[0]->unit.serial, "SN17");
+        EXPECT_EQ(stopped[0]->line.Member("points_taken")->text, "1");
+        EXPECT_EQ(stopped[0]->line.Member("points_planned")->text, "3");
+        ASSERT_EQ(stopped[0]->line.Member("points")->items.size(), 1u);
+        EXPECT_EQ(stopped[0]->line.Member("points")->items[0].Member("target")->text, "0");
+    }
+    window.reset();  // before the log it was given
 }
 
 TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "files/SessionLog.h"
+#include "session/Workstation.h"
 #include "support/MainWindowFixture.h"
 #include "ui/DebugWindow.h"
 
@@ -127,6 +128,12 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnRecord();
          },
          "file-saved", {"path=" + Native(Path("record.pdf")), "document=record"}},
+        {"report",
+         [&] {
+             prompter.files = {Path("report.txt")};
+             window->OnReport();
+         },
+         "file-saved", {"path=" + Native(Path("report.txt")), "document=report"}},
         {"trim write",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -191,6 +198,9 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
         ASSERT_EQ(added.size(), 1u) << Joined(events);
         EXPECT_EQ(added[0].event, c.event);
         EXPECT_EQ(added[0].port, "COM1");
+        // Who did it, on which computer.
+        EXPECT_EQ(added[0].by.user, ThisWorkstation().user);
+        EXPECT_EQ(added[0].by.station, ThisWorkstation().station);
         for (const std::string& detail : c.details)
             EXPECT_TRUE(HasDetail(added[0], detail)) << detail << " not in " << Joined(added[0].details);
     }

@@ -23,6 +23,7 @@ SessionEvent ReadEvent(const std::string& serial) {
     e.kind = SessionEventKind::Read;
     e.port = "COM1";
     e.unit = {"VN-2", "Vornel 1.0.7", serial};
+    e.by = {"anna", "BENCH-3"};
     return e;
 }
 
@@ -69,11 +70,12 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     EXPECT_EQ(bytes.back(), '\n');
     EXPECT_EQ(lines[0],
               "{\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
-              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"}}");
+              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
+              "\"user\":\"anna\",\"station\":\"BENCH-3\"}");
     EXPECT_EQ(lines[2],
               "{\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
-              "\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
+              "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
     for (const std::string& line : lines) {
         JsonValue value;
         EXPECT_TRUE(ParseJson(line, value)) << line;
@@ -87,6 +89,8 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     EXPECT_EQ(entries[1].port, "COM1");
     EXPECT_EQ(entries[1].unit.serial, "A1234");
     EXPECT_EQ(entries[1].unit.firmware, "Vornel 1.0.7");
+    EXPECT_EQ(entries[1].by.user, "anna");
+    EXPECT_EQ(entries[1].by.station, "BENCH-3");
     EXPECT_EQ(entries[1].details,
               (std::vector<std::string>{"verified=equal", "changed=point_pos[1]: 10 -> 0; time_1: 50 -> 77"}));
 }
