@@ -59,7 +59,11 @@ UnitStep UnitSession::Step() {
     }
     // The events see the link as the step left it, before a read-back is requested.
     const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
+    const bool unitKnown = m_record.AsFound().has_value();
     step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
+    // A Read that finds another unit than the one read before starts that
+    // unit's record: what was written to the first says nothing of this one.
+    if (step.record.asFoundTaken && unitKnown) m_unitWritten = false;
     for (const SessionEvent& event : stepEvents) Append(event, step.events);
     if (checkStopped) Append(*checkStopped, step.events);
     const bool leftUnread = step.outcome.runAbandoned == RunKind::ReadBack;

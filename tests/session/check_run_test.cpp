@@ -413,6 +413,17 @@ TEST_F(CheckRunTest, ChecksAreAsFoundUntilTheFirstWriteAndAsLeftAfter) {
     EXPECT_EQ(session->Check().Stage(), CheckStage::AsLeft);
     ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsFound).error, PlanError::None);
     EXPECT_EQ(session->Check().Stage(), CheckStage::AsFound);
+    session->CancelCheck();
+
+    // Read again: the same unit is still as left.
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsLeft);
+    // Another unit on the line: it is as found until it is written itself.
+    CalParams other = Named(PlainTable());
+    SetText(other.serial_no, "SN18");
+    sim.LoadParams(other);
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsFound);
 }
 
 TEST_F(CheckRunTest, ADebugWindowWriteMakesTheNextCheckAsLeft) {
