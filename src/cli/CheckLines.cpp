@@ -16,6 +16,13 @@ std::string Percent(double value) {
     return text;
 }
 
+// A gauge value to a tenth at least, to a hundredth where it has one.
+std::string Gauge(double value) {
+    std::string text = FormatFixed(value, 2);
+    if (text.back() == '0') text.pop_back();
+    return text;
+}
+
 std::string PointName(const CheckRun& run, int index) {
     const CheckTarget& target = run.Targets()[static_cast<std::size_t>(index)];
     return std::to_string(index + 1) + "/" + std::to_string(run.Targets().size()) + " " + Percent(target.percent) +
@@ -75,6 +82,31 @@ std::string CheckLiveLine(const CheckRun& run) {
                        ", " + (live.hasCurrent ? FormatFixed(live.current, 3) + " mA" : "- mA") + ", " +
                        FormatFixed(live.position, 1) + " deg: ";
     const CheckSteadiness steadiness = run.Steadiness();
+    if (steadiness.awaitingMove) return line + "waiting for the gauge to move to the target";
     if (steadiness.steady) return line + "steady";
     return line + "settling, " + FormatFixed(static_cast<double>(steadiness.remainingMs) / 1000.0, 1) + " s to go";
+}
+
+std::string CheckOffTargetPrompt(const CheckRun& run) {
+    const CheckTarget* target = run.CurrentTarget();
+    if (target == nullptr) return std::string();
+    const std::string units = " " + CheckUnits(run);
+    return "the unit reads " + Gauge(run.Settled().reading) + units + " for the target " + Gauge(target->target) +
+           units + ". Is the gauge at " + Gauge(target->target) + units +
+           "? t: take it, r: type the reference, Enter: wait: ";
+}
+
+std::string CheckNotReachedText(const CheckRun& run) {
+    const CheckNotReached& missed = run.NotReached();
+    const std::string units = " " + CheckUnits(run);
+    return "point " + std::to_string(missed.point + 1) + " (" + Gauge(missed.target) + units + ") not reached: " +
+           (missed.hasReading ? "the unit reads " + Gauge(missed.reading) + units : "the unit gives no reading");
+}
+
+std::string CheckReferenceOffText(const CheckRun& run, double reference) {
+    const CheckTarget* target = run.CurrentTarget();
+    const std::string units = " " + CheckUnits(run);
+    return "the reference " + Gauge(reference) + units + " is further from the target " +
+           Gauge(target ? target->target : 0.0) + units + " than the window (+-" +
+           Gauge(WindowUnits(run.Plan(), run.Table())) + units + ")";
 }

@@ -145,6 +145,11 @@ private:
     void PreparePoint();
     void OnCheckStep(const CheckStep& step);
     void TakeCheckInput();
+    void TakeOffTargetAnswer(const std::string& line);
+    // The points file's line for the check's point `index` (the way down uses the way up's).
+    const PointsRow& PointsRowOf(int index) const;
+    // False, with the check ended, when a points file's reference lies outside its target's window.
+    bool RefusePointsFarOff();
     void ShowLive();
     void EndCheck();
 
@@ -174,7 +179,7 @@ private:
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;               // live position when the shift was prepared
     std::vector<PointsRow> m_pointsRows;  // check --points-file
-    enum class CheckInput { None, Reference, Meter };
+    enum class CheckInput { None, Reference, Meter, OffTarget };
     CheckInput m_checkInput = CheckInput::None;  // what the line typed next is
     int m_liveTicks = 0;                         // since the live line was drawn
     bool m_liveShown = false;                    // a live line stands on the terminal

@@ -73,7 +73,8 @@ std::string PlanJson(const CheckPlan& plan) {
            Member("falling", Flag(plan.falling)) + ", " + Member("reading_tolerance", Number(plan.readingTolerance)) +
            ", " + Member("current_tolerance", Number(plan.currentTolerance)) + ", " +
            Member("meter", Flag(plan.meter)) + ", " + Member("settle_band", Number(plan.settleBand)) + ", " +
-           Member("settle_ms", std::to_string(plan.settleMs)) + "}";
+           Member("settle_ms", std::to_string(plan.settleMs)) + ", " + Member("window", Number(plan.window)) + ", " +
+           Member("point_timeout_ms", std::to_string(plan.pointTimeoutMs)) + "}";
 }
 
 std::string PointJson(const PointResult& p) {
@@ -216,6 +217,19 @@ bool CheckReader::ReadPlan(const JsonValue& plan, CheckPlan& out) {
     if (settleMs < 1.0 || settleMs != std::floor(settleMs))
         return Fail("\"settle_ms\" is not a whole number of milliseconds from 1 to " + std::to_string(SETTLE_MS_LIMIT));
     out.settleMs = static_cast<int>(settleMs);
+    // Files written before the window and the point's time were kept take the defaults.
+    if (plan.Member("window") != nullptr) {
+        if (!Decimal(plan, "window", PERCENT_LIMIT, out.window)) return false;
+        if (!(out.window > 0.0)) return Fail("\"window\" is not above 0");
+    }
+    if (plan.Member("point_timeout_ms") != nullptr) {
+        double timeoutMs = 0.0;
+        if (!Decimal(plan, "point_timeout_ms", static_cast<double>(SETTLE_MS_LIMIT), timeoutMs)) return false;
+        if (timeoutMs < 1.0 || timeoutMs != std::floor(timeoutMs))
+            return Fail("\"point_timeout_ms\" is not a whole number of milliseconds from 1 to " +
+                        std::to_string(SETTLE_MS_LIMIT));
+        out.pointTimeoutMs = static_cast<int>(timeoutMs);
+    }
     m_where.clear();
     return true;
 }

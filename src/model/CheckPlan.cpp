@@ -114,6 +114,11 @@ PlanCheck ValidateConditions(const CheckPlan& plan) {
     if (!(plan.settleBand > 0.0) || !std::isfinite(plan.settleBand))
         return Refuse(PlanError::SettleBandNotPositive, "The settle band must be a number above 0 % of the span.");
     if (plan.settleMs <= 0) return Refuse(PlanError::SettleTimeNotPositive, "The settle time must be above 0 s.");
+    if (!(plan.window > 0.0) || !(plan.window <= 100.0))
+        return Refuse(PlanError::WindowNotPositive,
+                      "The window around a target must be above 0 and at most 100 % of the span.");
+    if (plan.pointTimeoutMs <= 0)
+        return Refuse(PlanError::PointTimeoutNotPositive, "The time a point may take must be above 0 s.");
     return PlanCheck{};
 }
 
@@ -154,4 +159,8 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
 
 double SettleBandUnits(const CheckPlan& plan, const CalParams& table) {
     return GaugeSpan(SpanOfTable(table)) * plan.settleBand / 100.0;
+}
+
+double WindowUnits(const CheckPlan& plan, const CalParams& table) {
+    return GaugeSpan(SpanOfTable(table)) * plan.window / 100.0;
 }

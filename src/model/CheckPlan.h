@@ -26,6 +26,10 @@ struct CheckPlan {
     bool meter = false;             // the loop current is read on an external meter
     double settleBand = 0.1;        // % of the gauge span the readings stay within
     int settleMs = 2000;            // for this long
+    // +- % of the gauge span around a target within which the gauge counts as
+    // brought there; a reading settled outside it is asked about, not taken.
+    double window = 10.0;
+    int pointTimeoutMs = 60000;  // unattended: how long a point may take before the check ends
 };
 
 enum class PlanError {
@@ -41,6 +45,8 @@ enum class PlanError {
     CurrentToleranceNotPositive,
     SettleBandNotPositive,
     SettleTimeNotPositive,
+    WindowNotPositive,
+    PointTimeoutNotPositive,
 };
 
 struct PlanCheck {
@@ -68,3 +74,5 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
 
 // The settle band in gauge units.
 double SettleBandUnits(const CheckPlan& plan, const CalParams& table);
+// The half width of the window around a target, in gauge units.
+double WindowUnits(const CheckPlan& plan, const CalParams& table);

@@ -1,5 +1,7 @@
 #include "session/CheckRun.h"
 
+#include <cmath>
+
 #include "model/Angles.h"
 
 namespace {
@@ -27,6 +29,9 @@ PlanCheck CheckRun::Start(const CheckPlan& plan, const CalParams& table, CheckSt
     m_end = CheckEnd::None;
     m_nowMs = 0;
     m_lastGoodMs = 0;
+    m_standingAt.reset();
+    m_lastTaken.reset();
+    m_notReached = CheckNotReached{};
     MakeCurrent(0);
     return check;
 }
@@ -42,6 +47,26 @@ void CheckRun::MakeCurrent(int index) {
     m_reference.reset();
     m_meter.reset();
     m_armed = m_autoTake;
+    m_asking = false;
+    m_pointStartMs = m_nowMs;
+    // Where the gauge stood for the point taken last; none before the first.
+    m_standingAt = m_lastTaken;
+    m_moved = !m_standingAt.has_value();
+}
+
+bool CheckRun::WithinWindow(double reading) const {
+    const CheckTarget* target = CurrentTarget();
+    // A hair of slack: a window made from a percentage may miss a count by the last bit.
+    return target != nullptr && std::fabs(reading - target->target) <= WindowUnits(m_plan, m_table) + 1e-9;
+}
+
+bool CheckRun::ReferenceWithinWindow(double reference) const { return WithinWindow(reference); }
+
+bool CheckRun::MovedFor(const CheckPoll& poll) const {
+    if (m_moved) return true;
+    if (poll.reading == NO_READING) return false;
+    const double reading = poll.reading / READING_COUNTS_PER_UNIT;
+    return WithinWindow(reading) || !m_standingAt || std::fabs(reading - *m_standingAt) > m_rule.Band() + 1e-9;
 }
 
 void CheckRun::SetReference(std::optional<double> reference) { m_reference = reference; }
@@ -49,13 +74,23 @@ void CheckRun::SetReference(std::optional<double> reference) { m_reference = ref
 void CheckRun::SetMeterCurrent(std::optional<double> milliamps) { m_meter = milliamps; }
 
 void CheckRun::Take() {
-    if (m_state == CheckRunState::Running) m_armed = true;
+    if (m_state == CheckRunState::Running && !m_asking) m_armed = true;
+}
+
+void CheckRun::Disarm() {
+    m_armed = false;
+    m_asking = false;
 }
 
 CheckSteadiness CheckRun::Steadiness() const {
     CheckSteadiness s;
     const auto& polls = m_rule.Polls();
     s.polls = static_cast<int>(polls.size());
+    s.awaitingMove = !m_moved;
+    if (s.awaitingMove) {
+        s.remainingMs = m_rule.SettleMs();
+        return s;
+    }
     s.steady = m_rule.Steady();
     if (s.steady) return s;
     const int64_t held = polls.empty() ? 0 : polls.back().ms - polls.front().ms;
@@ -93,7 +128,14 @@ CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
         m_live.reading = m_live.hasReading ? poll.reading / READING_COUNTS_PER_UNIT : 0.0;
         m_live.hasCurrent = poll.current != NO_CURRENT;
         m_live.current = m_live.hasCurrent ? poll.current / CURRENT_COUNTS_PER_MA : 0.0;
-        if (m_state == CheckRunState::Running) m_rule.Feed(poll);
+        if (m_state == CheckRunState::Running) {
+            m_moved = MovedFor(poll);
+            // Until the gauge has moved for the point, its polls are of the point before.
+            if (m_moved)
+                m_rule.Feed(poll);
+            else
+                m_rule.Reset();
+        }
     } else if (outcome.wentOffline) {
         // Polls from before the gap do not join those after it.
         m_rule.Reset();
@@ -103,14 +145,53 @@ CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
         return step;
     }
     if (m_state != CheckRunState::Running) return step;
+    if (m_autoTake && m_nowMs - m_pointStartMs >= m_plan.pointTimeoutMs) {
+        m_notReached.point = m_current;
+        m_notReached.target = CurrentTarget()->target;
+        m_notReached.hasReading = m_live.hasReading;
+        m_notReached.reading = m_live.reading;
+        End(CheckEnd::PointNotReached, step);
+        return step;
+    }
     if (!step.polled) {
         step.kind = CheckStepKind::Waiting;
     } else if (!m_rule.Steady()) {
         step.kind = CheckStepKind::Settling;
-    } else if (!m_armed) {
+    } else if (!m_armed || m_asking) {
         step.kind = CheckStepKind::Steady;
-    } else {
+    } else if (WithinWindow(m_rule.Point().reading) || (m_reference && !m_autoTake)) {
+        // A reference typed (within the window) says where the gauge is,
+        // whatever the unit reads: a large error is what the check is for.
         TakePoint(step);
+    } else if (m_autoTake) {
+        // Unattended, nobody can say the gauge is there (a file's reference
+        // was written beforehand): wait for the reading to come.
+        step.kind = CheckStepKind::Settling;
+    } else {
+        m_asking = true;
+        step.kind = CheckStepKind::OffTarget;
+    }
+    return step;
+}
+
+CheckStep CheckRun::AnswerOffTarget(OffTargetAnswer answer) {
+    CheckStep step;
+    if (!m_asking || m_state != CheckRunState::Running) return step;
+    m_asking = false;
+    step.kind = CheckStepKind::Settling;
+    switch (answer) {
+        case OffTargetAnswer::Take:
+            TakePoint(step);
+            break;
+        case OffTargetAnswer::TypeReference:
+            m_armed = false;
+            break;
+        case OffTargetAnswer::Wait:
+            // Asked again only once the gauge has left where it settled.
+            m_standingAt = m_rule.Point().reading;
+            m_moved = false;
+            m_rule.Reset();
+            break;
     }
     return step;
 }
@@ -125,6 +206,7 @@ void CheckRun::TakePoint(CheckStep& step) {
     taken.reportedCurrent = settled.current;
     taken.meterCurrent = m_meter;
     m_results[static_cast<std::size_t>(m_current)] = EvaluatePoint(m_table, m_plan, taken);
+    m_lastTaken = settled.reading;
     step.point = m_current;
     const int next = NextOpen();
     if (next < 0) {
@@ -173,6 +255,7 @@ void CheckRun::Cancel() {
     m_end = CheckEnd::Cancelled;
     m_current = -1;
     m_armed = false;
+    m_asking = false;
 }
 
 void CheckRun::End(CheckEnd reason, CheckStep& step) {
@@ -180,6 +263,7 @@ void CheckRun::End(CheckEnd reason, CheckStep& step) {
     m_end = reason;
     m_current = -1;
     m_armed = false;
+    m_asking = false;
     step.kind = CheckStepKind::Ended;
     step.end = reason;
 }

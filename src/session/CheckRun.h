@@ -6,7 +6,15 @@
 // unit reports, and feeds the settle rule. The point is taken when it is
 // armed (Take) and the rule calls the unit steady: the medians of the settled
 // polls, judged with EvaluatePoint. The window and vornel-cli both only arm,
-// type the reference and the meter's current, and show what the steps say.
+// type the reference and the meter's current, answer the run's question and
+// show what the steps say.
+//
+// A point is taken only where the gauge was brought for it: the settle rule
+// counts only polls after the reading has left the band of where the gauge
+// stood for the previous point, or stands within the plan's window of the
+// target. A reading settled outside the window with no reference typed is
+// asked about (OffTarget); an unattended run waits for it instead, up to the
+// plan's time per point, and then ends (PointNotReached).
 //
 // The table is the unit's parameters as the run starts; a transfer that
 // changes the unit, the port failing or the unit falling silent ends the run.
@@ -44,9 +52,10 @@ enum class CheckRunState {
 enum class CheckEnd {
     None,
     Cancelled,
-    LineLost,     // the port failed
-    UnitSilent,   // no good status reply for SilenceMs()
-    UnitChanged,  // a write, factory reset or zero shift started during the check
+    LineLost,         // the port failed
+    UnitSilent,       // no good status reply for SilenceMs()
+    UnitChanged,      // a write, factory reset or zero shift started during the check
+    PointNotReached,  // unattended: the point's reading did not come within the window in time (NotReached())
 };
 
 // What one step of the run ended.
@@ -55,6 +64,7 @@ enum class CheckStepKind {
     Waiting,     // no fresh status poll in this tick
     Settling,    // a poll was fed; the reading has not been steady long enough
     Steady,      // steady, but the point is not armed
+    OffTarget,   // armed and steady outside the window: AnswerOffTarget (said once)
     PointTaken,  // the current point was taken (`point`); more are to come
     AllTaken,    // the last point still open was taken (`point`)
     Ended,       // the run stopped in this step (EndReason())
@@ -79,9 +89,25 @@ struct CheckLive {
 
 // The steadiness indicator: steady or not, and how long still to wait at best.
 struct CheckSteadiness {
+    bool awaitingMove = false;  // the gauge still stands where it was for the point before
     bool steady = false;
     int64_t remainingMs = 0;  // 0 once steady; the settle time while the reading moves
     int polls = 0;            // polls in the settled run so far
+};
+
+// What the technician says to a reading settled outside the window.
+enum class OffTargetAnswer {
+    Take,           // the gauge is at the target: take the point as it stands
+    TypeReference,  // the point is disarmed for a reference to be typed
+    Wait,           // wait for the gauge to move (it is asked again only once it has)
+};
+
+// A point an unattended run gave up on, and what the unit read then.
+struct CheckNotReached {
+    int point = -1;  // index into Targets()
+    double target = 0.0;
+    bool hasReading = false;
+    double reading = 0.0;
 };
 
 class CheckRun {
@@ -121,6 +147,18 @@ public:
     // steady (on the next poll when it already is).
     void Take();
     bool Armed() const { return m_armed; }
+    // Cancels a take in progress: the point stays current, unarmed.
+    void Disarm();
+    // True when `reference` lies within the window of the current point's
+    // target: a reference further off is asked again, not taken.
+    bool ReferenceWithinWindow(double reference) const;
+    // The question of an OffTarget step is open until answered.
+    bool Asking() const { return m_asking; }
+    // Answers it; Take takes the point in the returned step.
+    CheckStep AnswerOffTarget(OffTargetAnswer answer);
+    const CheckNotReached& NotReached() const { return m_notReached; }
+    // The medians of the polls the settle rule holds (what a take would give now).
+    SettledPoint Settled() const { return m_rule.Point(); }
     // Every point is armed as it becomes current (an unattended run).
     void SetAutoTake(bool on) { m_autoTake = on; }
     // How long the unit may give no good status reply before the run ends
@@ -144,6 +182,9 @@ private:
     void End(CheckEnd reason, CheckStep& step);
     void MakeCurrent(int index);
     void TakePoint(CheckStep& step);
+    // Whether the gauge has moved for the current point, after `poll`.
+    bool MovedFor(const CheckPoll& poll) const;
+    bool WithinWindow(double reading) const;
     // The next point without a result after the current one (wrapping), or -1.
     int NextOpen() const;
 
@@ -161,6 +202,12 @@ private:
     std::optional<double> m_meter;
     bool m_armed = false;
     bool m_autoTake = false;
+    bool m_moved = false;                // the gauge has moved for the current point
+    std::optional<double> m_standingAt;  // gauge units: where the gauge stood for the point before
+    std::optional<double> m_lastTaken;   // gauge units: the reading of the point taken last
+    bool m_asking = false;
+    int64_t m_pointStartMs = 0;
+    CheckNotReached m_notReached;
     int64_t m_nowMs = 0;       // ticks since Start, in ms
     int64_t m_lastGoodMs = 0;  // of the last good status poll
     int64_t m_silenceMs = CHECK_SILENCE_MS;

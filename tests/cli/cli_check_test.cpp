@@ -233,6 +233,59 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 3) << err.str();
 }
 
+// The gauge 20.0 deg (12.5 bar) past each target: outside the window of
+// +-10 bar, so each settled reading is asked about; a reference typed further
+// from the target than the window is asked again.
+TEST_F(CliCheckTest, AReadingFarFromTheTargetIsAskedAboutOnTheTerminal) {
+    sim.LoadParams(Named(PlainTable()));
+    ScriptedLines input({"", "t", "", "r", "70", "58", "", "x", "t"});
+    EXPECT_EQ(RunCheck({"check", "--points", "20,50,80", "--settle", "0.5"}, PlainTable(), &input, 200),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    const std::string said = err.str();
+    EXPECT_NE(said.find("the unit reads 32.5 bar for the target 20.0 bar. Is the gauge at 20.0 bar? t: take it, r: "
+                        "type the reference, Enter: wait: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the reference 70.0 bar is further from the target 50.0 bar than the window (+-10.0 bar); "
+                        "point 2/3"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("type t, r or nothing; the unit reads 92.5 bar"), std::string::npos) << said;
+    const std::string text = out.str();
+    // Taken as the technician said: large errors recorded, not hidden.
+    EXPECT_NE(text.find("1/3 20 % rising: reference 20.00 bar, reading 32.50 bar (+12.5000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("2/3 50 % rising: reference 58.00 bar, reading 62.50 bar (+4.5000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("3/3 80 % rising: reference 80.00 bar, reading 92.50 bar"), std::string::npos) << text;
+}
+
+// Unattended nobody can say where the gauge is: a point whose reading does not
+// come within the window ends the check after --point-timeout, and a points
+// file whose reference lies outside its target's window is refused.
+TEST_F(CliCheckTest, UnattendedAPointNotReachedEndsTheCheckWithItsStatus) {
+    sim.LoadParams(Named(PlainTable()));
+    EXPECT_EQ(
+        RunCheck({"check", "--points-file", PointsFile("0,0\n50,50\n"), "--settle", "0.5", "--point-timeout", "1s"},
+                 PlainTable(), nullptr, 300),
+        EXIT_NOT_REACHED)
+        << err.str();
+    EXPECT_NE(err.str().find("vornel-cli: check: point 1 (0.0 bar) not reached: the unit reads 18.8 bar; the check "
+                             "was not finished, nothing was recorded"),
+              std::string::npos)
+        << err.str();
+
+    EXPECT_EQ(out.str().find("1/2"), std::string::npos) << out.str();
+
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n50,30\n")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("points.csv: refused, line 2: the reference 30.00 is further from its target 50.00 than "
+                             "the window (+-10.00 bar); nothing was measured"),
+              std::string::npos)
+        << err.str();
+}
+
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
     sim.LoadParams(Named(PlainTable()));
     ScriptedLines input({""});
@@ -335,6 +388,14 @@ TEST(CliCheckArgs, OptionsMakeThePlan) {
     ASSERT_EQ(ParseCliArgs({"check", "--port", "COM1"}, &o, &error), ParseOutcome::Run) << error;
     EXPECT_EQ(o.checkPlan.points, (std::vector<double>{0, 25, 50, 75, 100}));
     EXPECT_EQ(o.checkStage, CheckStageChoice::Session);
+    EXPECT_DOUBLE_EQ(o.checkPlan.window, 10.0);
+    EXPECT_EQ(o.checkPlan.pointTimeoutMs, 60000);
+    ASSERT_EQ(ParseCliArgs({"check", "--window", "5", "--point-timeout", "90", "--port", "COM1"}, &o, &error),
+              ParseOutcome::Run)
+        << error;
+    EXPECT_DOUBLE_EQ(o.checkPlan.window, 5.0);
+    EXPECT_EQ(o.checkPlan.pointTimeoutMs, 90000);
+    EXPECT_EQ(o.checkPlanGiven, unsigned{PLAN_WINDOW | PLAN_POINT_TIMEOUT});
 
     // record's --as-found still takes its file.
     ASSERT_EQ(ParseCliArgs({"record", "--as-found", "check", "--port", "COM1"}, &o, &error), ParseOutcome::Run)
@@ -357,6 +418,9 @@ TEST(CliCheckArgs, RefusalsSayWhatIsWrong) {
         {{"check", "--settle", "0s", "--port", "COM1"}, "--settle needs a time above 0"},
         {{"check", "--settle", "2h", "--port", "COM1"}, "not '2h'"},
         {{"check", "--settle", "3601", "--port", "COM1"}, "at most 3600 s"},
+        {{"check", "--window", "0", "--port", "COM1"}, "--window needs a percentage above 0"},
+        {{"check", "--window", "100.5", "--port", "COM1"}, "--window needs a percentage above 0 and at most 100"},
+        {{"check", "--point-timeout", "0s", "--port", "COM1"}, "--point-timeout needs a time above 0"},
         {{"check", "--falling=1", "--port", "COM1"}, "--falling takes no value"},
         {{"check", "--as-left=1", "--port", "COM1"}, "--as-left takes no value"},
         {{"check", "--points", "0,100", "--points-file", "p.csv", "--port", "COM1"}, "not both"},
@@ -377,6 +441,7 @@ TEST(CliCheckArgs, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(ms, 250);
     EXPECT_FALSE(ParseSettleTime("0.0001", &ms));
     EXPECT_NE(CliUsage().find("  12  check: a test point is outside its tolerance"), std::string::npos);
+    EXPECT_NE(CliUsage().find("  13  check: a test point was not reached within --point-timeout"), std::string::npos);
 }
 
 TEST(PointsFile, RowsWithAndWithoutMeterAndAHeader) {

@@ -34,6 +34,8 @@ void ExpectSameCheck(const CheckRecord& a, const CheckRecord& b) {
     EXPECT_EQ(a.plan.meter, b.plan.meter);
     EXPECT_EQ(a.plan.settleBand, b.plan.settleBand);
     EXPECT_EQ(a.plan.settleMs, b.plan.settleMs);
+    EXPECT_EQ(a.plan.window, b.plan.window);
+    EXPECT_EQ(a.plan.pointTimeoutMs, b.plan.pointTimeoutMs);
     ASSERT_EQ(a.points.size(), b.points.size());
     for (std::size_t i = 0; i < a.points.size(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i + 1));
@@ -63,6 +65,8 @@ CheckRecord AwkwardCheck() {
     plan.readingTolerance = 1.0 / 3.0;
     plan.settleBand = 0.07;
     plan.settleMs = 1;
+    plan.window = 2.0 / 3.0;
+    plan.pointTimeoutMs = 1234;
     CheckRecord check = JudgedCheck(CheckStage::AsLeft, plan,
                                     {{0.1 + 0.2, 0.30000000000000004, 4.0480000000000001},
                                      {33.333333333333336, std::numeric_limits<double>::quiet_NaN(), 9.3333},
@@ -115,6 +119,21 @@ TEST(CheckFile, SavedAndLoadedIsTheCheckAsTakenToTheLastBit) {
     }
     // The awkward check's reading that is no number is kept as null.
     EXPECT_NE(CheckFileText(AwkwardCheck()).find("\"reading\": null"), std::string::npos);
+}
+
+// A file written before the plan kept its window and the time a point may
+// take loads with the defaults of both.
+TEST(CheckFile, AnOlderFileWithoutTheWindowLoadsWithTheDefaults) {
+    CheckRecord check = AsFoundSample();
+    check.plan.window = 3.0;
+    check.plan.pointTimeoutMs = 5000;
+    const std::string text = Replaced(CheckFileText(check), ", \"window\": 3, \"point_timeout_ms\": 5000", "");
+    CheckRecord loaded;
+    std::string why;
+    ASSERT_EQ(CheckRecordFromText(text, loaded, &why), CheckFileResult::Ok) << why;
+    EXPECT_DOUBLE_EQ(loaded.plan.window, CheckPlan{}.window);
+    EXPECT_EQ(loaded.plan.pointTimeoutMs, CheckPlan{}.pointTimeoutMs);
+    EXPECT_EQ(loaded.points.size(), check.points.size());
 }
 
 TEST(CheckFile, TheFileIsNamedVersionedJson) {
@@ -172,6 +191,10 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
          CheckFileResult::NotACheck, "\"reading_tolerance\" is not above 0"},
         {"tolerance negative", Replaced(good, "\"current_tolerance\": 0.5", "\"current_tolerance\": -0.5"),
          CheckFileResult::NotACheck, "\"current_tolerance\" is not above 0"},
+        {"window zero", Replaced(good, "\"window\": 10", "\"window\": 0"), CheckFileResult::NotACheck,
+         "\"window\" is not above 0"},
+        {"point time in parts", Replaced(good, "\"point_timeout_ms\": 60000", "\"point_timeout_ms\": 0.5"),
+         CheckFileResult::NotACheck, "\"point_timeout_ms\" is not a whole number"},
         {"settle time in parts", Replaced(good, "\"settle_ms\": 2000", "\"settle_ms\": 2000.5"),
          CheckFileResult::NotACheck, "\"settle_ms\" is not a whole number"},
         {"number past a double", Replaced(good, "\"reading\": 25.3", "\"reading\": 1e400"), CheckFileResult::NotACheck,

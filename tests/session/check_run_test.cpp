@@ -376,3 +376,138 @@ TEST_F(CheckRunTest, APlanTheTableCannotTakeIsRefusedAndNothingRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gauge brought for each point: a point is taken only from polls after the
+// reading has left where it stood for the point before, or stands within the
+// window of the target; a reading settled outside the window is asked about.
+class CheckWindowTest : public CheckRunTest {
+protected:
+    // 0, 40 and 100 bar on PlainTable; point 1 (0 bar) taken.
+    void StartAndTakeFirst(bool unattended = false) {
+        SetUpUnit(PlainTable());
+        CheckPlan plan = Plan({0, 40, 100});
+        plan.pointTimeoutMs = 3000;
+        session->Check().SetAutoTake(unattended);
+        ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        ASSERT_EQ(session->Check().Current(), 1);
+    }
+    // Ticks `count` times; how many steps were of `kind`.
+    int TicksOf(int count, CheckStepKind kind) {
+        steps.clear();
+        for (int i = 0; i < count; ++i) Tick();
+        return static_cast<int>(
+            std::count_if(steps.begin(), steps.end(), [&](const UnitStep& s) { return s.check.kind == kind; }));
+    }
+};
+
+TEST_F(CheckWindowTest, ThePointBeforeIsNotTakenAgainWhileTheGaugeStandsThere) {
+    StartAndTakeFirst();
+    session->Check().Take();
+    // Three settle times with the pointer still at 0 bar: never steady, never taken.
+    EXPECT_EQ(TicksOf(150, CheckStepKind::Steady), 0);
+    EXPECT_FALSE(session->Check().Results()[1]);
+    EXPECT_TRUE(session->Check().Steadiness().awaitingMove);
+    EXPECT_FALSE(session->Check().Steadiness().steady);
+    // Brought to 40 bar it is taken there.
+    ASSERT_TRUE(TakeAt(PositionOf(PlainTable(), 40.0)));
+    EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+    EXPECT_TRUE(Result(1).passes);
+}
+
+TEST_F(CheckWindowTest, AReadingSettledOutsideTheWindowIsAskedAboutAndTheAnswerFollowed) {
+    struct Case {
+        const char* name;
+        OffTargetAnswer answer;
+    };
+    const Case cases[] = {
+        {"take", OffTargetAnswer::Take},
+        {"type the reference", OffTargetAnswer::TypeReference},
+        {"wait", OffTargetAnswer::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAndTakeFirst();
+        // The gauge at 100 bar for the 40 bar target, nothing typed.
+        sim.SetToolPosition(3500);
+        session->Check().Take();
+        steps.clear();
+        ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::OffTarget; }, 300));
+        EXPECT_TRUE(session->Check().Asking());
+        EXPECT_DOUBLE_EQ(session->Check().Settled().reading, 100.0);
+        EXPECT_EQ(TicksOf(100, CheckStepKind::OffTarget), 0) << "asked once";
+        EXPECT_FALSE(session->Check().Results()[1]) << "nothing taken while asked";
+        const CheckStep answered = session->Check().AnswerOffTarget(c.answer);
+        EXPECT_FALSE(session->Check().Asking());
+        if (c.answer == OffTargetAnswer::Take) {
+            // The technician says the gauge is at 40: the unit's 100 bar is a 60 % error, recorded.
+            EXPECT_EQ(answered.kind, CheckStepKind::PointTaken);
+            EXPECT_EQ(answered.point, 1);
+            EXPECT_DOUBLE_EQ(Result(1).reading, 100.0);
+            EXPECT_DOUBLE_EQ(Result(1).readingError, 60.0);
+            EXPECT_FALSE(Result(1).passes);
+        } else if (c.answer == OffTargetAnswer::TypeReference) {
+            EXPECT_FALSE(session->Check().Armed());
+            // A reference near the target is taken whatever the unit reads.
+            EXPECT_FALSE(session->Check().ReferenceWithinWindow(60.0));
+            EXPECT_TRUE(session->Check().ReferenceWithinWindow(45.0));
+            session->Check().SetReference(45.0);
+            session->Check().Take();
+            ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 300));
+            EXPECT_DOUBLE_EQ(Result(1).reference, 45.0);
+            EXPECT_DOUBLE_EQ(Result(1).readingError, 55.0);
+        } else {
+            EXPECT_TRUE(session->Check().Armed());
+            EXPECT_EQ(TicksOf(150, CheckStepKind::OffTarget), 0) << "not asked again while the gauge stands";
+            EXPECT_FALSE(session->Check().Results()[1]);
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    sim.SetToolPosition(PositionOf(PlainTable(), 40.0));
+                    return PointJustTaken();
+                },
+                300));
+            EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+        }
+        session->CancelCheck();
+    }
+}
+
+// The window's edges, +-10 % of the 100 bar span around 40 bar.
+TEST_F(CheckWindowTest, TheWindowHoldsItsEdges) {
+    StartAndTakeFirst();
+    const struct {
+        double reference;
+        bool within;
+    } cases[] = {{40.0, true}, {30.0, true}, {50.0, true}, {29.9, false}, {50.1, false}, {-5.0, false}};
+    for (const auto& c : cases) EXPECT_EQ(session->Check().ReferenceWithinWindow(c.reference), c.within) << c.reference;
+}
+
+TEST_F(CheckWindowTest, UnattendedAPointNeverReachedEndsTheCheckAfterItsTime) {
+    StartAndTakeFirst(true);
+    // The gauge stays at 0 bar: 3 s later the run ends, nothing taken for point 2.
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; }, 400));
+    EXPECT_EQ(steps.back().check.end, CheckEnd::PointNotReached);
+    EXPECT_EQ(session->Check().NotReached().point, 1);
+    EXPECT_DOUBLE_EQ(session->Check().NotReached().target, 40.0);
+    EXPECT_TRUE(session->Check().NotReached().hasReading);
+    EXPECT_DOUBLE_EQ(session->Check().NotReached().reading, 0.0);
+    EXPECT_FALSE(session->FinishCheck());
+    for (const UnitStep& s : steps) EXPECT_NE(s.check.kind, CheckStepKind::OffTarget) << "nobody to ask";
+}
+
+TEST_F(CheckWindowTest, UnattendedAGaugeThatArrivesLateIsTakenWhereItArrives) {
+    StartAndTakeFirst(true);
+    // 1.5 s at 25 bar (settled, but outside the window of 40), then 40 bar.
+    sim.SetToolPosition(PositionOf(PlainTable(), 25.0));
+    RunUntil([] { return false; }, 150);
+    EXPECT_FALSE(session->Check().Results()[1]);
+    sim.SetToolPosition(PositionOf(PlainTable(), 40.0));
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 200));
+    EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
@@ -69,11 +70,13 @@ protected:
     }
     // The dialog's current point: the pointer brought to its target, `reference`
     // and `meter` typed, Take, and ticks until the point has its result.
-    void TakePoint(CheckDialog& dialog, const QString& reference = QString(), const QString& meter = QString()) {
+    // `at`: where the pointer is brought instead (gauge units).
+    void TakePoint(CheckDialog& dialog, const QString& reference = QString(), const QString& meter = QString(),
+                   std::optional<double> at = std::nullopt) {
         const CheckTarget* target = window->Check().CurrentTarget();
         ASSERT_NE(target, nullptr);
         const int index = window->Check().Current();
-        PointerTo(target->target);
+        PointerTo(at.value_or(target->target));
         Type(dialog, ID_CHECK_REFERENCE, reference);
         Type(dialog, ID_CHECK_METER_MA, meter);
         Click(dialog, ID_CHECK_TAKE);
@@ -413,18 +416,80 @@ TEST_F(CheckDialogTest, AFallingCheckWithAMeterNamesEachPointAsItWaits) {
     window->OnCheck();
 }
 
+// A point is taken where the gauge was brought for it: while it stands at the
+// point before, the dialog says it waits for it to move; settled far from the
+// target with no reference typed, the dialog asks, and each answer is followed.
+TEST_F(CheckDialogTest, AReadingFarFromTheTargetIsAskedAboutNotTaken) {
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        StartPlan(dialog, "0, 50, 100");
+        TakePoint(dialog);
+        // Point 2 armed with the gauge still at 0 bar: no "Steady", nothing taken.
+        Click(dialog, ID_CHECK_TAKE);
+        EXPECT_FALSE(TickUntil([&] { return window->Check().Results()[1].has_value(); }, 300));
+        EXPECT_EQ(LabelText(dialog, ID_CHECK_STEADINESS),
+                  QStringLiteral("Taking: ") + QString::fromLatin1(TEXT_CHECK_AWAITING_MOVE));
+        EXPECT_TRUE(prompter.messages.empty());
+
+        // At 100 bar: asked; Cancel waits, and the same reading is not asked about again.
+        prompter.answers = {PromptAnswer::Cancel, PromptAnswer::No, PromptAnswer::Ok, PromptAnswer::Yes};
+        PointerTo(100.0);
+        ASSERT_TRUE(TickUntil([&] { return prompter.messages.size() == 1; }, 300));
+        EXPECT_EQ(prompter.messages[0].text,
+                  "The unit reads 100.0 bar for the target 50.0 bar. Is the gauge at 50.0 "
+                  "bar?\n\nYes: take the point as the unit reads it.\nNo: type the "
+                  "reference.\nCancel: wait for the gauge.");
+        EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
+        EXPECT_EQ(prompter.messages[0].defaultButton, PromptAnswer::Cancel);
+        EXPECT_FALSE(TickUntil([&] { return prompter.messages.size() > 1; }, 300));
+        EXPECT_FALSE(window->Check().Results()[1].has_value());
+
+        // Moved to 80 bar and settled: asked again; No leaves the reference to be typed.
+        PointerTo(80.0);
+        ASSERT_TRUE(TickUntil([&] { return prompter.messages.size() == 2; }, 300));
+        EXPECT_FALSE(window->Check().Armed());
+        EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled());
+        // A reference further from the target than the window is refused.
+        Type(dialog, ID_CHECK_REFERENCE, "65");
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_EQ(prompter.messages.size(), 3u);
+        EXPECT_EQ(prompter.messages[2].text, QString::fromUtf8("The reference 65.0 bar is further from the target "
+                                                               "50.0 bar than the window (\u00B110.0 bar).\nType "
+                                                               "what the reference shows at the target."));
+        EXPECT_FALSE(window->Check().Armed());
+        // One within it is taken whatever the unit reads.
+        Type(dialog, ID_CHECK_REFERENCE, "55");
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[1].has_value(); }, 300));
+        EXPECT_DOUBLE_EQ(window->Check().Results()[1]->reference, 55.0);
+        EXPECT_DOUBLE_EQ(window->Check().Results()[1]->reading, 80.0);
+
+        // Point 3 at 20 bar: Yes takes it as the unit reads it.
+        PointerTo(20.0);
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[2].has_value(); }, 300));
+        EXPECT_EQ(prompter.messages.size(), 4u);
+        EXPECT_DOUBLE_EQ(window->Check().Results()[2]->reading, 20.0);
+        EXPECT_EQ(Cell(dialog, 2, COLUMN_RESULT), "FAIL");
+    };
+    window->OnCheck();
+}
+
 TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
     OpenAndRead();
     script = [&](CheckDialog& dialog) {
         const DialogUnits du(dialog.font());
         EXPECT_EQ(dialog.size(), QSize(du.X(CHECK_DLG_SIZE.width), du.Y(CHECK_DLG_SIZE.height)));
         StartPlan(dialog, "0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100");
+        // Wide numbers: the pointer mirrored across the span, errors up to 100 %,
+        // each reading far from its target taken as the unit reads it.
+        prompter.answers.assign(21, PromptAnswer::Yes);
         for (int i = 0; i < 21; ++i) {
             const CheckTarget* target = window->Check().CurrentTarget();
             ASSERT_NE(target, nullptr);
-            // Wide numbers: the reference mirrored across the span, errors up to 100 %.
-            TakePoint(dialog, QString::number(100.0 - target->target, 'f', 2));
+            TakePoint(dialog, QString(), QString(), 100.0 - target->target);
         }
+        prompter.answers.clear();
         dialog.show();
         const QImage picture = dialog.grab().toImage();
         EXPECT_FALSE(picture.isNull());
