@@ -39,16 +39,17 @@ std::string CheckUnits(const CheckRun& run) {
 std::string CheckPointLine(const CheckRun& run, int index, const PointResult& r) {
     const std::string units = " " + CheckUnits(run);
     std::string line = PointName(run, index) + ": reference " + FormatFixed(r.reference, 2) + units;
-    if (r.error != PointError::None) return line + ": no verdict, " + r.message;
+    const std::string note = PointTakenNote(r).empty() ? "" : " (" + PointTakenNote(r) + ")";
+    if (r.error != PointError::None) return line + ": no verdict, " + r.message + note;
     line += ", reading " + FormatFixed(r.reading, 2) + units + " (" + Signed(r.readingError, 4) + " %)";
     line += ", current " + FormatFixed(r.measuredCurrent, 3) + " mA";
     if (r.meterUsed) line += " (meter; the unit reports " + FormatFixed(r.reportedCurrent, 3) + " mA)";
     line += ", expected " + FormatFixed(r.expectedCurrent, 3) + " mA (" + Signed(r.currentError, 4) + " %)";
-    if (r.passes) return line + ": pass";
+    if (r.passes) return line + ": pass" + note;
     std::string failed;
     if (!r.readingPasses) failed = "reading";
     if (!r.currentPasses) failed += failed.empty() ? "current" : " and current";
-    return line + ": FAIL (" + failed + ")";
+    return line + ": FAIL (" + failed + ")" + note;
 }
 
 std::string CheckVerdictLine(const CheckRecord& record) {
@@ -84,6 +85,8 @@ std::string CheckLiveLine(const CheckRun& run) {
     const CheckSteadiness steadiness = run.Steadiness();
     if (steadiness.awaitingMove) return line + "waiting for the gauge to move to the target";
     if (steadiness.steady) return line + "steady";
+    const std::string why = SteadinessWhy(steadiness, CheckUnits(run));
+    if (!why.empty()) return line + "not steady, " + why;
     return line + "settling, " + FormatFixed(static_cast<double>(steadiness.remainingMs) / 1000.0, 1) + " s to go";
 }
 

@@ -86,7 +86,8 @@ std::string PointJson(const PointResult& p) {
            ", " + Member("reading_error", Number(p.readingError)) + ", " +
            Member("current_error", Number(p.currentError)) + ", " + Member("reading_passes", Flag(p.readingPasses)) +
            ", " + Member("current_passes", Flag(p.currentPasses)) + ", " + Member("passes", Flag(p.passes)) + ", " +
-           Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + "}";
+           Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + ", " +
+           Member("outside_span", Number(p.outsideShare)) + ", " + Member("unsettled", Flag(p.unsettled)) + "}";
 }
 
 // Takes a parsed check apart, stopping at the first thing wrong with it.
@@ -276,6 +277,15 @@ bool CheckReader::ReadPoint(const JsonValue& point, const CheckPlan& plan, Point
         !Bool(point, "current_passes", out.currentPasses) || !Bool(point, "passes", out.passes))
         return false;
     if (out.meterUsed != plan.meter) return Fail("\"meter_used\" is not the plan's \"meter\"");
+    // How the point was taken; files written before it was kept took every point settled.
+    if (point.Member("outside_span") != nullptr) {
+        if (!Decimal(point, "outside_span", 1.0, out.outsideShare)) return false;
+        if (out.outsideShare < 0.0) return Fail("\"outside_span\" is below 0");
+    }
+    if (point.Member("unsettled") != nullptr && !Bool(point, "unsettled", out.unsettled)) return false;
+    // A settled point was taken from polls most of which lay inside the span.
+    if (out.outsideShare >= 0.5 && !out.unsettled)
+        return Fail("\"outside_span\" is half or more, which only a point taken unsettled has");
     // The verdicts follow from the errors and the plan's tolerances, as when taken.
     const bool readingPasses = judged && WithinTolerance(out.readingError, plan.readingTolerance);
     const bool currentPasses = judged && WithinTolerance(out.currentError, plan.currentTolerance);

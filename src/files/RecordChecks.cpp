@@ -37,13 +37,18 @@ std::string Tolerance(const CheckPlan& plan) {
     return reading == current ? reading : reading + " / " + current;
 }
 
-std::string ResultText(const PointResult& p) {
+std::string Verdict(const PointResult& p) {
     if (p.error != PointError::None) return "no verdict: " + p.message;
     if (p.passes) return "pass";
     std::string text = "FAIL";
     if (!p.readingPasses) text += " reading";
     if (!p.currentPasses) text += p.readingPasses ? " current" : ", current";
     return text;
+}
+
+std::string ResultText(const PointResult& p) {
+    const std::string note = PointTakenNote(p);
+    return note.empty() ? Verdict(p) : Verdict(p) + " (" + note + ")";
 }
 
 std::string WithUnits(const std::string& text, const std::string& units) {

@@ -74,5 +74,16 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
 
 // The settle band in gauge units.
 double SettleBandUnits(const CheckPlan& plan, const CalParams& table);
+// The bands the settle rule holds a point's polls to: the plan's band, but
+// never narrower than what the unit can resolve near the target, two steps of
+// the reading (0.1 unit) and two steps of the pointer (0.1 deg) made into a
+// reading by the table's slope there; and the same band as the pointer's
+// positions, never narrower than two of its steps.
+struct SettleBands {
+    double reading = 0.0;   // gauge units
+    double position = 0.0;  // 0.1 deg
+};
+SettleBands SettleBandsAt(const CheckPlan& plan, const CalParams& table, double target);
+
 // The half width of the window around a target, in gauge units.
 double WindowUnits(const CheckPlan& plan, const CalParams& table);

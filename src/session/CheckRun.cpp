@@ -3,8 +3,22 @@
 #include <cmath>
 
 #include "model/Angles.h"
+#include "model/NumericText.h"
 
 namespace {
+
+// To a tenth at least, to a hundredth where the value has one.
+std::string Short(double value) {
+    std::string text = FormatFixed(value, 2);
+    if (text.back() == '0') text.pop_back();
+    return text;
+}
+
+std::string Seconds(int64_t ms) {
+    std::string text = FormatFixed(static_cast<double>(ms) / 1000.0, 1);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
 
 // A run that writes to the unit makes what was measured so far meaningless.
 bool ChangesUnit(RunKind kind) {
@@ -23,7 +37,6 @@ PlanCheck CheckRun::Start(const CheckPlan& plan, const CalParams& table, CheckSt
     m_stage = stage;
     m_targets = PlanTargets(plan, table);
     m_results.assign(m_targets.size(), std::nullopt);
-    m_rule = SettleRule(SettleBandUnits(plan, table), plan.settleMs);
     m_live = CheckLive{};
     m_state = CheckRunState::Running;
     m_end = CheckEnd::None;
@@ -43,7 +56,8 @@ const CheckTarget* CheckRun::CurrentTarget() const {
 
 void CheckRun::MakeCurrent(int index) {
     m_current = index;
-    m_rule.Reset();
+    const SettleBands bands = SettleBandsAt(m_plan, m_table, m_targets[static_cast<std::size_t>(index)].target);
+    m_rule = SettleRule(bands.reading, m_plan.settleMs, bands.position);
     m_reference.reset();
     m_meter.reset();
     m_armed = m_autoTake;
@@ -87,15 +101,21 @@ CheckSteadiness CheckRun::Steadiness() const {
     const auto& polls = m_rule.Polls();
     s.polls = static_cast<int>(polls.size());
     s.awaitingMove = !m_moved;
+    s.settleMs = m_rule.SettleMs();
     if (s.awaitingMove) {
         s.remainingMs = m_rule.SettleMs();
         return s;
     }
     s.steady = m_rule.Steady();
-    if (s.steady) return s;
-    const int64_t held = polls.empty() ? 0 : polls.back().ms - polls.front().ms;
-    s.remainingMs = m_rule.SettleMs() - held;
-    if (s.remainingMs < 0) s.remainingMs = 0;
+    const SettleState state = m_rule.State();
+    s.wait = state.wait;
+    s.remainingMs = s.steady ? 0 : state.remainingMs;
+    s.spread = state.spread;
+    s.band = m_rule.Band();
+    s.positionSpread = state.positionSpread / 10.0;
+    s.positionBand = m_rule.PositionBand() / 10.0;
+    s.outside = state.outside;
+    s.settleMs = m_rule.SettleMs();
     return s;
 }
 
@@ -196,7 +216,15 @@ CheckStep CheckRun::AnswerOffTarget(OffTargetAnswer answer) {
     return step;
 }
 
-void CheckRun::TakePoint(CheckStep& step) {
+CheckStep CheckRun::TakeNow() {
+    CheckStep step;
+    if (m_state != CheckRunState::Running || CurrentTarget() == nullptr || m_rule.Point().polls == 0) return step;
+    m_asking = false;
+    TakePoint(step, !m_rule.Steady());
+    return step;
+}
+
+void CheckRun::TakePoint(CheckStep& step, bool unsettled) {
     const SettledPoint settled = m_rule.Point();
     PointTaken taken;
     taken.target = m_targets[static_cast<std::size_t>(m_current)].target;
@@ -205,6 +233,8 @@ void CheckRun::TakePoint(CheckStep& step) {
     taken.reading = settled.reading;
     taken.reportedCurrent = settled.current;
     taken.meterCurrent = m_meter;
+    taken.outsideShare = settled.outsideShare;
+    taken.unsettled = unsettled;
     m_results[static_cast<std::size_t>(m_current)] = EvaluatePoint(m_table, m_plan, taken);
     m_lastTaken = settled.reading;
     step.point = m_current;
@@ -269,3 +299,19 @@ void CheckRun::End(CheckEnd reason, CheckStep& step) {
 }
 
 const char* CheckStageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
+
+std::string SteadinessWhy(const CheckSteadiness& s, const std::string& units) {
+    if (s.awaitingMove || s.steady) return std::string();
+    const std::string over = " over the last " + Seconds(s.settleMs) + " s, band ";
+    switch (s.wait) {
+        case SettleWait::Spread:
+            return "spread " + Short(s.spread) + " " + units + over + Short(s.band) + " " + units;
+        case SettleWait::Position:
+            return "pointer spread " + FormatFixed(s.positionSpread, 1) + " deg" + over +
+                   FormatFixed(s.positionBand, 1) + " deg";
+        case SettleWait::OutsideSpan:
+            return std::to_string(s.outside) + " of " + std::to_string(s.polls) + " polls outside the span";
+        default:
+            return std::string();
+    }
+}

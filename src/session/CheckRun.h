@@ -91,8 +91,15 @@ struct CheckLive {
 struct CheckSteadiness {
     bool awaitingMove = false;  // the gauge still stands where it was for the point before
     bool steady = false;
-    int64_t remainingMs = 0;  // 0 once steady; the settle time while the reading moves
-    int polls = 0;            // polls in the settled run so far
+    int64_t remainingMs = 0;                // 0 once steady; the settle time while the reading moves
+    int polls = 0;                          // polls held for the point
+    SettleWait wait = SettleWait::NoPolls;  // why not steady yet
+    double spread = 0.0;                    // gauge units, of the readings held
+    double band = 0.0;                      // gauge units: the band they must stay within
+    double positionSpread = 0.0;            // deg
+    double positionBand = 0.0;              // deg
+    int outside = 0;                        // polls held outside the span
+    int64_t settleMs = 0;
 };
 
 // What the technician says to a reading settled outside the window.
@@ -149,6 +156,9 @@ public:
     bool Armed() const { return m_armed; }
     // Cancels a take in progress: the point stays current, unarmed.
     void Disarm();
+    // Takes the current point from the polls held now, steady or not (then
+    // marked unsettled); Idle when no poll inside the span is held.
+    CheckStep TakeNow();
     // True when `reference` lies within the window of the current point's
     // target: a reference further off is asked again, not taken.
     bool ReferenceWithinWindow(double reference) const;
@@ -181,7 +191,7 @@ public:
 private:
     void End(CheckEnd reason, CheckStep& step);
     void MakeCurrent(int index);
-    void TakePoint(CheckStep& step);
+    void TakePoint(CheckStep& step, bool unsettled = false);
     // Whether the gauge has moved for the current point, after `poll`.
     bool MovedFor(const CheckPoll& poll) const;
     bool WithinWindow(double reading) const;
@@ -212,6 +222,12 @@ private:
     int64_t m_lastGoodMs = 0;  // of the last good status poll
     int64_t m_silenceMs = CHECK_SILENCE_MS;
 };
+
+// Why a point is not steady yet, for the window and the live line: "spread
+// 0.3 bar over the last 2 s, band 0.2 bar", "pointer spread 0.8 deg over the
+// last 2 s, band 0.5 deg", "3 of 5 polls outside the span"; empty while the
+// settle time merely runs, once steady, or while the gauge has not moved.
+std::string SteadinessWhy(const CheckSteadiness& steadiness, const std::string& units);
 
 // "as found" / "as left".
 const char* CheckStageName(CheckStage stage);

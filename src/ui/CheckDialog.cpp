@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -93,6 +94,8 @@ void CheckDialog::CreateControls() {
     m_reading = form.As<QLineEdit>(ID_CHECK_READING);
     m_current = form.As<QLineEdit>(ID_CHECK_CURRENT);
     m_steadiness = form.As<QLabel>(ID_CHECK_STEADINESS);
+    // Why a point is not steady takes two lines.
+    m_steadiness->setWordWrap(true);
     m_verdict = form.As<QLabel>(ID_CHECK_VERDICT);
     m_results = form.As<QTableWidget>(ID_CHECK_RESULTS);
     m_readingTol->Setup(0.0, 100.0, 2);
@@ -118,6 +121,9 @@ void CheckDialog::CreateControls() {
     connect(button(ID_CHECK_START), &QPushButton::clicked, this, &CheckDialog::OnStart);
     connect(button(ID_CHECK_TAKE), &QPushButton::clicked, this, &CheckDialog::OnTake);
     connect(button(ID_CHECK_CANCEL_TAKE), &QPushButton::clicked, this, &CheckDialog::OnCancelTake);
+    connect(button(ID_CHECK_TAKE_NOW), &QPushButton::clicked, this, &CheckDialog::OnTakeNow);
+    button(ID_CHECK_TAKE_NOW)
+        ->setToolTip(QStringLiteral("Take the point as it stands, steady or not (marked taken unsettled)"));
     connect(button(ID_CHECK_RETAKE), &QPushButton::clicked, this, &CheckDialog::OnRetake);
     connect(button(ID_CHECK_FINISH), &QPushButton::clicked, this, &CheckDialog::OnFinish);
     connect(button(ID_CHECK_CLOSE), &QPushButton::clicked, this, &CheckDialog::reject);
@@ -216,6 +222,7 @@ void CheckDialog::ShowPoint() {
     m_reference->setEnabled(target != nullptr && !run.Armed());
     Control(ID_CHECK_TAKE)->setEnabled(target != nullptr && !run.Armed());
     Control(ID_CHECK_CANCEL_TAKE)->setEnabled(target != nullptr && run.Armed());
+    Control(ID_CHECK_TAKE_NOW)->setEnabled(target != nullptr && run.Armed());
     if (target == nullptr) {
         m_pointGroup->setTitle(QStringLiteral("Point"));
         m_target->clear();
@@ -246,6 +253,8 @@ void CheckDialog::ShowLive() {
             text = QString::fromLatin1(TEXT_CHECK_AWAITING_MOVE);
         } else if (steadiness.steady) {
             text = QString::fromLatin1(TEXT_CHECK_STEADY);
+        } else if (const std::string why = SteadinessWhy(steadiness, FromLatin1(UnitsText())); !why.empty()) {
+            text = QStringLiteral("Not steady: ") + Latin1(why);
         } else {
             text = QStringLiteral("Settling, %1 s left").arg(QString::number(steadiness.remainingMs / 1000.0, 'f', 1));
         }
@@ -277,6 +286,13 @@ void CheckDialog::ShowRow(int index) {
             texts[COLUMN_READING_ERROR] = Percent(result->readingError);
             texts[COLUMN_CURRENT_ERROR] = Percent(result->currentError);
             texts[COLUMN_RESULT] = result->passes ? QStringLiteral("pass") : QStringLiteral("FAIL");
+            // How it was taken, when not as usual: shown with the point, said whole in its tip.
+            const std::string note = PointTakenNote(*result);
+            if (result->unsettled) texts[COLUMN_RESULT] += QStringLiteral(", unsettled");
+            if (result->outsideShare > 0.0)
+                texts[COLUMN_RESULT] +=
+                    QStringLiteral(", %1 % outside").arg(std::max(1LL, std::llround(result->outsideShare * 100.0)));
+            if (!note.empty()) tip = Latin1(note);
         }
     }
     for (int column = 0; column < CHECK_COLUMNS; ++column) {
@@ -359,6 +375,15 @@ void CheckDialog::OnCancelTake() {
     m_session.Check().Disarm();
     ShowPoint();
     ShowLive();
+}
+
+void CheckDialog::OnTakeNow() {
+    const CheckStep step = m_session.Check().TakeNow();
+    if (step.kind == CheckStepKind::Idle) {
+        m_prompter.Error(this, windowTitle(), QString::fromLatin1(MSG_CHECK_NOTHING_TO_TAKE));
+        return;
+    }
+    OnStep(step);
 }
 
 void CheckDialog::AskOffTarget() {

@@ -33,6 +33,8 @@ inline constexpr char MSG_CHECK_UNIT_SILENT[] = "The check stopped: the unit doe
 inline constexpr char MSG_CHECK_UNIT_CHANGED[] = "The check stopped: something was written to the unit.";
 inline constexpr char TEXT_CHECK_WAITING[] = "Waiting for the unit";
 inline constexpr char TEXT_CHECK_STEADY[] = "Steady";
+inline constexpr char MSG_CHECK_NOTHING_TO_TAKE[] =
+    "Nothing to take yet: no reading has come in since the gauge moved for this point.";
 inline constexpr char TEXT_CHECK_AWAITING_MOVE[] = "Waiting for the gauge to move";
 
 // The results table's columns.
@@ -66,6 +68,7 @@ public slots:
     void OnStart();
     void OnTake();
     void OnCancelTake();
+    void OnTakeNow();
     void OnRetake();
     void OnFinish();
     void reject() override;

@@ -170,9 +170,10 @@ const std::vector<ControlRow>& CheckDialogLayout() {
         {0, K::LabelRight, "Current", 148, 137, 40, 8, MID},
         {ID_CHECK_CURRENT, K::TextEdit, "", 192, 135, 40, 12, RO | FLAG_NO_FOCUS},
         {0, K::Label, "mA", 235, 137, 14, 8, MID},
-        {ID_CHECK_STEADINESS, K::Label, "", 282, 105, 124, 8, MID},
-        {0, K::Label, "Empty reference: the target", 282, 121, 124, 8, MID},
-        {ID_CHECK_CANCEL_TAKE, K::Button, "Cancel take", 301, 134, 50, 14, NO_AD},
+        {ID_CHECK_STEADINESS, K::Label, "", 252, 101, 156, 18, MID},
+        {0, K::Label, "Empty reference: the target", 282, 122, 124, 8, MID},
+        {ID_CHECK_CANCEL_TAKE, K::Button, "Cancel take", 251, 134, 50, 14, NO_AD},
+        {ID_CHECK_TAKE_NOW, K::Button, "Take now", 303, 134, 50, 14, NO_AD},
         {ID_CHECK_TAKE, K::Button, "Take", 357, 134, 50, 14, DEF},
 
         {ID_CHECK_RESULTS, K::Table, "", 7, 161, 406, 100, 0},

@@ -286,6 +286,21 @@ TEST_F(CliCheckTest, UnattendedAPointNotReachedEndsTheCheckWithItsStatus) {
         << err.str();
 }
 
+// The default plan, rising and falling, with nothing but --falling given, on
+// the factory table with the pointer jittering by 0.1 and 0.2 deg: every point
+// settles, the span's ends too, and the check passes.
+TEST_F(CliCheckTest, TheDefaultCheckIsTakenOnAJitteringGauge) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        sim.LoadParams(Named(SeamTable()));
+        sim.SetNoise(noise, 4);
+        ScriptedLines input(std::vector<std::string>(9, ""));
+        EXPECT_EQ(RunCheck({"check", "--falling"}, SeamTable(), &input), EXIT_OK) << err.str() << out.str();
+        EXPECT_EQ(Count(out.str(), "%): pass"), 9) << out.str();
+        EXPECT_NE(out.str().find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos);
+    }
+}
+
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
     sim.LoadParams(Named(PlainTable()));
     ScriptedLines input({""});
@@ -314,6 +329,7 @@ TEST_F(CliCheckTest, AsLeftWhenAskedFor) {
     EXPECT_NE(out.str().find("check as left: pass, 1 of 1 points within tolerance"), std::string::npos) << out.str();
 }
 
+
 TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     sim.LoadParams(Named(PlainTable()));
     const std::string saved = dir.File("check.json");
@@ -329,7 +345,6 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
     EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
     EXPECT_TRUE(check.passes);
-
 }
 
 // A check file that could not be kept is refused before the unit is asked,

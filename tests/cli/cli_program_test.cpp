@@ -300,6 +300,27 @@ TEST(CliProgram, PortsListsTheNumbersAndAByIdNameThatIsNotThereIsSaidPlainly) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("odd/vornel/ports.ini")));
 }
 
+// The default check, rising and falling, typed on the program's input with
+// nothing but --falling given, against vornel-sim with the pointer jittering
+// by 0.1 and 0.2 deg: the pointer is brought to each target when the program
+// asks for it, and every point settles and passes, the span's ends too.
+TEST(CliProgram, TheDefaultCheckIsTakenOnAJitteringGauge) {
+    // The factory table: 0 to 100 from 225.0 deg through 0.0 deg to 135.0 deg.
+    const char* const angles[] = {"225", "292.5", "0", "67.5", "135", "67.5", "0", "292.5", "225"};
+    for (const char* noise : {"1", "2"}) {
+        SCOPED_TRACE(std::string("noise ") + noise);
+        Sim sim({"--factory", "--noise", noise});
+        Child cli(VORNEL_CLI_PATH, {"check", "--falling", "--port", sim.Device()});
+        for (int i = 0; i < 9; ++i) {
+            ASSERT_TRUE(cli.WaitForError("point " + std::to_string(i + 1) + "/9 ", COMMAND_MS)) << cli.err;
+            ASSERT_TRUE(sim.CommandUntil(std::string("angle ") + angles[i], "ok angle")) << sim.out;
+            ASSERT_TRUE(cli.Send(""));
+        }
+        EXPECT_EQ(cli.Wait(), 0) << cli.out << cli.err;
+        EXPECT_NE(cli.out.find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos) << cli.out;
+    }
+}
+
 TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     CliTempDir dir;
     // The factory table: 0 to 100 over 225.0 deg, through 0.0 deg, to 135.0 deg.

@@ -75,7 +75,15 @@ protected:
         }
     }
     const PointResult& Result(int index) const { return *session->Check().Results()[static_cast<std::size_t>(index)]; }
-
+    // Ticks `count` times; how many points were taken meanwhile.
+    int TicksOf(int count) {
+        int taken = 0;
+        for (int i = 0; i < count; ++i) {
+            Tick();
+            if (PointJustTaken()) ++taken;
+        }
+        return taken;
+    }
 };
 
 TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
@@ -508,6 +516,77 @@ TEST_F(CheckWindowTest, UnattendedAGaugeThatArrivesLateIsTakenWhereItArrives) {
     steps.clear();
     ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 200));
     EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A real gauge jitters: with the simulated pointer jittering by 0.1 and 0.2 deg
+// on the factory table (0 to 100 over 270 deg, so a reading step is 0.27 deg),
+// every point of the default plan, rising and falling, settles within 5 s of
+// the gauge standing at it, the ends too, where the pointer stands outside the
+// span now and then.
+TEST_F(CheckRunTest, TheDefaultPlanSettlesWithinFiveSecondsOnAJitteringGauge) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        SetUpUnit(SeamTable());
+        sim.SetNoise(noise, 7);
+        CheckPlan plan;
+        plan.falling = true;
+        ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+        ASSERT_EQ(session->Check().Targets().size(), 9u);
+        double outsideAtTheEnds = 0.0;
+        while (session->Check().State() == CheckRunState::Running) {
+            const CheckTarget* target = session->Check().CurrentTarget();
+            ASSERT_NE(target, nullptr);
+            const int index = session->Check().Current();
+            sim.SetToolPosition(PositionOf(SeamTable(), target->target));
+            session->Check().Take();
+            steps.clear();
+            ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 5000 / CHECK_TICK_MS)) << "point " << index + 1;
+            const PointResult& r = Result(index);
+            EXPECT_TRUE(r.passes) << index << ": " << r.readingError << " % / " << r.currentError << " %";
+            EXPECT_FALSE(r.unsettled);
+            EXPECT_LT(r.outsideShare, 0.5);
+            if (target->percent == 0.0 || target->percent == 100.0) outsideAtTheEnds += r.outsideShare;
+        }
+        EXPECT_GT(outsideAtTheEnds, 0.0) << "the ends' polls outside the span were counted";
+        ASSERT_TRUE(session->FinishCheck());
+    }
+}
+
+// A take in progress can be taken as it stands (marked unsettled) or cancelled.
+TEST_F(CheckRunTest, ATakeCanBeTakenAsItStandsOrCancelled) {
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+    // Nothing held yet: nothing to take.
+    EXPECT_EQ(session->Check().TakeNow().kind, CheckStepKind::Idle);
+    sim.SetToolPosition(1900);
+    session->Check().Take();
+    session->Check().Disarm();
+    EXPECT_FALSE(session->Check().Armed());
+    EXPECT_EQ(TicksOf(100), 0) << "cancelled: not taken once steady";
+    // The pointer turning: never steady; taken as it stands, the medians of the
+    // polls held, and marked.
+    PointerSchedule schedule;
+    std::string error;
+    ASSERT_TRUE(PointerSchedule::Parse("0:3000,20000:3500", &schedule, &error)) << error;
+    sim.SetPointerSchedule(schedule);
+    session->Check().Take();
+    for (int i = 0; i < 100; ++i) Tick();
+    ASSERT_FALSE(session->Check().Steadiness().steady);
+    EXPECT_EQ(session->Check().Steadiness().wait, SettleWait::Spread);
+    const CheckStep taken = session->Check().TakeNow();
+    EXPECT_EQ(taken.kind, CheckStepKind::PointTaken);
+    EXPECT_EQ(taken.point, 0);
+    EXPECT_TRUE(Result(0).unsettled);
+    EXPECT_GT(Result(0).reading, 68.75);  // 300.0 deg, and 2.5 deg further a second later
+    EXPECT_LT(Result(0).reading, 71.0);
+    // The next point settled is not marked.
+    ASSERT_TRUE(TakeAt(3500));
+    EXPECT_FALSE(Result(1).unsettled);
+    EXPECT_DOUBLE_EQ(Result(1).outsideShare, 0.0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
+#include "sim/PointerSchedule.h"
 #include "support/MainWindowFixture.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
@@ -471,6 +472,76 @@ TEST_F(CheckDialogTest, AReadingFarFromTheTargetIsAskedAboutNotTaken) {
         EXPECT_EQ(prompter.messages.size(), 4u);
         EXPECT_DOUBLE_EQ(window->Check().Results()[2]->reading, 20.0);
         EXPECT_EQ(Cell(dialog, 2, COLUMN_RESULT), "FAIL");
+    };
+    window->OnCheck();
+}
+
+// The default plan, rising and falling, taken as it opens (no setting
+// touched) on a pointer jittering by 0.1 and 0.2 deg: every point settles
+// within 5 s of the gauge standing at it, the span's ends too.
+TEST_F(CheckDialogTest, TheDefaultCheckIsTakenOnAJitteringGaugeWithoutTouchingASetting) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        unit.SetNoise(noise, 5);
+        if (!window) OpenAndRead();
+        script = [&](CheckDialog& dialog) {
+            qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->setChecked(true);
+            Click(dialog, ID_CHECK_START);
+            ASSERT_EQ(window->Check().Targets().size(), 9u);
+            while (window->Check().State() == CheckRunState::Running) {
+                const int index = window->Check().Current();
+                PointerTo(window->Check().CurrentTarget()->target);
+                Click(dialog, ID_CHECK_TAKE);
+                ASSERT_TRUE(TickUntil(
+                    [&] { return window->Check().Results()[static_cast<std::size_t>(index)].has_value(); }, 500))
+                    << "point " << index + 1 << ": " << LabelText(dialog, ID_CHECK_STEADINESS).toStdString();
+            }
+            EXPECT_EQ(LabelText(dialog, ID_CHECK_VERDICT), "Every point passes: the check passes.");
+            Click(dialog, ID_CHECK_FINISH);
+        };
+        window->OnCheck();
+        ASSERT_TRUE(recorded.has_value());
+        EXPECT_TRUE(recorded->passes);
+        EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    }
+}
+
+// While a point does not settle the dialog says why; the take can be
+// cancelled, or taken as it stands and is then marked so.
+TEST_F(CheckDialogTest, WhyNotSteadyIsSaidAndATakeCanBeCancelledOrTakenAsItStands) {
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        StartPlan(dialog, "0, 50, 100");
+        EXPECT_FALSE(dialog.Control(ID_CHECK_CANCEL_TAKE)->isEnabled());
+        EXPECT_FALSE(dialog.Control(ID_CHECK_TAKE_NOW)->isEnabled());
+        // The pointer turning: 1.7 bar of reading a second.
+        PointerSchedule schedule;
+        std::string error;
+        ASSERT_TRUE(PointerSchedule::Parse("0:2250,10000:2700", &schedule, &error)) << error;
+        unit.SetPointerSchedule(schedule);
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(dialog.Control(ID_CHECK_CANCEL_TAKE)->isEnabled());
+        ASSERT_TRUE(
+            TickUntil([&] { return LabelText(dialog, ID_CHECK_STEADINESS).contains("Not steady: spread"); }, 300));
+        const QString why = LabelText(dialog, ID_CHECK_STEADINESS);
+        EXPECT_TRUE(why.startsWith("Taking: Not steady: spread ")) << why.toStdString();
+        EXPECT_TRUE(why.contains(" bar over the last 0.5 s, band 0.2 bar")) << why.toStdString();
+        // Cancelled: the point stays open, unarmed, and is not taken.
+        Click(dialog, ID_CHECK_CANCEL_TAKE);
+        EXPECT_FALSE(window->Check().Armed());
+        EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled());
+        EXPECT_FALSE(dialog.Control(ID_CHECK_TAKE_NOW)->isEnabled());
+        EXPECT_FALSE(TickUntil([&] { return window->Check().Results()[0].has_value(); }, 100));
+        // Taken as it stands: the medians of the polls held, marked in the row.
+        Click(dialog, ID_CHECK_TAKE);
+        Click(dialog, ID_CHECK_TAKE_NOW);
+        ASSERT_TRUE(window->Check().Results()[0].has_value());
+        EXPECT_TRUE(window->Check().Results()[0]->unsettled);
+        EXPECT_TRUE(Cell(dialog, 0, COLUMN_RESULT).endsWith(", unsettled"))
+            << Cell(dialog, 0, COLUMN_RESULT).toStdString();
+        EXPECT_EQ(dialog.Results().item(0, COLUMN_RESULT)->toolTip(), "taken unsettled");
+        EXPECT_EQ(window->Check().Current(), 1);
+        EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
     };
     window->OnCheck();
 }
