@@ -113,3 +113,19 @@ std::string CheckReferenceOffText(const CheckRun& run, double reference) {
            Gauge(target ? target->target : 0.0) + units + " than the window (+-" +
            Gauge(WindowUnits(run.Plan(), run.Table())) + units + ")";
 }
+
+std::string CheckAfterPointPrompt() { return "Enter: next point, r: take this point again: "; }
+
+std::string CheckRetakePrompt(const CheckRun& run) {
+    std::string failing;
+    int count = 0;
+    for (std::size_t i = 0; i < run.Results().size(); ++i) {
+        const auto& result = run.Results()[i];
+        if (!result || (result->error == PointError::None && result->passes)) continue;
+        failing += (count++ ? ", " : "") + PointName(run, static_cast<int>(i));
+    }
+    const std::string verdict = count == 0
+                                    ? "every point passes"
+                                    : (count == 1 ? "point " : "points ") + failing + (count == 1 ? " fails" : " fail");
+    return verdict + "; type a point's number to take it again, or Enter to finish: ";
+}

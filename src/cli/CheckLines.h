@@ -26,5 +26,10 @@ std::string CheckOffTargetPrompt(const CheckRun& run);
 std::string CheckNotReachedText(const CheckRun& run);
 // "the reference 5.0 bar is further from the target 25.0 bar than the window (+-10.0 bar)"
 std::string CheckReferenceOffText(const CheckRun& run, double reference);
+// "Enter: next point, r: take this point again: "
+std::string CheckAfterPointPrompt();
+// "point 2/5 25 % rising fails; type a point's number to take it again, or
+// Enter to finish: " (every failing point listed; "every point passes; ..." when none)
+std::string CheckRetakePrompt(const CheckRun& run);
 // The gauge units of the run's table ("units" when it names none).
 std::string CheckUnits(const CheckRun& run);

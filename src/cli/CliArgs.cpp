@@ -476,7 +476,9 @@ std::string CliUsage() {
            "                            reading is not within --window % of the span of its\n"
            "                            target after --point-timeout ends the check (exit 13).\n"
            "                            A reading settled outside the window with no reference\n"
-           "                            typed is asked about. --plan-from takes the plan of a\n"
+           "                            typed is asked about; after each point r takes it again,\n"
+           "                            at the end any point can be taken again by its number.\n"
+           "                            --plan-from takes the plan of a\n"
            "                            check file (the options given change it). -o saves the\n"
            "                            check\n" +
            PortsCommandHelp() +

@@ -28,6 +28,17 @@ bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == st
 }  // namespace
 
 int CliSession::LoadPointsFile() {
+    if (!m_options.planFrom.empty()) {
+        // The plan of an earlier check (an as-left check taken as the as-found
+        // one was); the plan options given change it.
+        CheckRecord earlier;
+        std::string error;
+        if (LoadCheckRecord(m_options.planFrom, earlier, &error) != CheckFileResult::Ok) {
+            Finish(EXIT_FILE, "--plan-from: " + error + "; nothing was sent");
+            return m_exit;
+        }
+        m_options.checkPlan = OverlayPlan(earlier.plan, m_options.checkPlan, m_options.checkPlanGiven);
+    }
     if (!m_options.pointsFile.empty()) {
         std::string bytes;
         std::string error;
@@ -141,19 +152,35 @@ void CliSession::TakeCheckInput() {
     const LineRead read = m_console.input->Poll(&line);
     if (read == LineRead::Nothing) return;
     if (read == LineRead::Ended) {
-        Finish(EXIT_USAGE, "check: the input ended before every point was taken; the check was not finished");
-        return;
+        // Past a point the answer has a default: go on, or finish.
+        if (m_checkInput == CheckInput::AfterPoint || m_checkInput == CheckInput::Retake) {
+            line.clear();
+        } else {
+            Finish(EXIT_USAGE, "check: the input ended before every point was taken; the check was not finished");
+            return;
+        }
     }
     CheckRun& run = m_session.Check();
     if (read == LineRead::TooLong) {
-        m_console.err << "the line is longer than " << MAX_TYPED_LINE << " characters, refused; "
-                      << (m_checkInput == CheckInput::Reference ? CheckReferencePrompt(run) : CheckMeterPrompt(run))
+        std::string prompt = m_checkInput == CheckInput::Reference ? CheckReferencePrompt(run) : CheckMeterPrompt(run);
+        if (m_checkInput == CheckInput::OffTarget) prompt = CheckOffTargetPrompt(run);
+        if (m_checkInput == CheckInput::AfterPoint) prompt = CheckAfterPointPrompt();
+        if (m_checkInput == CheckInput::Retake) prompt = CheckRetakePrompt(run);
+        m_console.err << "the line is longer than " << MAX_TYPED_LINE << " characters, refused; " << prompt
                       << std::flush;
         return;
     }
     double value = 0.0;
     if (m_checkInput == CheckInput::OffTarget) {
         TakeOffTargetAnswer(line);
+        return;
+    }
+    if (m_checkInput == CheckInput::AfterPoint) {
+        TakeAfterPointAnswer(line);
+        return;
+    }
+    if (m_checkInput == CheckInput::Retake) {
+        TakeRetakeAnswer(line);
         return;
     }
     if (m_checkInput == CheckInput::Reference) {
@@ -193,6 +220,14 @@ void CliSession::OnCheckStep(const CheckStep& step) {
             m_liveShown = false;
             const auto& result = run.Results()[static_cast<std::size_t>(step.point)];
             if (result) m_console.out << CheckPointLine(run, step.point, *result) << "\n" << std::flush;
+            // Typed by hand, a point may be taken again at once (a mistyped
+            // reference, the gauge in the wrong place), or later from the list.
+            if (m_pointsRows.empty()) {
+                m_pointJustTaken = step.point;
+                m_checkInput = CheckInput::AfterPoint;
+                m_console.err << CheckAfterPointPrompt() << std::flush;
+                return;
+            }
             if (step.kind == CheckStepKind::AllTaken) {
                 EndCheck();
                 return;
@@ -241,6 +276,56 @@ void CliSession::TakeOffTargetAnswer(const std::string& line) {
         run.AnswerOffTarget(OffTargetAnswer::Wait);
     } else {
         m_console.err << "type t, r or nothing; " << CheckOffTargetPrompt(run) << std::flush;
+    }
+}
+
+namespace {
+
+std::string Trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+void CliSession::TakeAfterPointAnswer(const std::string& line) {
+    CheckRun& run = m_session.Check();
+    const std::string word = Trimmed(line);
+    if (word == "r" || word == "R") {
+        m_checkInput = CheckInput::None;
+        run.Retake(m_pointJustTaken);
+        PreparePoint();
+    } else if (word.empty()) {
+        m_checkInput = CheckInput::None;
+        if (run.State() == CheckRunState::AllTaken)
+            AskRetake();
+        else
+            PreparePoint();
+    } else {
+        m_console.err << "type r or nothing; " << CheckAfterPointPrompt() << std::flush;
+    }
+}
+
+void CliSession::AskRetake() {
+    m_checkInput = CheckInput::Retake;
+    m_console.err << CheckRetakePrompt(m_session.Check()) << std::flush;
+}
+
+void CliSession::TakeRetakeAnswer(const std::string& line) {
+    CheckRun& run = m_session.Check();
+    const std::string word = Trimmed(line);
+    double number = 0.0;
+    const int count = static_cast<int>(run.Targets().size());
+    if (word.empty()) {
+        m_checkInput = CheckInput::None;
+        EndCheck();
+    } else if (ParseWholeNumber(word, &number) && number >= 1 && number <= count && number == std::floor(number)) {
+        m_checkInput = CheckInput::None;
+        run.Retake(static_cast<int>(number) - 1);
+        PreparePoint();
+    } else {
+        m_console.err << "type a point's number from 1 to " << count << ", or nothing; " << CheckRetakePrompt(run)
+                      << std::flush;
     }
 }
 

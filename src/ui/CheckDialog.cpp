@@ -63,7 +63,7 @@ CheckDialog::CheckDialog(UnitSession& session, Prompter& prompter, QWidget* pare
     setWindowTitle(QString::fromLatin1(CHECK_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
-    ShowPlan(CheckPlan{}, m_session.SessionCheckStage());
+    ShowPlan(m_session.NextCheckPlan(), m_session.SessionCheckStage());
     // A run the dialog finds under way (it was opened again) is shown as it stands.
     if (m_session.Check().Active())
         for (int i = 0; i < static_cast<int>(m_session.Check().Targets().size()); ++i) ShowRow(i);

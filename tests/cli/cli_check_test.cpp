@@ -23,6 +23,7 @@
 #include "files/CheckFile.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
+#include "support/SampleChecks.h"
 
 namespace {
 
@@ -214,8 +215,9 @@ TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
 TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     sim.LoadParams(Named(PlainTable()));
     // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
-    // pointer at 50 bar, 0.5 % off; each with the meter's current.
-    ScriptedLines input({"", "4.0", "fifty", "50.5", "12.0", "", "20.0"});
+    // pointer at 50 bar, 0.5 % off; each with the meter's current, and Enter
+    // for the next point after each (after the last the input ends: finish).
+    ScriptedLines input({"", "4.0", "", "fifty", "50.5", "12.0", "", "", "20.0"});
     EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
                        PlainTable(), &input),
               EXIT_CHECK_FAILED)
@@ -238,7 +240,7 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
 // from the target than the window is asked again.
 TEST_F(CliCheckTest, AReadingFarFromTheTargetIsAskedAboutOnTheTerminal) {
     sim.LoadParams(Named(PlainTable()));
-    ScriptedLines input({"", "t", "", "r", "70", "58", "", "x", "t"});
+    ScriptedLines input({"", "t", "", "", "r", "70", "58", "", "", "x", "t"});
     EXPECT_EQ(RunCheck({"check", "--points", "20,50,80", "--settle", "0.5"}, PlainTable(), &input, 200),
               EXIT_CHECK_FAILED)
         << err.str();
@@ -294,11 +296,78 @@ TEST_F(CliCheckTest, TheDefaultCheckIsTakenOnAJitteringGauge) {
         SCOPED_TRACE("noise " + std::to_string(noise));
         sim.LoadParams(Named(SeamTable()));
         sim.SetNoise(noise, 4);
-        ScriptedLines input(std::vector<std::string>(9, ""));
+        // Enter for each reference and for each next point.
+        ScriptedLines input(std::vector<std::string>(18, ""));
         EXPECT_EQ(RunCheck({"check", "--falling"}, SeamTable(), &input), EXIT_OK) << err.str() << out.str();
         EXPECT_EQ(Count(out.str(), "%): pass"), 9) << out.str();
         EXPECT_NE(out.str().find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos);
     }
+}
+
+// Typed by hand, a point can be taken again right after it (r), and at the
+// end the failing points are listed and any point can be taken again by its
+// number; the check file and the verdict hold the points as retaken.
+TEST_F(CliCheckTest, APointIsTakenAgainRightAfterItOrFromTheListAtTheEnd) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string saved = dir.File("retaken.json");
+    ScriptedLines input({"", "", "52", "r", "", "", "", "", "1", "0.6", "", "x", ""});
+    EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--settle", "0.5", "-o", saved}, PlainTable(), &input),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("2/3 50 % rising: reference 52.00 bar, reading 50.00 bar (-2.0000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (+0.0000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("1/3 0 % rising: reference 0.60 bar, reading 0.00 bar (-0.6000 %)"), std::string::npos) << text;
+    EXPECT_NE(text.find("check as found: FAIL, 1 of 3 points outside tolerance"), std::string::npos) << text;
+    const std::string said = err.str();
+    EXPECT_EQ(Count(said, "Enter: next point, r: take this point again: "), 5) << said;
+    EXPECT_NE(said.find("every point passes; type a point's number to take it again, or Enter to finish: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("point 1/3 0 % rising fails; type a point's number to take it again, or Enter to finish: "),
+              std::string::npos)
+
+        << said;
+    EXPECT_NE(said.find("type a point's number from 1 to 3, or nothing; point 1/3"), std::string::npos) << said;
+    CheckRecord check;
+    std::string error;
+    ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
+    ASSERT_EQ(check.points.size(), 3u);
+    EXPECT_DOUBLE_EQ(check.points[0].reference, 0.6);
+    EXPECT_DOUBLE_EQ(check.points[1].reference, 50.0);
+    EXPECT_TRUE(check.points[1].passes);
+}
+
+// --plan-from takes the plan of a check file; the plan options given change it.
+TEST_F(CliCheckTest, ThePlanOfACheckFileIsTakenAndTheOptionsChangeIt) {
+    sim.LoadParams(Named(PlainTable()));
+    CheckRecord found = AsFoundSample();
+    found.plan.points = {0, 50, 100};
+    found.plan.falling = true;
+    found.plan.readingTolerance = 0.25;
+    found.plan.window = 5.0;
+    found.plan.settleMs = 500;
+    found.points.resize(1);
+    found.passes = CheckPasses(found.points);
+    const std::string planFile = dir.File("found.json");
+    std::string error;
+    ASSERT_EQ(SaveCheckRecord(planFile, found, &error), CheckFileResult::Ok) << error;
+    ScriptedLines input(std::vector<std::string>(10, ""));
+    EXPECT_EQ(RunCheck({"check", "--plan-from", planFile, "--current-tolerance", "1"}, PlainTable(), &input), EXIT_OK)
+        << err.str();
+    EXPECT_NE(out.str().find("check as found: 5 points, tolerance +-0.25 % of the span (reading), +-1 % of the current "
+                             "span, reported current, steady within 0.1 % for 0.5 s"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("5/5 0 % falling"), std::string::npos) << out.str();
+
+    // A file that is no check file is refused before anything is sent.
+    EXPECT_EQ(RunCheck({"check", "--plan-from", PointsFile("0,0\n")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("vornel-cli: --plan-from: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
 }
 
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
@@ -329,7 +398,6 @@ TEST_F(CliCheckTest, AsLeftWhenAskedFor) {
     EXPECT_NE(out.str().find("check as left: pass, 1 of 1 points within tolerance"), std::string::npos) << out.str();
 }
 
-
 TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     sim.LoadParams(Named(PlainTable()));
     const std::string saved = dir.File("check.json");
@@ -345,6 +413,7 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
     EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
     EXPECT_TRUE(check.passes);
+
 }
 
 // A check file that could not be kept is refused before the unit is asked,

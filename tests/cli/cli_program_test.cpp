@@ -312,10 +312,16 @@ TEST(CliProgram, TheDefaultCheckIsTakenOnAJitteringGauge) {
         Sim sim({"--factory", "--noise", noise});
         Child cli(VORNEL_CLI_PATH, {"check", "--falling", "--port", sim.Device()});
         for (int i = 0; i < 9; ++i) {
-            ASSERT_TRUE(cli.WaitForError("point " + std::to_string(i + 1) + "/9 ", COMMAND_MS)) << cli.err;
+            const std::string name = std::to_string(i + 1) + "/9 ";
+            ASSERT_TRUE(cli.WaitForError("point " + name, COMMAND_MS)) << cli.err;
             ASSERT_TRUE(sim.CommandUntil(std::string("angle ") + angles[i], "ok angle")) << sim.out;
             ASSERT_TRUE(cli.Send(""));
+            // Taken: Enter goes on to the next point (after the last, to the end's list).
+            ASSERT_TRUE(cli.WaitForOutput(name, COMMAND_MS)) << cli.out << cli.err;
+            ASSERT_TRUE(cli.Send(""));
         }
+        ASSERT_TRUE(cli.WaitForError("every point passes; type a point's number", COMMAND_MS)) << cli.err;
+        ASSERT_TRUE(cli.Send(""));
         EXPECT_EQ(cli.Wait(), 0) << cli.out << cli.err;
         EXPECT_NE(cli.out.find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos) << cli.out;
     }
@@ -384,6 +390,9 @@ TEST(CliProgram, ATypedLineTooLongIsRefusedAndTheCommandStillHearsSignals) {
         ASSERT_TRUE(cli.Send(std::string(5000, '7')));
         ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
         ASSERT_TRUE(cli.Send(""));
+        // Asked whether to take it again: the input ending answers Enter.
+        ASSERT_TRUE(cli.WaitForError("r: take this point again", COMMAND_MS)) << cli.err;
+        cli.CloseStdin();
         EXPECT_EQ(cli.Wait(), 0) << cli.err;
         EXPECT_NE(cli.out.find("check as found: pass"), std::string::npos) << cli.out;
     }

@@ -590,3 +590,32 @@ TEST_F(CheckRunTest, ATakeCanBeTakenAsItStandsOrCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new check opens with the plan of the session's as-found check; an as-left
+// check taken since does not change it.
+TEST_F(CheckRunTest, TheNextCheckStartsFromTheAsFoundPlan) {
+    SetUpUnit(PlainTable());
+    EXPECT_EQ(session->NextCheckPlan().points, CheckPlan{}.points);
+    CheckPlan plan = Plan({0, 100});
+    plan.falling = true;
+    plan.window = 4.0;
+    plan.readingTolerance = 0.2;
+    ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+    TakeAllOn(PlainTable());
+    ASSERT_TRUE(session->FinishCheck());
+    const CheckPlan next = session->NextCheckPlan();
+    EXPECT_EQ(next.points, (std::vector<double>{0, 100}));
+    EXPECT_TRUE(next.falling);
+    EXPECT_DOUBLE_EQ(next.window, 4.0);
+    EXPECT_DOUBLE_EQ(next.readingTolerance, 0.2);
+    EXPECT_EQ(next.settleMs, 500);
+
+    ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsLeft).error, PlanError::None);
+    TakeAllOn(PlainTable());
+    ASSERT_TRUE(session->FinishCheck());
+    EXPECT_EQ(session->NextCheckPlan().points, (std::vector<double>{0, 100}));
+}
+
+}  // namespace

@@ -546,6 +546,55 @@ TEST_F(CheckDialogTest, WhyNotSteadyIsSaidAndATakeCanBeCancelledOrTakenAsItStand
     window->OnCheck();
 }
 
+// The as-left check opens with the plan of the session's as-found check, all
+// of it (points, direction, tolerances, settle rule, window), and the
+// technician may still change it.
+TEST_F(CheckDialogTest, TheAsLeftCheckOpensWithTheAsFoundPlan) {
+    OpenAndRead();
+    auto field = [](CheckDialog& dialog, int id) { return qobject_cast<QLineEdit*>(dialog.Control(id))->text(); };
+    script = [&](CheckDialog& dialog) {
+        Type(dialog, ID_CHECK_READING_TOL, "0.25");
+        Type(dialog, ID_CHECK_CURRENT_TOL, "0.3");
+        Type(dialog, ID_CHECK_BAND, "0.2");
+        Type(dialog, ID_CHECK_WINDOW, "5");
+        qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->setChecked(true);
+        StartPlan(dialog, "0, 50, 100");
+        while (window->Check().State() == CheckRunState::Running) TakePoint(dialog);
+        Click(dialog, ID_CHECK_FINISH);
+    };
+    window->OnCheck();
+    ASSERT_TRUE(recorded.has_value());
+    const CheckPlan found = recorded->plan;
+    EXPECT_EQ(found.points, (std::vector<double>{0, 50, 100}));
+
+    // A write, then the as-left check.
+    SetField(ID_TIME0, "0.70");
+    prompter.answers = {PromptAnswer::Yes};
+    script = [&](CheckDialog& dialog) {
+        EXPECT_TRUE(Radio(dialog, ID_CHECK_AS_LEFT)->isChecked());
+        EXPECT_EQ(field(dialog, ID_CHECK_POINTS), "0, 50, 100");
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->isChecked());
+        EXPECT_EQ(field(dialog, ID_CHECK_READING_TOL), "0.25");
+        EXPECT_EQ(field(dialog, ID_CHECK_CURRENT_TOL), "0.30");
+        EXPECT_EQ(field(dialog, ID_CHECK_BAND), "0.20");
+        EXPECT_EQ(field(dialog, ID_CHECK_SETTLE_S), "0.5");
+        EXPECT_EQ(field(dialog, ID_CHECK_WINDOW), "5.0");
+        // Still the technician's to change.
+        ASSERT_TRUE(dialog.Control(ID_CHECK_POINTS)->isEnabled());
+        Type(dialog, ID_CHECK_POINTS, "0, 100");
+        Click(dialog, ID_CHECK_START);
+        ASSERT_TRUE(window->Check().Active());
+        EXPECT_EQ(window->Check().Stage(), CheckStage::AsLeft);
+        EXPECT_EQ(window->Check().Plan().points, (std::vector<double>{0, 100}));
+        EXPECT_DOUBLE_EQ(window->Check().Plan().window, 5.0);
+        EXPECT_DOUBLE_EQ(window->Check().Plan().readingTolerance, 0.25);
+        EXPECT_TRUE(window->Check().Plan().falling);
+        window->Check().Cancel();
+    };
+    window->OnCheck();
+    ASSERT_TRUE(TickUntil([&] { return dialogs == 2; }));
+}
+
 TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
     OpenAndRead();
     script = [&](CheckDialog& dialog) {
