@@ -280,6 +280,12 @@ TEST_F(CliCheckTest, UnattendedAPointNotReachedEndsTheCheckWithItsStatus) {
         << err.str();
 
     EXPECT_EQ(out.str().find("1/2"), std::string::npos) << out.str();
+    // A pointer outside the span gives no reading at all: bounded the same way.
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n50,50\n"), "--point-timeout", "1s"}, PlainTable(),
+                       nullptr, -300),
+              EXIT_NOT_REACHED);
+    EXPECT_NE(err.str().find("check: point 1 (0.0 bar) not reached: the unit gives no reading"), std::string::npos)
+        << err.str();
 
     EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n50,30\n")}, PlainTable()), EXIT_FILE);
     EXPECT_NE(err.str().find("points.csv: refused, line 2: the reference 30.00 is further from its target 50.00 than "
@@ -407,6 +413,7 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
         << err.str();
     CheckRecord check;
     std::string error;
+
     ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
     EXPECT_EQ(check.stage, CheckStage::AsFound);
     ASSERT_EQ(check.points.size(), 2u);

@@ -619,3 +619,41 @@ TEST_F(CheckRunTest, TheNextCheckStartsFromTheAsFoundPlan) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window and the live line say while a point is not steady.
+TEST(SteadinessWhy, SaysWhatKeepsThePointFromSettling) {
+    struct Case {
+        const char* name;
+        CheckSteadiness steadiness;
+        const char* says;
+    };
+    auto with = [](SettleWait wait) {
+        CheckSteadiness s;
+        s.wait = wait;
+        s.spread = 0.3;
+        s.band = 0.16;
+        s.positionSpread = 0.8;
+        s.positionBand = 0.54;
+        s.polls = 5;
+        s.outside = 3;
+        s.settleMs = 2000;
+        return s;
+    };
+    CheckSteadiness steady = with(SettleWait::None);
+    steady.steady = true;
+    CheckSteadiness unmoved = with(SettleWait::Spread);
+    unmoved.awaitingMove = true;
+    const Case cases[] = {
+        {"spread", with(SettleWait::Spread), "spread 0.3 bar over the last 2 s, band 0.16 bar"},
+        {"position", with(SettleWait::Position), "pointer spread 0.8 deg over the last 2 s, band 0.5 deg"},
+        {"outside", with(SettleWait::OutsideSpan), "3 of 5 polls outside the span"},
+        {"time", with(SettleWait::Time), ""},
+        {"steady", steady, ""},
+        {"not moved yet", unmoved, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SteadinessWhy(c.steadiness, "bar"), c.says) << c.name;
+}
+
+}  // namespace
