@@ -641,6 +641,9 @@ TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
         auto* steadiness = qobject_cast<QLabel*>(dialog.Control(ID_CHECK_STEADINESS));
         EXPECT_LE(steadiness->fontMetrics().horizontalAdvance("Taking: Settling, 600.0 s left"),
                   dialog.width() - steadiness->geometry().left());
+        // Why a point is not steady, at its longest, in the label's two lines.
+        steadiness->setText("Taking: Not steady: pointer spread 123.4 deg over the last 600 s, band 100.5 deg");
+        EXPECT_LE(steadiness->heightForWidth(steadiness->width()), steadiness->height());
     };
     window->OnCheck();
 }
