@@ -21,5 +21,17 @@ std::string CheckReferencePrompt(const CheckRun& run);
 std::string CheckMeterPrompt(const CheckRun& run);
 // "reading 24.95 bar, 7.984 mA, 269.5 deg: settling, 1.2 s to go"
 std::string CheckLiveLine(const CheckRun& run);
+// "the unit reads 120.0 bar for the target 40.0 bar. Is the gauge at 40.0 bar?
+// t: take it, r: type the reference, Enter: wait: "
+std::string CheckOffTargetPrompt(const CheckRun& run);
+// "point 2 (40.0 bar) not reached: the unit reads 120.0 bar"
+std::string CheckNotReachedText(const CheckRun& run);
+// "the reference 5.0 bar is further from the target 25.0 bar than the window (+-10.0 bar)"
+std::string CheckReferenceOffText(const CheckRun& run, double reference);
+// "Enter: next point, r: take this point again: "
+std::string CheckAfterPointPrompt();
+// "point 2/5 25 % rising fails; type a point's number to take it again, or
+// Enter to finish: " (every failing point listed; "every point passes; ..." when none)
+std::string CheckRetakePrompt(const CheckRun& run);
 // The gauge units of the run's table ("units" when it names none).
 std::string CheckUnits(const CheckRun& run);

@@ -130,6 +130,20 @@ CliCommand HelpTopic(const std::vector<std::string>& args) {
 
 }  // namespace
 
+CheckPlan OverlayPlan(CheckPlan base, const CheckPlan& options, unsigned given) {
+    if (given & PLAN_POINTS) base.points = options.points;
+    if (given & PLAN_SCALE) base.scale = options.scale;
+    if (given & PLAN_FALLING) base.falling = options.falling;
+    if (given & PLAN_READING_TOLERANCE) base.readingTolerance = options.readingTolerance;
+    if (given & PLAN_CURRENT_TOLERANCE) base.currentTolerance = options.currentTolerance;
+    if (given & PLAN_METER) base.meter = options.meter;
+    if (given & PLAN_BAND) base.settleBand = options.settleBand;
+    if (given & PLAN_SETTLE) base.settleMs = options.settleMs;
+    if (given & PLAN_WINDOW) base.window = options.window;
+    if (given & PLAN_POINT_TIMEOUT) base.pointTimeoutMs = options.pointTimeoutMs;
+    return base;
+}
+
 bool ParseSettleTime(const std::string& text, int* ms) {
     std::string number = text;
     double scale = 1000.0;
@@ -302,30 +316,49 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (arg == "--falling") o->checkPlan.falling = true;
             if (arg == "--meter") o->checkPlan.meter = true;
             if (arg == "--units") o->checkPlan.scale = PointScale::GaugeUnits;
+            o->checkPlanGiven |= arg == "--falling" ? PLAN_FALLING : arg == "--meter" ? PLAN_METER : PLAN_SCALE;
             checkOptionGiven = true;
         } else if (arg == "--points") {
             if (!takeValue() || !ParsePointList(value, &o->checkPlan.points))
                 return fail("--points needs test points separated by commas (0,25,50,75,100), not '" + value + "'");
             pointsGiven = true;
+            o->checkPlanGiven |= PLAN_POINTS;
             checkOptionGiven = true;
-        } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band") {
+        } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band" || arg == "--window") {
             double number = 0.0;
             if (!takeValue() || !ParseWholeNumber(value, &number) || number <= 0.0)
                 return fail(arg + " needs a percentage above 0, not '" + value + "'" + DecimalMarkHint(value));
             if (arg == "--tolerance") {
                 o->checkPlan.readingTolerance = number;
-                if (!currentToleranceGiven) o->checkPlan.currentTolerance = number;
+                o->checkPlanGiven |= PLAN_READING_TOLERANCE;
+                if (!currentToleranceGiven) {
+                    o->checkPlan.currentTolerance = number;
+                    o->checkPlanGiven |= PLAN_CURRENT_TOLERANCE;
+                }
             } else if (arg == "--current-tolerance") {
                 o->checkPlan.currentTolerance = number;
+                o->checkPlanGiven |= PLAN_CURRENT_TOLERANCE;
                 currentToleranceGiven = true;
+            } else if (arg == "--window") {
+                if (number > 100.0)
+                    return fail("--window needs a percentage above 0 and at most 100, not '" + value + "'");
+                o->checkPlan.window = number;
+                o->checkPlanGiven |= PLAN_WINDOW;
             } else {
                 o->checkPlan.settleBand = number;
+                o->checkPlanGiven |= PLAN_BAND;
             }
             checkOptionGiven = true;
-        } else if (arg == "--settle") {
-            if (!takeValue() || !ParseSettleTime(value, &o->checkPlan.settleMs))
-                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'" +
-                            DecimalMarkHint(value));
+        } else if (arg == "--settle" || arg == "--point-timeout") {
+            const bool settle = arg == "--settle";
+            if (!takeValue() || !ParseSettleTime(value, settle ? &o->checkPlan.settleMs : &o->checkPlan.pointTimeoutMs))
+                return fail(arg + " needs a time above 0 and at most 3600 s (" + (settle ? "2s, 500ms" : "60s, 90") +
+                            "), not '" + value + "'" + DecimalMarkHint(value));
+            o->checkPlanGiven |= settle ? PLAN_SETTLE : PLAN_POINT_TIMEOUT;
+            checkOptionGiven = true;
+        } else if (arg == "--plan-from") {
+            if (!takeValue() || value.empty()) return fail("--plan-from needs a check file");
+            o->planFrom = value;
             checkOptionGiven = true;
         } else if (arg == "--points-file") {
             if (!takeValue() || value.empty()) return fail("--points-file needs a file name");
@@ -386,7 +419,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("-o belongs to record and check");
     if (checkOptionGiven && o->command != CliCommand::Check)
         return fail(
-            "--points, --points-file, --units, --falling, --tolerance, --current-tolerance, --meter, "
+            "--points, --points-file, --plan-from, --units, --falling, --tolerance, --current-tolerance, --meter, "
             "--settle and --band belong to check");
     if (pointsGiven && !o->pointsFile.empty()) return fail("give --points or --points-file, not both");
     if (o->command == CliCommand::Check && o->outputGiven && o->outputFile == "-")
@@ -524,6 +557,7 @@ std::vector<CommandHelp> CommandHelps() {
          "check [CHECK OPTIONS]",
          "  check [--points 0,25,50,75,100] [--units] [--falling] [--tolerance 0.5]\n"
          "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
+         "        [--window 10] [--point-timeout 60s] [--plan-from CHECK.json]\n"
          "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
          "                            take a measured check against the unit's parameters: for\n"
          "                            each test point (in % of the span, or gauge units with\n"
@@ -540,10 +574,17 @@ std::vector<CommandHelp> CommandHelps() {
          "                            unless --as-left. --points-file FILE runs unattended:\n"
          "                            lines \"target, reference[, meter mA]\" (a header line\n"
          "                            allowed), each point taken once settled; with\n"
-         "                            --falling a line's values serve both ways. -o saves the\n"
+         "                            --falling a line's values serve both ways; a point whose\n"
+         "                            reading is not within --window % of the span of its\n"
+         "                            target after --point-timeout ends the check (exit 13).\n"
+         "                            A reading settled outside the window with no reference\n"
+         "                            typed is asked about; after each point r takes it again,\n"
+         "                            at the end any point can be taken again by its number.\n"
+         "                            --plan-from takes the plan of a\n"
+         "                            check file (the options given change it). -o saves the\n"
          "                            check\n",
          UNIT_OPTIONS,
-         {0, 1, 2, 3, 4, 5, 6, 10, 11, 12},
+         {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13},
          true},
         {CliCommand::Ports, "ports", PortsCommandHelp(), 0, {0, 1}, false},
         {CliCommand::Log,
@@ -616,6 +657,8 @@ std::string ExitLine(int status) {
             return "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
         case 12:
             return "  12  check: a test point is outside its tolerance (or has no verdict)\n";
+        case 13:
+            return "  13  check: a test point was not reached within --point-timeout (unattended)\n";
         default:
             return "";
     }
@@ -636,7 +679,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CommandHelp& help : CommandHelps()) commands += help.lines;
     std::string exits;
-    for (int status = 0; status <= 12; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 13; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"

@@ -50,9 +50,28 @@ struct CliOptions {
     // check: the plan (--points, --units, --falling, --tolerance, --current-tolerance,
     // --meter, --settle, --band), the points file and the stage asked for.
     CheckPlan checkPlan;
+    unsigned checkPlanGiven = 0;  // PLAN_* bits: the parts of checkPlan the command line set
+    std::string planFrom;         // --plan-from: a check file whose plan the others change
     std::string pointsFile;
     CheckStageChoice checkStage = CheckStageChoice::Session;
 };
+
+// The parts of a check plan an option sets (CliOptions::checkPlanGiven).
+enum : unsigned {
+    PLAN_POINTS = 1u << 0,
+    PLAN_SCALE = 1u << 1,
+    PLAN_FALLING = 1u << 2,
+    PLAN_READING_TOLERANCE = 1u << 3,
+    PLAN_CURRENT_TOLERANCE = 1u << 4,
+    PLAN_METER = 1u << 5,
+    PLAN_BAND = 1u << 6,
+    PLAN_SETTLE = 1u << 7,
+    PLAN_WINDOW = 1u << 8,
+    PLAN_POINT_TIMEOUT = 1u << 9,
+};
+
+// `base` with the parts `given` names taken from `options`.
+CheckPlan OverlayPlan(CheckPlan base, const CheckPlan& options, unsigned given);
 
 enum class ParseOutcome { Run, Help, Version, Error };
 

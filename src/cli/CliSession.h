@@ -152,6 +152,15 @@ private:
     void PreparePoint();
     void OnCheckStep(const CheckStep& step);
     void TakeCheckInput();
+    void TakeOffTargetAnswer(const std::string& line);
+    // The answers after a point and at the end; an input that ends takes the default (Enter).
+    void TakeAfterPointAnswer(const std::string& line);
+    void TakeRetakeAnswer(const std::string& line);
+    void AskRetake();
+    // The points file's line for the check's point `index` (the way down uses the way up's).
+    const PointsRow& PointsRowOf(int index) const;
+    // False, with the check ended, when a points file's reference lies outside its target's window.
+    bool RefusePointsFarOff();
     void ShowLive();
     void EndCheck();
 
@@ -184,8 +193,10 @@ private:
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;               // live position when the shift was prepared
     std::vector<PointsRow> m_pointsRows;  // check --points-file
-    enum class CheckInput { None, Reference, Meter };
+    // AfterPoint: next point or the one just taken again; Retake: a point to take again, or finish.
+    enum class CheckInput { None, Reference, Meter, OffTarget, AfterPoint, Retake };
     CheckInput m_checkInput = CheckInput::None;  // what the line typed next is
+    int m_pointJustTaken = -1;                   // for AfterPoint
     int m_liveTicks = 0;                         // since the live line was drawn
     bool m_liveShown = false;                    // a live line stands on the terminal
 };

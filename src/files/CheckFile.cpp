@@ -78,7 +78,8 @@ std::string PlanJson(const CheckPlan& plan) {
            Member("falling", Flag(plan.falling)) + ", " + Member("reading_tolerance", Number(plan.readingTolerance)) +
            ", " + Member("current_tolerance", Number(plan.currentTolerance)) + ", " +
            Member("meter", Flag(plan.meter)) + ", " + Member("settle_band", Number(plan.settleBand)) + ", " +
-           Member("settle_ms", std::to_string(plan.settleMs)) + "}";
+           Member("settle_ms", std::to_string(plan.settleMs)) + ", " + Member("window", Number(plan.window)) + ", " +
+           Member("point_timeout_ms", std::to_string(plan.pointTimeoutMs)) + "}";
 }
 
 std::string PointJson(const PointResult& p) {
@@ -90,7 +91,8 @@ std::string PointJson(const PointResult& p) {
            ", " + Member("reading_error", Number(p.readingError)) + ", " +
            Member("current_error", Number(p.currentError)) + ", " + Member("reading_passes", Flag(p.readingPasses)) +
            ", " + Member("current_passes", Flag(p.currentPasses)) + ", " + Member("passes", Flag(p.passes)) + ", " +
-           Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + "}";
+           Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + ", " +
+           Member("outside_span", Number(p.outsideShare)) + ", " + Member("unsettled", Flag(p.unsettled)) + "}";
 }
 
 // The unit and the set the check was judged against: the names for a reader,
@@ -236,6 +238,19 @@ bool CheckReader::ReadPlan(const JsonValue& plan, CheckPlan& out) {
     if (settleMs < 1.0 || settleMs != std::floor(settleMs))
         return Fail("\"settle_ms\" is not a whole number of milliseconds from 1 to " + std::to_string(SETTLE_MS_LIMIT));
     out.settleMs = static_cast<int>(settleMs);
+    // Files written before the window and the point's time were kept take the defaults.
+    if (plan.Member("window") != nullptr) {
+        if (!Decimal(plan, "window", PERCENT_LIMIT, out.window)) return false;
+        if (!(out.window > 0.0)) return Fail("\"window\" is not above 0");
+    }
+    if (plan.Member("point_timeout_ms") != nullptr) {
+        double timeoutMs = 0.0;
+        if (!Decimal(plan, "point_timeout_ms", static_cast<double>(SETTLE_MS_LIMIT), timeoutMs)) return false;
+        if (timeoutMs < 1.0 || timeoutMs != std::floor(timeoutMs))
+            return Fail("\"point_timeout_ms\" is not a whole number of milliseconds from 1 to " +
+                        std::to_string(SETTLE_MS_LIMIT));
+        out.pointTimeoutMs = static_cast<int>(timeoutMs);
+    }
     m_where.clear();
     return true;
 }
@@ -282,6 +297,15 @@ bool CheckReader::ReadPoint(const JsonValue& point, const CheckPlan& plan, Point
         !Bool(point, "current_passes", out.currentPasses) || !Bool(point, "passes", out.passes))
         return false;
     if (out.meterUsed != plan.meter) return Fail("\"meter_used\" is not the plan's \"meter\"");
+    // How the point was taken; files written before it was kept took every point settled.
+    if (point.Member("outside_span") != nullptr) {
+        if (!Decimal(point, "outside_span", 1.0, out.outsideShare)) return false;
+        if (out.outsideShare < 0.0) return Fail("\"outside_span\" is below 0");
+    }
+    if (point.Member("unsettled") != nullptr && !Bool(point, "unsettled", out.unsettled)) return false;
+    // A settled point was taken from polls most of which lay inside the span.
+    if (out.outsideShare >= 0.5 && !out.unsettled)
+        return Fail("\"outside_span\" is half or more, which only a point taken unsettled has");
     // The verdicts follow from the errors and the plan's tolerances, as when taken.
     const bool readingPasses = judged && WithinTolerance(out.readingError, plan.readingTolerance);
     const bool currentPasses = judged && WithinTolerance(out.currentError, plan.currentTolerance);

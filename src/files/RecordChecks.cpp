@@ -20,9 +20,14 @@ std::string Tolerance(const CheckPlan& plan) {
     return reading == current ? reading : reading + " / " + current;
 }
 
-std::string ResultText(const PointResult& p) {
+std::string Verdict(const PointResult& p) {
     const std::string result = CheckResultText(p);
     return p.error == PointError::None ? result : result + ": " + p.message;
+}
+
+std::string ResultText(const PointResult& p) {
+    const std::string note = PointTakenNote(p);
+    return note.empty() ? Verdict(p) : Verdict(p) + " (" + note + ")";
 }
 
 std::string WithUnits(const std::string& text, const std::string& units) {

@@ -37,6 +37,9 @@ std::vector<SessionDetail> PointOf(const PointResult& p, double planTarget) {
         DecimalDetail("reported_current", p.reportedCurrent),
     };
     if (p.meterUsed) point.push_back(DecimalDetail("meter_current", p.measuredCurrent));
+    // How the point was taken, said only when not as usual.
+    if (p.outsideShare > 0.0) point.push_back(DecimalDetail("outside_span", p.outsideShare));
+    if (p.unsettled) point.push_back(FlagDetail("unsettled", true));
     if (p.error != PointError::None) {
         // A point without a verdict has no expectation or errors worth keeping.
         point.push_back(FlagDetail("pass", false));

@@ -114,6 +114,11 @@ PlanCheck ValidateConditions(const CheckPlan& plan) {
     if (!(plan.settleBand > 0.0) || !std::isfinite(plan.settleBand))
         return Refuse(PlanError::SettleBandNotPositive, "The settle band must be a number above 0 % of the span.");
     if (plan.settleMs <= 0) return Refuse(PlanError::SettleTimeNotPositive, "The settle time must be above 0 s.");
+    if (!(plan.window > 0.0) || !(plan.window <= 100.0))
+        return Refuse(PlanError::WindowNotPositive,
+                      "The window around a target must be above 0 and at most 100 % of the span.");
+    if (plan.pointTimeoutMs <= 0)
+        return Refuse(PlanError::PointTimeoutNotPositive, "The time a point may take must be above 0 s.");
     return PlanCheck{};
 }
 
@@ -154,4 +159,39 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
 
 double SettleBandUnits(const CheckPlan& plan, const CalParams& table) {
     return GaugeSpan(SpanOfTable(table)) * plan.settleBand / 100.0;
+}
+
+double WindowUnits(const CheckPlan& plan, const CalParams& table) {
+    return GaugeSpan(SpanOfTable(table)) * plan.window / 100.0;
+}
+
+namespace {
+
+// Reading counts per 0.1 deg of the table's segment that holds `target` (the
+// whole span's when none does, or the segment stands still).
+double SlopeAt(const CalParams& table, double target) {
+    const int n = std::clamp(static_cast<int>(table.no_of_points), MIN_POINTS, MAX_POINTS);
+    const double x = target * READING_COUNTS_PER_UNIT;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double ra = table.point_reading[i];
+        const double rb = table.point_reading[i + 1];
+        const int tenths = AngleDiff(table.point_pos[i], table.point_pos[i + 1]);
+        if (tenths == 0 || ra == rb || x < std::min(ra, rb) || x > std::max(ra, rb)) continue;
+        return std::fabs(rb - ra) / tenths;
+    }
+    const int tenths = AngleDiff(table.point_pos[0], table.point_pos[n - 1]);
+    const double counts = std::fabs(static_cast<double>(table.point_reading[n - 1]) - table.point_reading[0]);
+    return tenths == 0 ? 0.0 : counts / tenths;
+}
+
+}  // namespace
+
+SettleBands SettleBandsAt(const CheckPlan& plan, const CalParams& table, double target) {
+    constexpr double STEPS = 2.0;
+    const double slope = SlopeAt(table, target);
+    const double counts = std::max({SettleBandUnits(plan, table) * READING_COUNTS_PER_UNIT, STEPS, STEPS * slope});
+    SettleBands bands;
+    bands.reading = counts / READING_COUNTS_PER_UNIT;
+    bands.position = slope > 0.0 ? std::max(STEPS, counts / slope) : 3600.0;
+    return bands;
 }

@@ -26,6 +26,10 @@ struct CheckPlan {
     bool meter = false;             // the loop current is read on an external meter
     double settleBand = 0.1;        // % of the gauge span the readings stay within
     int settleMs = 2000;            // for this long
+    // +- % of the gauge span around a target within which the gauge counts as
+    // brought there; a reading settled outside it is asked about, not taken.
+    double window = 10.0;
+    int pointTimeoutMs = 60000;  // unattended: how long a point may take before the check ends
 };
 
 enum class PlanError {
@@ -41,6 +45,8 @@ enum class PlanError {
     CurrentToleranceNotPositive,
     SettleBandNotPositive,
     SettleTimeNotPositive,
+    WindowNotPositive,
+    PointTimeoutNotPositive,
 };
 
 struct PlanCheck {
@@ -68,3 +74,16 @@ std::vector<CheckTarget> PlanTargets(const CheckPlan& plan, const CalParams& tab
 
 // The settle band in gauge units.
 double SettleBandUnits(const CheckPlan& plan, const CalParams& table);
+// The bands the settle rule holds a point's polls to: the plan's band, but
+// never narrower than what the unit can resolve near the target, two steps of
+// the reading (0.1 unit) and two steps of the pointer (0.1 deg) made into a
+// reading by the table's slope there; and the same band as the pointer's
+// positions, never narrower than two of its steps.
+struct SettleBands {
+    double reading = 0.0;   // gauge units
+    double position = 0.0;  // 0.1 deg
+};
+SettleBands SettleBandsAt(const CheckPlan& plan, const CalParams& table, double target);
+
+// The half width of the window around a target, in gauge units.
+double WindowUnits(const CheckPlan& plan, const CalParams& table);

@@ -68,6 +68,8 @@ PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const P
     result.reading = taken.reading;
     result.reportedCurrent = taken.reportedCurrent;
     result.meterUsed = plan.meter;
+    result.outsideShare = taken.outsideShare;
+    result.unsettled = taken.unsettled;
 
     if (!std::isfinite(result.reference))
         return Unjudged(result, PointError::ReferenceNotANumber, "The reference value is not a number.");
@@ -100,6 +102,16 @@ PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const P
     result.currentPasses = WithinTolerance(currentError, plan.currentTolerance);
     result.passes = result.readingPasses && result.currentPasses;
     return result;
+}
+
+std::string PointTakenNote(const PointResult& point) {
+    std::string note = point.unsettled ? "taken unsettled" : "";
+    if (point.outsideShare > 0.0) {
+        // Whole percent, but never 0 % for a share that is there.
+        const long long percent = std::max(1LL, std::llround(point.outsideShare * 100.0));
+        note += (note.empty() ? "" : "; ") + std::to_string(percent) + " % of the polls outside the span";
+    }
+    return note;
 }
 
 bool CheckPasses(const std::vector<PointResult>& points) {

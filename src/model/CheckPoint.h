@@ -28,6 +28,8 @@ struct PointTaken {
     double reading = 0.0;                // gauge units, median of the settled polls
     double reportedCurrent = 0.0;        // mA, median of the settled polls
     std::optional<double> meterCurrent;  // mA, typed from the external meter
+    double outsideShare = 0.0;           // of the polls it was taken from, the share outside the span (0 to 1)
+    bool unsettled = false;              // taken as it stood, before the settle rule called it steady
 };
 
 enum class PointError {
@@ -58,6 +60,8 @@ struct PointResult {
     bool readingPasses = false;
     bool currentPasses = false;
     bool passes = false;
+    double outsideShare = 0.0;  // of the polls it was taken from, the share outside the span (0 to 1)
+    bool unsettled = false;     // "taken unsettled": before the settle rule called it steady
 };
 
 // The output current in mA the table assigns to a reading in gauge units
@@ -72,6 +76,10 @@ PointResult EvaluatePoint(const CalParams& table, const CheckPlan& plan, const P
 double RoundedError(double percent);
 // True when `error` (in %) lies within +- `tolerance` (in %), both in 0.0001 % steps.
 bool WithinTolerance(double error, double tolerance);
+
+// How the point was taken when not as usual: "taken unsettled", "14 % of the
+// polls outside the span", both joined by "; "; empty otherwise.
+std::string PointTakenNote(const PointResult& point);
 
 // The check's overall verdict: every point judged and passing (and at least one).
 bool CheckPasses(const std::vector<PointResult>& points);

@@ -1,8 +1,24 @@
 #include "session/CheckRun.h"
 
+#include <cmath>
+
 #include "model/Angles.h"
+#include "model/NumericText.h"
 
 namespace {
+
+// To a tenth at least, to a hundredth where the value has one.
+std::string Short(double value) {
+    std::string text = FormatFixed(value, 2);
+    if (text.back() == '0') text.pop_back();
+    return text;
+}
+
+std::string Seconds(int64_t ms) {
+    std::string text = FormatFixed(static_cast<double>(ms) / 1000.0, 1);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text;
+}
 
 // A run that writes to the unit makes what was measured so far meaningless.
 bool ChangesUnit(RunKind kind) {
@@ -21,12 +37,14 @@ PlanCheck CheckRun::Start(const CheckPlan& plan, const CalParams& table, CheckSt
     m_stage = stage;
     m_targets = PlanTargets(plan, table);
     m_results.assign(m_targets.size(), std::nullopt);
-    m_rule = SettleRule(SettleBandUnits(plan, table), plan.settleMs);
     m_live = CheckLive{};
     m_state = CheckRunState::Running;
     m_end = CheckEnd::None;
     m_nowMs = 0;
     m_lastGoodMs = 0;
+    m_standingAt.reset();
+    m_lastTaken.reset();
+    m_notReached = CheckNotReached{};
     MakeCurrent(0);
     return check;
 }
@@ -38,10 +56,31 @@ const CheckTarget* CheckRun::CurrentTarget() const {
 
 void CheckRun::MakeCurrent(int index) {
     m_current = index;
-    m_rule.Reset();
+    const SettleBands bands = SettleBandsAt(m_plan, m_table, m_targets[static_cast<std::size_t>(index)].target);
+    m_rule = SettleRule(bands.reading, m_plan.settleMs, bands.position);
     m_reference.reset();
     m_meter.reset();
     m_armed = m_autoTake;
+    m_asking = false;
+    m_pointStartMs = m_nowMs;
+    // Where the gauge stood for the point taken last; none before the first.
+    m_standingAt = m_lastTaken;
+    m_moved = !m_standingAt.has_value();
+}
+
+bool CheckRun::WithinWindow(double reading) const {
+    const CheckTarget* target = CurrentTarget();
+    // A hair of slack: a window made from a percentage may miss a count by the last bit.
+    return target != nullptr && std::fabs(reading - target->target) <= WindowUnits(m_plan, m_table) + 1e-9;
+}
+
+bool CheckRun::ReferenceWithinWindow(double reference) const { return WithinWindow(reference); }
+
+bool CheckRun::MovedFor(const CheckPoll& poll) const {
+    if (m_moved) return true;
+    if (poll.reading == NO_READING) return false;
+    const double reading = poll.reading / READING_COUNTS_PER_UNIT;
+    return WithinWindow(reading) || !m_standingAt || std::fabs(reading - *m_standingAt) > m_rule.Band() + 1e-9;
 }
 
 void CheckRun::SetReference(std::optional<double> reference) { m_reference = reference; }
@@ -49,18 +88,34 @@ void CheckRun::SetReference(std::optional<double> reference) { m_reference = ref
 void CheckRun::SetMeterCurrent(std::optional<double> milliamps) { m_meter = milliamps; }
 
 void CheckRun::Take() {
-    if (m_state == CheckRunState::Running) m_armed = true;
+    if (m_state == CheckRunState::Running && !m_asking) m_armed = true;
+}
+
+void CheckRun::Disarm() {
+    m_armed = false;
+    m_asking = false;
 }
 
 CheckSteadiness CheckRun::Steadiness() const {
     CheckSteadiness s;
     const auto& polls = m_rule.Polls();
     s.polls = static_cast<int>(polls.size());
+    s.awaitingMove = !m_moved;
+    s.settleMs = m_rule.SettleMs();
+    if (s.awaitingMove) {
+        s.remainingMs = m_rule.SettleMs();
+        return s;
+    }
     s.steady = m_rule.Steady();
-    if (s.steady) return s;
-    const int64_t held = polls.empty() ? 0 : polls.back().ms - polls.front().ms;
-    s.remainingMs = m_rule.SettleMs() - held;
-    if (s.remainingMs < 0) s.remainingMs = 0;
+    const SettleState state = m_rule.State();
+    s.wait = state.wait;
+    s.remainingMs = s.steady ? 0 : state.remainingMs;
+    s.spread = state.spread;
+    s.band = m_rule.Band();
+    s.positionSpread = state.positionSpread / 10.0;
+    s.positionBand = m_rule.PositionBand() / 10.0;
+    s.outside = state.outside;
+    s.settleMs = m_rule.SettleMs();
     return s;
 }
 
@@ -93,7 +148,14 @@ CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
         m_live.reading = m_live.hasReading ? poll.reading / READING_COUNTS_PER_UNIT : 0.0;
         m_live.hasCurrent = poll.current != NO_CURRENT;
         m_live.current = m_live.hasCurrent ? poll.current / CURRENT_COUNTS_PER_MA : 0.0;
-        if (m_state == CheckRunState::Running) m_rule.Feed(poll);
+        if (m_state == CheckRunState::Running) {
+            m_moved = MovedFor(poll);
+            // Until the gauge has moved for the point, its polls are of the point before.
+            if (m_moved)
+                m_rule.Feed(poll);
+            else
+                m_rule.Reset();
+        }
     } else if (outcome.wentOffline) {
         // Polls from before the gap do not join those after it.
         m_rule.Reset();
@@ -103,19 +165,66 @@ CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
         return step;
     }
     if (m_state != CheckRunState::Running) return step;
+    if (m_autoTake && m_nowMs - m_pointStartMs >= m_plan.pointTimeoutMs) {
+        m_notReached.point = m_current;
+        m_notReached.target = CurrentTarget()->target;
+        m_notReached.hasReading = m_live.hasReading;
+        m_notReached.reading = m_live.reading;
+        End(CheckEnd::PointNotReached, step);
+        return step;
+    }
     if (!step.polled) {
         step.kind = CheckStepKind::Waiting;
     } else if (!m_rule.Steady()) {
         step.kind = CheckStepKind::Settling;
-    } else if (!m_armed) {
+    } else if (!m_armed || m_asking) {
         step.kind = CheckStepKind::Steady;
-    } else {
+    } else if (WithinWindow(m_rule.Point().reading) || (m_reference && !m_autoTake)) {
+        // A reference typed (within the window) says where the gauge is,
+        // whatever the unit reads: a large error is what the check is for.
         TakePoint(step);
+    } else if (m_autoTake) {
+        // Unattended, nobody can say the gauge is there (a file's reference
+        // was written beforehand): wait for the reading to come.
+        step.kind = CheckStepKind::Settling;
+    } else {
+        m_asking = true;
+        step.kind = CheckStepKind::OffTarget;
     }
     return step;
 }
 
-void CheckRun::TakePoint(CheckStep& step) {
+CheckStep CheckRun::AnswerOffTarget(OffTargetAnswer answer) {
+    CheckStep step;
+    if (!m_asking || m_state != CheckRunState::Running) return step;
+    m_asking = false;
+    step.kind = CheckStepKind::Settling;
+    switch (answer) {
+        case OffTargetAnswer::Take:
+            TakePoint(step);
+            break;
+        case OffTargetAnswer::TypeReference:
+            m_armed = false;
+            break;
+        case OffTargetAnswer::Wait:
+            // Asked again only once the gauge has left where it settled.
+            m_standingAt = m_rule.Point().reading;
+            m_moved = false;
+            m_rule.Reset();
+            break;
+    }
+    return step;
+}
+
+CheckStep CheckRun::TakeNow() {
+    CheckStep step;
+    if (m_state != CheckRunState::Running || CurrentTarget() == nullptr || m_rule.Point().polls == 0) return step;
+    m_asking = false;
+    TakePoint(step, !m_rule.Steady());
+    return step;
+}
+
+void CheckRun::TakePoint(CheckStep& step, bool unsettled) {
     const SettledPoint settled = m_rule.Point();
     PointTaken taken;
     taken.target = m_targets[static_cast<std::size_t>(m_current)].target;
@@ -124,7 +233,10 @@ void CheckRun::TakePoint(CheckStep& step) {
     taken.reading = settled.reading;
     taken.reportedCurrent = settled.current;
     taken.meterCurrent = m_meter;
+    taken.outsideShare = settled.outsideShare;
+    taken.unsettled = unsettled;
     m_results[static_cast<std::size_t>(m_current)] = EvaluatePoint(m_table, m_plan, taken);
+    m_lastTaken = settled.reading;
     step.point = m_current;
     const int next = NextOpen();
     if (next < 0) {
@@ -173,6 +285,7 @@ void CheckRun::Cancel(CheckEnd reason) {
     m_end = reason;
     m_current = -1;
     m_armed = false;
+    m_asking = false;
 }
 
 void CheckRun::End(CheckEnd reason, CheckStep& step) {
@@ -180,6 +293,7 @@ void CheckRun::End(CheckEnd reason, CheckStep& step) {
     m_end = reason;
     m_current = -1;
     m_armed = false;
+    m_asking = false;
     step.kind = CheckStepKind::Ended;
     step.end = reason;
 }
@@ -196,6 +310,8 @@ const char* CheckEndName(CheckEnd end) {
             return "unit silent";
         case CheckEnd::UnitChanged:
             return "unit written";
+        case CheckEnd::PointNotReached:
+            return "point not reached";
         case CheckEnd::Interrupted:
             return "interrupted";
         case CheckEnd::InputEnded:
@@ -207,3 +323,19 @@ const char* CheckEndName(CheckEnd end) {
 }
 
 const char* CheckStageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
+
+std::string SteadinessWhy(const CheckSteadiness& s, const std::string& units) {
+    if (s.awaitingMove || s.steady) return std::string();
+    const std::string over = " over the last " + Seconds(s.settleMs) + " s, band ";
+    switch (s.wait) {
+        case SettleWait::Spread:
+            return "spread " + Short(s.spread) + " " + units + over + Short(s.band) + " " + units;
+        case SettleWait::Position:
+            return "pointer spread " + FormatFixed(s.positionSpread, 1) + " deg" + over +
+                   FormatFixed(s.positionBand, 1) + " deg";
+        case SettleWait::OutsideSpan:
+            return std::to_string(s.outside) + " of " + std::to_string(s.polls) + " polls outside the span";
+        default:
+            return std::string();
+    }
+}

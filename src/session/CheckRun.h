@@ -6,7 +6,15 @@
 // unit reports, and feeds the settle rule. The point is taken when it is
 // armed (Take) and the rule calls the unit steady: the medians of the settled
 // polls, judged with EvaluatePoint. The window and vornel-cli both only arm,
-// type the reference and the meter's current, and show what the steps say.
+// type the reference and the meter's current, answer the run's question and
+// show what the steps say.
+//
+// A point is taken only where the gauge was brought for it: the settle rule
+// counts only polls after the reading has left the band of where the gauge
+// stood for the previous point, or stands within the plan's window of the
+// target. A reading settled outside the window with no reference typed is
+// asked about (OffTarget); an unattended run waits for it instead, up to the
+// plan's time per point, and then ends (PointNotReached).
 //
 // The table is the unit's parameters as the run starts; a transfer that
 // changes the unit, the port failing or the unit falling silent ends the run.
@@ -43,13 +51,14 @@ enum class CheckRunState {
 
 enum class CheckEnd {
     None,
-    Cancelled,     // the technician closed it
-    LineLost,      // the port failed
-    UnitSilent,    // no good status reply for SilenceMs() (or for vornel-cli's --timeout)
-    UnitChanged,   // a write, factory reset or zero shift started during the check
-    Interrupted,   // a signal ended vornel-cli
-    InputEnded,    // vornel-cli's standard input ended before every point was taken
-    CommandEnded,  // vornel-cli ended for another reason
+    Cancelled,        // the technician closed it
+    LineLost,         // the port failed
+    UnitSilent,       // no good status reply for SilenceMs() (or for vornel-cli's --timeout)
+    UnitChanged,      // a write, factory reset or zero shift started during the check
+    PointNotReached,  // unattended: the point's reading did not come within the window in time (NotReached())
+    Interrupted,      // a signal ended vornel-cli
+    InputEnded,       // vornel-cli's standard input ended before every point was taken
+    CommandEnded,     // vornel-cli ended for another reason
 };
 
 // As the session log's check-stopped says why: "closed", "line lost", "unit
@@ -62,6 +71,7 @@ enum class CheckStepKind {
     Waiting,     // no fresh status poll in this tick
     Settling,    // a poll was fed; the reading has not been steady long enough
     Steady,      // steady, but the point is not armed
+    OffTarget,   // armed and steady outside the window: AnswerOffTarget (said once)
     PointTaken,  // the current point was taken (`point`); more are to come
     AllTaken,    // the last point still open was taken (`point`)
     Ended,       // the run stopped in this step (EndReason())
@@ -86,9 +96,32 @@ struct CheckLive {
 
 // The steadiness indicator: steady or not, and how long still to wait at best.
 struct CheckSteadiness {
+    bool awaitingMove = false;  // the gauge still stands where it was for the point before
     bool steady = false;
-    int64_t remainingMs = 0;  // 0 once steady; the settle time while the reading moves
-    int polls = 0;            // polls in the settled run so far
+    int64_t remainingMs = 0;                // 0 once steady; the settle time while the reading moves
+    int polls = 0;                          // polls held for the point
+    SettleWait wait = SettleWait::NoPolls;  // why not steady yet
+    double spread = 0.0;                    // gauge units, of the readings held
+    double band = 0.0;                      // gauge units: the band they must stay within
+    double positionSpread = 0.0;            // deg
+    double positionBand = 0.0;              // deg
+    int outside = 0;                        // polls held outside the span
+    int64_t settleMs = 0;
+};
+
+// What the technician says to a reading settled outside the window.
+enum class OffTargetAnswer {
+    Take,           // the gauge is at the target: take the point as it stands
+    TypeReference,  // the point is disarmed for a reference to be typed
+    Wait,           // wait for the gauge to move (it is asked again only once it has)
+};
+
+// A point an unattended run gave up on, and what the unit read then.
+struct CheckNotReached {
+    int point = -1;  // index into Targets()
+    double target = 0.0;
+    bool hasReading = false;
+    double reading = 0.0;
 };
 
 class CheckRun {
@@ -128,6 +161,21 @@ public:
     // steady (on the next poll when it already is).
     void Take();
     bool Armed() const { return m_armed; }
+    // Cancels a take in progress: the point stays current, unarmed.
+    void Disarm();
+    // Takes the current point from the polls held now, steady or not (then
+    // marked unsettled); Idle when no poll inside the span is held.
+    CheckStep TakeNow();
+    // True when `reference` lies within the window of the current point's
+    // target: a reference further off is asked again, not taken.
+    bool ReferenceWithinWindow(double reference) const;
+    // The question of an OffTarget step is open until answered.
+    bool Asking() const { return m_asking; }
+    // Answers it; Take takes the point in the returned step.
+    CheckStep AnswerOffTarget(OffTargetAnswer answer);
+    const CheckNotReached& NotReached() const { return m_notReached; }
+    // The medians of the polls the settle rule holds (what a take would give now).
+    SettledPoint Settled() const { return m_rule.Point(); }
     // Every point is armed as it becomes current (an unattended run).
     void SetAutoTake(bool on) { m_autoTake = on; }
     // How long the unit may give no good status reply before the run ends
@@ -150,7 +198,10 @@ public:
 private:
     void End(CheckEnd reason, CheckStep& step);
     void MakeCurrent(int index);
-    void TakePoint(CheckStep& step);
+    void TakePoint(CheckStep& step, bool unsettled = false);
+    // Whether the gauge has moved for the current point, after `poll`.
+    bool MovedFor(const CheckPoll& poll) const;
+    bool WithinWindow(double reading) const;
     // The next point without a result after the current one (wrapping), or -1.
     int NextOpen() const;
 
@@ -168,10 +219,22 @@ private:
     std::optional<double> m_meter;
     bool m_armed = false;
     bool m_autoTake = false;
+    bool m_moved = false;                // the gauge has moved for the current point
+    std::optional<double> m_standingAt;  // gauge units: where the gauge stood for the point before
+    std::optional<double> m_lastTaken;   // gauge units: the reading of the point taken last
+    bool m_asking = false;
+    int64_t m_pointStartMs = 0;
+    CheckNotReached m_notReached;
     int64_t m_nowMs = 0;       // ticks since Start, in ms
     int64_t m_lastGoodMs = 0;  // of the last good status poll
     int64_t m_silenceMs = CHECK_SILENCE_MS;
 };
+
+// Why a point is not steady yet, for the window and the live line: "spread
+// 0.3 bar over the last 2 s, band 0.2 bar", "pointer spread 0.8 deg over the
+// last 2 s, band 0.5 deg", "3 of 5 polls outside the span"; empty while the
+// settle time merely runs, once steady, or while the gauge has not moved.
+std::string SteadinessWhy(const CheckSteadiness& steadiness, const std::string& units);
 
 // "as found" / "as left".
 const char* CheckStageName(CheckStage stage);

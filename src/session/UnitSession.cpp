@@ -133,6 +133,11 @@ PlanCheck UnitSession::StartCheck(const CheckPlan& plan, CheckStageChoice choice
     return m_check.Start(plan, m_unit.params, stage);
 }
 
+CheckPlan UnitSession::NextCheckPlan() const {
+    const std::optional<CheckRecord>& found = m_record.Checks().asFound;
+    return found ? found->plan : CheckPlan{};
+}
+
 CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? CheckStage::AsLeft : CheckStage::AsFound; }
 
 std::optional<CheckRecord> UnitSession::FinishCheck() {

@@ -135,6 +135,9 @@ public:
     PlanCheck StartCheck(const CheckPlan& plan, CheckStageChoice choice = CheckStageChoice::Session);
     // The stage a check started now would be given by the session.
     CheckStage SessionCheckStage() const;
+    // The plan a new check opens with: the session's as-found check's (an
+    // as-left check is taken as the as-found one was), else the defaults.
+    CheckPlan NextCheckPlan() const;
     // The record of the check once every point is taken: stamped, logged and
     // kept with the session's records. None while a point is still open.
     std::optional<CheckRecord> FinishCheck();

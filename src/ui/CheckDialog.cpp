@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -37,6 +38,13 @@ constexpr int STAGE_AS_LEFT = 1;
 QString Gauge(double value) { return QString::fromStdString(CheckGaugeText(value)); }
 QString Milliamps(double value) { return QString::fromStdString(CheckCurrentText(value)); }
 QString Percent(double value) { return QString::fromStdString(CheckErrorText(value)); }
+
+// A gauge value in a message: to a tenth at least, to a hundredth where it has one.
+QString GaugeWords(double value) {
+    QString text = QString::number(value, 'f', 2);
+    if (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    return text;
+}
 
 QString PointName(int index, const CheckTarget& target, bool falling) {
     QString name = QString::number(index + 1);
@@ -65,7 +73,7 @@ CheckDialog::CheckDialog(UnitSession& session, Prompter& prompter, QWidget* pare
     setWindowTitle(QString::fromLatin1(CHECK_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
-    ShowPlan(CheckPlan{}, m_session.SessionCheckStage());
+    ShowPlan(m_session.NextCheckPlan(), m_session.SessionCheckStage());
     // A run the dialog finds under way (it was opened again) is shown as it stands.
     if (m_session.Check().Active())
         for (int i = 0; i < static_cast<int>(m_session.Check().Targets().size()); ++i) ShowRow(i);
@@ -87,6 +95,7 @@ void CheckDialog::CreateControls() {
     m_currentTol = form.As<NumEdit>(ID_CHECK_CURRENT_TOL);
     m_band = form.As<NumEdit>(ID_CHECK_BAND);
     m_settle = form.As<NumEdit>(ID_CHECK_SETTLE_S);
+    m_window = form.As<NumEdit>(ID_CHECK_WINDOW);
     m_pointGroup = form.As<QGroupBox>(ID_CHECK_POINT_GROUP);
     m_target = form.As<QLineEdit>(ID_CHECK_TARGET);
     m_reference = form.As<NumEdit>(ID_CHECK_REFERENCE);
@@ -95,12 +104,15 @@ void CheckDialog::CreateControls() {
     m_reading = form.As<QLineEdit>(ID_CHECK_READING);
     m_current = form.As<QLineEdit>(ID_CHECK_CURRENT);
     m_steadiness = form.As<QLabel>(ID_CHECK_STEADINESS);
+    // Why a point is not steady takes two lines.
+    m_steadiness->setWordWrap(true);
     m_verdict = form.As<QLabel>(ID_CHECK_VERDICT);
     m_results = form.As<QTableWidget>(ID_CHECK_RESULTS);
     m_readingTol->Setup(0.0, 100.0, 2);
     m_currentTol->Setup(0.0, 100.0, 2);
     m_band->Setup(0.0, 100.0, 2);
     m_settle->Setup(0.0, 600.0, 1);
+    m_window->Setup(0.0, 100.0, 1);
     m_reference->Setup(-3276.8, 3276.7, 2);
     m_meterMa->Setup(0.0, 30.0, 3);
     for (int id = ID_CHECK_UNITS_FIRST; id <= ID_CHECK_UNITS_LAST; ++id)
@@ -116,6 +128,10 @@ void CheckDialog::CreateControls() {
     auto button = [this](int id) { return qobject_cast<QPushButton*>(Control(id)); };
     connect(button(ID_CHECK_START), &QPushButton::clicked, this, &CheckDialog::OnStart);
     connect(button(ID_CHECK_TAKE), &QPushButton::clicked, this, &CheckDialog::OnTake);
+    connect(button(ID_CHECK_CANCEL_TAKE), &QPushButton::clicked, this, &CheckDialog::OnCancelTake);
+    connect(button(ID_CHECK_TAKE_NOW), &QPushButton::clicked, this, &CheckDialog::OnTakeNow);
+    button(ID_CHECK_TAKE_NOW)
+        ->setToolTip(QStringLiteral("Take the point as it stands, steady or not (marked taken unsettled)"));
     connect(button(ID_CHECK_RETAKE), &QPushButton::clicked, this, &CheckDialog::OnRetake);
     connect(button(ID_CHECK_FINISH), &QPushButton::clicked, this, &CheckDialog::OnFinish);
     connect(button(ID_CHECK_CLOSE), &QPushButton::clicked, this, &CheckDialog::reject);
@@ -146,6 +162,7 @@ void CheckDialog::ShowPlan(const CheckPlan& plan, CheckStage stage) {
     m_currentTol->SetValue(plan.currentTolerance);
     m_band->SetValue(plan.settleBand);
     m_settle->SetValue(plan.settleMs / 1000.0);
+    m_window->SetValue(plan.window);
     m_stage->button(stage == CheckStage::AsFound ? STAGE_AS_FOUND : STAGE_AS_LEFT)->setChecked(true);
 }
 
@@ -166,6 +183,7 @@ CheckPlan CheckDialog::PlanFromFields() const {
     plan.currentTolerance = m_currentTol->GetValue();
     plan.settleBand = m_band->GetValue();
     plan.settleMs = static_cast<int>(std::lround(m_settle->GetValue() * 1000.0));
+    plan.window = m_window->GetValue();
     return plan;
 }
 
@@ -188,8 +206,8 @@ void CheckDialog::OnStart() {
 void CheckDialog::ShowRunning() {
     const bool active = m_session.Check().Active();
     for (int id : {ID_CHECK_POINTS, ID_CHECK_IN_PERCENT, ID_CHECK_IN_UNITS, ID_CHECK_FALLING, ID_CHECK_METER,
-                   ID_CHECK_READING_TOL, ID_CHECK_CURRENT_TOL, ID_CHECK_BAND, ID_CHECK_SETTLE_S, ID_CHECK_AS_FOUND,
-                   ID_CHECK_AS_LEFT, ID_CHECK_START})
+                   ID_CHECK_READING_TOL, ID_CHECK_CURRENT_TOL, ID_CHECK_BAND, ID_CHECK_SETTLE_S, ID_CHECK_WINDOW,
+                   ID_CHECK_AS_FOUND, ID_CHECK_AS_LEFT, ID_CHECK_START})
         Control(id)->setEnabled(!active);
     m_pointGroup->setEnabled(active);
     for (int id : {ID_CHECK_POINTER, ID_CHECK_READING, ID_CHECK_CURRENT, ID_CHECK_TARGET})
@@ -212,6 +230,8 @@ void CheckDialog::ShowPoint() {
     m_meterMa->setEnabled(meter && target != nullptr && !run.Armed());
     m_reference->setEnabled(target != nullptr && !run.Armed());
     Control(ID_CHECK_TAKE)->setEnabled(target != nullptr && !run.Armed());
+    Control(ID_CHECK_CANCEL_TAKE)->setEnabled(target != nullptr && run.Armed());
+    Control(ID_CHECK_TAKE_NOW)->setEnabled(target != nullptr && run.Armed());
     if (target == nullptr) {
         m_pointGroup->setTitle(QStringLiteral("Point"));
         m_target->clear();
@@ -238,8 +258,12 @@ void CheckDialog::ShowLive() {
         const CheckSteadiness steadiness = run.Steadiness();
         if (!live.valid) {
             text = QString::fromLatin1(TEXT_CHECK_WAITING);
+        } else if (steadiness.awaitingMove) {
+            text = QString::fromLatin1(TEXT_CHECK_AWAITING_MOVE);
         } else if (steadiness.steady) {
             text = QString::fromLatin1(TEXT_CHECK_STEADY);
+        } else if (const std::string why = SteadinessWhy(steadiness, FromLatin1(UnitsText())); !why.empty()) {
+            text = QStringLiteral("Not steady: ") + Latin1(why);
         } else {
             text = QStringLiteral("Settling, %1 s left").arg(QString::number(steadiness.remainingMs / 1000.0, 'f', 1));
         }
@@ -271,6 +295,13 @@ void CheckDialog::ShowRow(int index) {
             texts[COLUMN_READING_ERROR] = Percent(result->readingError);
             texts[COLUMN_CURRENT_ERROR] = Percent(result->currentError);
             texts[COLUMN_RESULT] = QString::fromStdString(CheckResultText(*result));
+            // How it was taken, when not as usual: shown with the point, said whole in its tip.
+            const std::string note = PointTakenNote(*result);
+            if (result->unsettled) texts[COLUMN_RESULT] += QStringLiteral(", unsettled");
+            if (result->outsideShare > 0.0)
+                texts[COLUMN_RESULT] +=
+                    QStringLiteral(", %1 % outside").arg(std::max(1LL, std::llround(result->outsideShare * 100.0)));
+            if (!note.empty()) tip = Latin1(note);
         }
     }
     for (int column = 0; column < CHECK_COLUMNS; ++column) {
@@ -333,11 +364,60 @@ void CheckDialog::OnTake() {
         meter = value;
     }
     const double reference = m_reference->GetValue();
+    if (!m_reference->IsEmpty() && !run.ReferenceWithinWindow(reference)) {
+        const QString units = UnitsText();
+        m_prompter.Error(this, windowTitle(),
+                         QStringLiteral("The reference %1 %2 is further from the target %3 %2 than the window "
+                                        "(\u00B1%4 %2).\nType what the reference shows at the target.")
+                             .arg(GaugeWords(reference), units, GaugeWords(run.CurrentTarget()->target),
+                                  GaugeWords(WindowUnits(run.Plan(), run.Table()))));
+        return;
+    }
     run.SetReference(m_reference->IsEmpty() ? std::nullopt : std::optional<double>(reference));
     run.SetMeterCurrent(meter);
     run.Take();
     ShowPoint();
     ShowLive();
+}
+
+void CheckDialog::OnCancelTake() {
+    m_session.Check().Disarm();
+    ShowPoint();
+    ShowLive();
+}
+
+void CheckDialog::OnTakeNow() {
+    const CheckStep step = m_session.Check().TakeNow();
+    if (step.kind == CheckStepKind::Idle) {
+        m_prompter.Error(this, windowTitle(), QString::fromLatin1(MSG_CHECK_NOTHING_TO_TAKE));
+        return;
+    }
+    OnStep(step);
+}
+
+void CheckDialog::AskOffTarget() {
+    CheckRun& run = m_session.Check();
+    const CheckTarget* target = run.CurrentTarget();
+    if (target == nullptr) return;
+    const QString units = UnitsText();
+    const QString text = QStringLiteral(
+                             "The unit reads %1 %2 for the target %3 %2. Is the gauge at %3 %2?\n\n"
+                             "Yes: take the point as the unit reads it.\n"
+                             "No: type the reference.\n"
+                             "Cancel: wait for the gauge.")
+                             .arg(GaugeWords(run.Settled().reading), units, GaugeWords(target->target));
+    const PromptAnswer answer = m_prompter.Message(this, windowTitle(), text, PromptIcon::Warning,
+                                                   PromptButtons::YesNoCancel, PromptAnswer::Cancel);
+    // The dialog may have been closed, or the run ended, while the question stood.
+    if (!run.Asking()) return;
+    if (answer == PromptAnswer::Yes) {
+        OnStep(run.AnswerOffTarget(OffTargetAnswer::Take));
+        return;
+    }
+    run.AnswerOffTarget(answer == PromptAnswer::No ? OffTargetAnswer::TypeReference : OffTargetAnswer::Wait);
+    ShowPoint();
+    ShowLive();
+    if (answer == PromptAnswer::No) m_reference->setFocus();
 }
 
 void CheckDialog::OnRetake() {
@@ -377,6 +457,10 @@ void CheckDialog::OnStep(const CheckStep& step) {
         }
         case CheckStepKind::Ended:
             ShowEnded(step.end);
+            return;
+        case CheckStepKind::OffTarget:
+            ShowLive();
+            AskOffTarget();
             return;
         case CheckStepKind::Idle:
             return;

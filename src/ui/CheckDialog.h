@@ -33,6 +33,9 @@ inline constexpr char MSG_CHECK_UNIT_SILENT[] = "The check stopped: the unit doe
 inline constexpr char MSG_CHECK_UNIT_CHANGED[] = "The check stopped: something was written to the unit.";
 inline constexpr char TEXT_CHECK_WAITING[] = "Waiting for the unit";
 inline constexpr char TEXT_CHECK_STEADY[] = "Steady";
+inline constexpr char MSG_CHECK_NOTHING_TO_TAKE[] =
+    "Nothing to take yet: no reading has come in since the gauge moved for this point.";
+inline constexpr char TEXT_CHECK_AWAITING_MOVE[] = "Waiting for the gauge to move";
 
 // The results table's columns.
 enum CheckColumn {
@@ -64,6 +67,8 @@ public slots:
     void OnStep(const CheckStep& step);
     void OnStart();
     void OnTake();
+    void OnCancelTake();
+    void OnTakeNow();
     void OnRetake();
     void OnFinish();
     void reject() override;
@@ -79,6 +84,8 @@ private:
     void ShowRow(int index);
     void ShowVerdict();
     void ShowEnded(CheckEnd end);
+    // The question about a reading settled outside the target's window.
+    void AskOffTarget();
     QString UnitsText() const;
 
     UnitSession& m_session;
@@ -94,6 +101,7 @@ private:
     NumEdit* m_currentTol = nullptr;
     NumEdit* m_band = nullptr;
     NumEdit* m_settle = nullptr;
+    NumEdit* m_window = nullptr;
     QGroupBox* m_pointGroup = nullptr;
     QLineEdit* m_target = nullptr;
     NumEdit* m_reference = nullptr;

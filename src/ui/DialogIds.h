@@ -73,3 +73,6 @@ constexpr int ID_CHECK_RETAKE = 1122;
 constexpr int ID_CHECK_VERDICT = 1123;
 constexpr int ID_CHECK_UNITS_FIRST = 1124;  // the three gauge-unit labels
 constexpr int ID_CHECK_UNITS_LAST = 1126;
+constexpr int ID_CHECK_WINDOW = 1127;       // +- % of span around a target
+constexpr int ID_CHECK_CANCEL_TAKE = 1128;  // disarms a take in progress
+constexpr int ID_CHECK_TAKE_NOW = 1129;     // takes the point as it stands

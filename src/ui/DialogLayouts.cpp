@@ -145,6 +145,9 @@ const std::vector<ControlRow>& CheckDialogLayout() {
         {0, K::Label, "% of span for", 105, 53, 50, 8, MID},
         {ID_CHECK_SETTLE_S, K::NumberEdit, "", 158, 51, 24, 12, 0},
         {0, K::Label, "s", 185, 53, 8, 8, MID},
+        {0, K::LabelRight, "Window \xB1", 196, 53, 40, 8, MID},
+        {ID_CHECK_WINDOW, K::NumberEdit, "", 240, 51, 24, 12, 0},
+        {0, K::Label, "% of span", 267, 53, 40, 8, MID},
         {0, K::LabelRight, "Check is", 12, 69, 56, 8, MID},
         {ID_CHECK_AS_FOUND, K::Radio, "As found", 72, 68, 50, 10, GROUP},
         {ID_CHECK_AS_LEFT, K::Radio, "As left", 126, 68, 50, 10, 0},
@@ -169,8 +172,10 @@ const std::vector<ControlRow>& CheckDialogLayout() {
         {0, K::LabelRight, "Current", 148, 137, 40, 8, MID},
         {ID_CHECK_CURRENT, K::TextEdit, "", 192, 135, 40, 12, RO | FLAG_NO_FOCUS},
         {0, K::Label, "mA", 235, 137, 14, 8, MID},
-        {ID_CHECK_STEADINESS, K::Label, "", 282, 105, 124, 8, MID},
-        {0, K::Label, "Empty reference: the target", 282, 121, 124, 8, MID},
+        {ID_CHECK_STEADINESS, K::Label, "", 252, 101, 156, 18, MID},
+        {0, K::Label, "Empty reference: the target", 282, 122, 124, 8, MID},
+        {ID_CHECK_CANCEL_TAKE, K::Button, "Cancel take", 251, 134, 50, 14, NO_AD},
+        {ID_CHECK_TAKE_NOW, K::Button, "Take now", 303, 134, 50, 14, NO_AD},
         {ID_CHECK_TAKE, K::Button, "Take", 357, 134, 50, 14, DEF},
 
         // Tall enough for the default falling plan's nine rows below two-line headings.

@@ -26,6 +26,7 @@
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
+#include "support/SampleChecks.h"
 
 namespace {
 
@@ -248,8 +249,10 @@ TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
 TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     sim.LoadParams(Named(PlainTable()));
     // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
-    // pointer at 50 bar, 0.5 % off; each with the meter's current.
-    ScriptedLines input({"", "4.0", "fifty", "50,5", "50.5", "12,0", "12.0", "", "20.0"});
+    // pointer at 50 bar, 0.5 % off, after two numbers with a decimal comma;
+    // each with the meter's current, and Enter for the next point after each
+    // (after the last the input ends: finish).
+    ScriptedLines input({"", "4.0", "", "fifty", "50,5", "50.5", "12,0", "12.0", "", "", "20.0"});
     EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
                        PlainTable(), &input),
               EXIT_CHECK_FAILED)
@@ -268,6 +271,148 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
         << err.str();
     EXPECT_EQ(Count(err.str(), "not a number, use a point as the decimal mark; "), 2) << err.str();
     EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 4) << err.str();
+}
+
+// The gauge 20.0 deg (12.5 bar) past each target: outside the window of
+// +-10 bar, so each settled reading is asked about; a reference typed further
+// from the target than the window is asked again.
+TEST_F(CliCheckTest, AReadingFarFromTheTargetIsAskedAboutOnTheTerminal) {
+    sim.LoadParams(Named(PlainTable()));
+    ScriptedLines input({"", "t", "", "", "r", "70", "58", "", "", "x", "t"});
+    EXPECT_EQ(RunCheck({"check", "--points", "20,50,80", "--settle", "0.5"}, PlainTable(), &input, 200),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    const std::string said = err.str();
+    EXPECT_NE(said.find("the unit reads 32.5 bar for the target 20.0 bar. Is the gauge at 20.0 bar? t: take it, r: "
+                        "type the reference, Enter: wait: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the reference 70.0 bar is further from the target 50.0 bar than the window (+-10.0 bar); "
+                        "point 2/3"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("type t, r or nothing; the unit reads 92.5 bar"), std::string::npos) << said;
+    const std::string text = out.str();
+    // Taken as the technician said: large errors recorded, not hidden.
+    EXPECT_NE(text.find("1/3 20 % rising: reference 20.00 bar, reading 32.50 bar (+12.5000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("2/3 50 % rising: reference 58.00 bar, reading 62.50 bar (+4.5000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("3/3 80 % rising: reference 80.00 bar, reading 92.50 bar"), std::string::npos) << text;
+}
+
+// Unattended nobody can say where the gauge is: a point whose reading does not
+// come within the window ends the check after --point-timeout, and a points
+// file whose reference lies outside its target's window is refused.
+TEST_F(CliCheckTest, UnattendedAPointNotReachedEndsTheCheckWithItsStatus) {
+    sim.LoadParams(Named(PlainTable()));
+    EXPECT_EQ(
+        RunCheck({"check", "--points-file", PointsFile("0,0\n50,50\n"), "--settle", "0.5", "--point-timeout", "1s"},
+                 PlainTable(), nullptr, 300),
+        EXIT_NOT_REACHED)
+        << err.str();
+    EXPECT_NE(err.str().find("vornel-cli: check: point 1 (0.0 bar) not reached: the unit reads 18.8 bar; the check "
+                             "was not finished, nothing was recorded"),
+              std::string::npos)
+        << err.str();
+
+    EXPECT_EQ(out.str().find("1/2"), std::string::npos) << out.str();
+    // A pointer outside the span gives no reading at all: bounded the same way.
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n50,50\n"), "--point-timeout", "1s"}, PlainTable(),
+                       nullptr, -300),
+              EXIT_NOT_REACHED);
+    EXPECT_NE(err.str().find("check: point 1 (0.0 bar) not reached: the unit gives no reading"), std::string::npos)
+        << err.str();
+
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("0,0\n50,30\n")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("points.csv: refused, line 2: the reference 30.00 is further from its target 50.00 than "
+                             "the window (+-10.00 bar); nothing was measured"),
+              std::string::npos)
+        << err.str();
+}
+
+// The default plan, rising and falling, with nothing but --falling given, on
+// the factory table with the pointer jittering by 0.1 and 0.2 deg: every point
+// settles, the span's ends too, and the check passes.
+TEST_F(CliCheckTest, TheDefaultCheckIsTakenOnAJitteringGauge) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        sim.LoadParams(Named(SeamTable()));
+        sim.SetNoise(noise, 4);
+        // Enter for each reference and for each next point.
+        ScriptedLines input(std::vector<std::string>(18, ""));
+        EXPECT_EQ(RunCheck({"check", "--falling"}, SeamTable(), &input), EXIT_OK) << err.str() << out.str();
+        EXPECT_EQ(Count(out.str(), "%): pass"), 9) << out.str();
+        EXPECT_NE(out.str().find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos);
+    }
+}
+
+// Typed by hand, a point can be taken again right after it (r), and at the
+// end the failing points are listed and any point can be taken again by its
+// number; the check file and the verdict hold the points as retaken.
+TEST_F(CliCheckTest, APointIsTakenAgainRightAfterItOrFromTheListAtTheEnd) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string saved = dir.File("retaken.json");
+    ScriptedLines input({"", "", "52", "r", "", "", "", "", "1", "0.6", "", "x", ""});
+    EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--settle", "0.5", "-o", saved}, PlainTable(), &input),
+              EXIT_CHECK_FAILED)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("2/3 50 % rising: reference 52.00 bar, reading 50.00 bar (-2.0000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (0.0000 %)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("1/3 0 % rising: reference 0.60 bar, reading 0.00 bar (-0.6000 %)"), std::string::npos) << text;
+    EXPECT_NE(text.find("check as found: FAIL, 1 of 3 points outside tolerance"), std::string::npos) << text;
+    const std::string said = err.str();
+    EXPECT_EQ(Count(said, "Enter: next point, r: take this point again: "), 5) << said;
+    EXPECT_NE(said.find("every point passes; type a point's number to take it again, or Enter to finish: "),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("point 1/3 0 % rising fails; type a point's number to take it again, or Enter to finish: "),
+              std::string::npos)
+
+        << said;
+    EXPECT_NE(said.find("type a point's number from 1 to 3, or nothing; point 1/3"), std::string::npos) << said;
+    CheckRecord check;
+    std::string error;
+    ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
+    ASSERT_EQ(check.points.size(), 3u);
+    EXPECT_DOUBLE_EQ(check.points[0].reference, 0.6);
+    EXPECT_DOUBLE_EQ(check.points[1].reference, 50.0);
+    EXPECT_TRUE(check.points[1].passes);
+}
+
+// --plan-from takes the plan of a check file; the plan options given change it.
+TEST_F(CliCheckTest, ThePlanOfACheckFileIsTakenAndTheOptionsChangeIt) {
+    sim.LoadParams(Named(PlainTable()));
+    CheckPlan plan;
+    plan.points = {0, 50, 100};
+    plan.falling = true;
+    plan.readingTolerance = 0.25;
+    plan.window = 5.0;
+    plan.settleMs = 500;
+    const CheckRecord found = JudgedCheck(
+        CheckStage::AsFound, plan, {{0.0, 0.0, 4.0}, {50.0, 50.0, 12.0}, {100.0, 100.0, 20.0}, {50.0, 50.0, 12.0}, {0.0, 0.0, 4.0}},
+        "2026-12-16 10:05:00 +01:00");
+    const std::string planFile = dir.File("found.json");
+    std::string error;
+    ASSERT_EQ(SaveCheckRecord(planFile, found, &error), CheckFileResult::Ok) << error;
+    ScriptedLines input(std::vector<std::string>(10, ""));
+    EXPECT_EQ(RunCheck({"check", "--plan-from", planFile, "--current-tolerance", "1"}, PlainTable(), &input), EXIT_OK)
+        << err.str();
+    EXPECT_NE(out.str().find("check as found: 5 points, tolerance +-0.25 % of the span (reading), +-1 % of the current "
+                             "span, reported current, steady within 0.1 % for 0.5 s"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("5/5 0 % falling"), std::string::npos) << out.str();
+
+    // A file that is no check file is refused before anything is sent.
+    EXPECT_EQ(RunCheck({"check", "--plan-from", PointsFile("0,0\n")}, PlainTable()), EXIT_FILE);
+    EXPECT_NE(err.str().find("vornel-cli: --plan-from: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
 }
 
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
@@ -297,9 +442,10 @@ TEST_F(CliCheckTest, ACheckEndedUnfinishedIsLoggedStoppedWithWhy) {
         const char* reason;
     } const cases[] = {
         {"input ended", {}, {""}, [] {}, EXIT_USAGE, "input ended"},
-        {"signal", {}, {"", ""}, [this] { session->Interrupt(); }, EXIT_INTERRUPTED, "interrupted"},
-        {"unit silent", {}, {"", ""}, [this] { sim.SetSilent(true); }, EXIT_NO_ANSWER, "unit silent"},
-        {"no answer within --timeout", {"--timeout", "2"}, {"", ""}, [this] { sim.SetSilent(true); },
+        // Enter for the first point, Enter to go on past it, Enter for the second.
+        {"signal", {}, {"", "", ""}, [this] { session->Interrupt(); }, EXIT_INTERRUPTED, "interrupted"},
+        {"unit silent", {}, {"", "", ""}, [this] { sim.SetSilent(true); }, EXIT_NO_ANSWER, "unit silent"},
+        {"no answer within --timeout", {"--timeout", "2"}, {"", "", ""}, [this] { sim.SetSilent(true); },
          EXIT_NO_ANSWER, "unit silent"},
     };
     for (const Case& c : cases) {
@@ -361,6 +507,7 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
         << err.str();
     CheckRecord check;
     std::string error;
+
     ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
     EXPECT_EQ(check.stage, CheckStage::AsFound);
     ASSERT_EQ(check.points.size(), 2u);
@@ -425,6 +572,14 @@ TEST(CliCheckArgs, OptionsMakeThePlan) {
     ASSERT_EQ(ParseCliArgs({"check", "--port", "COM1"}, &o, &error), ParseOutcome::Run) << error;
     EXPECT_EQ(o.checkPlan.points, (std::vector<double>{0, 25, 50, 75, 100}));
     EXPECT_EQ(o.checkStage, CheckStageChoice::Session);
+    EXPECT_DOUBLE_EQ(o.checkPlan.window, 10.0);
+    EXPECT_EQ(o.checkPlan.pointTimeoutMs, 60000);
+    ASSERT_EQ(ParseCliArgs({"check", "--window", "5", "--point-timeout", "90", "--port", "COM1"}, &o, &error),
+              ParseOutcome::Run)
+        << error;
+    EXPECT_DOUBLE_EQ(o.checkPlan.window, 5.0);
+    EXPECT_EQ(o.checkPlan.pointTimeoutMs, 90000);
+    EXPECT_EQ(o.checkPlanGiven, unsigned{PLAN_WINDOW | PLAN_POINT_TIMEOUT});
 
     // record's --as-found still takes its file.
     ASSERT_EQ(ParseCliArgs({"record", "--as-found", "check", "--port", "COM1"}, &o, &error), ParseOutcome::Run)
@@ -447,6 +602,9 @@ TEST(CliCheckArgs, RefusalsSayWhatIsWrong) {
         {{"check", "--settle", "0s", "--port", "COM1"}, "--settle needs a time above 0"},
         {{"check", "--settle", "2h", "--port", "COM1"}, "not '2h'"},
         {{"check", "--settle", "3601", "--port", "COM1"}, "at most 3600 s"},
+        {{"check", "--window", "0", "--port", "COM1"}, "--window needs a percentage above 0"},
+        {{"check", "--window", "100.5", "--port", "COM1"}, "--window needs a percentage above 0 and at most 100"},
+        {{"check", "--point-timeout", "0s", "--port", "COM1"}, "--point-timeout needs a time above 0"},
         {{"check", "--falling=1", "--port", "COM1"}, "--falling takes no value"},
         {{"check", "--as-left=1", "--port", "COM1"}, "--as-left takes no value"},
         {{"check", "--points", "0,100", "--points-file", "p.csv", "--port", "COM1"}, "not both"},
@@ -467,6 +625,7 @@ TEST(CliCheckArgs, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(ms, 250);
     EXPECT_FALSE(ParseSettleTime("0.0001", &ms));
     EXPECT_NE(CliUsage().find("  12  check: a test point is outside its tolerance"), std::string::npos);
+    EXPECT_NE(CliUsage().find("  13  check: a test point was not reached within --point-timeout"), std::string::npos);
 }
 
 TEST(PointsFile, RowsWithAndWithoutMeterAndAHeader) {

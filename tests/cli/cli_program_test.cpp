@@ -340,27 +340,74 @@ TEST(CliProgram, PortsListsTheNumbersAndAByIdNameThatIsNotThereIsSaidPlainly) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("odd/vornel/ports.ini")));
 }
 
+// The default check, rising and falling, typed on the program's input with
+// nothing but --falling given, against vornel-sim with the pointer jittering
+// by 0.1 and 0.2 deg: the pointer is brought to each target when the program
+// asks for it, and every point settles and passes, the span's ends too.
+TEST(CliProgram, TheDefaultCheckIsTakenOnAJitteringGauge) {
+    // The factory table: 0 to 100 from 225.0 deg through 0.0 deg to 135.0 deg.
+    const char* const angles[] = {"225", "292.5", "0", "67.5", "135", "67.5", "0", "292.5", "225"};
+    for (const char* noise : {"1", "2"}) {
+        SCOPED_TRACE(std::string("noise ") + noise);
+        Sim sim({"--factory", "--noise", noise});
+        Child cli(VORNEL_CLI_PATH, {"check", "--falling", "--port", sim.Device()});
+        for (int i = 0; i < 9; ++i) {
+            const std::string name = std::to_string(i + 1) + "/9 ";
+            ASSERT_TRUE(cli.WaitForError("point " + name, COMMAND_MS)) << cli.err;
+            ASSERT_TRUE(sim.CommandUntil(std::string("angle ") + angles[i], "ok angle")) << sim.out;
+            ASSERT_TRUE(cli.Send(""));
+            // Taken: Enter goes on to the next point (after the last, to the end's list).
+            ASSERT_TRUE(cli.WaitForOutput(name, COMMAND_MS)) << cli.out << cli.err;
+            ASSERT_TRUE(cli.Send(""));
+        }
+        ASSERT_TRUE(cli.WaitForError("every point passes; type a point's number", COMMAND_MS)) << cli.err;
+        ASSERT_TRUE(cli.Send(""));
+        EXPECT_EQ(cli.Wait(), 0) << cli.out << cli.err;
+        EXPECT_NE(cli.out.find("check as found: pass, 9 of 9 points within tolerance"), std::string::npos) << cli.out;
+    }
+}
+
 TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     CliTempDir dir;
     // The factory table: 0 to 100 over 225.0 deg, through 0.0 deg, to 135.0 deg.
-    // The pointer turns from 0 % to 50 % in the first 0.3 s and stands there,
-    // jittering by up to 0.1 deg (less than the settle band).
-    Sim sim({"--factory", "--pointer", "0:2250,300:0", "--noise", "1"});
+    // Once the check has begun, the pointer stands at 30 % for 1.5 s, turns to
+    // 50 % and stands there for 1.5 s, then turns to 90 %, jittering by up to
+    // 0.1 deg all along; the 10 % point waits until it comes there, and each
+    // point is taken where the gauge was brought for it, not on the way.
+    Sim sim({"--factory", "--angle", "306", "--noise", "1"});
     const std::string points = dir.File("points.csv");
-    std::ofstream(points) << "target,reference\n0,50\n50,50\n100,49\n";
+    std::ofstream(points) << "target,reference\n10,10\n50,50\n90,89\n";
     const std::string saved = dir.File("check.json");
-    Result r = RunCli({"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "-o", saved, "--port",
-                       sim.Device()});
+    Child cli(VORNEL_CLI_PATH, {"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "-o", saved,
+                                "--port", sim.Device()});
+    ASSERT_TRUE(cli.WaitForOutput("check as found: 3 points", COMMAND_MS)) << cli.out << cli.err;
+    ASSERT_TRUE(sim.CommandUntil("pointer 0:3060,1500:3060,1500:2520,3000:2520,3300:0,4800:0,5100:1080", "ok pointer"))
+        << sim.out;
+    Result r{cli.Wait(), cli.out, cli.err};
     EXPECT_EQ(r.status, 12) << r.out << r.err;
-    EXPECT_NE(r.out.find("1/3 0 % rising: reference 50.00"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("3/3 100 % rising: reference 49.00"), std::string::npos) << r.out;
-    // The reading stands at 50 (+-0.1 deg of 270 deg is +-0.04): the point typed as 49 is 1 % off.
+    EXPECT_NE(r.out.find("1/3 10 % rising: reference 10.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2/3 50 % rising: reference 50.00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3/3 90 % rising: reference 89.00"), std::string::npos) << r.out;
+    // The reading stands at 90 (+-0.1 deg of 270 deg is +-0.04): the point typed as 89 is 1 % off.
     EXPECT_NE(r.out.find("FAIL reading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("check as found: FAIL, 1 of 3 points"), std::string::npos) << r.out;
     CheckRecord check;
     std::string error;
     ASSERT_EQ(LoadCheckRecord(saved, check, &error), CheckFileResult::Ok) << error;
-    EXPECT_EQ(check.points.size(), 3u);
+    ASSERT_EQ(check.points.size(), 3u);
+    for (const PointResult& p : check.points) EXPECT_NEAR(p.reading, p.target, 0.2) << p.target;
+
+    // A gauge that never comes near the second point: the check ends after the
+    // point's time, with the reading named and nothing saved.
+    Sim still({"--factory", "--pointer", "0:2520", "--noise", "1"});
+    std::ofstream(points, std::ios::trunc) << "10,10\n50,50\n";
+    const std::string unsaved = dir.File("unsaved.json");
+    r = RunCli({"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "--point-timeout", "1s", "-o",
+                unsaved, "--port", still.Device()});
+    EXPECT_EQ(r.status, 13) << r.out << r.err;
+    EXPECT_NE(r.err.find("check: point 2 (50.0 units) not reached: the unit reads 10.0 units"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(unsaved));
 
     // A points file that does not parse: refused with its line, nothing sent.
     std::ofstream(points, std::ios::trunc) << "0,0\n50;50\n";
@@ -383,6 +430,9 @@ TEST(CliProgram, ATypedLineTooLongIsRefusedAndTheCommandStillHearsSignals) {
         ASSERT_TRUE(cli.Send(std::string(5000, '7')));
         ASSERT_TRUE(cli.WaitForError(refused)) << cli.err;
         ASSERT_TRUE(cli.Send(""));
+        // Asked whether to take it again: the input ending answers Enter.
+        ASSERT_TRUE(cli.WaitForError("r: take this point again", COMMAND_MS)) << cli.err;
+        cli.CloseStdin();
         EXPECT_EQ(cli.Wait(), 0) << cli.err;
         EXPECT_NE(cli.out.find("check as found: pass"), std::string::npos) << cli.out;
     }
@@ -403,7 +453,8 @@ TEST(CliProgram, ASignalAtAnyMomentLeavesTheUnitOnlyWholeFrames) {
     CliTempDir dir;
     TappedSim sim(dir, "signals");
     const std::string points = dir.File("points.csv");
-    std::ofstream(points) << "target,reference\n0,0\n50,50\n100,100\n";
+    // The simulated pointer stands at 50 %: every target is within the window of its reading.
+    std::ofstream(points) << "target,reference\n50,50\n55,55\n60,60\n";
     struct Case {
         const char* name;
         std::vector<std::string> args;

@@ -101,9 +101,10 @@ TEST(CliProgram, WithAStandardStreamClosedTheUnitReceivesOnlyTheFramesOfANormalR
     CliTempDir dir;
     const std::string sample = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
-    // One point the factory unit at rest fails: exit 12 either way.
+    // One point the factory unit at rest (at 50 % of its span) fails, its
+    // reference typed 1 % off: exit 12 either way.
     const std::string points = dir.File("points.csv");
-    std::ofstream(points) << "target,reference\n0,0\n";
+    std::ofstream(points) << "target,reference\n50,49\n";
     // Each form: the command's arguments for a file name prefix and a device.
     struct Case {
         Form form;

@@ -126,6 +126,24 @@ TEST(CalRecordChecks, EachColumnHasOneCountOfDecimals) {
                                                   "0.0000", "-0.0488", "\u00B10.5", "pass"}));
 }
 
+// A point taken as it stood, or partly from polls outside the span, says so
+// in its result, in text and in HTML (and so in the PDF, which draws the rows).
+TEST(CalRecordChecks, APointTakenUnsettledOrPartlyOutsideTheSpanSaysSo) {
+    CheckRecord found = AsFoundSample();
+    found.points[0].outsideShare = 0.25;
+    found.points[1].unsettled = true;
+    found.points[2].unsettled = true;
+    found.points[2].outsideShare = 0.004;
+    const std::string text = CalRecordText(InfoWith({found, std::nullopt}));
+    const auto table = TextTable(text, "Measured check as found");
+    ASSERT_EQ(table.size(), 6u) << text;
+    EXPECT_EQ(table[1].back(), "pass (25 % of the polls outside the span)");
+    EXPECT_EQ(table[2].back(), "pass (taken unsettled)");
+    EXPECT_EQ(table[3].back(), "FAIL reading (taken unsettled; 1 % of the polls outside the span)");
+    EXPECT_EQ(table[4].back(), "FAIL current");
+    EXPECT_NE(CalRecordHtml(InfoWith({found, std::nullopt})).find("pass (taken unsettled)"), std::string::npos);
+}
+
 TEST(CalRecordChecks, ARecordWithoutACheckSaysSo) {
     const std::string none = CalRecordText(InfoWith({}));
     EXPECT_NE(none.find("\nCheck as found : no measured check\nCheck as left  : no measured check\n"),

@@ -34,6 +34,8 @@ void ExpectSameCheck(const CheckRecord& a, const CheckRecord& b) {
     EXPECT_EQ(a.plan.meter, b.plan.meter);
     EXPECT_EQ(a.plan.settleBand, b.plan.settleBand);
     EXPECT_EQ(a.plan.settleMs, b.plan.settleMs);
+    EXPECT_EQ(a.plan.window, b.plan.window);
+    EXPECT_EQ(a.plan.pointTimeoutMs, b.plan.pointTimeoutMs);
     ASSERT_EQ(a.points.size(), b.points.size());
     for (std::size_t i = 0; i < a.points.size(); ++i) {
         SCOPED_TRACE("point " + std::to_string(i + 1));
@@ -51,6 +53,8 @@ void ExpectSameCheck(const CheckRecord& a, const CheckRecord& b) {
         EXPECT_EQ(p.readingPasses, q.readingPasses);
         EXPECT_EQ(p.currentPasses, q.currentPasses);
         EXPECT_EQ(p.passes, q.passes);
+        EXPECT_EQ(p.outsideShare, q.outsideShare);
+        EXPECT_EQ(p.unsettled, q.unsettled);
     }
 }
 
@@ -63,11 +67,16 @@ CheckRecord AwkwardCheck() {
     plan.readingTolerance = 1.0 / 3.0;
     plan.settleBand = 0.07;
     plan.settleMs = 1;
+    plan.window = 2.0 / 3.0;
+    plan.pointTimeoutMs = 1234;
     CheckRecord check = JudgedCheck(CheckStage::AsLeft, plan,
                                     {{0.1 + 0.2, 0.30000000000000004, 4.0480000000000001},
                                      {33.333333333333336, std::numeric_limits<double>::quiet_NaN(), 9.3333},
                                      {99.99999999999999, 100.00000000000001, 19.999999999999996}},
                                     "16.12.2026 \"late\" \\ \xC3\xA4");
+    // Taken as it stood, a third of its polls outside the span.
+    check.points[2].outsideShare = 1.0 / 3.0;
+    check.points[2].unsettled = true;
     return check;
 }
 
@@ -118,6 +127,26 @@ TEST(CheckFile, SavedAndLoadedIsTheCheckAsTakenToTheLastBit) {
     }
     // The awkward check's reading that is no number is kept as null.
     EXPECT_NE(CheckFileText(AwkwardCheck()).find("\"reading\": null"), std::string::npos);
+}
+
+// A file written before the plan kept its window and the time a point may
+// take, and its points how they were taken, loads with the defaults.
+TEST(CheckFile, AnOlderFileWithoutTheWindowLoadsWithTheDefaults) {
+    CheckRecord check = AsFoundSample();
+    check.plan.window = 3.0;
+    check.plan.pointTimeoutMs = 5000;
+    std::string text = Replaced(CheckFileText(check), ", \"window\": 3, \"point_timeout_ms\": 5000", "");
+    // Nor did its points say how they were taken.
+    for (std::size_t at = text.find(", \"outside_span\": 0, \"unsettled\": false"); at != std::string::npos;
+         at = text.find(", \"outside_span\": 0, \"unsettled\": false"))
+        text.erase(at, std::string(", \"outside_span\": 0, \"unsettled\": false").size());
+    EXPECT_EQ(text.find("unsettled"), std::string::npos);
+    CheckRecord loaded;
+    std::string why;
+    ASSERT_EQ(CheckRecordFromText(text, loaded, &why), CheckFileResult::Ok) << why;
+    EXPECT_DOUBLE_EQ(loaded.plan.window, CheckPlan{}.window);
+    EXPECT_EQ(loaded.plan.pointTimeoutMs, CheckPlan{}.pointTimeoutMs);
+    EXPECT_EQ(loaded.points.size(), check.points.size());
 }
 
 TEST(CheckFile, TheFileIsNamedVersionedJson) {
@@ -183,6 +212,16 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
          CheckFileResult::NotACheck, "\"reading_tolerance\" is not above 0"},
         {"tolerance negative", Replaced(good, "\"current_tolerance\": 0.5", "\"current_tolerance\": -0.5"),
          CheckFileResult::NotACheck, "\"current_tolerance\" is not above 0"},
+        {"window zero", Replaced(good, "\"window\": 10", "\"window\": 0"), CheckFileResult::NotACheck,
+         "\"window\" is not above 0"},
+        {"point time in parts", Replaced(good, "\"point_timeout_ms\": 60000", "\"point_timeout_ms\": 0.5"),
+         CheckFileResult::NotACheck, "\"point_timeout_ms\" is not a whole number"},
+        {"a share outside the span past 1", Replaced(good, "\"outside_span\": 0", "\"outside_span\": 1.5"),
+         CheckFileResult::NotACheck, "point 1: \"outside_span\" (1.5) is outside -1 to 1"},
+        {"most polls outside the span, settled", Replaced(good, "\"outside_span\": 0", "\"outside_span\": 0.6"),
+         CheckFileResult::NotACheck, "point 1: \"outside_span\" is half or more"},
+        {"unsettled not a flag", Replaced(good, "\"unsettled\": false", "\"unsettled\": 1"), CheckFileResult::NotACheck,
+         "point 1: \"unsettled\" is not true or false"},
         {"settle time in parts", Replaced(good, "\"settle_ms\": 2000", "\"settle_ms\": 2000.5"),
          CheckFileResult::NotACheck, "\"settle_ms\" is not a whole number"},
         {"number past a double", Replaced(good, "\"reading\": 25.3", "\"reading\": 1e400"), CheckFileResult::NotACheck,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -116,6 +117,24 @@ TEST(CheckEvent, AMeterCurrentIsKeptBesideTheReportedOne) {
                                                 "reading_error=0.1", "current_error=0.0625", "reading_pass=true",
                                                 "current_pass=true", "pass=true"}));
     EXPECT_EQ(Pairs(*Find(event.details, "conditions"))[1], "falling=true");
+}
+
+// A point taken as it stood, or partly from polls outside the span, says so;
+// one taken as usual has neither key.
+TEST(CheckEvent, APointTakenUnsettledOrPartlyOutsideTheSpanSaysSo) {
+    CheckRecord check = AsFoundSample();
+    check.points[1].outsideShare = 0.25;
+    check.points[1].unsettled = true;
+    const SessionEvent event = CheckTakenEvent(check);
+    const SessionDetail* points = Find(event.details, "points");
+    ASSERT_NE(points, nullptr);
+    const std::vector<std::string> second = Pairs(points->members[1]);
+    EXPECT_NE(std::find(second.begin(), second.end(), "outside_span=0.25"), second.end());
+    EXPECT_NE(std::find(second.begin(), second.end(), "unsettled=true"), second.end());
+    for (const std::string& pair : Pairs(points->members[0])) {
+        EXPECT_EQ(pair.rfind("outside_span", 0), std::string::npos);
+        EXPECT_EQ(pair.rfind("unsettled", 0), std::string::npos);
+    }
 }
 
 TEST(CheckEvent, APointWithoutAVerdictSaysWhyAndHasNoNumberItLacks) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "model/CalParams.h"
+#include "model/CheckPlan.h"
 #include "model/SettleRule.h"
 
 namespace {
@@ -68,13 +71,17 @@ TEST(SettleRule, AStepAsWideAsTheBandDoesNotRestart) {
     EXPECT_EQ(rule.Polls().size(), 21u);
 }
 
-// 50.0 and 50.2 bar in turn: a spread of two counts against a band of one. The
-// run never holds more than the newest poll.
+// 50.0 and 50.2 bar in turn: a spread of two counts against a band of one,
+// which the state says; the rule holds the last 2 s of polls.
 TEST(SettleRule, NoiseOutsideTheBandNeverSettles) {
     SettleRule rule(0.1, 2000);
     EXPECT_TRUE(FeedRun(rule, 0, 100, Repeat({500, 502}, 101)).empty());
     EXPECT_FALSE(rule.Steady());
-    EXPECT_EQ(rule.Polls().size(), 1u);
+    EXPECT_EQ(rule.Polls().size(), 21u);
+    const SettleState state = rule.State();
+    EXPECT_EQ(state.wait, SettleWait::Spread);
+    EXPECT_NEAR(state.spread, 0.2, 1e-12);
+    EXPECT_EQ(state.remainingMs, 2000) << "the newest poll alone lies within the band";
 }
 
 // Band 0.25 bar: 50.0 and 50.2 bar settle, but a spike to 50.3 bar at 1000 ms
@@ -122,9 +129,9 @@ TEST(SettleRule, MedianPositionOfAnOddRunAcrossZeroDegrees) {
     EXPECT_DOUBLE_EQ(rule.Point().current, 12.0);
 }
 
-// A poll without a position, a reading or a current (the unit's "none" values)
-// ends the run: steady again only 2 s after the next good poll at 1700 ms.
-TEST(SettleRule, APollWithoutAValueRestartsTheWait) {
+// A poll without a position (the unit's "none", or off the circle) ends the
+// run: steady again only 2 s after the next good poll at 1700 ms.
+TEST(SettleRule, APollWithoutAPositionRestartsTheWait) {
     struct Case {
         const char* name;
         CheckPoll missing;
@@ -132,8 +139,6 @@ TEST(SettleRule, APollWithoutAValueRestartsTheWait) {
     const std::vector<Case> cases = {
         {"no position", CheckPoll{NO_POSITION, 500, 1536, 1600}},
         {"position off the circle", CheckPoll{3600, 500, 1536, 1600}},
-        {"no reading", CheckPoll{2700, NO_READING, 1536, 1600}},
-        {"no current", CheckPoll{2700, 500, NO_CURRENT, 1600}},
     };
     for (const Case& c : cases) {
         SettleRule rule(0.1, 2000);
@@ -142,6 +147,64 @@ TEST(SettleRule, APollWithoutAValueRestartsTheWait) {
         EXPECT_TRUE(rule.Polls().empty()) << c.name;
         EXPECT_EQ(FeedRun(rule, 1700, 100, std::vector<int16_t>(21, 500)).front(), 3700) << c.name;
     }
+}
+
+// A pointer at an end of the span stands outside it now and then: the unit
+// gives a position but no reading (or no current). Such polls are counted:
+// while they are fewer than half, the point settles as ever and is taken from
+// the polls inside the span; at half or more it does not.
+TEST(SettleRule, PollsOutsideTheSpanAreCountedAndTheMajorityDecides) {
+    struct Case {
+        const char* name;
+        std::vector<CheckPoll> pattern;  // repeated every 100 ms
+        bool steady;
+        double outsideShare;  // of the 21 polls held at 2000 ms
+    };
+    const CheckPoll in{2250, 0, 512, 0};
+    const CheckPoll in2{2251, 1, 512, 0};
+    const CheckPoll noReading{2249, NO_READING, 384, 0};
+    const CheckPoll noCurrent{2249, 0, NO_CURRENT, 0};
+    const Case cases[] = {
+        {"one in three without a reading", {in, in2, noReading}, true, 7.0 / 21.0},
+        {"one in three without a current", {in, noCurrent, in2}, true, 7.0 / 21.0},
+        {"every other without a reading", {noReading, in}, false, 11.0 / 21.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettleRule rule(0.1, 2000, 2.0);
+        bool steady = false;
+        for (int i = 0; i <= 20; ++i) {
+            CheckPoll poll = c.pattern[static_cast<std::size_t>(i) % c.pattern.size()];
+            poll.ms = 100 * i;
+            steady = rule.Feed(poll);
+        }
+        EXPECT_EQ(steady, c.steady);
+        EXPECT_EQ(rule.Polls().size(), 21u);
+        const SettledPoint point = rule.Point();
+        EXPECT_DOUBLE_EQ(point.outsideShare, c.outsideShare);
+        EXPECT_EQ(point.polls, 21 - static_cast<int>(std::lround(c.outsideShare * 21)));
+        // The medians are of the polls inside the span: 0.0 or 0.1, 225.0 or 225.1 deg, 4 mA.
+        EXPECT_GE(point.reading, 0.0);
+        EXPECT_LE(point.reading, 0.1);
+        EXPECT_GE(point.position, 2250.0);
+        EXPECT_DOUBLE_EQ(point.current, 4.0);
+        EXPECT_EQ(rule.State().wait, c.steady ? SettleWait::None : SettleWait::OutsideSpan);
+    }
+}
+
+// On a stretch where the reading hardly moves, the pointer's position is
+// judged too: spread over 0.3 deg against a position band of 0.2 deg.
+TEST(SettleRule, ThePositionIsHeldToItsBand) {
+    SettleRule rule(0.1, 2000, 2.0);
+    int64_t ms = 0;
+    bool steady = false;
+    for (int i = 0; i <= 30; ++i, ms += 100) steady = rule.Feed(Poll(ms, 500, static_cast<uint16_t>(2700 + i % 4)));
+    EXPECT_FALSE(steady);
+    EXPECT_EQ(rule.State().wait, SettleWait::Position);
+    EXPECT_DOUBLE_EQ(rule.State().positionSpread, 3.0);
+    // Within two tenths it settles.
+    for (int i = 0; i <= 21; ++i, ms += 100) steady = rule.Feed(Poll(ms, 500, static_cast<uint16_t>(2700 + i % 3)));
+    EXPECT_TRUE(steady);
 }
 
 // The clock going back (another time base) starts the wait again from that poll.
@@ -172,4 +235,50 @@ TEST(SettleRule, ASettableTime) {
     SettleRule rule(0.1, 500);
     EXPECT_EQ(FeedRun(rule, 0, 100, std::vector<int16_t>(6, 500)), (std::vector<int64_t>{500}));
     EXPECT_EQ(rule.Polls().size(), 6u);
+}
+
+namespace {
+
+CalParams Straight(int16_t readingTop, uint16_t fromPos, uint16_t toPos) {
+    CalParams p{};
+    SetFactoryDefaults(p);
+    p.no_of_points = 2;
+    p.point_pos[0] = fromPos;
+    p.point_pos[1] = toPos;
+    p.point_reading[0] = 0;
+    p.point_reading[1] = readingTop;
+    p.point_current[0] = 512;
+    p.point_current[1] = 2560;
+    return p;
+}
+
+}  // namespace
+
+// The settle band is never narrower than two steps of the reading (0.1 unit)
+// and two steps of the pointer (0.1 deg) by the table's slope; the position
+// band is the same band as an angle, at least two steps.
+TEST(SettleBands, NeverNarrowerThanTheUnitResolves) {
+    struct Case {
+        const char* name;
+        CalParams table;
+        double planBand;  // % of the span
+        double reading;   // units
+        double position;  // tenths
+    };
+    const Case cases[] = {
+        // 0 to 160 bar over 270 deg: the plan's 0.16 bar is below two reading steps.
+        {"two reading steps", Straight(1600, 2250, 1350), 0.1, 0.2, 2.0 / (1600.0 / 2700.0)},
+        // 0 to 1000 over 160 deg: 6.25 counts per step of the pointer.
+        {"two pointer steps", Straight(10000, 1900, 3500), 0.1, 1.25, 2.0},
+        // A plan's band wider than both stands: 1 % of 100.
+        {"the plan's band", Straight(1000, 2250, 1350), 1.0, 1.0, 10.0 / (1000.0 / 2700.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckPlan plan;
+        plan.settleBand = c.planBand;
+        const SettleBands bands = SettleBandsAt(plan, c.table, 50.0);
+        EXPECT_NEAR(bands.reading, c.reading, 1e-9);
+        EXPECT_NEAR(bands.position, c.position, 1e-9);
+    }
 }

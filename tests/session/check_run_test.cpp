@@ -76,7 +76,15 @@ protected:
         }
     }
     const PointResult& Result(int index) const { return *session->Check().Results()[static_cast<std::size_t>(index)]; }
-
+    // Ticks `count` times; how many points were taken meanwhile.
+    int TicksOf(int count) {
+        int taken = 0;
+        for (int i = 0; i < count; ++i) {
+            Tick();
+            if (PointJustTaken()) ++taken;
+        }
+        return taken;
+    }
 };
 
 TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
@@ -460,6 +468,279 @@ TEST_F(CheckRunTest, APlanTheTableCannotTakeIsRefusedAndNothingRuns) {
     EXPECT_EQ(session->Check().State(), CheckRunState::Idle);
     Tick();
     EXPECT_EQ(LastKind(), CheckStepKind::Idle);
+}
+
+}  // namespace
+
+namespace {
+
+// The gauge brought for each point: a point is taken only from polls after the
+// reading has left where it stood for the point before, or stands within the
+// window of the target; a reading settled outside the window is asked about.
+class CheckWindowTest : public CheckRunTest {
+protected:
+    // 0, 40 and 100 bar on PlainTable; point 1 (0 bar) taken.
+    void StartAndTakeFirst(bool unattended = false) {
+        SetUpUnit(PlainTable());
+        CheckPlan plan = Plan({0, 40, 100});
+        plan.pointTimeoutMs = 3000;
+        session->Check().SetAutoTake(unattended);
+        ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        ASSERT_EQ(session->Check().Current(), 1);
+    }
+    // Ticks `count` times; how many steps were of `kind`.
+    int TicksOf(int count, CheckStepKind kind) {
+        steps.clear();
+        for (int i = 0; i < count; ++i) Tick();
+        return static_cast<int>(
+            std::count_if(steps.begin(), steps.end(), [&](const UnitStep& s) { return s.check.kind == kind; }));
+    }
+};
+
+TEST_F(CheckWindowTest, ThePointBeforeIsNotTakenAgainWhileTheGaugeStandsThere) {
+    StartAndTakeFirst();
+    session->Check().Take();
+    // Three settle times with the pointer still at 0 bar: never steady, never taken.
+    EXPECT_EQ(TicksOf(150, CheckStepKind::Steady), 0);
+    EXPECT_FALSE(session->Check().Results()[1]);
+    EXPECT_TRUE(session->Check().Steadiness().awaitingMove);
+    EXPECT_FALSE(session->Check().Steadiness().steady);
+    // Brought to 40 bar it is taken there.
+    ASSERT_TRUE(TakeAt(PositionOf(PlainTable(), 40.0)));
+    EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+    EXPECT_TRUE(Result(1).passes);
+}
+
+TEST_F(CheckWindowTest, AReadingSettledOutsideTheWindowIsAskedAboutAndTheAnswerFollowed) {
+    struct Case {
+        const char* name;
+        OffTargetAnswer answer;
+    };
+    const Case cases[] = {
+        {"take", OffTargetAnswer::Take},
+        {"type the reference", OffTargetAnswer::TypeReference},
+        {"wait", OffTargetAnswer::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAndTakeFirst();
+        // The gauge at 100 bar for the 40 bar target, nothing typed.
+        sim.SetToolPosition(3500);
+        session->Check().Take();
+        steps.clear();
+        ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::OffTarget; }, 300));
+        EXPECT_TRUE(session->Check().Asking());
+        EXPECT_DOUBLE_EQ(session->Check().Settled().reading, 100.0);
+        EXPECT_EQ(TicksOf(100, CheckStepKind::OffTarget), 0) << "asked once";
+        EXPECT_FALSE(session->Check().Results()[1]) << "nothing taken while asked";
+        const CheckStep answered = session->Check().AnswerOffTarget(c.answer);
+        EXPECT_FALSE(session->Check().Asking());
+        if (c.answer == OffTargetAnswer::Take) {
+            // The technician says the gauge is at 40: the unit's 100 bar is a 60 % error, recorded.
+            EXPECT_EQ(answered.kind, CheckStepKind::PointTaken);
+            EXPECT_EQ(answered.point, 1);
+            EXPECT_DOUBLE_EQ(Result(1).reading, 100.0);
+            EXPECT_DOUBLE_EQ(Result(1).readingError, 60.0);
+            EXPECT_FALSE(Result(1).passes);
+        } else if (c.answer == OffTargetAnswer::TypeReference) {
+            EXPECT_FALSE(session->Check().Armed());
+            // A reference near the target is taken whatever the unit reads.
+            EXPECT_FALSE(session->Check().ReferenceWithinWindow(60.0));
+            EXPECT_TRUE(session->Check().ReferenceWithinWindow(45.0));
+            session->Check().SetReference(45.0);
+            session->Check().Take();
+            ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 300));
+            EXPECT_DOUBLE_EQ(Result(1).reference, 45.0);
+            EXPECT_DOUBLE_EQ(Result(1).readingError, 55.0);
+        } else {
+            EXPECT_TRUE(session->Check().Armed());
+            EXPECT_EQ(TicksOf(150, CheckStepKind::OffTarget), 0) << "not asked again while the gauge stands";
+            EXPECT_FALSE(session->Check().Results()[1]);
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    sim.SetToolPosition(PositionOf(PlainTable(), 40.0));
+                    return PointJustTaken();
+                },
+                300));
+            EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+        }
+        session->CancelCheck();
+    }
+}
+
+// The window's edges, +-10 % of the 100 bar span around 40 bar.
+TEST_F(CheckWindowTest, TheWindowHoldsItsEdges) {
+    StartAndTakeFirst();
+    const struct {
+        double reference;
+        bool within;
+    } cases[] = {{40.0, true}, {30.0, true}, {50.0, true}, {29.9, false}, {50.1, false}, {-5.0, false}};
+    for (const auto& c : cases) EXPECT_EQ(session->Check().ReferenceWithinWindow(c.reference), c.within) << c.reference;
+}
+
+TEST_F(CheckWindowTest, UnattendedAPointNeverReachedEndsTheCheckAfterItsTime) {
+    StartAndTakeFirst(true);
+    // The gauge stays at 0 bar: 3 s later the run ends, nothing taken for point 2.
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; }, 400));
+    EXPECT_EQ(steps.back().check.end, CheckEnd::PointNotReached);
+    EXPECT_EQ(session->Check().NotReached().point, 1);
+    EXPECT_DOUBLE_EQ(session->Check().NotReached().target, 40.0);
+    EXPECT_TRUE(session->Check().NotReached().hasReading);
+    EXPECT_DOUBLE_EQ(session->Check().NotReached().reading, 0.0);
+    EXPECT_FALSE(session->FinishCheck());
+    for (const UnitStep& s : steps) EXPECT_NE(s.check.kind, CheckStepKind::OffTarget) << "nobody to ask";
+}
+
+TEST_F(CheckWindowTest, UnattendedAGaugeThatArrivesLateIsTakenWhereItArrives) {
+    StartAndTakeFirst(true);
+    // 1.5 s at 25 bar (settled, but outside the window of 40), then 40 bar.
+    sim.SetToolPosition(PositionOf(PlainTable(), 25.0));
+    RunUntil([] { return false; }, 150);
+    EXPECT_FALSE(session->Check().Results()[1]);
+    sim.SetToolPosition(PositionOf(PlainTable(), 40.0));
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 200));
+    EXPECT_DOUBLE_EQ(Result(1).reading, 40.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A real gauge jitters: with the simulated pointer jittering by 0.1 and 0.2 deg
+// on the factory table (0 to 100 over 270 deg, so a reading step is 0.27 deg),
+// every point of the default plan, rising and falling, settles within 5 s of
+// the gauge standing at it, the ends too, where the pointer stands outside the
+// span now and then.
+TEST_F(CheckRunTest, TheDefaultPlanSettlesWithinFiveSecondsOnAJitteringGauge) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        SetUpUnit(SeamTable());
+        sim.SetNoise(noise, 7);
+        CheckPlan plan;
+        plan.falling = true;
+        ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+        ASSERT_EQ(session->Check().Targets().size(), 9u);
+        double outsideAtTheEnds = 0.0;
+        while (session->Check().State() == CheckRunState::Running) {
+            const CheckTarget* target = session->Check().CurrentTarget();
+            ASSERT_NE(target, nullptr);
+            const int index = session->Check().Current();
+            sim.SetToolPosition(PositionOf(SeamTable(), target->target));
+            session->Check().Take();
+            steps.clear();
+            ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 5000 / CHECK_TICK_MS)) << "point " << index + 1;
+            const PointResult& r = Result(index);
+            EXPECT_TRUE(r.passes) << index << ": " << r.readingError << " % / " << r.currentError << " %";
+            EXPECT_FALSE(r.unsettled);
+            EXPECT_LT(r.outsideShare, 0.5);
+            if (target->percent == 0.0 || target->percent == 100.0) outsideAtTheEnds += r.outsideShare;
+        }
+        EXPECT_GT(outsideAtTheEnds, 0.0) << "the ends' polls outside the span were counted";
+        ASSERT_TRUE(session->FinishCheck());
+    }
+}
+
+// A take in progress can be taken as it stands (marked unsettled) or cancelled.
+TEST_F(CheckRunTest, ATakeCanBeTakenAsItStandsOrCancelled) {
+    SetUpUnit(PlainTable());
+    ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+    // Nothing held yet: nothing to take.
+    EXPECT_EQ(session->Check().TakeNow().kind, CheckStepKind::Idle);
+    sim.SetToolPosition(1900);
+    session->Check().Take();
+    session->Check().Disarm();
+    EXPECT_FALSE(session->Check().Armed());
+    EXPECT_EQ(TicksOf(100), 0) << "cancelled: not taken once steady";
+    // The pointer turning: never steady; taken as it stands, the medians of the
+    // polls held, and marked.
+    PointerSchedule schedule;
+    std::string error;
+    ASSERT_TRUE(PointerSchedule::Parse("0:3000,20000:3500", &schedule, &error)) << error;
+    sim.SetPointerSchedule(schedule);
+    session->Check().Take();
+    for (int i = 0; i < 100; ++i) Tick();
+    ASSERT_FALSE(session->Check().Steadiness().steady);
+    EXPECT_EQ(session->Check().Steadiness().wait, SettleWait::Spread);
+    const CheckStep taken = session->Check().TakeNow();
+    EXPECT_EQ(taken.kind, CheckStepKind::PointTaken);
+    EXPECT_EQ(taken.point, 0);
+    EXPECT_TRUE(Result(0).unsettled);
+    EXPECT_GT(Result(0).reading, 68.75);  // 300.0 deg, and 2.5 deg further a second later
+    EXPECT_LT(Result(0).reading, 71.0);
+    // The next point settled is not marked.
+    ASSERT_TRUE(TakeAt(3500));
+    EXPECT_FALSE(Result(1).unsettled);
+    EXPECT_DOUBLE_EQ(Result(1).outsideShare, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new check opens with the plan of the session's as-found check; an as-left
+// check taken since does not change it.
+TEST_F(CheckRunTest, TheNextCheckStartsFromTheAsFoundPlan) {
+    SetUpUnit(PlainTable());
+    EXPECT_EQ(session->NextCheckPlan().points, CheckPlan{}.points);
+    CheckPlan plan = Plan({0, 100});
+    plan.falling = true;
+    plan.window = 4.0;
+    plan.readingTolerance = 0.2;
+    ASSERT_EQ(session->StartCheck(plan).error, PlanError::None);
+    TakeAllOn(PlainTable());
+    ASSERT_TRUE(session->FinishCheck());
+    const CheckPlan next = session->NextCheckPlan();
+    EXPECT_EQ(next.points, (std::vector<double>{0, 100}));
+    EXPECT_TRUE(next.falling);
+    EXPECT_DOUBLE_EQ(next.window, 4.0);
+    EXPECT_DOUBLE_EQ(next.readingTolerance, 0.2);
+    EXPECT_EQ(next.settleMs, 500);
+
+    ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsLeft).error, PlanError::None);
+    TakeAllOn(PlainTable());
+    ASSERT_TRUE(session->FinishCheck());
+    EXPECT_EQ(session->NextCheckPlan().points, (std::vector<double>{0, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+// What the window and the live line say while a point is not steady.
+TEST(SteadinessWhy, SaysWhatKeepsThePointFromSettling) {
+    struct Case {
+        const char* name;
+        CheckSteadiness steadiness;
+        const char* says;
+    };
+    auto with = [](SettleWait wait) {
+        CheckSteadiness s;
+        s.wait = wait;
+        s.spread = 0.3;
+        s.band = 0.16;
+        s.positionSpread = 0.8;
+        s.positionBand = 0.54;
+        s.polls = 5;
+        s.outside = 3;
+        s.settleMs = 2000;
+        return s;
+    };
+    CheckSteadiness steady = with(SettleWait::None);
+    steady.steady = true;
+    CheckSteadiness unmoved = with(SettleWait::Spread);
+    unmoved.awaitingMove = true;
+    const Case cases[] = {
+        {"spread", with(SettleWait::Spread), "spread 0.3 bar over the last 2 s, band 0.16 bar"},
+        {"position", with(SettleWait::Position), "pointer spread 0.8 deg over the last 2 s, band 0.5 deg"},
+        {"outside", with(SettleWait::OutsideSpan), "3 of 5 polls outside the span"},
+        {"time", with(SettleWait::Time), ""},
+        {"steady", steady, ""},
+        {"not moved yet", unmoved, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SteadinessWhy(c.steadiness, "bar"), c.says) << c.name;
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include <QTableWidget>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
+#include "sim/PointerSchedule.h"
 #include "support/MainWindowFixture.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
@@ -70,11 +72,13 @@ protected:
     }
     // The dialog's current point: the pointer brought to its target, `reference`
     // and `meter` typed, Take, and ticks until the point has its result.
-    void TakePoint(CheckDialog& dialog, const QString& reference = QString(), const QString& meter = QString()) {
+    // `at`: where the pointer is brought instead (gauge units).
+    void TakePoint(CheckDialog& dialog, const QString& reference = QString(), const QString& meter = QString(),
+                   std::optional<double> at = std::nullopt) {
         const CheckTarget* target = window->Check().CurrentTarget();
         ASSERT_NE(target, nullptr);
         const int index = window->Check().Current();
-        PointerTo(target->target);
+        PointerTo(at.value_or(target->target));
         Type(dialog, ID_CHECK_REFERENCE, reference);
         Type(dialog, ID_CHECK_METER_MA, meter);
         Click(dialog, ID_CHECK_TAKE);
@@ -466,18 +470,199 @@ TEST_F(CheckDialogTest, AFallingCheckWithAMeterNamesEachPointAsItWaits) {
     window->OnCheck();
 }
 
+// A point is taken where the gauge was brought for it: while it stands at the
+// point before, the dialog says it waits for it to move; settled far from the
+// target with no reference typed, the dialog asks, and each answer is followed.
+TEST_F(CheckDialogTest, AReadingFarFromTheTargetIsAskedAboutNotTaken) {
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        StartPlan(dialog, "0, 50, 100");
+        TakePoint(dialog);
+        // Point 2 armed with the gauge still at 0 bar: no "Steady", nothing taken.
+        Click(dialog, ID_CHECK_TAKE);
+        EXPECT_FALSE(TickUntil([&] { return window->Check().Results()[1].has_value(); }, 300));
+        EXPECT_EQ(LabelText(dialog, ID_CHECK_STEADINESS),
+                  QStringLiteral("Taking: ") + QString::fromLatin1(TEXT_CHECK_AWAITING_MOVE));
+        EXPECT_TRUE(prompter.messages.empty());
+
+        // At 100 bar: asked; Cancel waits, and the same reading is not asked about again.
+        prompter.answers = {PromptAnswer::Cancel, PromptAnswer::No, PromptAnswer::Ok, PromptAnswer::Yes};
+        PointerTo(100.0);
+        ASSERT_TRUE(TickUntil([&] { return prompter.messages.size() == 1; }, 300));
+        EXPECT_EQ(prompter.messages[0].text,
+                  "The unit reads 100.0 bar for the target 50.0 bar. Is the gauge at 50.0 "
+                  "bar?\n\nYes: take the point as the unit reads it.\nNo: type the "
+                  "reference.\nCancel: wait for the gauge.");
+        EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
+        EXPECT_EQ(prompter.messages[0].defaultButton, PromptAnswer::Cancel);
+        EXPECT_FALSE(TickUntil([&] { return prompter.messages.size() > 1; }, 300));
+        EXPECT_FALSE(window->Check().Results()[1].has_value());
+
+        // Moved to 80 bar and settled: asked again; No leaves the reference to be typed.
+        PointerTo(80.0);
+        ASSERT_TRUE(TickUntil([&] { return prompter.messages.size() == 2; }, 300));
+        EXPECT_FALSE(window->Check().Armed());
+        EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled());
+        // A reference further from the target than the window is refused.
+        Type(dialog, ID_CHECK_REFERENCE, "65");
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_EQ(prompter.messages.size(), 3u);
+        EXPECT_EQ(prompter.messages[2].text, QString::fromUtf8("The reference 65.0 bar is further from the target "
+                                                               "50.0 bar than the window (\u00B110.0 bar).\nType "
+                                                               "what the reference shows at the target."));
+        EXPECT_FALSE(window->Check().Armed());
+        // One within it is taken whatever the unit reads.
+        Type(dialog, ID_CHECK_REFERENCE, "55");
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[1].has_value(); }, 300));
+        EXPECT_DOUBLE_EQ(window->Check().Results()[1]->reference, 55.0);
+        EXPECT_DOUBLE_EQ(window->Check().Results()[1]->reading, 80.0);
+
+        // Point 3 at 20 bar: Yes takes it as the unit reads it.
+        PointerTo(20.0);
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[2].has_value(); }, 300));
+        EXPECT_EQ(prompter.messages.size(), 4u);
+        EXPECT_DOUBLE_EQ(window->Check().Results()[2]->reading, 20.0);
+        EXPECT_EQ(Cell(dialog, 2, COLUMN_RESULT), "FAIL reading and current");
+    };
+    window->OnCheck();
+}
+
+// The default plan, rising and falling, taken as it opens (no setting
+// touched) on a pointer jittering by 0.1 and 0.2 deg: every point settles
+// within 5 s of the gauge standing at it, the span's ends too.
+TEST_F(CheckDialogTest, TheDefaultCheckIsTakenOnAJitteringGaugeWithoutTouchingASetting) {
+    for (const int noise : {1, 2}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        unit.SetNoise(noise, 5);
+        if (!window) OpenAndRead();
+        script = [&](CheckDialog& dialog) {
+            qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->setChecked(true);
+            Click(dialog, ID_CHECK_START);
+            ASSERT_EQ(window->Check().Targets().size(), 9u);
+            while (window->Check().State() == CheckRunState::Running) {
+                const int index = window->Check().Current();
+                PointerTo(window->Check().CurrentTarget()->target);
+                Click(dialog, ID_CHECK_TAKE);
+                ASSERT_TRUE(TickUntil(
+                    [&] { return window->Check().Results()[static_cast<std::size_t>(index)].has_value(); }, 500))
+                    << "point " << index + 1 << ": " << LabelText(dialog, ID_CHECK_STEADINESS).toStdString();
+            }
+            EXPECT_EQ(LabelText(dialog, ID_CHECK_VERDICT), "Every point passes: the check passes.");
+            Click(dialog, ID_CHECK_FINISH);
+        };
+        window->OnCheck();
+        ASSERT_TRUE(recorded.has_value());
+        EXPECT_TRUE(recorded->passes);
+        EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    }
+}
+
+// While a point does not settle the dialog says why; the take can be
+// cancelled, or taken as it stands and is then marked so.
+TEST_F(CheckDialogTest, WhyNotSteadyIsSaidAndATakeCanBeCancelledOrTakenAsItStands) {
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        StartPlan(dialog, "0, 50, 100");
+        EXPECT_FALSE(dialog.Control(ID_CHECK_CANCEL_TAKE)->isEnabled());
+        EXPECT_FALSE(dialog.Control(ID_CHECK_TAKE_NOW)->isEnabled());
+        // The pointer turning: 1.7 bar of reading a second.
+        PointerSchedule schedule;
+        std::string error;
+        ASSERT_TRUE(PointerSchedule::Parse("0:2250,10000:2700", &schedule, &error)) << error;
+        unit.SetPointerSchedule(schedule);
+        Click(dialog, ID_CHECK_TAKE);
+        ASSERT_TRUE(dialog.Control(ID_CHECK_CANCEL_TAKE)->isEnabled());
+        ASSERT_TRUE(
+            TickUntil([&] { return LabelText(dialog, ID_CHECK_STEADINESS).contains("Not steady: spread"); }, 300));
+        const QString why = LabelText(dialog, ID_CHECK_STEADINESS);
+        EXPECT_TRUE(why.startsWith("Taking: Not steady: spread ")) << why.toStdString();
+        EXPECT_TRUE(why.contains(" bar over the last 0.5 s, band 0.2 bar")) << why.toStdString();
+        // Cancelled: the point stays open, unarmed, and is not taken.
+        Click(dialog, ID_CHECK_CANCEL_TAKE);
+        EXPECT_FALSE(window->Check().Armed());
+        EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled());
+        EXPECT_FALSE(dialog.Control(ID_CHECK_TAKE_NOW)->isEnabled());
+        EXPECT_FALSE(TickUntil([&] { return window->Check().Results()[0].has_value(); }, 100));
+        // Taken as it stands: the medians of the polls held, marked in the row.
+        Click(dialog, ID_CHECK_TAKE);
+        Click(dialog, ID_CHECK_TAKE_NOW);
+        ASSERT_TRUE(window->Check().Results()[0].has_value());
+        EXPECT_TRUE(window->Check().Results()[0]->unsettled);
+        EXPECT_TRUE(Cell(dialog, 0, COLUMN_RESULT).endsWith(", unsettled"))
+            << Cell(dialog, 0, COLUMN_RESULT).toStdString();
+        EXPECT_EQ(dialog.Results().item(0, COLUMN_RESULT)->toolTip(), "taken unsettled");
+        EXPECT_EQ(window->Check().Current(), 1);
+        EXPECT_TRUE(prompter.messages.empty()) << prompter.Texts().join("|").toStdString();
+    };
+    window->OnCheck();
+}
+
+// The as-left check opens with the plan of the session's as-found check, all
+// of it (points, direction, tolerances, settle rule, window), and the
+// technician may still change it.
+TEST_F(CheckDialogTest, TheAsLeftCheckOpensWithTheAsFoundPlan) {
+    OpenAndRead();
+    auto field = [](CheckDialog& dialog, int id) { return qobject_cast<QLineEdit*>(dialog.Control(id))->text(); };
+    script = [&](CheckDialog& dialog) {
+        Type(dialog, ID_CHECK_READING_TOL, "0.25");
+        Type(dialog, ID_CHECK_CURRENT_TOL, "0.3");
+        Type(dialog, ID_CHECK_BAND, "0.2");
+        Type(dialog, ID_CHECK_WINDOW, "5");
+        qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->setChecked(true);
+        StartPlan(dialog, "0, 50, 100");
+        while (window->Check().State() == CheckRunState::Running) TakePoint(dialog);
+        Click(dialog, ID_CHECK_FINISH);
+    };
+    window->OnCheck();
+    ASSERT_TRUE(recorded.has_value());
+    const CheckPlan found = recorded->plan;
+    EXPECT_EQ(found.points, (std::vector<double>{0, 50, 100}));
+
+    // A write, then the as-left check.
+    SetField(ID_TIME0, "0.70");
+    prompter.answers = {PromptAnswer::Yes};
+    script = [&](CheckDialog& dialog) {
+        EXPECT_TRUE(Radio(dialog, ID_CHECK_AS_LEFT)->isChecked());
+        EXPECT_EQ(field(dialog, ID_CHECK_POINTS), "0, 50, 100");
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(dialog.Control(ID_CHECK_FALLING))->isChecked());
+        EXPECT_EQ(field(dialog, ID_CHECK_READING_TOL), "0.25");
+        EXPECT_EQ(field(dialog, ID_CHECK_CURRENT_TOL), "0.30");
+        EXPECT_EQ(field(dialog, ID_CHECK_BAND), "0.20");
+        EXPECT_EQ(field(dialog, ID_CHECK_SETTLE_S), "0.5");
+        EXPECT_EQ(field(dialog, ID_CHECK_WINDOW), "5.0");
+        // Still the technician's to change.
+        ASSERT_TRUE(dialog.Control(ID_CHECK_POINTS)->isEnabled());
+        Type(dialog, ID_CHECK_POINTS, "0, 100");
+        Click(dialog, ID_CHECK_START);
+        ASSERT_TRUE(window->Check().Active());
+        EXPECT_EQ(window->Check().Stage(), CheckStage::AsLeft);
+        EXPECT_EQ(window->Check().Plan().points, (std::vector<double>{0, 100}));
+        EXPECT_DOUBLE_EQ(window->Check().Plan().window, 5.0);
+        EXPECT_DOUBLE_EQ(window->Check().Plan().readingTolerance, 0.25);
+        EXPECT_TRUE(window->Check().Plan().falling);
+        window->Check().Cancel();
+    };
+    window->OnCheck();
+    ASSERT_TRUE(TickUntil([&] { return dialogs == 2; }));
+}
+
 TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
     OpenAndRead();
     script = [&](CheckDialog& dialog) {
         const DialogUnits du(dialog.font());
         EXPECT_EQ(dialog.size(), QSize(du.X(CHECK_DLG_SIZE.width), du.Y(CHECK_DLG_SIZE.height)));
         StartPlan(dialog, "0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100");
+        // Wide numbers: the pointer mirrored across the span, errors up to 100 %,
+        // each reading far from its target taken as the unit reads it.
+        prompter.answers.assign(21, PromptAnswer::Yes);
         for (int i = 0; i < 21; ++i) {
             const CheckTarget* target = window->Check().CurrentTarget();
             ASSERT_NE(target, nullptr);
-            // Wide numbers: the reference mirrored across the span, errors up to 100 %.
-            TakePoint(dialog, QString::number(100.0 - target->target, 'f', 2));
+            TakePoint(dialog, QString(), QString(), 100.0 - target->target);
         }
+        prompter.answers.clear();
         dialog.show();
         const QImage picture = dialog.grab().toImage();
         EXPECT_FALSE(picture.isNull());
@@ -509,6 +694,9 @@ TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
         auto* steadiness = qobject_cast<QLabel*>(dialog.Control(ID_CHECK_STEADINESS));
         EXPECT_LE(steadiness->fontMetrics().horizontalAdvance("Taking: Settling, 600.0 s left"),
                   dialog.width() - steadiness->geometry().left());
+        // Why a point is not steady, at its longest, in the label's two lines.
+        steadiness->setText("Taking: Not steady: pointer spread 123.4 deg over the last 600 s, band 100.5 deg");
+        EXPECT_LE(steadiness->heightForWidth(steadiness->width()), steadiness->height());
     };
     window->OnCheck();
 }
