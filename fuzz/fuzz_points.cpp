@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::isfinite(row.target), "a target is a number");
         FUZZ_CHECK(row.reference >= -3276.8 && row.reference <= 3276.7, "a reference the unit can read");
         FUZZ_CHECK(row.meter.has_value() == rows.front().meter.has_value(), "a meter column on every row or none");
-        if (row.meter) FUZZ_CHECK(*row.meter >= POINTS_METER_MIN_MA && *row.meter <= POINTS_METER_MAX_MA, "meter mA");
+        if (row.meter) FUZZ_CHECK(*row.meter >= CHECK_METER_MIN_MA && *row.meter <= CHECK_METER_MAX_MA, "meter mA");
         FUZZ_CHECK(row.line > previous && row.line <= lines, "rows on rising lines of the file");
         previous = row.line;
     }

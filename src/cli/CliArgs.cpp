@@ -584,7 +584,7 @@ std::vector<CommandHelp> CommandHelps() {
          "                            check file (the options given change it). -o saves the\n"
          "                            check\n",
          UNIT_OPTIONS,
-         {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13},
+         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13},
          true},
         {CliCommand::Ports, "ports", PortsCommandHelp(), 0, {0, 1}, false},
         {CliCommand::Log,
@@ -646,7 +646,8 @@ std::string ExitLine(int status) {
         case 6:
             return "  6   file error: a file cannot be read or written (or is not a file)\n";
         case 7:
-            return "  7   the calibration file fails the load check (it would be repaired)\n";
+            return "  7   the calibration file fails the load check (it would be repaired); check: the\n"
+                   "      unit's table fails the table check\n";
         case 8:
             return "  8   verify found differences, or a write read back differs from what was written\n";
         case 9:

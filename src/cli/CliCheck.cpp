@@ -11,6 +11,7 @@
 #include "files/AbsolutePath.h"
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
+#include "model/CheckPointText.h"
 #include "model/NumericText.h"
 
 namespace {
@@ -76,7 +77,8 @@ void CliSession::StartCheckRun() {
     m_session.Check().SetAutoTake(!m_pointsRows.empty());
     const PlanCheck plan = m_session.StartCheck(m_options.checkPlan, m_options.checkStage);
     if (plan.error != PlanError::None) {
-        Finish(EXIT_USAGE, "check: " + plan.message);
+        // The unit's own table is no usage error: it is refused as a file failing its check is.
+        Finish(plan.error == PlanError::TableUnusable ? EXIT_FILE_REFUSED : EXIT_USAGE, "check: " + plan.message);
         return;
     }
     if (m_pointsRows.empty() && m_console.input == nullptr) {
@@ -197,6 +199,12 @@ void CliSession::TakeCheckInput() {
     } else {
         if (!ParseTypedNumber(line, &value)) {
             m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckMeterPrompt(run) << std::flush;
+            return;
+        }
+        if (value < CHECK_METER_MIN_MA || value > CHECK_METER_MAX_MA) {
+            m_console.err << "the meter current " << CheckPlanNumberText(value) << " mA is outside "
+                          << CheckPlanNumberText(CHECK_METER_MIN_MA) << " to "
+                          << CheckPlanNumberText(CHECK_METER_MAX_MA) << " mA; " << CheckMeterPrompt(run) << std::flush;
             return;
         }
         run.SetMeterCurrent(value);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "model/CheckPoint.h"
 #include "model/NumericText.h"
 
 namespace {
@@ -91,9 +92,9 @@ bool ParsePointsFile(const std::string& text, std::vector<PointsRow>* rows, std:
                 *error = where + "the meter current '" + fields[2] + "' is not a number";
                 return false;
             }
-            if (meter < POINTS_METER_MIN_MA || meter > POINTS_METER_MAX_MA) {
+            if (meter < CHECK_METER_MIN_MA || meter > CHECK_METER_MAX_MA) {
                 *error = where + "the meter current " + fields[2] + " mA is outside " +
-                         FormatFixed(POINTS_METER_MIN_MA, 0) + " to " + FormatFixed(POINTS_METER_MAX_MA, 0) + " mA";
+                         FormatFixed(CHECK_METER_MIN_MA, 0) + " to " + FormatFixed(CHECK_METER_MAX_MA, 0) + " mA";
                 return false;
             }
             row.meter = meter;

@@ -18,9 +18,5 @@ struct PointsRow {
     int line = 0;                 // in the file, from 1
 };
 
-// The meter currents a loop of 4 to 20 mA (with its error levels) can show.
-constexpr double POINTS_METER_MIN_MA = 0.0;
-constexpr double POINTS_METER_MAX_MA = 25.0;
-
 // False with `error` ("line N: ...") for a file that does not parse.
 bool ParsePointsFile(const std::string& text, std::vector<PointsRow>* rows, std::string* error);

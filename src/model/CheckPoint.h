@@ -21,6 +21,11 @@
 
 constexpr double ERROR_STEPS_PER_PERCENT = 10000.0;
 
+// The currents an external meter on a 4 to 20 mA loop (with its error levels)
+// can show; a typed or filed value outside is a slip, not a measurement.
+constexpr double CHECK_METER_MIN_MA = 0.0;
+constexpr double CHECK_METER_MAX_MA = 25.0;
+
 struct PointTaken {
     double target = 0.0;                 // gauge units
     std::optional<double> reference;     // what the reference shows; none: the target

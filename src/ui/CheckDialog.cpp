@@ -114,7 +114,7 @@ void CheckDialog::CreateControls() {
     m_settle->Setup(0.0, 600.0, 1);
     m_window->Setup(0.0, 100.0, 1);
     m_reference->Setup(-3276.8, 3276.7, 2);
-    m_meterMa->Setup(0.0, 30.0, 3);
+    m_meterMa->Setup(CHECK_METER_MIN_MA, CHECK_METER_MAX_MA, 3);
     for (int id = ID_CHECK_UNITS_FIRST; id <= ID_CHECK_UNITS_LAST; ++id)
         qobject_cast<QLabel*>(Control(id))->setText(UnitsText());
 

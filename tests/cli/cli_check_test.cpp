@@ -26,6 +26,7 @@
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
+#include "model/LinTable.h"
 #include "support/SampleChecks.h"
 
 namespace {
@@ -645,4 +646,33 @@ TEST(PointsFile, RowsWithAndWithoutMeterAndAHeader) {
     EXPECT_EQ(error, "line 1: the reference '1e400' is not a number");
     EXPECT_FALSE(ParsePointsFile("0,0,4,5\n", &rows, &error));
     EXPECT_EQ(error, "line 1: expected target, reference and an optional meter current, separated by commas");
+}
+
+// A typed meter current no loop can carry is a slip: asked again, not judged.
+TEST_F(CliCheckTest, AMeterCurrentOutsideTheLoopsRangeIsAskedAgain) {
+    sim.LoadParams(Named(PlainTable()));
+    ScriptedLines input({"", "99", "-4", "12.0", ""});
+    EXPECT_EQ(RunCheck({"check", "--points", "50", "--meter", "--settle", "0.5"}, PlainTable(), &input), EXIT_OK)
+        << err.str();
+    EXPECT_EQ(input.Left(), 0u);
+    EXPECT_NE(err.str().find("the meter current 99 mA is outside 0 to 25 mA; point 1/1"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("the meter current -4 mA is outside 0 to 25 mA; point 1/1"), std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("current 12.000 mA (meter"), std::string::npos) << out.str();
+}
+
+// A unit whose table crosses 180.0 deg cannot be checked: refused with the
+// table's own message and the status of a set that fails its check, not the
+// usage error's.
+TEST_F(CliCheckTest, AUnitWhoseTableFailsItsCheckIsRefusedAsSuch) {
+    const CalParams crossing = MakeTable({1700, 1900}, {0, 1000}, {512, 2560});
+    ASSERT_EQ(CheckTable(crossing), TABLE_FS_CROSSES_180);
+    sim.LoadParams(Named(crossing));
+    EXPECT_EQ(RunCheck({"check", "--points", "0,100", "--settle", "0.5"}, crossing), EXIT_FILE_REFUSED) << err.str();
+    std::string message = CheckTableMessage(TABLE_FS_CROSSES_180);
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    EXPECT_NE(err.str().find("check: The linearisation table cannot be checked against: " + message), std::string::npos)
+        << err.str();
 }
