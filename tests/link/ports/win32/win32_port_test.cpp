@@ -23,15 +23,18 @@
 
 namespace {
 
-constexpr wchar_t TEST_KEY[] = L"Software\\VornelTest\\SERIALCOMM";
-
-// A SERIALCOMM-shaped key of our own under the current user, removed afterwards.
+// A SERIALCOMM-shaped key of our own under the current user, removed
+// afterwards; one per process, since CTest runs the tests side by side in one
+// registry and one test's ports must not show in another's list.
 class TestSerialCommKey {
 public:
-    TestSerialCommKey() { RegCreateKeyExW(HKEY_CURRENT_USER, TEST_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr); }
+    TestSerialCommKey() : m_root(L"Software\\VornelTest" + std::to_wstring(GetCurrentProcessId())) {
+        const std::wstring key = m_root + L"\\SERIALCOMM";
+        RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+    }
     ~TestSerialCommKey() {
         if (m_key) RegCloseKey(m_key);
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VornelTest");
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_root.c_str());
     }
     void Text(const wchar_t* name, const std::wstring& value) {
         RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -43,6 +46,7 @@ public:
     HKEY Key() const { return m_key; }
 
 private:
+    std::wstring m_root;
     HKEY m_key = nullptr;
 };
 
