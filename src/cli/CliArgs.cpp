@@ -35,6 +35,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"log", CliCommand::Log},
         {"record", CliCommand::Record},
         {"check", CliCommand::Check},
+        {"history", CliCommand::History},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -82,6 +83,8 @@ const char* CommandWord(CliCommand command) {
             return "record";
         case CliCommand::Check:
             return "check";
+        case CliCommand::History:
+            return "history";
         case CliCommand::None:
             break;
     }
@@ -328,6 +331,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
             fileGiven = true;
+        } else if (arg == "--rebuild") {
+            o->rebuild = true;
         } else if (arg == "--serial") {
             if (!takeValue() || value.empty()) return fail("--serial needs a serial number");
             o->serial = value;
@@ -354,7 +359,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->identity != IdentityChoice::NotGiven && o->command != CliCommand::Write)
         return fail("--keep-identity and --new-identity belong to write");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
-    if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
+    if (o->serialGiven && o->command != CliCommand::Log && o->command != CliCommand::History)
+        return fail("--serial belongs to log and history");
+    if (o->rebuild && o->command != CliCommand::History) return fail("--rebuild belongs to history");
+    if (o->rebuild && o->serialGiven) return fail("give history --rebuild or --serial, not both");
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
     if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
@@ -370,7 +378,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
-    if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log)
+    if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log ||
+        o->command == CliCommand::History)
         return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
@@ -454,6 +463,11 @@ std::string CliUsage() {
            PortsCommandHelp() +
            "  log [--serial SN]         print the session log: what this program and the window did\n"
            "                            to units, oldest first; --serial: one unit's history\n"
+           "  history [--serial SN]     print the calibration history (the store beside the session\n"
+           "                            log, brought up to date from it first): every event, or\n"
+           "                            those of one unit; exit 6 when the store cannot be used\n"
+           "  history --rebuild         make the calibration history again from the session log\n"
+           "                            (a damaged store is set aside as history.db.damaged)\n"
            "\n"
            "options:\n" +
            PortOptionHelp() +

@@ -139,6 +139,7 @@ bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
     // The sequence number keys the event; it is not one of its details.
     std::erase_if(entry.details, [](const std::string& d) { return d.rfind("seq=", 0) == 0; });
     entry.line = std::move(value);
+    entry.text = line;
     return true;
 }
 
@@ -224,28 +225,40 @@ void SessionLog::Rotate() {
 }
 
 bool SessionLog::NextSeq(std::int64_t* seq, std::string* error) const {
+    std::int64_t last = 0;
+    if (!LastSessionLogSeq(m_folder, &last, error)) return false;
+    *seq = last + 1;
+    return true;
+}
+
+bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry) {
+    std::string_view body = line;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+    return TakeEntry(std::string(body), entry);
+}
+
+bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error) {
     // The last line written is at the end of session.jsonl, or of the newest
     // rotated file when session.jsonl is new.
     for (int g = 0; g <= GAP_ENDS_CHAIN; ++g) {
         std::string bytes;
         bool whole = false;
-        const LogReadResult got = ReadLogTail(m_folder + "/" + SessionLogFileName(g), TAIL_BYTES, bytes, &whole, error);
+        const LogReadResult got = ReadLogTail(folder + "/" + SessionLogFileName(g), TAIL_BYTES, bytes, &whole, error);
         if (got == LogReadResult::Missing) continue;
         if (got == LogReadResult::Failed) break;
         bool found = false;
         const std::int64_t last = LastLineSeq(bytes, whole, &found);
         if (found && last > 0) {
-            *seq = last + 1;
+            *seq = last;
             return true;
         }
         // A line without its own number, or one longer than the tail: count them all.
         if (found || !whole) break;
     }
     std::vector<SessionLogEntry> entries;
-    if (ReadSessionLog(m_folder, entries, nullptr, error) == SessionLogRead::Failed) return false;
-    std::int64_t last = 0;
-    for (const SessionLogEntry& entry : entries) last = std::max(last, entry.seq);
-    *seq = last + 1;
+    if (ReadSessionLog(folder, entries, nullptr, error) == SessionLogRead::Failed) return false;
+    *seq = 0;
+    for (const SessionLogEntry& entry : entries) *seq = std::max(*seq, entry.seq);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/Json.h"
@@ -96,7 +97,19 @@ struct SessionLogEntry {
     std::vector<std::string> details;
     // The whole line as read, for a reader that shows an event its own way.
     JsonValue line;
+    std::string text;  // its bytes, without the line end
 };
+
+// One line of the log (line end or not) taken apart; false when it is not an
+// event (not one complete JSON object with a "time" and an "event"). Its
+// sequence number is its own, or 0 when it has none.
+bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry);
+
+// The sequence number of the last event of the log in `folder` (0 when there
+// is none yet): from the end of its newest file, or, when that line has no
+// number of its own, by counting the whole log. False with `error` when the
+// log cannot be read.
+bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error);
 
 enum class SessionLogRead { Ok, Missing, Failed };
 
