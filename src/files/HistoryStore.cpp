@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "files/HistorySchema.h"
+#include "files/LogFile.h"
 
 namespace {
 
@@ -22,7 +24,21 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-StoreFault FaultOf(int code) {
+// The system's own error codes for a full disk (ENOSPC, EFBIG: a file size
+// limit; ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL on Windows), which SQLite
+// reports as a failed write.
+bool DiskFull(int systemError) {
+#ifdef _WIN32
+    return systemError == 112 || systemError == 39;
+#else
+    return systemError == ENOSPC || systemError == EFBIG;
+#endif
+}
+
+StoreFault FaultOf(int code, int systemError) {
+    // A write refused by the system: the file size limit or a full disk, as a
+    // rule (SQLite does not always keep the system's reason).
+    if (code == SQLITE_IOERR_WRITE || ((code & 0xFF) == SQLITE_IOERR && DiskFull(systemError))) return StoreFault::Full;
     switch (code & 0xFF) {
         case SQLITE_OK:
             return StoreFault::None;
@@ -61,7 +77,7 @@ std::string FaultText(StoreFault fault) {
         case StoreFault::ReadOnly:
             return "it cannot be written there";
         case StoreFault::Full:
-            return "the disk is full";
+            return "the disk is full, or refuses the write";
         case StoreFault::Failed:
             return "it cannot be used";
     }
@@ -98,7 +114,7 @@ void HistoryStore::Close() {
 }
 
 bool HistoryStore::Fail(int code, const std::string& what) {
-    if (code != SQLITE_OK) m_fault = FaultOf(code);
+    if (code != SQLITE_OK) m_fault = FaultOf(code, m_db != nullptr ? sqlite3_system_errno(m_db) : 0);
     m_message = "the calibration history " + m_path + " cannot be " + what + ": " + FaultText(m_fault);
     if (code != SQLITE_OK)
         m_message += std::string(" (") + (m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(code)) + ")";
@@ -116,6 +132,15 @@ bool HistoryStore::Open(const std::string& path) {
     m_path = path;
     m_fault = StoreFault::None;
     m_message.clear();
+    // Its folder is the session log's, made here when the store comes first.
+    std::string folderError;
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0 && !MakeLogFolder(path.substr(0, slash), &folderError)) {
+        m_fault = StoreFault::ReadOnly;
+        Fail(SQLITE_OK, "made");
+        m_message += " (" + folderError + ")";
+        return false;
+    }
     int code = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         Fail(code, "opened");
@@ -153,10 +178,8 @@ bool HistoryStore::Open(const std::string& path) {
                 version = sqlite3_column_int(read.Get(), 0);
         }
     }
-    if (code != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return fail(code, "opened");
-    }
+    // Closing the connection (fail) rolls back what is open.
+    if (code != SQLITE_OK) return fail(code, "opened");
     if (tables > 0 && version < 0) {
         Exec("ROLLBACK");
         m_fault = StoreFault::Foreign;
@@ -179,10 +202,7 @@ bool HistoryStore::Open(const std::string& path) {
         if (code != SQLITE_OK) break;
     }
     if (code == SQLITE_OK) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return fail(code, version < 0 ? "made" : "brought up to date");
-    }
+    if (code != SQLITE_OK) return fail(code, version < 0 ? "made" : "brought up to date");
     return true;
 }
 
@@ -252,9 +272,10 @@ bool HistoryStore::Add(const std::vector<SessionLogEntry>& entries, std::int64_t
     if (!own) return true;
     const int committed = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (committed != SQLITE_OK) {
-        Exec("ROLLBACK");
+        Fail(committed, "written");
+        RollBack();
         if (added != nullptr) *added = 0;
-        return Fail(committed, "written");
+        return false;
     }
     return true;
 }
@@ -269,8 +290,9 @@ bool HistoryStore::AddFollowing(const SessionLogEntry& entry) {
     }
     const int committed = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (committed != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return Fail(committed, "written");
+        Fail(committed, "written");
+        RollBack();
+        return false;
     }
     return true;
 }
@@ -291,8 +313,9 @@ bool HistoryStore::BeginRebuild() {
     if (code == SQLITE_OK)
         code = sqlite3_exec(m_db, "DELETE FROM events; UPDATE log_import SET through = 0;", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return Fail(code, "rebuilt");
+        Fail(code, "rebuilt");
+        RollBack();
+        return false;
     }
     return true;
 }
@@ -300,8 +323,9 @@ bool HistoryStore::BeginRebuild() {
 bool HistoryStore::CommitRebuild() {
     const int code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return Fail(code, "rebuilt");
+        Fail(code, "rebuilt");
+        RollBack();
+        return false;
     }
     return true;
 }
