@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "files/HistoryStore.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "support/MainWindowFixture.h"
 #include "ui/DebugWindow.h"
 
@@ -58,6 +60,7 @@ protected:
     SessionLog log{folder};
     // Its folder's parent is a file: no one, not even root, can make the folder.
     SessionLog blocked{Path("blocked/vornel").toStdString()};
+    HistoryFeed history{folder};
     std::function<void(DebugWindow&)> debugScript;
 };
 
@@ -91,7 +94,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              Click(ID_READ);
              ASSERT_TRUE(TickUntilIdle());
          },
-         "read", {}},
+         "read",
+         {}},
         {"write",
          [&] {
              SetField(ID_TIME0, "0.50");
@@ -99,7 +103,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_TRUE(TickUntilIdle());
              EXPECT_EQ(window->ResultText(), "Written and verified");
          },
-         "written", {"verified=equal", "changed=time_1: 10 -> 50"}},
+         "written",
+         {"verified=equal", "changed=time_1: 10 -> 50"}},
         {"factory reset",
          [&] {
              prompter.answers = {PromptAnswer::Yes};
@@ -108,25 +113,29 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_EQ(prompter.messages.size(), 1u);  // the question only
              prompter.messages.clear();
          },
-         "factory-reset", {"verified=equal", "changed=time_1: 50 -> 10"}},
+         "factory-reset",
+         {"verified=equal", "changed=time_1: 50 -> 10"}},
         {"save",
          [&] {
              prompter.files = {calFile};
              window->OnSave();
          },
-         "file-saved", {"path=" + Native(calFile)}},
+         "file-saved",
+         {"path=" + Native(calFile)}},
         {"load",
          [&] {
              prompter.files = {calFile};
              window->OnLoad();
          },
-         "file-loaded", {"path=" + Native(calFile)}},
+         "file-loaded",
+         {"path=" + Native(calFile)}},
         {"calibration record",
          [&] {
              prompter.files = {Path("record.pdf")};
              window->OnRecord();
          },
-         "file-saved", {"path=" + Native(Path("record.pdf")), "document=record"}},
+         "file-saved",
+         {"path=" + Native(Path("record.pdf")), "document=record"}},
         {"trim write",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -136,7 +145,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "loop-trim-written", {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
+         "loop-trim-written",
+         {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
         {"zero offset from the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -146,7 +156,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "zero-shift", {"new_offset_deg=45.6", "from=debug window"}},
+         "zero-shift",
+         {"new_offset_deg=45.6", "from=debug window"}},
         {"lost line",
          [&] {
              unit.HangUp();
@@ -154,7 +165,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              prompter.messages.clear();  // the port error, said as before
              ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
          },
-         "link-fault", {"fault=port lost"}},
+         "link-fault",
+         {"fault=port lost"}},
         {"lost line under the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -168,7 +180,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              };
              window->OnSensorDebug();
          },
-         "link-fault", {"fault=port lost", "from=debug window"}},
+         "link-fault",
+         {"fault=port lost", "from=debug window"}},
     };
 
     OpenOnline();
@@ -184,9 +197,10 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
         entries = Entries();
         std::vector<SessionLogEntry> added(entries.begin() + static_cast<long>(before), entries.end());
         // A unit that answers again after a fault identifies itself anew.
-        added.erase(std::remove_if(added.begin(), added.end(),
-                                   [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
-                    added.end());
+        added.erase(
+            std::remove_if(added.begin(), added.end(),
+                           [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
+            added.end());
         std::vector<std::string> events;
         for (const SessionLogEntry& e : added) events.push_back(e.event);
         ASSERT_EQ(added.size(), 1u) << Joined(events);
@@ -280,6 +294,39 @@ TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadComplete
     EXPECT_EQ(window->ResultText(), "Written and verified");
     EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(blocked.Failed());
+}
+
+TEST_F(MainWindowSessionLog, EachLineGoesOnToTheHistory) {
+    options.history = &history;
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_GE(entries.size(), 2u);
+    HistoryStore store;
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(store.Open(HistoryStorePath(folder)) && store.AllEvents(events)) << store.Message();
+    ASSERT_EQ(events.size(), entries.size());
+    for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].json, entries[i].text) << i;
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowSessionLog, AHistoryThatCannotBeUsedIsSaidOnceAndTheLogKeepsEveryLine) {
+    ASSERT_TRUE(QDir().mkpath(Path("state/vornel")));
+    ASSERT_TRUE(WriteFile(Path("state/vornel/history.db"), "not a database"));
+    options.history = &history;
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const QString text = prompter.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_HISTORY_FAILED))) << text.toStdString();
+    EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(window->AsFound().has_value());
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(Entries().back().event, "read");
 }
 
 TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
