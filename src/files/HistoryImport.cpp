@@ -12,15 +12,11 @@ namespace {
 bool ReadLogAfter(const std::string& logFolder, std::int64_t after, std::vector<SessionLogEntry>& entries,
                   HistoryImportCounts& counts, std::string* error) {
     std::string readError;
-    std::vector<SessionLogEntry> all;
-    if (ReadSessionLog(logFolder, all, &counts.skipped, &readError) == SessionLogRead::Failed) {
+    if (ReadSessionLogAfter(logFolder, after, entries, &counts.skipped, &readError) == SessionLogRead::Failed) {
         *error = "cannot read the session log: " + readError;
         return false;
     }
-    for (SessionLogEntry& entry : all) {
-        counts.through = std::max(counts.through, entry.seq);
-        if (entry.seq > after) entries.push_back(std::move(entry));
-    }
+    for (const SessionLogEntry& entry : entries) counts.through = std::max(counts.through, entry.seq);
     return true;
 }
 

@@ -139,8 +139,28 @@ bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
     // The sequence number keys the event; it is not one of its details.
     std::erase_if(entry.details, [](const std::string& d) { return d.rfind("seq=", 0) == 0; });
     entry.line = std::move(value);
-    entry.text = line;
+    // Without the CR of a Windows line end, so that a line reads the same on every system.
+    entry.text = line.substr(0, line.find_last_not_of('\r') + 1);
     return true;
+}
+
+// Every whole line of `bytes` (one file of the log) that is an event, added to `entries`.
+void TakeLines(const std::string& bytes, std::vector<SessionLogEntry>& entries, int* skipped) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        // Bytes after the last newline are a line still being written, or cut short.
+        const bool whole = end != std::string::npos;
+        const std::string line = bytes.substr(start, whole ? end - start : std::string::npos);
+        start = whole ? end + 1 : bytes.size();
+        if (line.empty()) continue;
+        SessionLogEntry entry;
+        if (whole && TakeEntry(line, entry)) {
+            entries.push_back(std::move(entry));
+        } else if (skipped != nullptr) {
+            ++*skipped;
+        }
+    }
 }
 
 // The number of the last whole line in `bytes` that is an event; 0 when it
@@ -302,21 +322,7 @@ SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogE
             continue;
         }
         any = true;
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            const std::size_t end = bytes.find('\n', start);
-            // Bytes after the last newline are a line still being written, or cut short.
-            const bool whole = end != std::string::npos;
-            const std::string line = bytes.substr(start, whole ? end - start : std::string::npos);
-            start = whole ? end + 1 : bytes.size();
-            if (line.empty()) continue;
-            SessionLogEntry entry;
-            if (whole && TakeEntry(line, entry)) {
-                entries.push_back(std::move(entry));
-            } else if (skipped != nullptr) {
-                ++*skipped;
-            }
-        }
+        TakeLines(bytes, entries, skipped);
     }
     // Lines written before events were numbered count on from the line before.
     std::int64_t last = 0;
@@ -328,4 +334,45 @@ SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogE
     if (firstError.empty()) return SessionLogRead::Missing;
     if (error != nullptr) *error = firstError;
     return SessionLogRead::Failed;
+}
+
+SessionLogRead ReadSessionLogAfter(const std::string& folder, std::int64_t after, std::vector<SessionLogEntry>& entries,
+                                   int* skipped, std::string* error) {
+    entries.clear();
+    if (skipped != nullptr) *skipped = 0;
+    // Newest file first, back to the one that begins at or before `after`.
+    std::vector<std::vector<SessionLogEntry>> newestFirst;
+    bool fallBack = after <= 0;
+    bool any = false;
+    const int highest = HighestGeneration(folder);
+    for (int g = 0; g <= highest && !fallBack; ++g) {
+        std::string bytes;
+        std::string readError;
+        const LogReadResult got = ReadLogFile(folder + "/" + SessionLogFileName(g), MAX_LOG_FILE_BYTES, bytes,
+                                              &readError);
+        if (got == LogReadResult::Missing) continue;
+        // An unreadable file, or lines numbered only by their place: the whole log decides.
+        if (got == LogReadResult::Failed) {
+            fallBack = true;
+            break;
+        }
+        any = true;
+        std::vector<SessionLogEntry> file;
+        TakeLines(bytes, file, skipped);
+        for (const SessionLogEntry& entry : file) fallBack = fallBack || entry.seq == 0;
+        const bool reachesBack = !file.empty() && file.front().seq <= after;
+        newestFirst.push_back(std::move(file));
+        if (reachesBack) break;
+    }
+    if (fallBack) {
+        std::vector<SessionLogEntry> all;
+        const SessionLogRead read = ReadSessionLog(folder, all, skipped, error);
+        for (SessionLogEntry& entry : all)
+            if (entry.seq > after) entries.push_back(std::move(entry));
+        return read;
+    }
+    for (auto file = newestFirst.rbegin(); file != newestFirst.rend(); ++file)
+        for (SessionLogEntry& entry : *file)
+            if (entry.seq > after) entries.push_back(std::move(entry));
+    return any ? SessionLogRead::Ok : SessionLogRead::Missing;
 }

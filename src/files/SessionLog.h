@@ -122,6 +122,12 @@ enum class SessionLogRead { Ok, Missing, Failed };
 SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogEntry>& entries, int* skipped,
                               std::string* error, std::vector<std::string>* unreadable = nullptr);
 
+// The events of the log in `folder` numbered after `after`, oldest first, as
+// ReadSessionLog gives them; only the newest files that hold them are read
+// (the whole log when some of its lines have no number of their own).
+SessionLogRead ReadSessionLogAfter(const std::string& folder, std::int64_t after, std::vector<SessionLogEntry>& entries,
+                                   int* skipped, std::string* error);
+
 // The sequence number `line` (one line of the log, parsed) gives itself: its
 // "seq" member when that is a whole number from 1, else 0.
 std::int64_t SessionLogOwnSeq(const JsonValue& line);

@@ -27,7 +27,11 @@ void HistoryFeed::Follow(const std::string& line) {
     if (!m_opened) {
         m_opened = true;
         if (!m_store.Open(HistoryStorePath(m_folder))) {
-            m_unavailable = true;
+            // Locked for a while or a full disk may pass: opened again at the next event.
+            const StoreFault fault = m_store.Fault();
+            m_opened = false;
+            m_unavailable = fault != StoreFault::Busy && fault != StoreFault::Full;
+            m_behind = true;
             Report(m_store.Message());
             return;
         }

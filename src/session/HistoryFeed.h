@@ -2,10 +2,10 @@
 // The calibration history fed from the session log: each event the log has
 // just taken goes on to the store beside it. The store is opened at the first
 // event (so that starting a program never waits for it), and a new store then
-// takes the whole log. A store that cannot be opened (damaged, newer, locked,
-// not writable) is left alone for the rest of the session; one that fails a
-// write (locked too long, a full disk) is tried again at the next event, which
-// then takes from the log all that was missed. Either way the event is in the
+// takes the whole log. A store that cannot be used (damaged, another program's,
+// newer, not writable) is left alone for the rest of the session; one locked
+// for longer than the busy timeout or on a full disk is tried again at the next
+// event, which then takes from the log all that was missed. Either way the event is in the
 // log, the failure is reported once, and the work goes on.
 
 #include <functional>

@@ -93,6 +93,12 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.serial, "SN 17/b");
     o = Parsed({"--serial=-SN1", "log"});  // a serial number may start with a dash
     EXPECT_EQ(o.serial, "-SN1");
+
+    o = Parsed({"history", "--serial", "SN17"});  // the store beside the log; no unit
+    EXPECT_EQ(o.command, CliCommand::History);
+    EXPECT_EQ(o.serial, "SN17");
+    EXPECT_FALSE(o.rebuild);
+    EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -148,7 +154,9 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"log", "--serial"}, "--serial needs a serial number"},
         {{"log", "--serial="}, "--serial needs a serial number"},
         {{"log", "SN17"}, "unexpected argument 'SN17'"},
-        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log"},
+        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
+        {{"log", "--rebuild"}, "--rebuild belongs to history"},
+        {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
@@ -181,12 +189,13 @@ TEST(CliArgs, PortsAndAngles) {
     // A by-id name does not leave an earlier COM number or path behind.
     EXPECT_TRUE(ParsePortArgument("COM3", &number, &path, &name));
     EXPECT_EQ(name, "");
-    for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+    for (const char* refused :
+         {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
         EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     }
 
-    const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
-                                                  {"10.", 100},  {".5", 5},       {"359.9", 3599}};
+    const std::pair<const char*, int> angles[] = {{"0", 0},     {"225.0", 2250}, {"12.3", 123},  {"359.99", 3599},
+                                                  {"10.", 100}, {".5", 5},       {"359.9", 3599}};
     for (const auto& [text, tenths] : angles) {
         uint16_t value = 0;
         EXPECT_TRUE(ParseAngleTenths(text, &value)) << text;
@@ -202,11 +211,11 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
     const std::string help = out.str();
-    for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
-                             "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
-                             "  7   the calibration file fails the load check", "  8   verify found differences",
-                             "  9   zero refused", "  10  interrupted",
-                             "  11  a transfer was given up"})
+    for (const char* line :
+         {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
+          "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
+          "  7   the calibration file fails the load check", "  8   verify found differences", "  9   zero refused",
+          "  10  interrupted", "  11  a transfer was given up"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(err.str(), "");
 

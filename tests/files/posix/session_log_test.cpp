@@ -196,6 +196,16 @@ TEST(SessionLog, RotationNeverRemovesOrReplacesAGeneration) {
         EXPECT_EQ(entries[i].unit.serial, "S00" + std::to_string(i + 1)) << i;
         EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << i;
     }
+
+    // The events after a number come from the newest files alone: an older
+    // one that cannot be read is not even opened.
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(4)).c_str(), dir.File("kept").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File(SessionLogFileName(4)).c_str(), 0700), 0);
+    std::string error;
+    ASSERT_EQ(ReadSessionLogAfter(dir.Path(), 3, entries, nullptr, &error), SessionLogRead::Ok) << error;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].unit.serial, "S004");
+    EXPECT_EQ(entries[1].unit.serial, "S005");
 }
 
 TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
