@@ -1,6 +1,7 @@
 // Writes the seed corpora from the real thing: frames built by the link,
 // answered by the simulated unit, whole sessions of the sequencer against it,
-// and calibration files, profiles and images of real records.
+// calibration files, profiles and images of real records, check files as a
+// session saves them, points files and typed answers.
 // Usage: vornel-fuzz-seeds DIR   (creates DIR/<target>/...)
 
 #include <sys/stat.h>
@@ -10,11 +11,13 @@
 #include <vector>
 
 #include "files/CalFile.h"
+#include "files/CheckFile.h"
 #include "link/DevLink.h"
 #include "session/MainSequencer.h"
 #include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/SampleChecks.h"
 #include "support/SampleRecords.h"
 
 namespace {
@@ -232,6 +235,24 @@ void FileSeeds() {
     Save("image", "blank.bin", std::string(image.begin(), image.end()));
 }
 
+// Check files as a session saves them (this format and the first, which named
+// no unit), the points files of an unattended check, and typed answers.
+void CheckSeeds() {
+    Save("checkfile", "as_found.json", CheckFileText(AsFoundSample()));
+    Save("checkfile", "as_left_falling_meter.json", CheckFileText(AsLeftSample()));
+    CheckRecord unnamed = AsFoundSample();
+    unnamed.unit.reset();
+    Save("checkfile", "first_format.json", CheckFileText(unnamed));
+
+    Save("points", "plain.csv", "0,0\n25,25.1\n50,50\n75,74.9\n100,100\n");
+    Save("points", "header_meter.csv", "target,reference,meter\r\n0,0,4.01\r\n\r\n100,100,19.98\r\n");
+    Save("points", "bom_units.csv", "\xEF\xBB\xBFtarget, reference\n-12.5, -12.5\n160, 160.2\n");
+
+    Save("answers", "reference.txt", "50.2");
+    Save("answers", "blanks.txt", " \t-0.5e1\t ");
+    Save("answers", "empty.txt", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,5 +270,6 @@ int main(int argc, char** argv) {
     SequencerSeed("write_garbled_ack", 2, 82, SimFault::Garbled, 300);
     SequencerSeed("zero", 3, 82, SimFault::None, -1);
     FileSeeds();
+    CheckSeeds();
     return 0;
 }

@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_sequencer fuzz_ini fuzz_calfile fuzz_image fuzz_history)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_sequencer fuzz_ini fuzz_calfile fuzz_image fuzz_checkfile fuzz_points fuzz_answers fuzz_history)
 
-packages=(clang libclang-rt-14-dev cmake ninja-build)
+packages=(clang libclang-rt-14-dev cmake ninja-build libssl-dev)
 scripts/install-missing.sh "${packages[@]}"
 
 build=build-fuzz
@@ -34,6 +34,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   max_len=4096
   [ "$t" = fuzz_sequencer ] && max_len=16384
+  # A check file keeps a 512-digit memory image and a line per point.
+  [ "$t" = fuzz_checkfile ] && max_len=16384
 
   regressions="fuzz/regressions/${t#fuzz_}"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then

@@ -1,26 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the calibration tool.
-#
-#   scripts/run.sh                 against the simulated unit (started on a pseudo-terminal as COM1)
-#   scripts/run.sh /dev/ttyUSB0    against a real unit on that device, as COM1
-#   VORNEL_COM3=/dev/ttyUSB0 scripts/run.sh    a real unit as COM3 (any VORNEL_COMn set: no simulator)
-#
-# The tool keeps its COM port in vornel.ini in the folder this script is started from.
+# Installs what is missing, builds, and runs the calibration tool (usage below).
 set -euo pipefail
 start_dir="$(pwd)"
 cd "$(dirname "$0")/.."
 repo="$(pwd)"
 build_dir="${VORNEL_BUILD_DIR:-$repo/build}"
 
-if [ $# -gt 1 ] || [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  exit 2
-fi
+usage() {
+  cat <<'EOF'
+usage: scripts/run.sh [--sim 'OPTIONS'] [--console] [DEVICE]
+Installs what is missing, builds, and runs the calibration window.
+
+  scripts/run.sh                 against the simulated unit (vornel-sim on a
+                                 pseudo-terminal, as COM1)
+  scripts/run.sh /dev/ttyUSB0    against a real unit on that device, as COM1
+  VORNEL_COM3=/dev/ttyUSB0 scripts/run.sh
+                                 a real unit as COM3 (any VORNEL_COMn set: no simulator)
+
+options (for the simulated unit):
+  --sim 'OPTIONS'  more options for vornel-sim (vornel-sim --help lists them):
+                   --sim '--pointer 0:2250,20000:1350' turns the pointer from
+                   225.0 to 135.0 deg in 20 s; --sim '--angle 180 --noise 2'
+                   holds it at 180.0 deg with a jitter of 0.2 deg
+  --console        this terminal becomes the simulated unit's console while the
+                   window runs: type its commands (angle 180, pointer
+                   0:2250,5000:1800, sweep on 5, silent on, help) and see its replies
+  -h, --help       this text
+
+The window keeps its COM port in vornel.ini in the folder this script is started from.
+EOF
+}
+
+device_arg=""
+sim_options=()
+console=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --sim|--sim=*)
+      if [ "$1" = --sim ]; then
+        [ $# -ge 2 ] || { echo "run.sh: --sim needs the simulator's options" >&2; usage >&2; exit 2; }
+        words="$2"
+        shift
+      else
+        words="${1#--sim=}"
+      fi
+      read -r -a more <<<"$words"
+      sim_options+=(${more[@]+"${more[@]}"})
+      ;;
+    --console) console=yes ;;
+    -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+    *)
+      [ -z "$device_arg" ] || { echo "run.sh: one device at most, not also $1" >&2; usage >&2; exit 2; }
+      device_arg="$1"
+      ;;
+  esac
+  shift
+done
 
 scripts/setup.sh --build-dir "$build_dir"
 
-if [ $# -eq 1 ]; then
-  export VORNEL_COM1="$1"
+if [ -n "$device_arg" ]; then
+  export VORNEL_COM1="$device_arg"
 fi
 
 hardware=no
@@ -30,24 +71,35 @@ while IFS='=' read -r name value; do
   esac
 done < <(env)
 
+if [ "$hardware" = yes ] && { [ ${#sim_options[@]} -gt 0 ] || [ "$console" = yes ]; }; then
+  echo "run.sh: --sim and --console are for the simulated unit, and a real unit is named" >&2
+  exit 2
+fi
+
 sim_pid=""
 sim_dir=""
+echo_pid=""
 stop_sim() {
   if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
   fi
-  [ -n "$sim_dir" ] && rm -rf "$sim_dir"
+  # The console's last replies are shown before it goes (tail ends with the simulator).
+  if [ -n "$echo_pid" ]; then wait "$echo_pid" 2>/dev/null || true; fi
+  if [ -n "$sim_dir" ]; then rm -rf "$sim_dir"; fi
 }
 trap stop_sim EXIT
 trap 'exit 130' INT TERM
 
 if [ "$hardware" = no ]; then
   sim_dir="$(mktemp -d)"
-  # The simulated unit keeps what is written to it between runs.
+  # The simulated unit keeps what is written to it between runs. With --console
+  # it reads its commands from this script's input.
+  if [ "$console" = yes ]; then exec 3<&0; else exec 3</dev/null; fi
   "$build_dir/src/sim/vornel-sim" --factory --memory "$build_dir/vornel-sim-unit.mem" \
-    </dev/null >"$sim_dir/out" 2>"$sim_dir/err" &
+    ${sim_options[@]+"${sim_options[@]}"} <&3 >"$sim_dir/out" 2>"$sim_dir/err" &
   sim_pid=$!
+  exec 3<&-
   device=""
   for _ in $(seq 1 100); do
     if [ -s "$sim_dir/out" ]; then
@@ -63,6 +115,11 @@ if [ "$hardware" = no ]; then
     exit 1
   fi
   echo "Simulated unit on $device (COM1)"
+  if [ "$console" = yes ]; then
+    echo "Type the simulated unit's commands here (help lists them); its replies follow."
+    tail -n +2 -f --pid="$sim_pid" "$sim_dir/out" &
+    echo_pid=$!
+  fi
   export VORNEL_COM1="$device"
 fi
 

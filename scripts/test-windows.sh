@@ -79,7 +79,13 @@ trap cleanup EXIT
 # The simulated unit, the Linux vornel-cli to compare with and the icon's
 # renderer (Qt for Windows has no Svg module) are Linux programs.
 icon_render=$root/build/data/icon/vornel-icon-render
-[ -x build/src/sim/vornel-sim ] && [ -x build/src/cli/vornel-cli ] && [ -x "$icon_render" ] || scripts/setup.sh
+# Brought up to date when they are there: the Windows programs are compared
+# with the Linux ones of the same sources.
+if [ -x build/src/sim/vornel-sim ] && [ -x build/src/cli/vornel-cli ] && [ -x "$icon_render" ]; then
+  cmake --build build -j "$(nproc)" --target vornel-sim vornel-cli vornel-icon-render
+else
+  scripts/setup.sh
+fi
 
 # Qt for Windows, which the package registries here lack: built once per
 # machine; the script's last line is its prefix.

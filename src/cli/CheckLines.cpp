@@ -2,24 +2,18 @@
 
 #include <cstdio>
 
+#include "model/CheckPointText.h"
 #include "model/NumericText.h"
 
 namespace {
 
-std::string Signed(double value, uint8_t decimals) { return (value >= 0.0 ? "+" : "") + FormatFixed(value, decimals); }
-
-// A percentage as given: up to two decimals, no trailing zeros.
-std::string Percent(double value) {
-    std::string text = FormatFixed(value, 2);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
+// The target in the plan's own scale: "12.5 % rising", "45 bar rising".
 std::string PointName(const CheckRun& run, int index) {
     const CheckTarget& target = run.Targets()[static_cast<std::size_t>(index)];
-    return std::to_string(index + 1) + "/" + std::to_string(run.Targets().size()) + " " + Percent(target.percent) +
-           " % " + (target.descending ? "falling" : "rising");
+    const bool percent = run.Plan().scale == PointScale::PercentOfSpan;
+    return std::to_string(index + 1) + "/" + std::to_string(run.Targets().size()) + " " +
+           CheckPlanPointText(run.Plan(), percent ? target.percent : target.target, CheckUnits(run)) + " " +
+           (target.descending ? "falling" : "rising");
 }
 
 }  // namespace
@@ -31,17 +25,13 @@ std::string CheckUnits(const CheckRun& run) {
 
 std::string CheckPointLine(const CheckRun& run, int index, const PointResult& r) {
     const std::string units = " " + CheckUnits(run);
-    std::string line = PointName(run, index) + ": reference " + FormatFixed(r.reference, 2) + units;
-    if (r.error != PointError::None) return line + ": no verdict, " + r.message;
-    line += ", reading " + FormatFixed(r.reading, 2) + units + " (" + Signed(r.readingError, 4) + " %)";
-    line += ", current " + FormatFixed(r.measuredCurrent, 3) + " mA";
-    if (r.meterUsed) line += " (meter; the unit reports " + FormatFixed(r.reportedCurrent, 3) + " mA)";
-    line += ", expected " + FormatFixed(r.expectedCurrent, 3) + " mA (" + Signed(r.currentError, 4) + " %)";
-    if (r.passes) return line + ": pass";
-    std::string failed;
-    if (!r.readingPasses) failed = "reading";
-    if (!r.currentPasses) failed += failed.empty() ? "current" : " and current";
-    return line + ": FAIL (" + failed + ")";
+    std::string line = PointName(run, index) + ": reference " + CheckGaugeText(r.reference) + units;
+    if (r.error != PointError::None) return line + ": " + CheckResultText(r) + ", " + r.message;
+    line += ", reading " + CheckGaugeText(r.reading) + units + " (" + CheckErrorText(r.readingError) + " %)";
+    line += ", current " + CheckCurrentText(r.measuredCurrent) + " mA";
+    if (r.meterUsed) line += " (meter; the unit reports " + CheckCurrentText(r.reportedCurrent) + " mA)";
+    line += ", expected " + CheckCurrentText(r.expectedCurrent) + " mA (" + CheckErrorText(r.currentError) + " %)";
+    return line + ": " + CheckResultText(r);
 }
 
 std::string CheckVerdictLine(const CheckRecord& record) {
@@ -59,7 +49,7 @@ std::string CheckVerdictLine(const CheckRecord& record) {
 std::string CheckReferencePrompt(const CheckRun& run) {
     const CheckTarget* target = run.CurrentTarget();
     if (target == nullptr) return std::string();
-    return "point " + PointName(run, run.Current()) + ": bring the gauge to " + FormatFixed(target->target, 2) + " " +
+    return "point " + PointName(run, run.Current()) + ": bring the gauge to " + CheckGaugeText(target->target) + " " +
            CheckUnits(run) + "; press Enter to take that as the reference, or type the reference's value: ";
 }
 

@@ -8,8 +8,10 @@
 #include "model/CheckRecord.h"
 #include "session/CheckRun.h"
 
-// "1/5 0 % rising: reference 0.00 bar, reading 0.00 bar (+0.0000 %), current
-// 4.000 mA, expected 4.000 mA (+0.0000 %): pass"
+// "1/5 0 % rising: reference 0.00 bar, reading 0.00 bar (0.0000 %), current
+// 4.000 mA, expected 4.000 mA (0.0000 %): pass" (with gauge-unit points "1/5
+// 0 bar rising: ..."; a failing point ends "FAIL reading", "FAIL current" or
+// "FAIL reading and current")
 std::string CheckPointLine(const CheckRun& run, int index, const PointResult& result);
 // "check as found: pass, 5 of 5 points within tolerance"
 std::string CheckVerdictLine(const CheckRecord& record);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
 
@@ -106,17 +107,28 @@ bool ParsePointList(const std::string& text, std::vector<double>* points) {
     }
 }
 
+// args[i] follows an option that takes a file or a name as its value.
+bool ValueOfOption(const std::vector<std::string>& args, size_t i) {
+    const std::string before = i > 0 ? args[i - 1] : std::string();
+    return before == "--as-found" || before == "--output" || before == "-o" || before == "--file" ||
+           before == "--serial" || before == "--port" || before == "--points-file" || before == "--check";
+}
+
 // `check` is the command: its --as-found is a flag, record's takes a file.
 bool CheckCommandGiven(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "check") continue;
-        const std::string before = i > 0 ? args[i - 1] : std::string();
-        const bool valueOfOption = before == "--as-found" || before == "--output" || before == "-o" ||
-                                   before == "--file" || before == "--serial" || before == "--port" ||
-                                   before == "--points-file";
-        if (!valueOfOption) return true;
+        if (args[i] == "check" && !ValueOfOption(args, i)) return true;
     }
     return false;
+}
+
+// With --help: the command it is asked for, "help COMMAND" included; None for the overview.
+CliCommand HelpTopic(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        CliCommand command = CliCommand::None;
+        if (!ValueOfOption(args, i) && CommandOf(args[i], &command)) return command;
+    }
+    return CliCommand::None;
 }
 
 }  // namespace
@@ -216,7 +228,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        if (arg == "--help" || arg == "-h") return ParseOutcome::Help;
+        if (arg == "--help" || arg == "-h") {
+            o->helpCommand = HelpTopic(args);
+            return ParseOutcome::Help;
+        }
         if (arg == "--version") return ParseOutcome::Version;
         if (arg == "-o") arg = "--output";
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
@@ -255,7 +270,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue()) return fail("--timeout needs a number of seconds");
             double s = 0.0;
             if (!ParseWholeNumber(value, &s) || s <= 0.0 || s > MAX_TIMEOUT_SECONDS)
-                return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'");
+                return fail("--timeout needs seconds above 0 (at most 86400), not '" + value + "'" +
+                            DecimalMarkHint(value));
             o->timeoutSeconds = s;
         } else if (arg == "--max-restarts") {
             if (!takeValue()) return fail("--max-restarts needs a number of restarts");
@@ -273,7 +289,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             } else if (ParseAngleTenths(value, &o->zeroAngle)) {
                 o->zeroKind = ZeroTargetKind::Angle;
             } else {
-                return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'");
+                return fail("--to needs 0fs or an angle from 0 to 359.9 degrees, not '" + value + "'" +
+                            DecimalMarkHint(value));
             }
             o->zeroGiven = true;
         } else if (arg == "--html") {
@@ -297,7 +314,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         } else if (arg == "--tolerance" || arg == "--current-tolerance" || arg == "--band") {
             double number = 0.0;
             if (!takeValue() || !ParseWholeNumber(value, &number) || number <= 0.0)
-                return fail(arg + " needs a percentage above 0, not '" + value + "'");
+                return fail(arg + " needs a percentage above 0, not '" + value + "'" + DecimalMarkHint(value));
             if (arg == "--tolerance") {
                 o->checkPlan.readingTolerance = number;
                 if (!currentToleranceGiven) o->checkPlan.currentTolerance = number;
@@ -310,7 +327,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             checkOptionGiven = true;
         } else if (arg == "--settle") {
             if (!takeValue() || !ParseSettleTime(value, &o->checkPlan.settleMs))
-                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'");
+                return fail("--settle needs a time above 0 and at most 3600 s (2s, 500ms), not '" + value + "'" +
+                            DecimalMarkHint(value));
             checkOptionGiven = true;
         } else if (arg == "--points-file") {
             if (!takeValue() || value.empty()) return fail("--points-file needs a file name");
@@ -343,6 +361,12 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     }
 
     if (positional.empty()) return fail("no command given");
+    if (positional[0] == "help") {
+        if (positional.size() > 2) return fail("help takes one command, not '" + positional[2] + "'");
+        if (positional.size() == 2 && !CommandOf(positional[1], &o->helpCommand))
+            return fail("unknown command '" + positional[1] + "'");
+        return ParseOutcome::Help;
+    }
     if (!CommandOf(positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
     const std::string word = CommandWord(o->command);
     const size_t files = static_cast<size_t>(FileArgumentCount(o->command));
@@ -396,125 +420,275 @@ int TimeoutTicks(const CliOptions& options) {
     return ticks < 1.0 ? 1 : static_cast<int>(ticks);
 }
 
-std::string CliUsage() {
+namespace {
+
+// The options every command that talks to the unit takes, and the ones of a few.
+enum HelpOption : unsigned {
+    OPTION_PORT = 1u << 0,
+    OPTION_TIMEOUT = 1u << 1,
+    OPTION_MAX_RESTARTS = 1u << 2,
+    OPTION_TRACE = 1u << 3,
+    OPTION_NO_VERIFY = 1u << 4,
+    OPTION_SERIAL = 1u << 5,
+    OPTION_IDENTITY = 1u << 6,
+    OPTION_REBUILD = 1u << 7,
+};
+constexpr unsigned UNIT_OPTIONS = OPTION_PORT | OPTION_TIMEOUT | OPTION_MAX_RESTARTS | OPTION_TRACE;
+
+// One command in the overview and in its own help: the lines the overview shows
+// for it, its arguments for the usage line, its options and its exit statuses.
+struct CommandHelp {
+    CliCommand command;
+    std::string arguments;
+    std::string lines;
+    unsigned options;
+    std::vector<int> exits;
+    bool files;  // names files: the paragraph on how they are read and written applies
+};
+
+std::vector<CommandHelp> CommandHelps() {
     const std::string stop = StopRequestWords();
+    return {
+        {CliCommand::Status,
+         "status [--watch]",
+         "  status [--watch]          print status, firmware, pointer position (deg), gauge\n"
+         "                            reading (the unit's gauge units) and output current (mA)\n"
+         "                            once the unit has answered; with --watch, time-stamped,\n"
+         "                            after every poll (Offline lines while the unit is silent)\n"
+         "                            until " +
+             stop +
+             " (exit 0);\n"
+             "                            a ready unit's table is read first for the gauge reading\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 4, 5, 10, 11},
+         false},
+        {CliCommand::Read,
+         "read FILE.cal",
+         "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 3, 4, 5, 6, 10, 11},
+         true},
+        {CliCommand::Write,
+         "write FILE.cal",
+         "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
+         "                            check would repair is refused, with the reasons. The\n"
+         "                            unit is read first and the fields that change are\n"
+         "                            printed as the read-back names them (RE1 setpoint\n"
+         "                            [switch_0_pos]: 25.7 -> 25.0 % FS); after the write its\n"
+         "                            pages are read back and compared (exit 8 on a difference).\n"
+         "                            A file whose serial no or type is not the unit's is\n"
+         "                            refused (exit 1, both named) unless --keep-identity\n"
+         "                            (write it with the unit's serial no and type) or\n"
+         "                            --new-identity (write the file's) is given\n",
+         UNIT_OPTIONS | OPTION_NO_VERIFY | OPTION_IDENTITY,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11},
+         true},
+        {CliCommand::Verify,
+         "verify FILE.cal",
+         "  verify FILE.cal           read the unit and compare it with FILE.cal field by field\n"
+         "                            (the date is not in the file and is not compared)\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11},
+         true},
+        {CliCommand::Report,
+         "report FILE.cal OUT.txt",
+         "  report FILE.cal OUT.txt   write the calibration report of FILE.cal (no unit needed);\n"
+         "                            a file the load check repairs is reported repaired, as in\n"
+         "                            the window, and the reset groups are named on stderr\n",
+         OPTION_TIMEOUT,
+         {0, 1, 6, 10},
+         true},
+        {CliCommand::Zero,
+         "zero --to TARGET [--file FILE.cal]",
+         "  zero --to TARGET          shift the zero offset so that the present pointer position\n"
+         "                            reads TARGET: 225.0 or any angle DEG (0 to 359.9), or 0fs,\n"
+         "                            the table's first position; 0fs reads the unit's table\n"
+         "                            first, or takes it from --file FILE.cal when given\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11},
+         true},
+        {CliCommand::FactoryReset,
+         "factory-reset --yes",
+         "  factory-reset --yes       write the factory parameters to the unit, then read them\n"
+         "                            back and compare (exit 8 on a difference)\n",
+         UNIT_OPTIONS | OPTION_NO_VERIFY,
+         {0, 1, 2, 3, 4, 5, 8, 10, 11},
+         false},
+        {CliCommand::Record,
+         "record --as-found FOUND.cal [--check CHECK.json]... [--html] [-o OUT]",
+         "  record --as-found FOUND.cal [--check CHECK.json]... [--html] [-o OUT]\n"
+         "                            write the calibration record: the unit's identity, the\n"
+         "                            port, the time, the as-found set from FOUND.cal (saved\n"
+         "                            by read when the unit came in) and the as-left set read\n"
+         "                            from the unit now, side by side in deg, % FS, gauge\n"
+         "                            units, mA and s, changed fields marked; plain text, or\n"
+         "                            HTML with --html; to OUT, or standard output (- or no\n"
+         "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
+         "                            would repair it; --check adds a measured check's table\n"
+         "                            (at most one as found and one as left, the stage taken\n"
+         "                            from the file; a damaged check file: exit 6)\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11},
+         true},
+        {CliCommand::Check,
+         "check [CHECK OPTIONS]",
+         "  check [--points 0,25,50,75,100] [--units] [--falling] [--tolerance 0.5]\n"
+         "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
+         "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
+         "                            take a measured check against the unit's parameters: for\n"
+         "                            each test point (in % of the span, or gauge units with\n"
+         "                            --units; --falling: back down again) bring the gauge to\n"
+         "                            the target and press Enter, or type the reference's\n"
+         "                            value (with --meter then the meter's mA); the point is\n"
+         "                            taken once the reading has stayed within --band % of\n"
+         "                            the span for --settle, the live reading is shown on\n"
+         "                            standard error meanwhile. Each point's line and the\n"
+         "                            verdict go to standard output (exit 12 when a point\n"
+         "                            fails). --tolerance sets the reading's (and, unless\n"
+         "                            --current-tolerance, the current's) +- % of span.\n"
+         "                            As found before anything was written in the session,\n"
+         "                            unless --as-left. --points-file FILE runs unattended:\n"
+         "                            lines \"target, reference[, meter mA]\" (a header line\n"
+         "                            allowed), each point taken once settled; with\n"
+         "                            --falling a line's values serve both ways. -o saves the\n"
+         "                            check\n",
+         UNIT_OPTIONS,
+         {0, 1, 2, 3, 4, 5, 6, 10, 11, 12},
+         true},
+        {CliCommand::Ports, "ports", PortsCommandHelp(), 0, {0, 1}, false},
+        {CliCommand::Log,
+         "log [--serial SN]",
+         "  log [--serial SN]         print the session log: what this program and the window did\n"
+         "                            to units, oldest first; --serial: one unit's history\n",
+         OPTION_SERIAL,
+         {0, 1, 6},
+         false},
+        {CliCommand::History,
+         "history [--serial SN | --rebuild]",
+         "  history [--serial SN]     print the calibration history (the store beside the session\n"
+         "                            log, brought up to date from it first): every event, or\n"
+         "                            those of one unit; exit 6 when the store cannot be used\n"
+         "  history --rebuild         make the calibration history again from the session log\n"
+         "                            (a damaged store is set aside as history.db.damaged)\n",
+         OPTION_SERIAL | OPTION_REBUILD,
+         {0, 1, 6},
+         false},
+    };
+}
+
+std::string OptionLines(unsigned options) {
+    std::string text;
+    if (options & OPTION_PORT) text += PortOptionHelp();
+    if (options & OPTION_TIMEOUT)
+        text +=
+            "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
+            "                    (default 10; status --watch: its first answer only), or when a\n"
+            "                    device or FIFO written to has taken no data for that long\n";
+    if (options & OPTION_MAX_RESTARTS)
+        text +=
+            "  --max-restarts N  give a transfer up (exit 11) when spoiled replies have started it\n"
+            "                    again N times in a row and another one comes (default 10,\n"
+            "                    0 to 1000)\n";
+    if (options & OPTION_TRACE)
+        text +=
+            "  --trace           print every frame sent and every reply received on standard\n"
+            "                    error, with a time stamp in seconds, the command it belongs to\n"
+            "                    and how it was judged (good, bad status, garbled, cut short,\n"
+            "                    time-out, line lost), as the window's line monitor shows them\n";
+    if (options & OPTION_NO_VERIFY)
+        text += "  --no-verify       write, factory-reset: skip the read-back (saves about 2 s)\n";
+    if (options & OPTION_IDENTITY)
+        text +=
+            "  --keep-identity   write: a file naming another unit is written with the unit's\n"
+            "                    serial no and type\n"
+            "  --new-identity    write: a file naming another unit is written with its own\n"
+            "                    serial no and type (the unit is renamed)\n";
+    if (options & OPTION_SERIAL)
+        text += "  --serial SN       log, history: only the events of the unit with serial number SN\n";
+    if (options & OPTION_REBUILD) text += "  --rebuild         history: the store made again from the session log\n";
+    return text;
+}
+
+std::string ExitLine(int status) {
+    switch (status) {
+        case 0:
+            return "  0   done (verify: the unit equals the file)\n";
+        case 1:
+            return "  1   usage: bad arguments, factory-reset without --yes, or write of a file naming\n"
+                   "      another unit without --keep-identity or --new-identity\n";
+        case 2:
+            return "  2   the port cannot be opened\n";
+        case 3:
+            return "  3   the unit is not ready (its status is not Online or Service)\n";
+        case 4:
+            return "  4   the unit is not answering (no good reply within --timeout)\n";
+        case 5:
+            return "  5   the line was lost (port error: cable or adapter pulled)\n";
+        case 6:
+            return "  6   file error: a file cannot be read or written (or is not a file)\n";
+        case 7:
+            return "  7   the calibration file fails the load check (it would be repaired)\n";
+        case 8:
+            return "  8   verify found differences, or a write read back differs from what was written\n";
+        case 9:
+            return "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n";
+        case 10:
+            return "  10  interrupted by " + StopRequestWords() + " before the command finished\n";
+        case 11:
+            return "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n";
+        case 12:
+            return "  12  check: a test point is outside its tolerance (or has no verdict)\n";
+        default:
+            return "";
+    }
+}
+
+const char* const FILES_HELP =
+    "Files are replaced whole (written to a temporary file, then renamed; a link keeps\n"
+    "pointing at the new file); an existing file of the same name is overwritten without\n"
+    "a question. OUT.txt, record's OUT and read's FILE.cal may be - (standard output)\n"
+    "or an existing device, FIFO or socket, which is written to and never replaced (a\n"
+    "FIFO needs its reader first). Only regular files of at most 1 MB are read.\n"
+    "Transfers show a progress bar on a terminal and lines \"progress N\" otherwise.\n"
+    "Errors go to standard error.\n";
+
+}  // namespace
+
+std::string CliUsage() {
+    std::string commands;
+    for (const CommandHelp& help : CommandHelps()) commands += help.lines;
+    std::string exits;
+    for (int status = 0; status <= 12; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"
-           "commands:\n"
-           "  status [--watch]          print status, firmware, pointer position, gauge reading\n"
-           "                            and output current once the unit has answered; with\n"
-           "                            --watch after every poll until " +
-           stop +
-           " (exit 0);\n"
-           "                            a ready unit's table is read first for the gauge reading\n"
-           "  read FILE.cal             read the unit's parameters and save them as FILE.cal\n"
-           "  write FILE.cal            write FILE.cal to the unit, dated today; a file the load\n"
-           "                            check would repair is refused, with the reasons. The\n"
-           "                            unit is read first and the fields that change are\n"
-           "                            printed (point_pos[1]: 10 -> 0); after the write its\n"
-           "                            pages are read back and compared (exit 8 on a difference).\n"
-           "                            A file whose serial no or type is not the unit's is\n"
-           "                            refused (exit 1, both named) unless --keep-identity\n"
-           "                            (write it with the unit's serial no and type) or\n"
-           "                            --new-identity (write the file's) is given\n"
-           "  verify FILE.cal           read the unit and compare it with FILE.cal field by field\n"
-           "                            (the date is not in the file and is not compared)\n"
-           "  report FILE.cal OUT.txt   write the calibration report of FILE.cal (no unit needed);\n"
-           "                            a file the load check repairs is reported repaired, as in\n"
-           "                            the window, and the reset groups are named on stderr\n"
-           "  zero --to TARGET          shift the zero offset so that the present pointer position\n"
-           "                            reads TARGET: 225.0 or any angle DEG (0 to 359.9), or 0fs,\n"
-           "                            the table's first position; 0fs reads the unit's table\n"
-           "                            first, or takes it from --file FILE.cal when given\n"
-           "  factory-reset --yes       write the factory parameters to the unit, then read them\n"
-           "                            back and compare (exit 8 on a difference)\n"
-           "  record --as-found FOUND.cal [--check CHECK.json]... [--html] [-o OUT]\n"
-           "                            write the calibration record: the unit's identity, the\n"
-           "                            port, the time, the as-found set from FOUND.cal (saved\n"
-           "                            by read when the unit came in) and the as-left set read\n"
-           "                            from the unit now, side by side in deg, % FS, gauge\n"
-           "                            units, mA and s, changed fields marked; plain text, or\n"
-           "                            HTML with --html; to OUT, or standard output (- or no\n"
-           "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
-           "                            would repair it; --check adds a measured check's table\n"
-           "                            (at most one as found and one as left, the stage taken\n"
-           "                            from the file; a damaged check file: exit 6)\n" +
-           "  check [--points 0,25,50,75,100] [--units] [--falling] [--tolerance 0.5]\n"
-           "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
-           "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
-           "                            take a measured check against the unit's parameters: for\n"
-           "                            each test point (in % of the span, or gauge units with\n"
-           "                            --units; --falling: back down again) bring the gauge to\n"
-           "                            the target and press Enter, or type the reference's\n"
-           "                            value (with --meter then the meter's mA); the point is\n"
-           "                            taken once the reading has stayed within --band % of\n"
-           "                            the span for --settle, the live reading is shown on\n"
-           "                            standard error meanwhile. Each point's line and the\n"
-           "                            verdict go to standard output (exit 12 when a point\n"
-           "                            fails). --tolerance sets the reading's (and, unless\n"
-           "                            --current-tolerance, the current's) +- % of span.\n"
-           "                            As found before anything was written in the session,\n"
-           "                            unless --as-left. --points-file FILE runs unattended:\n"
-           "                            lines \"target, reference[, meter mA]\" (a header line\n"
-           "                            allowed), each point taken once settled; with\n"
-           "                            --falling a line's values serve both ways. -o saves the\n"
-           "                            check\n" +
-           PortsCommandHelp() +
-           "  log [--serial SN]         print the session log: what this program and the window did\n"
-           "                            to units, oldest first; --serial: one unit's history\n"
-           "  history [--serial SN]     print the calibration history (the store beside the session\n"
-           "                            log, brought up to date from it first): every event, or\n"
-           "                            those of one unit; exit 6 when the store cannot be used\n"
-           "  history --rebuild         make the calibration history again from the session log\n"
-           "                            (a damaged store is set aside as history.db.damaged)\n"
+           "commands:\n" +
+           commands +
            "\n"
            "options:\n" +
-           PortOptionHelp() +
-           "  --timeout SEC     give up when the unit has not given a good reply for SEC seconds\n"
-           "                    (default 10), or when a device or FIFO written to has taken\n"
-           "                    no data for that long\n"
-           "  --max-restarts N  give a transfer up (exit 11) when spoiled replies have started it\n"
-           "                    again N times in a row and another one comes (default 10,\n"
-           "                    0 to 1000)\n"
-           "  --trace           print every frame sent and every reply received on standard\n"
-           "                    error, with a time stamp in seconds, the command it belongs to\n"
-           "                    and how it was judged (good, bad status, garbled, cut short,\n"
-           "                    time-out, line lost), as the window's line monitor shows them\n"
-           "  --no-verify       write, factory-reset: skip the read-back (saves about 2 s)\n"
-           "  --keep-identity   write: a file naming another unit is written with the unit's\n"
-           "                    serial no and type\n"
-           "  --new-identity    write: a file naming another unit is written with its own\n"
-           "                    serial no and type (the unit is renamed)\n"
-           "  --serial SN       log: only the events of the unit with serial number SN\n"
-           "  --help            this text\n"
+           OptionLines(~0u) +
+           "  --help            this text; COMMAND --help or help COMMAND: that command's\n"
+           "                    usage, options and exit statuses\n"
            "  --version         the program's version\n"
-           "\n"
-           "Files are replaced whole (written to a temporary file, then renamed; a link keeps\n"
-           "pointing at the new file); an existing file of the same name is overwritten without\n"
-           "a question. OUT.txt, record's OUT and read's FILE.cal may be - (standard output)\n"
-           "or an existing device, FIFO or socket, which is written to and never replaced (a\n"
-           "FIFO needs its reader first). Only regular files of at most 1 MB are read.\n"
-           "Transfers show a progress bar on a terminal and lines \"progress N\" otherwise.\n"
-           "Errors go to standard error.\n"
            "\n" +
-           SessionLogHelp() +
+           FILES_HELP + "\n" + SessionLogHelp() +
            "\n"
-           "exit statuses:\n"
-           "  0   done (verify: the unit equals the file)\n"
-           "  1   usage: bad arguments, factory-reset without --yes, or write of a file naming\n"
-           "      another unit without --keep-identity or --new-identity\n"
-           "  2   the port cannot be opened\n"
-           "  3   the unit is not ready (its status is not Online or Service)\n"
-           "  4   the unit is not answering (no good reply within --timeout)\n"
-           "  5   the line was lost (port error: cable or adapter pulled)\n"
-           "  6   file error: a file cannot be read or written (or is not a file)\n"
-           "  7   the calibration file fails the load check (it would be repaired)\n"
-           "  8   verify found differences, or a write read back differs from what was written\n"
-           "  9   zero refused: no valid pointer position, or no 0% FS position in the table\n"
-           "  10  interrupted by " +
-           stop +
-           " before the command finished\n"
-           "  11  a transfer was given up: spoiled replies restarted it --max-restarts times\n"
-           "  12  check: a test point is outside its tolerance (or has no verdict)\n";
+           "exit statuses:\n" +
+           exits;
+}
+
+std::string CliCommandUsage(CliCommand command) {
+    for (const CommandHelp& help : CommandHelps()) {
+        if (help.command != command) continue;
+        std::string text = "usage: vornel-cli " + help.arguments +
+                           ((help.options & OPTION_PORT) ? " --port PORT" : "") + " [OPTIONS]\n\n" + help.lines +
+                           "\noptions:\n" + OptionLines(help.options) + "  --help            this text\n\n";
+        if (help.files) text += std::string(FILES_HELP) + "\n";
+        if (command == CliCommand::Log || command == CliCommand::History || (help.options & OPTION_PORT))
+            text += SessionLogHelp() + "\n";
+        text += "exit statuses:\n";
+        for (int status : help.exits) text += ExitLine(status);
+        return text;
+    }
+    return CliUsage();
 }

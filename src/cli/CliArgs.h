@@ -33,8 +33,9 @@ enum class ZeroTargetKind { Angle, ZeroFs };
 
 struct CliOptions {
     CliCommand command = CliCommand::None;
-    std::string calFile;     // read, write, verify, report
-    std::string reportFile;  // report: the text file to write
+    CliCommand helpCommand = CliCommand::None;  // --help or help: the command asked about (None: all)
+    std::string calFile;                        // read, write, verify, report
+    std::string reportFile;                     // report: the text file to write
     // --port: a COM number, a device path or a by-id name.
     bool portGiven = false;
     std::optional<ComNumber> comPort;  // set for COM1..COM16
@@ -85,6 +86,8 @@ bool ParseAngleTenths(const std::string& text, uint16_t* tenths);
 
 // The --help text, exit statuses included.
 std::string CliUsage();
+// One command's usage, options and exit statuses (COMMAND --help, help COMMAND).
+std::string CliCommandUsage(CliCommand command);
 
 // "2s", "500ms", "1.5" (seconds) as whole ms above 0, at most an hour.
 bool ParseSettleTime(const std::string& text, int* ms);

@@ -5,6 +5,7 @@
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
 #include "cli/CliOutput.h"
+#include "cli/TypedAnswer.h"
 #include "files/AbsolutePath.h"
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
@@ -15,22 +16,14 @@ namespace {
 // Ticks between two draws of the live line: often enough to follow the pointer.
 constexpr int LIVE_TICKS = 20;
 
-bool TypedNumber(const std::string& text, double* value) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    return ParseWholeNumber(text.substr(first, text.find_last_not_of(" \t") - first + 1), value);
-}
-
-bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
 }  // namespace
 
 int CliSession::LoadPointsFile() {
     if (!m_options.pointsFile.empty()) {
         std::string bytes;
         std::string error;
-        if (ReadInputFile(m_options.pointsFile, bytes, &error) != ReadOutcome::Ok) {
-            Finish(EXIT_FILE, "cannot read " + m_options.pointsFile + (error.empty() ? "" : ": " + error));
+        if (ReadInputFile(m_options.pointsFile, bytes, &error, "points file") != ReadOutcome::Ok) {
+            Finish(EXIT_FILE, CannotReadText(m_options.pointsFile, error));
             return m_exit;
         }
         if (!ParsePointsFile(bytes, &m_pointsRows, &error)) {
@@ -113,6 +106,7 @@ void CliSession::TakeCheckInput() {
     const LineRead read = m_console.input->Poll(&line);
     if (read == LineRead::Nothing) return;
     if (read == LineRead::Ended) {
+        m_session.CancelCheck(CheckEnd::InputEnded);
         Finish(EXIT_USAGE, "check: the input ended before every point was taken; the check was not finished");
         return;
     }
@@ -125,12 +119,12 @@ void CliSession::TakeCheckInput() {
     }
     double value = 0.0;
     if (m_checkInput == CheckInput::Reference) {
-        if (Blank(line)) {
+        if (BlankLine(line)) {
             run.SetReference(std::nullopt);
-        } else if (TypedNumber(line, &value)) {
+        } else if (ParseTypedNumber(line, &value)) {
             run.SetReference(value);
         } else {
-            m_console.err << "not a number; " << CheckReferencePrompt(run) << std::flush;
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckReferencePrompt(run) << std::flush;
             return;
         }
         if (run.Plan().meter) {
@@ -139,8 +133,8 @@ void CliSession::TakeCheckInput() {
             return;
         }
     } else {
-        if (!TypedNumber(line, &value)) {
-            m_console.err << "not a number; " << CheckMeterPrompt(run) << std::flush;
+        if (!ParseTypedNumber(line, &value)) {
+            m_console.err << "not a number" << DecimalMarkHint(line) << "; " << CheckMeterPrompt(run) << std::flush;
             return;
         }
         run.SetMeterCurrent(value);

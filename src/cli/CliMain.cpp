@@ -50,10 +50,15 @@ int RunReportCommand(const CliOptions& options, CliConsole console, const volati
     CalParams record{};
     int bits = 0;
     std::string error;
-    if (LoadCalFile(options.calFile, record, &bits, &error) != CalFileResult::Ok) {
-        console.err << "vornel-cli: cannot read " << calName << (error.empty() ? "" : ": " + EscapedText(error))
-                    << "\n";
+    bool calibrationFile = false;
+    if (LoadCalFile(options.calFile, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        console.err << "vornel-cli: " << EscapedText(CannotReadText(options.calFile, error)) << "\n";
         return EXIT_FILE;
+    }
+    if (!calibrationFile) {
+        // A report of factory values for some other file would be invented.
+        console.err << "vornel-cli: " << EscapedText(NotACalFileText(options.calFile)) << "; no report was written\n";
+        return EXIT_FILE_REFUSED;
     }
     // As the window's Load and Report: the repaired record is reported, and the
     // groups that were reset are named.
@@ -92,7 +97,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     std::string error;
     switch (ParseCliArgs(args, &options, &error)) {
         case ParseOutcome::Help:
-            console.out << CliUsage();
+            console.out << (options.helpCommand == CliCommand::None ? CliUsage()
+                                                                    : CliCommandUsage(options.helpCommand));
             return EXIT_OK;
         case ParseOutcome::Version:
             console.out << "vornel-cli " << VORNEL_VERSION << "\n";

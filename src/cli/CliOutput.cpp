@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "cli/SystemWords.h"
+#include "files/CalFile.h"
 #include "model/EscapedText.h"
+#include "model/NumericText.h"
 
 namespace {
 
@@ -41,4 +43,23 @@ StreamWait CliStreamWait(std::ostream& err, const std::string& path, double time
         }
         return waitedMs < limitMs;
     };
+}
+
+std::string CannotReadText(const std::string& path, const std::string& error) {
+    const std::string named = "\"" + path + "\": ";
+    const std::size_t at = error.find(named);
+    const bool sameVerb = error.compare(0, 12, "Cannot read ") == 0;
+    const std::string why = sameVerb && at != std::string::npos ? error.substr(at + named.size()) : error;
+    return "cannot read " + path + (why.empty() ? "" : ": " + why);
+}
+
+std::string NotACalFileText(const std::string& path) {
+    return path + ": refused, it is not a calibration file (it has none of the sections " + CalFileSectionsText() + ")";
+}
+
+std::string DecimalMarkHint(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return HasDecimalComma(trimmed) ? ", use a point as the decimal mark" : "";
 }

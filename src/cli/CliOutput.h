@@ -25,3 +25,12 @@ bool WriteToStream(std::ostream& out, const std::string& bytes, std::string& err
 // `timeoutSeconds` have passed. After a second a note on `err` names what the
 // command waits for, so that a technician knows why it has not ended.
 StreamWait CliStreamWait(std::ostream& err, const std::string& path, double timeoutSeconds, std::function<bool()> stop);
+
+// "cannot read PATH: why" from the files layer's error ("Cannot read "PATH": why"),
+// so that the name and the verb are said once.
+std::string CannotReadText(const std::string& path, const std::string& error);
+// "PATH: refused, it is not a calibration file (...)", for a file without a calibration file's sections.
+std::string NotACalFileText(const std::string& path);
+// ", use a point as the decimal mark" after a refused number written with a
+// decimal comma ("12,001"); "" for anything else.
+std::string DecimalMarkHint(const std::string& text);

@@ -20,10 +20,12 @@
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
 #include "session/WriteIdentity.h"
+#include "session/CheckIdentity.h"
 #include "model/SessionEvent.h"
 #include "model/Angles.h"
 #include "model/AsFound.h"
 #include "model/EscapedText.h"
+#include "model/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {
@@ -43,6 +45,13 @@ std::string DateText(const CalDate& d) {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+// A value with its unit; "-" for none, and a word ("Error", "Err Cal") as it stands.
+std::string WithUnit(const std::string& value, const std::string& unit) {
+    if (value.empty()) return "-";
+    const bool number = value.find_first_not_of("-.0123456789") == std::string::npos;
+    return number && !unit.empty() ? value + " " + unit : value;
+}
+
 }  // namespace
 
 CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
@@ -59,13 +68,16 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       m_session(opener, *this,
                 UnitSessionOptions{.sequencer = {.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts},
                                    .readBack = !options.noVerify,
-                                   .holdIdentified = true,
+                                   // status reads the table only for the gauge reading: it
+                                   // names no unit, and its identification goes out at once.
+                                   .holdIdentified = options.command != CliCommand::Status,
                                    .holdLoadedFiles = true,
                                    .logWriteLeftUnread = false}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_timeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
     m_session.SetPort(PortText(options));
+    m_session.SetReadsNameUnit(options.command != CliCommand::Status);
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
         m_session.SetLinkObserver(m_trace.get());
@@ -75,8 +87,14 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
 int CliSession::LoadFile(const std::string& path, CalParams& record) {
     int bits = 0;
     std::string error;
-    if (LoadCalFile(path, record, &bits, &error) != CalFileResult::Ok) {
-        Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+    bool calibrationFile = false;
+    if (LoadCalFile(path, record, &bits, &error, &calibrationFile) != CalFileResult::Ok) {
+        Finish(EXIT_FILE, CannotReadText(path, error));
+        return m_exit;
+    }
+    if (!calibrationFile) {
+        // Every group would be reset: naming them would hide what is wrong.
+        Finish(EXIT_FILE_REFUSED, NotACalFileText(path));
         return m_exit;
     }
     if (bits != 0) {
@@ -90,16 +108,15 @@ int CliSession::LoadFile(const std::string& path, CalParams& record) {
 }
 
 bool CliSession::LoadChecks() {
-    std::vector<std::string> from(2);  // the file each stage came from
     for (const std::string& path : m_options.checkFiles) {
         CheckRecord check;
         std::string error;
         if (LoadCheckRecord(path, check, &error) != CheckFileResult::Ok) {
-            Finish(EXIT_FILE, "cannot read " + path + (error.empty() ? "" : ": " + error));
+            Finish(EXIT_FILE, CannotReadText(path, error));
             return false;
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
-        std::string& first = from[check.stage == CheckStage::AsFound ? 0 : 1];
+        std::string& first = check.stage == CheckStage::AsFound ? m_asFoundCheckFile : m_asLeftCheckFile;
         const std::string stage = check.stage == CheckStage::AsFound ? "as found" : "as left";
         if (slot) {
             Finish(EXIT_USAGE, "record: " + path + " holds a check " + stage + ", and so does " + first +
@@ -224,9 +241,14 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
     if (outcome.wentOffline) OnOffline(outcome);
     if (m_phase == CliPhase::Transfer && outcome.runFinished != RunKind::None && outcome.runFinished == m_run)
         m_runDone = true;
-    if (m_phase != CliPhase::Finished && m_ticksWithoutGood > m_timeoutTicks) {
+    // The line went quiet before the request could start: nothing was sent.
+    if (m_phase == CliPhase::Transfer && outcome.requestDropped != RunKind::None) FinishNotReady();
+    // A watch, once the unit has answered, goes on through any silence until it is stopped.
+    const bool watching = m_options.watch && m_statusPolls > 0;
+    if (m_phase != CliPhase::Finished && !watching && m_ticksWithoutGood > m_timeoutTicks) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", m_options.timeoutSeconds);
+        m_session.CancelCheck(CheckEnd::UnitSilent);
         Finish(EXIT_NO_ANSWER,
                std::string("the unit is not answering (no good reply for ") + seconds + " s)" + UnfinishedWriteNote());
     }
@@ -235,6 +257,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
 void CliSession::OnOffline(const MainStepOutcome& outcome) {
     m_cycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
+        m_tableStale = true;
         m_console.out << StatusLine() << "\n" << std::flush;
         return;
     }
@@ -247,7 +270,8 @@ void CliSession::OnOffline(const MainStepOutcome& outcome) {
 void CliSession::Decide() {
     switch (m_phase) {
         case CliPhase::WaitAnswer:
-            if (m_statusPolls == 0) return;
+            // A unit that fell silent again after its first answer is waited for (--timeout).
+            if (m_statusPolls == 0 || !m_session.Unit().answering) return;
             if (m_options.command == CliCommand::Status) {
                 if (!Idle()) return;
                 // The gauge reading comes from the unit's own table, as in the window
@@ -268,13 +292,22 @@ void CliSession::Decide() {
             if (Idle()) StartRun();
             return;
         case CliPhase::Watching:
-            if (m_cycleOpen && Idle()) ShowStatusLine();
+            if (!m_cycleOpen || !Idle()) return;
+            // The unit that answers after a silence may be another one: its own
+            // table gives the gauge reading, read again before the next line.
+            if (m_tableStale && m_session.UnitReady()) {
+                m_tableStale = false;
+                m_cycleOpen = false;
+                StartRun();
+                return;
+            }
+            ShowStatusLine();
             return;
         case CliPhase::Transfer:
             if (m_runDone) OnRunDone();
             return;
         case CliPhase::WaitFreshPoll:
-            if (m_statusPolls <= m_pollsAtReadEnd || !Idle()) return;
+            if (m_statusPolls <= m_pollsAtReadEnd || !Idle() || !m_session.Unit().answering) return;
             if (m_options.command == CliCommand::Status) {
                 ShowStatusLine();
                 return;
@@ -379,7 +412,7 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_options.command == CliCommand::Verify) {
-        const std::vector<FieldDifference> differences = CompareCalParams(m_record, unit);
+        const std::vector<FieldDifference> differences = CompareInForm(m_record, unit);
         for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
         if (differences.empty())
             Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
@@ -450,11 +483,32 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
     info.checks = m_checks;
-    const std::string foundSerial = TextOf(m_record.serial_no);
-    const std::string unitSerial = TextOf(unit.serial_no);
-    if (foundSerial != unitSerial) {
-        const std::string note = "The unit's serial no (" + EscapedText(unitSerial) + ") is not the as-found file's (" +
-                                 EscapedText(foundSerial) + "): the two sets may be of different units.";
+    // The record is of the unit at the port, and so are the checks it shows.
+    info.unitType = TextOf(unit.type);
+    info.unitSerialNo = TextOf(unit.serial_no);
+    const std::pair<const std::optional<CheckRecord>*, const std::string*> checks[] = {
+        {&m_checks.asFound, &m_asFoundCheckFile}, {&m_checks.asLeft, &m_asLeftCheckFile}};
+    for (const auto& [check, file] : checks) {
+        if (!*check) continue;
+        if (const std::optional<std::string> refusal = CheckOfAnotherUnit(*file, **check, unit)) {
+            Finish(EXIT_USAGE, "record: " + EscapedText(*refusal) + "; nothing was written");
+            return;
+        }
+        for (const std::string& note : CheckNotes(*file, **check, m_record, unit)) {
+            info.notes.push_back(note);
+            m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
+        }
+    }
+    // Another serial number or type is another unit, as the window's record has it.
+    const std::pair<const char*, std::pair<std::string, std::string>> identity[] = {
+        {"serial no", {TextOf(m_record.serial_no), TextOf(unit.serial_no)}},
+        {"type", {TextOf(m_record.type), TextOf(unit.type)}},
+    };
+    for (const auto& [name, texts] : identity) {
+        if (texts.first == texts.second) continue;
+        const std::string note = std::string("The unit's ") + name + " (" + EscapedText(texts.second) +
+                                 ") is not the as-found file's (" + EscapedText(texts.first) +
+                                 "): the two sets may be of different units.";
         info.notes.push_back(note);
         m_console.err << "vornel-cli: note: " << note << "\n";
     }
@@ -483,7 +537,7 @@ void CliSession::OnPreWriteReadDone() {
                       << "\n";
         m_record = WithIdentity(m_record, unit, m_options.identity);
     }
-    const std::vector<FieldDifference> changes = CompareCalParams(m_record, unit);
+    const std::vector<FieldDifference> changes = CompareInForm(m_record, unit);
     for (const FieldDifference& d : changes) m_console.out << FormatChange(d) << "\n";
     if (changes.empty())
         m_console.out << "write: no field changes; the unit is written again, dated " << DateText(m_today) << "\n";
@@ -527,7 +581,8 @@ void CliSession::OnWriteChecked() {
 void CliSession::Finish(int exitStatus, const std::string& message) {
     if (m_liveShown) m_console.err << "\n";
     m_liveShown = false;
-    if (m_session.Check().Active()) m_session.CancelCheck();
+    // A check still under way ends unfinished; a caller that knows why has said so already.
+    m_session.CancelCheck(CheckEnd::CommandEnded);
     // An identification still waiting for the read that would name the unit.
     m_session.LogHeld();
     m_progress.Break();
@@ -561,6 +616,7 @@ bool CliSession::FinishTick() { return m_session.StepStop(); }
 
 int CliSession::Interrupt() {
     if (m_phase == CliPhase::Finished) return m_exit;
+    m_session.CancelCheck(CheckEnd::Interrupted);
     if (m_options.watch && m_phase != CliPhase::NotStarted) {
         Finish(EXIT_OK);
     } else {
@@ -600,11 +656,14 @@ void CliSession::ShowStatusLine() {
 }
 
 std::string CliSession::StatusLine() const {
-    // The firmware text is the unit's own.
+    // The firmware text and the gauge units are the unit's own.
     const MainLinkState& state = m_session.State();
-    return EscapedText("Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
-                       "  Pointer pos: " + OrDash(state.pointerPos) + "  Gauge: " + OrDash(state.gauge) +
-                       "  Output: " + OrDash(state.output));
+    const std::string line = "Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
+                             "  Pointer pos: " + WithUnit(state.pointerPos, "deg") + "  Gauge: " +
+                             (m_tableStale ? "-" : WithUnit(state.gauge, TextOf(m_session.Unit().params.units))) +
+                             "  Output: " + WithUnit(state.output, "mA");
+    // A watch says when each line was seen.
+    return EscapedText(m_options.watch ? LocalTimeText(std::time(nullptr)) + "  " + line : line);
 }
 
 void CliSession::EndUpdate() { m_progressChanged = true; }

@@ -175,11 +175,14 @@ private:
     long m_statusPolls = 0;  // good status replies
     long m_pollsAtReadEnd = 0;
     bool m_cycleOpen = false;        // a status poll whose idle cycle has not ended yet
+    bool m_tableStale = false;       // watched through a silence: the unit may be another one
     bool m_runDone = false;          // the requested run completed
     bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
     CheckRecords m_checks;           // record: the measured checks from --check
-    OutputFile m_output;             // read, record, check -o: where the file goes (unless standard output)
+    std::string m_asFoundCheckFile;  // record: the file each of m_checks came from
+    std::string m_asLeftCheckFile;
+    OutputFile m_output;  // read, record, check -o: where the file goes (unless standard output)
     std::function<bool()> m_stopRequested;
     uint16_t m_zeroTarget = 0;
     int16_t m_zeroFrom = 0;               // live position when the shift was prepared

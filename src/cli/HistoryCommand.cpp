@@ -8,13 +8,14 @@
 #include "files/HistoryImport.h"
 #include "files/HistoryStore.h"
 #include "model/EscapedText.h"
+#include "session/HistoryFeed.h"
 
 int RunHistoryCommand(const std::string& logFolder, bool serialGiven, const std::string& serial, CliConsole console) {
     if (logFolder.empty()) {
         console.err << "vornel-cli: history: no calibration history (" << NoStateFolderWords() << ")\n";
         return EXIT_FILE;
     }
-    HistoryStore store;
+    HistoryStore store(HistoryOptionsHere());
     if (!store.Open(HistoryStorePath(logFolder))) {
         console.err << "vornel-cli: " << store.Message() << "; vornel-cli log shows the session log\n";
         return EXIT_FILE;
@@ -49,7 +50,7 @@ int RunHistoryRebuild(const std::string& logFolder, CliConsole console) {
     HistoryImportCounts counts;
     std::string error;
     std::string setAside;
-    if (!RebuildFromLog(logFolder, {}, &counts, &error, &setAside)) {
+    if (!RebuildFromLog(logFolder, HistoryOptionsHere(), &counts, &error, &setAside)) {
         console.err << "vornel-cli: history --rebuild: " << error << "\n";
         return EXIT_FILE;
     }

@@ -8,8 +8,10 @@ namespace {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+bool IsStoppedCheck(const SessionLogEntry& entry) { return entry.event == "check-stopped"; }
+
 bool IsCheckEvent(const SessionLogEntry& entry) {
-    return entry.event == "check-as-found" || entry.event == "check-as-left";
+    return entry.event == "check-as-found" || entry.event == "check-as-left" || IsStoppedCheck(entry);
 }
 
 // A member's text as logged (a number's literal), "?" when missing.
@@ -28,10 +30,14 @@ std::string Signed(const std::string& literal) {
     return (literal.empty() || literal[0] == '-' || literal == "?" ? "" : "+") + literal + " %";
 }
 
-// "50 (reference 50.2) FAIL reading +0.8 %" or "25 pass".
-std::string PointText(const JsonValue& point) {
-    std::string text = Literal(point, "target");
-    if (Literal(point, "reference") != text) text += " (reference " + Literal(point, "reference") + ")";
+// "50 % (reference 50.2) FAIL reading +0.8 %" or "25 % pass": the target in
+// the plan's scale, the reference named where it is not the target in gauge
+// units. (Logs from before `target_gauge` give the target in gauge units.)
+std::string PointText(const JsonValue& point, bool percent) {
+    const bool gaugeKept = point.Member("target_gauge") != nullptr;
+    const std::string gauge = Literal(point, gaugeKept ? "target_gauge" : "target");
+    std::string text = Literal(point, "target") + (percent && gaugeKept ? " %" : "");
+    if (Literal(point, "reference") != gauge) text += " (reference " + Literal(point, "reference") + ")";
     if (point.Member("note") != nullptr) return text + " no verdict: " + point.MemberText("note");
     if (IsTrue(point, "pass")) return text + " pass";
     text += " FAIL";
@@ -40,10 +46,16 @@ std::string PointText(const JsonValue& point) {
     return text;
 }
 
-// A check's verdict, its points' pass or fail and its conditions, in place of
-// the nested details.
-std::string CheckText(const JsonValue& line) {
-    std::string text = "  verdict=" + OrDash(line.MemberText("verdict"));
+// A check's verdict (a stopped one: its stage, why and how many points were
+// taken), its points' pass or fail and its conditions, in place of the nested details.
+std::string CheckText(const JsonValue& line, bool stopped) {
+    std::string text = stopped ? "  stage=" + OrDash(line.MemberText("stage")) +
+                                     "  reason=" + OrDash(line.MemberText("reason")) +
+                                     "  taken=" + Literal(line, "points_taken") + "/" + Literal(line, "points_planned")
+                               : "  verdict=" + OrDash(line.MemberText("verdict"));
+    const JsonValue* conditions = line.Member("conditions");
+    const bool percent = conditions != nullptr && conditions->type == JsonType::Object &&
+                         conditions->MemberText("scale") == "% of span";
     const JsonValue* points = line.Member("points");
     if (points != nullptr && points->type == JsonType::Array) {
         int passed = 0;
@@ -51,11 +63,10 @@ std::string CheckText(const JsonValue& line) {
         for (const JsonValue& point : points->items) {
             if (point.type != JsonType::Object) continue;
             if (IsTrue(point, "pass")) ++passed;
-            list += (list.empty() ? "" : "; ") + PointText(point);
+            list += (list.empty() ? "" : "; ") + PointText(point, percent);
         }
         text += "  passed=" + std::to_string(passed) + "/" + std::to_string(points->items.size()) + "  points=" + list;
     }
-    const JsonValue* conditions = line.Member("conditions");
     if (conditions != nullptr && conditions->type == JsonType::Object) {
         const JsonValue& c = *conditions;
         text += "  tolerance=reading " + Literal(c, "reading_tolerance") + " %, current " +
@@ -71,11 +82,16 @@ std::string CheckText(const JsonValue& line) {
 std::string FormatLogEntry(const SessionLogEntry& entry) {
     std::string line = entry.time + "  " + entry.event + "  " + OrDash(entry.port) + "  " +
                        OrDash(entry.unit.firmware) + "  SN " + OrDash(entry.unit.serial);
+    // Lines logged before events named them have neither.
+    if (!entry.by.user.empty() || !entry.by.station.empty())
+        line += "  user=" + OrDash(entry.by.user) + "  station=" + OrDash(entry.by.station);
     const bool check = IsCheckEvent(entry);
-    if (check) line += CheckText(entry.line);
+    if (check) line += CheckText(entry.line, IsStoppedCheck(entry));
     for (const std::string& detail : entry.details) {
-        const bool shownAbove = detail.rfind("verdict=", 0) == 0 || detail.rfind("points=", 0) == 0 ||
-                                detail.rfind("conditions=", 0) == 0;
+        bool shownAbove = false;
+        for (const char* key :
+             {"verdict=", "points=", "conditions=", "stage=", "reason=", "points_taken=", "points_planned="})
+            shownAbove = shownAbove || detail.rfind(key, 0) == 0;
         if (!(check && shownAbove)) line += "  " + detail;
     }
     // The unit's texts, paths and port names as logged: one event, one line.

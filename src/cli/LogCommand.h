@@ -7,8 +7,8 @@
 #include "cli/CliSession.h"
 #include "files/SessionLog.h"
 
-// "2026-12-15T13:45:02Z  written  COM1  Vornel 1.0.7  SN A1234  verified=equal  changed=..."
-// ("-" for what is not known).
+// "2026-12-15T13:45:02Z  written  COM1  Vornel 1.0.7  SN A1234  user=anna  station=BENCH-3  verified=equal
+// changed=..." ("-" for what is not known).
 std::string FormatLogEntry(const SessionLogEntry& entry);
 
 // Prints the log in `folder` (every event, or those of the unit `serial` when

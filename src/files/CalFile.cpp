@@ -1,6 +1,8 @@
 #include "files/CalFile.h"
 
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "files/FileAccess.h"
 #include "files/FileNames.h"
@@ -14,6 +16,17 @@ const char* const SEC_CAL_TABLE = "CAL_TABLE";
 const char* const SEC_SWITCH = "SWITCH";
 const char* const SEC_FILTER = "FILTER";
 const char* const SEC_MISC = "MISC";
+const char* const CAL_SECTIONS[] = {SEC_HEADER, SEC_CAL_TABLE, SEC_SWITCH, SEC_FILTER, SEC_MISC};
+
+// Section names compare ignoring ASCII case, as the profile store finds them.
+bool SameName(const std::string& a, const char* b) {
+    const std::string other = b;
+    if (a.size() != other.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
+            return false;
+    return true;
+}
 
 const char* const FILE_INFO = "Vornel calibration file";
 // The file format's own version: it changes with the format, not with the program.
@@ -182,12 +195,19 @@ CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std:
                : CalFileResult::CannotWrite;
 }
 
-CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error) {
+CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error,
+                          bool* calibrationFile) {
     IniFile ini;
     ini.SetPath(path);
     if (!ini.Load()) {
         if (error) *error = ini.LastError();
         return CalFileResult::CannotOpen;
+    }
+    if (calibrationFile) {
+        *calibrationFile = false;
+        for (const IniSection& section : ini.Sections())
+            for (const char* name : CAL_SECTIONS)
+                if (SameName(section.m_name, name)) *calibrationFile = true;
     }
 
     for (int i = 0; i < MAX_POINTS; ++i) {
@@ -225,4 +245,11 @@ CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBi
     const int bits = CheckCalParams(out);
     if (repairBits) *repairBits = bits;
     return CalFileResult::Ok;
+}
+
+std::string CalFileSectionsText() {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(CAL_SECTIONS); ++i)
+        text += (i == 0 ? "" : i + 1 == std::size(CAL_SECTIONS) ? " and " : ", ") + std::string(CAL_SECTIONS[i]);
+    return text;
 }

@@ -43,5 +43,11 @@ CalFileResult SaveCalFile(const std::string& path, const CalParams& params, std:
 // Reads the file into `out` field by field, sets the date to not set and runs
 // CheckCalParams; `repairBits` gets its result. Missing or unconvertible values
 // take their not-set pattern before the check. Only a regular file of at most
-// MAX_INPUT_BYTES is read. On CannotOpen `out` is untouched.
-CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error);
+// MAX_INPUT_BYTES is read. On CannotOpen `out` is untouched. `calibrationFile`,
+// when given, tells whether the file has any of a calibration file's sections: a
+// file without them is some other file, not a damaged calibration file.
+CalFileResult LoadCalFile(const std::string& path, CalParams& out, int* repairBits, std::string* error,
+                          bool* calibrationFile = nullptr);
+
+// For a message about a file that has none of them: "HEADER, CAL_TABLE, SWITCH, FILTER and MISC".
+std::string CalFileSectionsText();

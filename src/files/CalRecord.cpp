@@ -140,8 +140,9 @@ std::string AsFoundText(const CalRecordInfo& info) {
 
 std::string UnitText(const CalRecordInfo& info) {
     const std::string firmware = info.firmware.empty() ? info.asFound.firmware : info.firmware;
-    return "type " + OrNoValue(info.asFound.type) + ", serial no " + OrNoValue(info.asFound.serialNo) + ", firmware " +
-           OrNoValue(firmware);
+    const std::string& type = info.unitType ? *info.unitType : info.asFound.type;
+    const std::string& serialNo = info.unitSerialNo ? *info.unitSerialNo : info.asFound.serialNo;
+    return "type " + OrNoValue(type) + ", serial no " + OrNoValue(serialNo) + ", firmware " + OrNoValue(firmware);
 }
 
 std::string PortText(const CalRecordInfo& info) { return OrNoValue(info.port.empty() ? info.asFound.port : info.port); }
@@ -191,6 +192,8 @@ std::string CheckSummary(const std::optional<CheckRecord>& check) {
 std::vector<std::pair<std::string, std::string>> CheckLines(const ShownCheck& shown) {
     return {
         {"Taken", OrNoValue(shown.check.takenAt)},
+        {"Unit", CheckUnitText(shown.check)},
+        {"Parameters", CheckParametersText(shown.check)},
         {"Verdict", CheckVerdictText(shown.check)},
         {"Conditions", CheckConditionsText(shown.check, shown.units)},
     };
@@ -222,7 +225,10 @@ std::string CheckText(const ShownCheck& shown) {
     std::string out = "\n" + heading + "\n" + std::string(heading.size(), '-') + "\n";
     for (const auto& [label, text] : CheckLines(shown)) out += Padded(label, 15) + ": " + PlainText(text) + "\n";
     std::vector<std::vector<std::string>> cells;
-    cells.push_back(CheckColumns(PlainText(shown.units)));
+    std::vector<std::string> headings;
+    for (const CheckColumnHeading& column : CheckColumns(PlainText(shown.units)))
+        headings.push_back(CheckHeadingText(column));
+    cells.push_back(std::move(headings));
     for (const CheckRow& row : CheckRows(shown.check)) {
         std::vector<std::string> line;
         for (const std::string& cell : row.cells) line.push_back(PlainText(cell));
@@ -247,23 +253,42 @@ std::string CheckText(const ShownCheck& shown) {
     return out;
 }
 
+// The lines of a check table's headings and numbers are set here and never
+// wrapped (the page's layout would break words to make ten columns fit A4
+// upright): a heading's first word, then the rest with the unit ("Reading"
+// over "error (%)", "Reference" over "(bar)"); two tolerances one over the
+// other. Only the result, the last column, wraps, at its spaces.
+std::string HeadingHtml(const CheckColumnHeading& heading) {
+    const std::size_t space = heading.words.find(' ');
+    const std::string first = heading.words.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : heading.words.substr(space + 1);
+    if (!heading.unit.empty()) rest += (rest.empty() ? "(" : " (") + heading.unit + ")";
+    return HtmlEscape(first) + (rest.empty() ? "" : "<br>" + HtmlEscape(rest));
+}
+
+std::string CellHtml(const std::string& cell) {
+    const std::size_t slash = cell.find(" / ");
+    if (slash == std::string::npos) return HtmlEscape(cell);
+    return HtmlEscape(cell.substr(0, slash + 2)) + "<br>" + HtmlEscape(cell.substr(slash + 3));
+}
+
 // A check in HTML: its heading, its lines and its table, failing rows marked.
 std::string CheckHtml(const ShownCheck& shown, bool newPage) {
     std::string out = std::string(newPage ? "<h3 class=\"check\">" : "<h3>") + CheckHeading(shown.check) +
                       "</h3>\n<table class=\"header\">\n";
     for (const auto& [label, text] : CheckLines(shown))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
-    out += "</table>\n<table class=\"values check\" cellspacing=\"0\">\n<tr>";
-    const std::vector<std::string> columns = CheckColumns(shown.units);
+    out += "</table>\n<table class=\"values check\" cellspacing=\"0\" width=\"100%\">\n<tr>";
+    const std::vector<CheckColumnHeading> columns = CheckColumns(shown.units);
     for (std::size_t c = 0; c < columns.size(); ++c)
         out += std::string("<th align=\"") + (c + 1 < columns.size() ? "right" : "left") + "\">" +
-               HtmlEscape(columns[c]) + "</th>";
+               HeadingHtml(columns[c]) + "</th>";
     out += "</tr>\n";
     for (const CheckRow& row : CheckRows(shown.check)) {
         out += row.passes ? "<tr>" : "<tr class=\"fails\" bgcolor=\"#ffc8c8\">";
         for (std::size_t c = 0; c < row.cells.size(); ++c)
-            out += std::string("<td align=\"") + (c + 1 < row.cells.size() ? "right" : "left") + "\">" +
-                   HtmlEscape(row.cells[c]) + "</td>";
+            out += std::string(c + 1 < row.cells.size() ? "<td align=\"right\">" : "<td class=\"result\">") +
+                   CellHtml(row.cells[c]) + "</td>";
         out += "</tr>\n";
     }
     return out + "</table>\n";
@@ -410,7 +435,8 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         "tr.changed td { background-color: #fff0b3; font-weight: bold; }\n"
         "tr.differs td { background-color: #ffc8c8; font-weight: bold; }\n"
         "tr.fails td { background-color: #ffc8c8; }\n"
-        "table.check th, table.check td { font-size: 7pt; padding: 1px 3px; }\n"
+        "table.check th, table.check td { font-size: 7pt; padding: 1px 3px; white-space: nowrap; }\n"
+        "table.check td.result { white-space: normal; }\n"
         "h3.check { page-break-before: always; }\n</style>\n</head>\n<body>\n"
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))

@@ -10,6 +10,7 @@
 #include "files/FileAccessError.h"
 #include "files/Json.h"
 #include "files/LineEnd.h"
+#include "files/ParameterDigest.h"
 #include "model/CheckPoint.h"
 #include "model/NumericText.h"
 
@@ -29,6 +30,10 @@ constexpr double PERCENT_LIMIT = 100.0;
 constexpr long long SETTLE_MS_LIMIT = 3600 * 1000;
 // A time stamp is a short line; anything longer is not one of ours.
 constexpr std::size_t TAKEN_AT_LIMIT = 100;
+// The unit's own texts are a few bytes; firmware names are as short.
+constexpr std::size_t UNIT_TEXT_LIMIT = 100;
+// The first format named no unit and kept no parameter set.
+constexpr int UNNAMED_FORMAT = 1;
 
 const char* StageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as-found" : "as-left"; }
 
@@ -88,6 +93,19 @@ std::string PointJson(const PointResult& p) {
            Member("error", JsonQuote(PointErrorName(p.error))) + ", " + Member("message", JsonQuote(p.message)) + "}";
 }
 
+// The unit and the set the check was judged against: the names for a reader,
+// the digest to compare and the memory image to recompute every point from.
+std::string UnitJson(const CheckedUnit& unit) {
+    return "{" + Member("type", JsonQuote(TextOf(unit.params.type))) + ", " +
+           Member("serial_no", JsonQuote(TextOf(unit.params.serial_no))) + ", " +
+           Member("firmware", JsonQuote(unit.firmware)) + ", " +
+           Member("parameters_sha256", JsonQuote(ParameterDigest(unit.params))) + ", " +
+           Member("memory", JsonQuote(ParameterImageText(unit.params))) + "}";
+}
+
+// Equal numbers, or both none.
+bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 // Takes a parsed check apart, stopping at the first thing wrong with it.
 class CheckReader {
 public:
@@ -111,6 +129,8 @@ private:
     }
     bool ReadPlan(const JsonValue& plan, CheckPlan& out);
     bool ReadPoint(const JsonValue& point, const CheckPlan& plan, PointResult& out);
+    bool ReadUnit(const JsonValue& unit, CheckedUnit& out);
+    bool Recompute(const CheckRecord& check);
 
     std::string m_why;
     std::string m_where;  // "point 3: " while a point is read
@@ -274,6 +294,75 @@ bool CheckReader::ReadPoint(const JsonValue& point, const CheckPlan& plan, Point
     return true;
 }
 
+bool CheckReader::ReadUnit(const JsonValue& unit, CheckedUnit& out) {
+    m_where = "unit: ";
+    std::string type, serialNo, digest, memory;
+    if (!Text(unit, "type", type) || !Text(unit, "serial_no", serialNo) || !Text(unit, "firmware", out.firmware) ||
+        !Text(unit, "parameters_sha256", digest) || !Text(unit, "memory", memory))
+        return false;
+    if (out.firmware.size() > UNIT_TEXT_LIMIT)
+        return Fail("\"firmware\" is longer than " + std::to_string(UNIT_TEXT_LIMIT) + " bytes");
+    if (!ParamsFromImageText(memory, out.params))
+        return Fail("\"memory\" is not a memory image of the unit (512 upper-case hex digits)");
+    if (digest != ParameterDigest(out.params)) return Fail("\"parameters_sha256\" is not the digest of \"memory\"");
+    // The names are the image's own, as quoted (bytes that are not UTF-8 show as U+FFFD).
+    if (JsonQuote(type) != JsonQuote(TextOf(out.params.type)) ||
+        JsonQuote(serialNo) != JsonQuote(TextOf(out.params.serial_no)))
+        return Fail("\"type\" or \"serial_no\" is not the one in \"memory\"");
+    m_where.clear();
+    return true;
+}
+
+// Every point judged again against the set the check names, as when taken:
+// the targets the plan gives, then each error and verdict from the point's own numbers.
+bool CheckReader::Recompute(const CheckRecord& check) {
+    const CalParams& table = check.unit->params;
+    const PlanCheck plan = ValidatePlan(check.plan, table);
+    if (plan.error != PlanError::None) return Fail("plan: against the unit's set: " + plan.message);
+    const std::vector<CheckTarget> targets = PlanTargets(check.plan, table);
+    for (std::size_t i = 0; i < check.points.size(); ++i) {
+        m_where = "point " + std::to_string(i + 1) + ": ";
+        const PointResult& p = check.points[i];
+        if (!SameValue(p.target, targets[i].target))
+            return Fail("\"target\" (" + ShortestText(p.target) + ") is not the plan's test point there (" +
+                        ShortestText(targets[i].target) + ")");
+        PointTaken taken;
+        taken.target = p.target;
+        taken.reference = p.reference;
+        taken.position = p.position;
+        taken.reading = p.reading;
+        taken.reportedCurrent = p.reportedCurrent;
+        if (check.plan.meter && p.error != PointError::MeterMissing) taken.meterCurrent = p.measuredCurrent;
+        const PointResult again = EvaluatePoint(table, check.plan, taken);
+        struct Derived {
+            const char* key;
+            double file;
+            double computed;
+        };
+        const Derived numbers[] = {
+            {"expected_reading", p.expectedReading, again.expectedReading},
+            {"expected_current", p.expectedCurrent, again.expectedCurrent},
+            {"measured_current", p.measuredCurrent, again.measuredCurrent},
+            {"reading_error", p.readingError, again.readingError},
+            {"current_error", p.currentError, again.currentError},
+        };
+        for (const Derived& d : numbers)
+            if (!SameValue(d.file, d.computed))
+                return Fail("\"" + std::string(d.key) + "\" (" + ShortestText(d.file) +
+                            ") does not follow from the point's numbers and the unit's set (" +
+                            ShortestText(d.computed) + ")");
+        if (p.error != again.error)
+            return Fail("\"error\" is \"" + std::string(PointErrorName(p.error)) +
+                        "\", where the point's numbers give \"" + PointErrorName(again.error) + "\"");
+        if (p.message != again.message) return Fail("\"message\" is not the one its \"error\" gives");
+        if (p.readingPasses != again.readingPasses || p.currentPasses != again.currentPasses ||
+            p.passes != again.passes)
+            return Fail("a verdict does not follow from the point's numbers and the unit's set");
+    }
+    m_where.clear();
+    return true;
+}
+
 bool CheckReader::Read(const JsonValue& root, CheckRecord& out) {
     if (root.type != JsonType::Object) return Fail("it is not a check file (not a JSON object)");
     if (root.MemberText("format") != CHECK_FILE_FORMAT)
@@ -299,16 +388,21 @@ bool CheckReader::Read(const JsonValue& root, CheckRecord& out) {
     if (!Text(root, "taken_at", check.takenAt)) return false;
     if (check.takenAt.size() > TAKEN_AT_LIMIT)
         return Fail("\"taken_at\" is longer than " + std::to_string(TAKEN_AT_LIMIT) + " bytes");
+    if (version > UNNAMED_FORMAT) {
+        const JsonValue* unit = Need(root, "unit", JsonType::Object, "an object");
+        if (unit == nullptr || !ReadUnit(*unit, check.unit.emplace())) return false;
+    }
     const JsonValue* plan = Need(root, "plan", JsonType::Object, "an object");
     if (plan == nullptr || !ReadPlan(*plan, check.plan)) return false;
     const JsonValue* points = Need(root, "points", JsonType::Array, "a list");
     if (points == nullptr) return false;
+    // A check is kept only once every point of its plan is taken.
     const std::size_t rising = check.plan.points.size();
-    const std::size_t most = check.plan.falling ? 2 * rising - 1 : rising;
+    const std::size_t all = check.plan.falling && rising > 1 ? 2 * rising - 1 : rising;
     if (points->items.empty()) return Fail("it holds no measured point");
-    if (points->items.size() > most)
-        return Fail("it holds " + std::to_string(points->items.size()) + " points; its plan takes at most " +
-                    std::to_string(most));
+    if (points->items.size() != all)
+        return Fail("it holds " + std::to_string(points->items.size()) + " points; its plan takes " +
+                    std::to_string(all));
     for (std::size_t i = 0; i < points->items.size(); ++i) {
         m_where = "point " + std::to_string(i + 1) + ": ";
         if (points->items[i].type != JsonType::Object) return Fail("it is not an object");
@@ -317,6 +411,7 @@ bool CheckReader::Read(const JsonValue& root, CheckRecord& out) {
         check.points.push_back(std::move(point));
     }
     m_where.clear();
+    if (check.unit && !Recompute(check)) return false;
     if (!Bool(root, "passes", check.passes)) return false;
     if (check.passes != CheckPasses(check.points)) return Fail("\"passes\" does not follow from the points' verdicts");
     out = std::move(check);
@@ -329,10 +424,12 @@ std::string CheckFileText(const CheckRecord& check) {
     const std::string end = SystemLineEnd();
     std::string text = "{" + end;
     text += "  " + Member("format", JsonQuote(CHECK_FILE_FORMAT)) + "," + end;
-    text += "  " + Member("version", std::to_string(CHECK_FILE_VERSION)) + "," + end;
+    // A check that names no unit is what the first format held.
+    text += "  " + Member("version", std::to_string(check.unit ? CHECK_FILE_VERSION : UNNAMED_FORMAT)) + "," + end;
     text += "  " + Member("stage", JsonQuote(StageName(check.stage))) + "," + end;
     text += "  " + Member("taken_at", JsonQuote(check.takenAt)) + "," + end;
     text += "  " + Member("passes", Flag(check.passes)) + "," + end;
+    if (check.unit) text += "  " + Member("unit", UnitJson(*check.unit)) + "," + end;
     text += "  " + Member("plan", PlanJson(check.plan)) + "," + end;
     text += "  " + Member("points", "[") + end;
     for (std::size_t i = 0; i < check.points.size(); ++i)
@@ -368,7 +465,7 @@ CheckFileResult CheckRecordFromText(std::string_view text, CheckRecord& out, std
 
 CheckFileResult LoadCheckRecord(const std::string& path, CheckRecord& out, std::string* error) {
     std::string bytes;
-    if (ReadInputFile(path, bytes, error) != ReadOutcome::Ok) return CheckFileResult::CannotOpen;
+    if (ReadInputFile(path, bytes, error, "check file") != ReadOutcome::Ok) return CheckFileResult::CannotOpen;
     std::string why;
     const CheckFileResult result = CheckRecordFromText(bytes, out, &why);
     if (result != CheckFileResult::Ok) SetError(error, "read the check file", path, why);

@@ -7,10 +7,12 @@
 //
 //   {
 //     "format": "vornel-check",
-//     "version": 1,
+//     "version": 2,
 //     "stage": "as-found",
 //     "taken_at": "2026-12-16 10:05:00 +01:00",
 //     "passes": true,
+//     "unit": {"type": "G100", "serial_no": "SN17", "firmware": "Vornel 1.0.7",
+//              "parameters_sha256": "3f0c...", "memory": "FFFF...(512 hex digits)"},
 //     "plan": {"points": [0, 25, 50, 75, 100], "scale": "% of span", ...},
 //     "points": [
 //       {"target": 0, "position": 100, "reference": 0, ...},
@@ -18,9 +20,18 @@
 //     ]
 //   }
 //
-// Loading refuses anything that is not such a file, names where it stopped
-// being JSON, and checks the ranges and that every verdict follows from the
-// numbers and the tolerances, so a hand-edited "pass" is never shown.
+// "unit" names the unit the check was taken on and holds the set its points
+// were judged against: the unit's memory image and its digest
+// (files/ParameterDigest.h). Loading refuses anything that is not such a file,
+// names where it stopped being JSON, checks the ranges, that the file holds
+// every point of its plan, and judges every point again from its own numbers
+// against that set: a target the plan does not give, an error, a verdict or a
+// "pass" its numbers do not give is refused.
+//
+// Format 1 had no "unit": such files are still read (their check names no
+// unit, which the record says), their verdicts checked against their errors
+// and tolerances but their errors not recomputed, for they hold no table. A
+// check without a unit is written in format 1.
 
 #include <string>
 #include <string_view>
@@ -29,7 +40,7 @@
 #include "model/CheckRecord.h"
 
 inline constexpr char CHECK_FILE_FORMAT[] = "vornel-check";
-constexpr int CHECK_FILE_VERSION = 1;
+constexpr int CHECK_FILE_VERSION = 2;
 
 enum class CheckFileResult {
     Ok,

@@ -145,7 +145,7 @@ bool SaveComMap(const std::string& path, const ComNumberMap& map, std::string* e
     // The user's own lines are kept, so a file that cannot be read is not replaced.
     std::string oldText;
     std::string readError;
-    if (ReadInputFile(path, oldText, &readError) == ReadOutcome::Failed) {
+    if (ReadInputFile(path, oldText, &readError, "COM port file") == ReadOutcome::Failed) {
         if (error) *error = readError;
         return false;
     }

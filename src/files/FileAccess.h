@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-// A calibration file or the settings hold a few KB; anything larger is not one.
+// A calibration, check or points file or the settings hold a few KB; anything larger is not one.
 constexpr std::size_t MAX_INPUT_BYTES = 1024 * 1024;
 
 enum class ReadOutcome {
@@ -23,8 +23,9 @@ enum class ReadOutcome {
 };
 
 // Reads the whole file at `path` into `bytes` without ever waiting on it. On
-// anything but Ok `bytes` is left empty and `error` names the path and the cause.
-ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error);
+// anything but Ok `bytes` is left empty and `error` names the path and the cause;
+// `kind` names what the file was read as ("points file"), for a file too large.
+ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error, const std::string& kind);
 
 // True when `path` is a regular file or a link to one: writing would replace it.
 // Opens nothing, so it never blocks.

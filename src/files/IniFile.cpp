@@ -33,7 +33,7 @@ bool IniFile::Load() {
         return false;
     }
     std::string text;
-    const ReadOutcome read = ReadInputFile(m_path, text, &m_lastError);
+    const ReadOutcome read = ReadInputFile(m_path, text, &m_lastError, "calibration or settings file");
     m_missing = read == ReadOutcome::Missing;
     if (read != ReadOutcome::Ok) return false;
     ParseText(text);

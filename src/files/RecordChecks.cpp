@@ -2,48 +2,27 @@
 
 #include <cmath>
 
+#include "files/ParameterDigest.h"
+#include "model/CheckPointText.h"
 #include "model/NumericText.h"
 
 namespace {
 
 constexpr const char* NO_VALUE = "-";
-constexpr int MOST_DECIMALS = 4;  // the steps errors are kept in, and enough for any typed value
 
-// `value` with at most four decimals, trailing zeros dropped down to `fewest`.
-std::string Trimmed(double value, std::size_t fewest) {
-    if (!std::isfinite(value)) return NO_VALUE;
-    std::string text = FormatFixed(value, MOST_DECIMALS);
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos) return text;
-    while (text.size() > point + 1 + fewest && text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-std::string Reading(double value) { return Trimmed(value, 1); }
-std::string Current(double value) { return Trimmed(value, 3); }
-std::string Percent(double value) { return Trimmed(value, 0); }
-
-// "+0.8000", "-0.6250", "0.0000".
-std::string Error(double value) {
-    if (!std::isfinite(value)) return NO_VALUE;
-    const std::string text = FormatFixed(value, MOST_DECIMALS);
-    return text[0] == '-' || text.find_first_not_of("0.") == std::string::npos ? text : "+" + text;
-}
+// The plan's numbers as they were given.
+std::string Percent(double value) { return CheckPlanNumberText(value); }
+std::string Reading(double value) { return CheckPlanNumberText(value); }
 
 std::string Tolerance(const CheckPlan& plan) {
-    const std::string reading = "\u00B1" + Percent(plan.readingTolerance);
-    const std::string current = "\u00B1" + Percent(plan.currentTolerance);
+    const std::string reading = "\u00B1" + CheckPlanNumberText(plan.readingTolerance);
+    const std::string current = "\u00B1" + CheckPlanNumberText(plan.currentTolerance);
     return reading == current ? reading : reading + " / " + current;
 }
 
 std::string ResultText(const PointResult& p) {
-    if (p.error != PointError::None) return "no verdict: " + p.message;
-    if (p.passes) return "pass";
-    std::string text = "FAIL";
-    if (!p.readingPasses) text += " reading";
-    if (!p.currentPasses) text += p.readingPasses ? " current" : ", current";
-    return text;
+    const std::string result = CheckResultText(p);
+    return p.error == PointError::None ? result : result + ": " + p.message;
 }
 
 std::string WithUnits(const std::string& text, const std::string& units) {
@@ -78,10 +57,13 @@ std::string CheckConditionsText(const CheckRecord& check, const std::string& uni
                        : "loop current as the unit reported it (no external meter)");
 }
 
-std::vector<std::string> CheckColumns(const std::string& units) {
-    const std::string u = units.empty() ? "" : " (" + units + ")";
-    return {"Point" + u,  "Reference" + u,     "Reading" + u,       "Expected (mA)", "Reported (mA)",
-            "Meter (mA)", "Reading error (%)", "Current error (%)", "Tolerance (%)", "Result"};
+std::vector<CheckColumnHeading> CheckColumns(const std::string& units) {
+    return {{"Point", units}, {"Reference", units},   {"Reading", units},     {"Expected", "mA"}, {"Reported", "mA"},
+            {"Meter", "mA"},  {"Reading error", "%"}, {"Current error", "%"}, {"Tolerance", "%"}, {"Result", ""}};
+}
+
+std::string CheckHeadingText(const CheckColumnHeading& heading) {
+    return heading.unit.empty() ? heading.words : heading.words + " (" + heading.unit + ")";
 }
 
 std::vector<CheckRow> CheckRows(const CheckRecord& check) {
@@ -94,18 +76,30 @@ std::vector<CheckRow> CheckRows(const CheckRecord& check) {
         CheckRow row;
         row.passes = judged && p.passes;
         row.cells = {
-            std::to_string(i + 1) + ": " + Reading(p.target) + (down ? " down" : ""),
-            Reading(p.reference),
-            Reading(p.reading),
-            judged ? Current(p.expectedCurrent) : NO_VALUE,
-            Current(p.reportedCurrent),
-            p.meterUsed && judged ? Current(p.measuredCurrent) : NO_VALUE,
-            judged ? Error(p.readingError) : NO_VALUE,
-            judged ? Error(p.currentError) : NO_VALUE,
+            std::to_string(i + 1) + ": " + CheckGaugeText(p.target) + (down ? " down" : ""),
+            CheckGaugeText(p.reference),
+            CheckGaugeText(p.reading),
+            judged ? CheckCurrentText(p.expectedCurrent) : NO_VALUE,
+            CheckCurrentText(p.reportedCurrent),
+            p.meterUsed && judged ? CheckCurrentText(p.measuredCurrent) : NO_VALUE,
+            judged ? CheckErrorText(p.readingError) : NO_VALUE,
+            judged ? CheckErrorText(p.currentError) : NO_VALUE,
             Tolerance(check.plan),
             ResultText(p),
         };
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string CheckUnitText(const CheckRecord& check) {
+    if (!check.unit) return "not named (a check file of an earlier format)";
+    const auto shown = [](const std::string& text) { return text.empty() ? std::string(NO_VALUE) : text; };
+    return "type " + shown(TextOf(check.unit->params.type)) + ", serial no " +
+           shown(TextOf(check.unit->params.serial_no)) + ", firmware " + shown(check.unit->firmware);
+}
+
+std::string CheckParametersText(const CheckRecord& check) {
+    if (!check.unit) return "not kept";
+    return "sha256 " + ParameterDigest(check.unit->params);
 }

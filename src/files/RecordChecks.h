@@ -23,15 +23,30 @@ std::string CheckVerdictText(const CheckRecord& check);
 // the current, in one sentence; `units` names the gauge units ("" for none).
 std::string CheckConditionsText(const CheckRecord& check, const std::string& units);
 
+// A column heading: its words and the unit of its numbers ("" for none), as
+// "Reference (bar)" on one line or the unit on a line of its own.
+struct CheckColumnHeading {
+    std::string words;
+    std::string unit;
+};
+
 // The column headings of a check's table, `units` in those that hold readings.
-std::vector<std::string> CheckColumns(const std::string& units);
+std::vector<CheckColumnHeading> CheckColumns(const std::string& units);
+// "Reference (bar)", "Result".
+std::string CheckHeadingText(const CheckColumnHeading& heading);
 
 struct CheckRow {
     std::vector<std::string> cells;  // one per column of CheckColumns
     bool passes = false;
 };
 
-// One row per point in the order taken. Readings to 0.0001 unit, currents to
-// 0.0001 mA (at least three places), errors to 0.0001 % with their sign; a
-// value that is no number is "-", and so is the meter column without a meter.
+// One row per point in the order taken, each column with one count of
+// decimals (model/CheckPointText): gauge values to 0.01 unit, currents to
+// 0.001 mA, errors to 0.0001 % with their sign; a value that is no number is
+// "-", and so is the meter column without a meter.
 std::vector<CheckRow> CheckRows(const CheckRecord& check);
+
+// The unit a check names and the digest of the set it was judged against, or
+// that it names none (a check file of an earlier format).
+std::string CheckUnitText(const CheckRecord& check);
+std::string CheckParametersText(const CheckRecord& check);

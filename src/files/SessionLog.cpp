@@ -132,8 +132,11 @@ bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
         entry.unit.firmware = unit->MemberText("firmware");
         entry.unit.serial = unit->MemberText("serial");
     }
+    entry.by.user = value.MemberText("user");
+    entry.by.station = value.MemberText("station");
     for (const auto& [key, member] : value.members) {
-        if (key == "time" || key == "event" || key == "port" || key == "unit") continue;
+        if (key == "time" || key == "event" || key == "port" || key == "unit" || key == "user" || key == "station")
+            continue;
         entry.details.push_back(key + "=" + DetailText(member));
     }
     // The sequence number keys the event; it is not one of its details.
@@ -209,7 +212,8 @@ std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int
                        ",\"event\":" + JsonQuote(SessionEventName(event.kind)) + ",\"port\":" + JsonQuote(event.port) +
                        ",\"unit\":{\"type\":" + JsonQuote(event.unit.type) +
                        ",\"firmware\":" + JsonQuote(event.unit.firmware) +
-                       ",\"serial\":" + JsonQuote(event.unit.serial) + "}";
+                       ",\"serial\":" + JsonQuote(event.unit.serial) + "},\"user\":" + JsonQuote(event.by.user) +
+                       ",\"station\":" + JsonQuote(event.by.station);
     for (const SessionDetail& d : event.details) line += "," + JsonQuote(d.key) + ":" + DetailJson(d);
     line += "}";
     line += SystemLineEnd();

@@ -2,7 +2,8 @@
 // The session log: what the tool did to units, kept across sessions as JSON
 // Lines, one object per event:
 //   {"time":"2026-12-15T13:45:02Z","event":"read","port":"COM1",
-//    "unit":{"type":"VN-2","firmware":"Vornel 1.0.7","serial":"A1234"},...details}
+//    "unit":{"type":"VN-2","firmware":"Vornel 1.0.7","serial":"A1234"},
+//    "user":"anna","station":"BENCH-3",...details}
 // Each event is appended with one write() of its whole line, so the kernel has
 // it at once; a file is never rewritten. When the file would pass its size it is
 // renamed to session.1.jsonl (older ones moving up: session.N.jsonl is the Nth
@@ -93,6 +94,7 @@ struct SessionLogEntry {
     std::string event;
     std::string port;
     UnitIdentity unit;
+    Workstation by;  // empty in lines of a log written before events named them
     // The event's details as "key=value" (lists as "a; b"), in line order.
     std::vector<std::string> details;
     // The whole line as read, for a reader that shows an event its own way.

@@ -24,6 +24,25 @@ private:
 
 std::string Indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
+// The unit both values of the form end with (" % FS" of "25.0 % FS" and "24.1 % FS"),
+// to be written once; "" when they do not share one, or a count or a note follows.
+std::string SharedUnit(const std::string& a, const std::string& b) {
+    const std::size_t digitA = a.find_last_of("0123456789");
+    const std::size_t digitB = b.find_last_of("0123456789");
+    if (digitA == std::string::npos || digitB == std::string::npos) return "";
+    const std::string unit = a.substr(digitA + 1);
+    if (unit.size() < 2 || unit[0] != ' ' || unit != b.substr(digitB + 1)) return "";
+    return unit.find_first_of("()\"") == std::string::npos ? unit : "";
+}
+
+// "label [key]: " and both values as the form shows them, the shared unit last.
+std::string InForm(const FieldDifference& d, const std::string& lead, const std::string& between, bool fileFirst) {
+    const std::string& a = fileFirst ? d.fileText : d.unitText;
+    const std::string& b = fileFirst ? d.unitText : d.fileText;
+    const std::string unit = SharedUnit(a, b);
+    return d.label + " [" + d.field + "]: " + lead + a.substr(0, a.size() - unit.size()) + between + b;
+}
+
 }  // namespace
 
 std::vector<FieldDifference> CompareCalParams(const CalParams& file, const CalParams& unit) {
@@ -59,7 +78,10 @@ void CompareCalDate(const CalParams& file, const CalParams& unit, std::vector<Fi
     c.Number("cal_year", file.cal_year, unit.cal_year);
 }
 
-std::string FormatChange(const FieldDifference& d) { return d.field + ": " + d.unitValue + " -> " + d.fileValue; }
+std::string FormatChange(const FieldDifference& d) {
+    if (d.label.empty()) return d.field + ": " + d.unitValue + " -> " + d.fileValue;
+    return InForm(d, "", " -> ", false);
+}
 
 std::string FormatReadBackDifference(const FieldDifference& d) {
     if (d.label.empty()) return d.field + ": written " + d.fileValue + ", read back " + d.unitValue;
@@ -72,5 +94,6 @@ std::string ReadBackDifferenceText(const FieldDifference& d) {
 }
 
 std::string FormatDifference(const FieldDifference& d) {
-    return d.field + ": file " + d.fileValue + ", unit " + d.unitValue;
+    if (d.label.empty()) return d.field + ": file " + d.fileValue + ", unit " + d.unitValue;
+    return InForm(d, "file ", ", unit ", true);
 }

@@ -28,9 +28,12 @@ std::vector<FieldDifference> CompareCalParams(const CalParams& file, const CalPa
 // The date fields (cal_day, cal_month, cal_year), appended to `out`.
 void CompareCalDate(const CalParams& file, const CalParams& unit, std::vector<FieldDifference>& out);
 
-// "point_pos[3]: file 1350, unit 1400"
+// "point_pos[3]: file 1350, unit 1400"; a difference described in the form's terms
+// (model/FieldInForm.h) as "Point 4 position [point_pos[3]]: file 135.0, unit 140.0 deg".
 std::string FormatDifference(const FieldDifference& difference);
-// A write about to change the unit: "point_pos[1]: 10 -> 0" (unit value first).
+// A write about to change the unit, unit value first: "point_pos[1]: 10 -> 0", or
+// described in the form's terms "RE1 setpoint [switch_0_pos]: 25.0 -> 24.1 % FS"
+// (a unit both values share is written once).
 std::string FormatChange(const FieldDifference& difference);
 // A write read back, for scripts and the session log: the form's name with the
 // record's in brackets, values in the form's units:

@@ -3,6 +3,7 @@
 // the as-left set and where it comes from, the read-back result, the port and
 // the times. The window's record keeper fills it; files/CalRecord renders it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct CalRecordInfo {
     std::string asLeftAt;                              // local time the as-left set was taken
     std::vector<FieldDifference> readBackDifferences;  // ReadBack only: empty when verified
     std::string firmware;                              // as identified when the as-left set was taken
+    // The unit at the port as read, where the as-found set comes from elsewhere
+    // (a file); none: the as-found set's own type and serial no name the unit.
+    std::optional<std::string> unitType;
+    std::optional<std::string> unitSerialNo;
     std::string port;
     std::string createdAt;  // local time the record is made
     std::string toolVersion;

@@ -1,5 +1,6 @@
 #include "model/CheckEvent.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -16,9 +17,21 @@ std::vector<SessionDetail> ConditionsOf(const CheckPlan& plan) {
     };
 }
 
-std::vector<SessionDetail> PointOf(const PointResult& p) {
+// The plan's own number for the point taken `index`th: the rising points,
+// then (falling) the same back down without the top one again; the target in
+// gauge units where the plan has no such point (a check file cut short).
+double PlanPointOf(const CheckPlan& plan, std::size_t index, double gaugeTarget) {
+    const std::size_t n = plan.points.size();
+    if (index < n) return plan.points[index];
+    if (plan.falling && n > 0 && index < 2 * n - 1) return plan.points[2 * n - 2 - index];
+    return plan.scale == PointScale::GaugeUnits ? gaugeTarget : std::numeric_limits<double>::quiet_NaN();
+}
+
+// `target` in the plan's scale (as the conditions' `scale` says), `target_gauge` in gauge units.
+std::vector<SessionDetail> PointOf(const PointResult& p, double planTarget) {
     std::vector<SessionDetail> point = {
-        DecimalDetail("target", p.target),
+        DecimalDetail("target", planTarget),
+        DecimalDetail("target_gauge", p.target),
         DecimalDetail("reference", p.reference),
         DecimalDetail("reading", p.reading),
         DecimalDetail("reported_current", p.reportedCurrent),
@@ -47,10 +60,29 @@ SessionEventKind CheckEventKind(CheckStage stage) {
 
 void AddCheckDetails(const CheckRecord& check, SessionEvent& event) {
     std::vector<std::vector<SessionDetail>> points;
-    for (const PointResult& p : check.points) points.push_back(PointOf(p));
+    for (std::size_t i = 0; i < check.points.size(); ++i)
+        points.push_back(PointOf(check.points[i], PlanPointOf(check.plan, i, check.points[i].target)));
     event.Text("verdict", check.passes ? "pass" : "fail")
         .Text("taken_at", check.takenAt)
         .Group("conditions", ConditionsOf(check.plan))
+        .Groups("points", points);
+}
+
+void AddStoppedCheckDetails(CheckStage stage, const CheckPlan& plan,
+                            const std::vector<std::optional<PointResult>>& results, const std::string& reason,
+                            SessionEvent& event) {
+    std::vector<std::vector<SessionDetail>> points;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) continue;
+        std::vector<SessionDetail> point = PointOf(*results[i], PlanPointOf(plan, i, results[i]->target));
+        point.insert(point.begin(), {"point", DetailKind::Number, std::to_string(i + 1), {}, {}});
+        points.push_back(std::move(point));
+    }
+    event.Text("stage", stage == CheckStage::AsFound ? "as found" : "as left")
+        .Text("reason", reason)
+        .Number("points_taken", static_cast<long long>(points.size()))
+        .Number("points_planned", static_cast<long long>(results.size()))
+        .Group("conditions", ConditionsOf(plan))
         .Groups("points", points);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // One measured check as the record and the session log keep it: whether it was
 // taken as found (before the session's first write) or as left (after one),
-// when, with which plan (points, tolerances, settle rule, meter), and each
-// point's result in the order taken. A retaken point replaces the earlier one.
+// when, on which unit and set, with which plan (points, tolerances, settle
+// rule, meter), and each point's result in the order taken. A retaken point
+// replaces the earlier one.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/CalParams.h"
 #include "model/CheckPlan.h"
 #include "model/CheckPoint.h"
 
@@ -16,9 +18,16 @@ enum class CheckStage {
     AsLeft,   // after a write
 };
 
+// The unit a check was taken on, as read from it before the first point.
+struct CheckedUnit {
+    std::string firmware;  // as identified, e.g. "Vornel 1.0.7"
+    CalParams params{};    // the set the points were judged against; its type and serial no name the unit
+};
+
 struct CheckRecord {
     CheckStage stage = CheckStage::AsFound;
-    std::string takenAt;  // local time with its UTC offset, as the record's other times
+    std::optional<CheckedUnit> unit;  // none: a check file of an earlier format, which names no unit
+    std::string takenAt;              // local time with its UTC offset, as the record's other times
     CheckPlan plan;
     std::vector<PointResult> points;
     bool passes = false;  // CheckPasses(points)

@@ -66,17 +66,18 @@ void Describe(FieldDifference& d, const std::string& label, const std::string& u
         after = value(readBack, extra);
         if (before != after) break;
     }
-    const auto shown = [&unit](const std::string& text) {
-        if (text.empty()) return std::string("-");  // no result, as the form leaves it empty
+    // A value the form cannot show (it leaves the field empty) is told by its count.
+    const auto shown = [&unit](const std::string& text, const std::string& count) {
+        if (text.empty()) return "count " + count;
         return unit.empty() ? text : text + " " + unit;
     };
     d.label = label;
-    d.fileText = shown(before);
-    d.unitText = shown(after);
-    if (before == after) {
+    d.fileText = shown(before, d.fileValue);
+    d.unitText = shown(after, d.unitValue);
+    if (before == after && !before.empty()) {
         // Closer than the form can show: its own decimals, and the counts that differ.
-        d.fileText = shown(value(written, 0)) + " (count " + d.fileValue + ")";
-        d.unitText = shown(value(readBack, 0)) + " (count " + d.unitValue + ")";
+        d.fileText = shown(value(written, 0), d.fileValue) + " (count " + d.fileValue + ")";
+        d.unitText = shown(value(readBack, 0), d.unitValue) + " (count " + d.unitValue + ")";
     }
 }
 
@@ -193,4 +194,10 @@ void DescribeInForm(FieldDifference& d, const CalParams& w, const CalParams& r) 
         Describe(
             d, "Data of last cal", "", [](const CalParams& p, uint8_t) { return LastCalText(p); }, w, r);
     }
+}
+
+std::vector<FieldDifference> CompareInForm(const CalParams& file, const CalParams& unit) {
+    std::vector<FieldDifference> out = CompareCalParams(file, unit);
+    for (FieldDifference& d : out) DescribeInForm(d, file, unit);
+    return out;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
@@ -22,6 +23,10 @@ std::string PointText(const CalParams& params, int index, PointValue what, uint8
 // Gives `difference` (of the record field it names, between `written` and
 // `readBack`) the form's label and both values as the form shows them with their
 // unit; with up to three more decimals where the form's own do not tell them
-// apart, and the counts in brackets where none do. A field the form does not
-// show is left as it is.
+// apart, and the counts in brackets where none do. A value the form cannot show
+// (a set point outside the table's span) is its count: "count 1701". A field
+// the form does not show is left as it is.
 void DescribeInForm(FieldDifference& difference, const CalParams& written, const CalParams& readBack);
+// CompareCalParams of `file` and `unit`, each difference described as the form
+// shows it (file side: `file`), for the command line's change lists.
+std::vector<FieldDifference> CompareInForm(const CalParams& file, const CalParams& unit);

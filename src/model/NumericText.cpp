@@ -103,6 +103,17 @@ bool ParseWholeNumber(std::string_view text, double* value) {
     return true;
 }
 
+bool HasDecimalComma(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find_first_of(",.", comma + 1) != std::string_view::npos ||
+        text.find('.') != std::string_view::npos || comma + 1 == text.size() || !IsDigit(text[comma + 1]))
+        return false;
+    std::string pointed(text);
+    pointed[comma] = '.';
+    double value = 0.0;
+    return ParseWholeNumber(pointed, &value);
+}
+
 std::string FormatFixed(double value, uint8_t decimals) {
     // Large enough for the biggest double in fixed notation plus 255 decimals.
     char buffer[340 + 256];

@@ -21,6 +21,9 @@ double ParseLeadingNumber(std::string_view text);
 // empty, surrounding spaces or characters, hexadecimal, inf, nan, out of range.
 // Never depends on the global locale.
 bool ParseWholeNumber(std::string_view text, double* value);
+// "12,001", "-0,5": a number with one comma where the point belongs (as many
+// locales write it); ParseWholeNumber refuses it.
+bool HasDecimalComma(std::string_view text);
 
 // Fixed-point text with exactly `decimals` digits after '.', no point for 0.
 // A value that rounds to zero is written without a minus sign.

@@ -29,6 +29,8 @@ const char* SessionEventName(SessionEventKind kind) {
             return "check-as-found";
         case SessionEventKind::CheckAsLeft:
             return "check-as-left";
+        case SessionEventKind::CheckStopped:
+            return "check-stopped";
     }
     return "";
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the tool did to a unit, as the session log keeps it: the event's kind,
-// the port, the unit's identity and a few named details.
+// the port, the unit's identity, who did it where and a few named details.
 
 #include <string>
 #include <vector>
@@ -19,11 +19,12 @@ enum class SessionEventKind {
     LinkFault,     // the port was lost, or the unit stopped answering well
     CheckAsFound,  // a measured check taken before the session's first write
     CheckAsLeft,   // a measured check taken after a write
+    CheckStopped,  // a measured check that ended before it was finished
 };
 
 // "identified", "read", "written", "factory-reset", "zero-shift",
 // "loop-trim-written", "file-saved", "file-loaded", "link-fault",
-// "check-as-found", "check-as-left".
+// "check-as-found", "check-as-left", "check-stopped".
 const char* SessionEventName(SessionEventKind kind);
 
 // Who the unit is, as far as the tool knows it: firmware from the
@@ -32,6 +33,13 @@ struct UnitIdentity {
     std::string type;
     std::string firmware;
     std::string serial;
+};
+
+// Who did it and on which computer: the operating system's user name and the
+// computer's name.
+struct Workstation {
+    std::string user;
+    std::string station;
 };
 
 // Type and serial number of `params` (texts up to their end), firmware kept.
@@ -60,6 +68,7 @@ struct SessionEvent {
     SessionEventKind kind = SessionEventKind::Read;
     std::string port;
     UnitIdentity unit;
+    Workstation by;
     std::vector<SessionDetail> details;
 
     SessionEvent& Text(const std::string& key, const std::string& value);

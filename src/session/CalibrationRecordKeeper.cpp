@@ -3,6 +3,17 @@
 #include "link/DeviceImage.h"
 #include "session/LinkRequests.h"
 
+namespace {
+
+// Every field, the date included.
+bool SameRecord(const CalParams& a, const CalParams& b) {
+    std::vector<FieldDifference> differences = CompareCalParams(a, b);
+    CompareCalDate(a, b, differences);
+    return differences.empty();
+}
+
+}  // namespace
+
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
 RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link,
@@ -16,15 +27,7 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
     if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
         OnWriteDone(outcome.runFinished, link, unit, step);
     if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(unit, step);
-    if (outcome.runFinished == RunKind::Read && m_readsAsFound) {
-        m_asLeft.reset();
-        m_asLeftDifferences.clear();
-        const AsFoundRecord found = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
-        // Checks belong to the unit they were taken on.
-        if (m_asFound && (m_asFound->serialNo != found.serialNo || m_asFound->type != found.type)) m_checks = {};
-        m_asFound = found;
-        step.asFoundTaken = true;
-    }
+    if (outcome.runFinished == RunKind::Read && m_readsAsFound) OnReadDone(state, step);
     if (outcome.runAbandoned == RunKind::ReadBack) EndUnread(step);
     return step;
 }
@@ -33,6 +36,29 @@ RecordStep CalibrationRecordKeeper::OnLinkDropped() {
     RecordStep step;
     EndUnread(step);
     return step;
+}
+
+void CalibrationRecordKeeper::OnReadDone(const MainLinkState& state, RecordStep& step) {
+    const AsFoundRecord found = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
+    const bool otherUnit = m_asFound && (m_asFound->serialNo != found.serialNo || m_asFound->type != found.type);
+    if (m_asFound && !otherUnit) {
+        // The same unit read again: what it came in with stays; the Read tells
+        // what it holds now, unless it still holds just that.
+        const bool asFound = !m_asLeft && SameRecord(state.params, m_asFound->params);
+        if (!asFound) {
+            m_asLeft = state.params;
+            m_asLeftSource = AsLeftSource::UnitMemory;
+            m_asLeftDifferences.clear();
+            m_asLeftAt = found.readAt;
+        }
+        return;
+    }
+    m_asLeft.reset();
+    m_asLeftDifferences.clear();
+    // Checks belong to the unit they were taken on.
+    if (otherUnit) m_checks = {};
+    m_asFound = found;
+    step.asFoundTaken = true;
 }
 
 void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step) {

@@ -1,8 +1,9 @@
 #pragma once
 // The window's calibration record, decided without the window. Fed every main
-// sequencer step, it keeps what a Read found (as found), has every write and
-// factory reset read back and compared with what was sent, and keeps what the
-// unit was left holding (as left). The window only shows what it answers.
+// sequencer step, it keeps what the first Read of a unit found (as found), has
+// every write and factory reset read back and compared with what was sent, and
+// keeps what the unit was left holding (as left). The window only shows what it
+// answers.
 
 #include <ctime>
 #include <functional>
@@ -26,7 +27,7 @@ inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
 // What a step changed in the record.
 struct RecordStep {
     bool resultCleared = false;      // a transfer started: the last write's result no longer describes the unit
-    bool asFoundTaken = false;       // a Read finished: a new as-found record, which the field marks follow
+    bool asFoundTaken = false;       // the first Read of a unit: a new as-found record, which the field marks follow
     bool readBackRequested = false;  // a write finished; its pages are read back next
     // (a write finished without a read-back ends its check in the same step: writeChecked)
     bool writeChecked = false;  // a write's check ended: LastWrite() says which and how
@@ -57,10 +58,14 @@ public:
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
 
-    // What the unit held when the last Read took it; none before a Read.
+    // What the unit held when the first Read of it took it, before anything was
+    // written; none before a Read. A later Read of the same unit (type and serial
+    // number) keeps it and becomes the as-left set; one of another unit starts a
+    // new record.
     const std::optional<AsFoundRecord>& AsFound() const { return m_asFound; }
-    // What the last write or factory reset since the Read left in the unit: the
-    // pages read back, or what was sent while unchecked; none when nothing was written since.
+    // What the unit was left holding since the as-found Read: the pages read back
+    // after the last write or factory reset, what was sent while unchecked, or
+    // what a later Read found; none while it holds what it was found with.
     const std::optional<CalParams>& AsLeft() const { return m_asLeft; }
     AsLeftSource AsLeftFrom() const { return m_asLeft ? m_asLeftSource : AsLeftSource::NothingWritten; }
     // What the status area says of the last write; None before one, while it is
@@ -84,6 +89,7 @@ public:
                                             const std::string& firmware, const std::string& toolVersion) const;
 
 private:
+    void OnReadDone(const MainLinkState& state, RecordStep& step);
     void OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step);
     void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);

@@ -16,8 +16,7 @@ CheckLaunchStep CheckLaunch::Decide(const UnitSession& session, const FormModel&
         m_message = MSG_CHECK_BUSY;
         return CheckLaunchStep::Refused;
     }
-    // The status code outlives a silent unit: the sequencer knows it went offline.
-    if (!session.UnitReady() || session.Sequencer().Offline()) {
+    if (!session.UnitReady()) {
         m_message = RequestMessage(RequestResult::NotReady);
         return CheckLaunchStep::Refused;
     }
@@ -41,7 +40,8 @@ CheckLaunchAction CheckLaunch::Answer(WriteFirstAnswer answer) const {
 AwaitedWrite CheckLaunch::OnStep(const UnitStep& step, const UnitSession& session) {
     if (!m_awaiting) return AwaitedWrite::None;
     // Given up, or cut by a lost line: the unit may hold part of it.
-    if (step.outcome.runAbandoned == RunKind::Write || step.outcome.lineLost) {
+    if (step.outcome.runAbandoned == RunKind::Write || step.outcome.requestDropped == RunKind::Write ||
+        step.outcome.lineLost) {
         m_awaiting = false;
         return AwaitedWrite::Failed;
     }

@@ -167,10 +167,10 @@ std::optional<CheckRecord> CheckRun::Finish(const std::string& takenAt) {
     return record;
 }
 
-void CheckRun::Cancel() {
+void CheckRun::Cancel(CheckEnd reason) {
     if (!Active()) return;
     m_state = CheckRunState::Ended;
-    m_end = CheckEnd::Cancelled;
+    m_end = reason;
     m_current = -1;
     m_armed = false;
 }
@@ -182,6 +182,28 @@ void CheckRun::End(CheckEnd reason, CheckStep& step) {
     m_armed = false;
     step.kind = CheckStepKind::Ended;
     step.end = reason;
+}
+
+const char* CheckEndName(CheckEnd end) {
+    switch (end) {
+        case CheckEnd::None:
+            return "";
+        case CheckEnd::Cancelled:
+            return "closed";
+        case CheckEnd::LineLost:
+            return "line lost";
+        case CheckEnd::UnitSilent:
+            return "unit silent";
+        case CheckEnd::UnitChanged:
+            return "unit written";
+        case CheckEnd::Interrupted:
+            return "interrupted";
+        case CheckEnd::InputEnded:
+            return "input ended";
+        case CheckEnd::CommandEnded:
+            return "command ended";
+    }
+    return "";
 }
 
 const char* CheckStageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }

@@ -43,11 +43,18 @@ enum class CheckRunState {
 
 enum class CheckEnd {
     None,
-    Cancelled,
-    LineLost,     // the port failed
-    UnitSilent,   // no good status reply for SilenceMs()
-    UnitChanged,  // a write, factory reset or zero shift started during the check
+    Cancelled,     // the technician closed it
+    LineLost,      // the port failed
+    UnitSilent,    // no good status reply for SilenceMs() (or for vornel-cli's --timeout)
+    UnitChanged,   // a write, factory reset or zero shift started during the check
+    Interrupted,   // a signal ended vornel-cli
+    InputEnded,    // vornel-cli's standard input ended before every point was taken
+    CommandEnded,  // vornel-cli ended for another reason
 };
+
+// As the session log's check-stopped says why: "closed", "line lost", "unit
+// silent", "unit written", "interrupted", "input ended", "command ended".
+const char* CheckEndName(CheckEnd end);
 
 // What one step of the run ended.
 enum class CheckStepKind {
@@ -137,8 +144,8 @@ public:
     // The check's record once every point is taken (none before); the run is
     // then over. `takenAt` as the record's other times.
     std::optional<CheckRecord> Finish(const std::string& takenAt);
-    // Ends the run without a record.
-    void Cancel();
+    // Ends the run without a record, for `reason`.
+    void Cancel(CheckEnd reason = CheckEnd::Cancelled);
 
 private:
     void End(CheckEnd reason, CheckStep& step);

@@ -153,6 +153,7 @@ void DebugSequencer::SendIdle() {
 }
 
 void DebugSequencer::ReceiveGood(DebugStepResult& result) {
+    m_unit.answering = true;
     // Offsets and trims cut short would show (and could be written back) as 0xFFFF:
     // such a reply fails like a bad one and the request is tried again.
     const int state = m_link.State();
@@ -221,6 +222,8 @@ void DebugSequencer::FinishRequest() {
 }
 
 void DebugSequencer::RequestOverride() {
+    // A forced current is not left for a line that has gone quiet; ending one is.
+    if (!m_unit.answering && m_unit.live.override_word != OVERRIDE_OFF) return;
     const int state = m_link.State();
     const bool underWay = state >= StateOf(FrameType::WriteZero) &&
                           state <= ReplyStateOf(StateOf(FrameType::WriteOverride)) && m_link.Pending() != 0;
@@ -237,26 +240,37 @@ void DebugSequencer::AddLogLine() {
 
 void DebugSequencer::GoOffline() {
     m_log.AddOffline();
+    m_unit.answering = false;
+    // A request still waiting for its turn when the line went quiet is not kept
+    // for whichever unit answers next; one under way is tried again. Ending an
+    // override is always wanted.
+    const int request = m_link.Pending();
+    const bool underWay = request != 0 && (m_link.State() == request || m_link.State() == ReplyStateOf(request));
+    const bool endsOverride = request == DEBUG_REQUEST_OVERRIDE && m_unit.live.override_word == OVERRIDE_OFF;
+    if (request != 0 && !underWay && !endsOverride) {
+        m_link.SetPending(0);
+        m_overrideRenewed = false;
+    }
     m_link.SetState(StateOf(FrameType::Status));
     m_link.SetUnsynced(true);
     m_link.ClearReply();
 }
 
-void DebugSequencer::RequestReadTrim() {
-    if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_READ_TRIM);
+bool DebugSequencer::Request(int request) {
+    if (!m_unit.answering) return false;
+    if (m_link.Pending() == 0) m_link.SetPending(request);
+    return true;
 }
 
-void DebugSequencer::RequestWriteTrim() {
-    if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_WRITE_TRIM);
-}
+bool DebugSequencer::RequestReadTrim() { return Request(DEBUG_REQUEST_READ_TRIM); }
 
-void DebugSequencer::RequestReadZero() {
-    if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_READ_ZERO);
-}
+bool DebugSequencer::RequestWriteTrim() { return Request(DEBUG_REQUEST_WRITE_TRIM); }
 
-void DebugSequencer::RequestWriteZero(double degrees) {
+bool DebugSequencer::RequestReadZero() { return Request(DEBUG_REQUEST_READ_ZERO); }
+
+bool DebugSequencer::RequestWriteZero(double degrees) {
     m_unit.zeroOffset = ZeroOffsetCount(degrees);
-    if (m_link.Pending() == 0) m_link.SetPending(DEBUG_REQUEST_WRITE_ZERO);
+    return Request(DEBUG_REQUEST_WRITE_ZERO);
 }
 
 void DebugSequencer::OnTrimFocusIn(int point) {

@@ -73,12 +73,14 @@ public:
     const DebugLog& Log() const { return m_log; }
     const std::string& LogText() const { return m_log.Text(); }
 
-    // Buttons: each leaves its request only when none is pending.
-    void RequestReadTrim();
-    void RequestWriteTrim();
-    void RequestReadZero();
-    // Stores the offset to write (also when another request is pending).
-    void RequestWriteZero(double degrees);
+    // Buttons: each leaves its request only when none is pending. Refused
+    // (false: "Vornel is not ready") while the line is quiet: no good reply
+    // since it last went offline.
+    bool RequestReadTrim();
+    bool RequestWriteTrim();
+    bool RequestReadZero();
+    // Stores the offset to write (also when another request is pending or it is refused).
+    bool RequestWriteZero(double degrees);
 
     // A trim field got the focus: drive the DAC with the point's nominal code.
     void OnTrimFocusIn(int point);
@@ -103,8 +105,10 @@ private:
     // The port went away: closed for the rest of the window's life.
     void PortLostOnSend(DebugStepResult& result);
     void PortLostOnReceive(DebugStepResult& result);
-    // The override request replaces whatever is pending.
+    // The override request replaces whatever is pending; while the line is
+    // quiet only ending an override is asked for.
     void RequestOverride();
+    bool Request(int request);
     // A request was served: the slot is freed unless an override was asked for
     // while it was under way.
     void FinishRequest();

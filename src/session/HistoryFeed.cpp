@@ -4,6 +4,13 @@
 
 #include "files/HistoryImport.h"
 #include "files/SessionLog.h"
+#include "session/Workstation.h"
+
+HistoryStoreOptions HistoryOptionsHere() {
+    HistoryStoreOptions options;
+    options.localStation = ThisWorkstation().station;
+    return options;
+}
 
 HistoryFeed::HistoryFeed(std::string logFolder, HistoryStoreOptions options)
     : m_folder(std::move(logFolder)), m_store(std::move(options)) {}

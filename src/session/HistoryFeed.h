@@ -13,9 +13,13 @@
 
 #include "files/HistoryStore.h"
 
+// The store's options on this computer: a line that names no station (written
+// before events named it) is this computer's (ThisWorkstation).
+HistoryStoreOptions HistoryOptionsHere();
+
 class HistoryFeed {
 public:
-    explicit HistoryFeed(std::string logFolder, HistoryStoreOptions options = {});
+    explicit HistoryFeed(std::string logFolder, HistoryStoreOptions options = HistoryOptionsHere());
 
     // Called once, at the first failure, with what went wrong.
     void SetFailureReport(std::function<void(const std::string& message)> report) { m_report = std::move(report); }

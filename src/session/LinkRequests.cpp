@@ -17,7 +17,14 @@ const char* RequestMessage(RequestResult result) {
     return "";
 }
 
-bool UnitReady(const UnitCopy& unit) { return unit.live.status == STATUS_ONLINE || unit.live.status == STATUS_SERVICE; }
+bool UnitReady(const UnitCopy& unit) {
+    const uint8_t status = CommandStatus(unit);
+    return status == STATUS_ONLINE || status == STATUS_SERVICE;
+}
+
+uint8_t CommandStatus(const UnitCopy& unit) { return unit.answering ? unit.live.status : 0; }
+
+int16_t CommandPosition(const UnitCopy& unit) { return unit.answering ? unit.live.pos_L : int16_t{-1}; }
 
 RequestResult RequestRead(DevLink& link, const UnitCopy& unit) {
     if (!UnitReady(unit)) return RequestResult::NotReady;
@@ -48,8 +55,8 @@ void RequestReadBack(DevLink& link) {
 }
 
 RequestResult CheckZeroPossible(const UnitCopy& unit) {
-    if (unit.live.pos_L >= 0) return RequestResult::Requested;
-    return unit.live.status == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
+    if (CommandPosition(unit) >= 0) return RequestResult::Requested;
+    return CommandStatus(unit) == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
 void RequestZero(DevLink& link, MainLinkState& state, uint16_t target) {

@@ -19,8 +19,13 @@ enum class RequestResult {
 // The message box text of a refusal; empty for Requested.
 const char* RequestMessage(RequestResult result);
 
-// Status 82 (online) or 150 (service).
+// Status 82 (online) or 150 (service) from a unit that is answering: after the
+// line went quiet ("Offline") the last status said is not taken for the unit's.
 bool UnitReady(const UnitCopy& unit);
+// The live status and pointer position as the commands judge them: none (0 and
+// -1) while the line is quiet, whatever the unit said last.
+uint8_t CommandStatus(const UnitCopy& unit);
+int16_t CommandPosition(const UnitCopy& unit);
 
 // Read: requests the page read.
 RequestResult RequestRead(DevLink& link, const UnitCopy& unit);

@@ -14,6 +14,11 @@ inline constexpr char TEXT_ERR_CAL[] = "Err Cal";
 inline constexpr char TEXT_RECEIVING[] = "Receiving";        // the unit receives: writes
 inline constexpr char TEXT_TRANSMITTING[] = "Transmitting";  // the unit transmits: reads
 
+// A command given while the unit answered, whose run had not started when the line went quiet.
+inline constexpr char MSG_REQUEST_DROPPED[] =
+    "Vornel is not ready: the line went quiet before the command could start.\nNothing was sent; give it again "
+    "once the unit is Online.";
+
 // Port lost while sending / while receiving.
 inline constexpr char MSG_SEND_PORT_ERROR[] = "COM port error";
 inline constexpr char MSG_RECV_PORT_ERROR[] = "COM Port Error";

@@ -65,6 +65,7 @@ bool MainSequencer::Connect(ComNumber number) {
         m_run = RunKind::None;
         m_faults = RunFaults{};
         m_offline = true;
+        m_unit.answering = false;
     } else {
         m_state.status = TEXT_COM_ERROR;
     }
@@ -233,8 +234,19 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_host.EndUpdate();
     outcome.wentOffline = true;
     m_offline = true;
+    m_unit.answering = false;
 
-    if (m_run == RunKind::None) return;
+    if (m_run == RunKind::None) {
+        // A request the line went quiet under before it started is not kept for
+        // whichever unit answers next: it was given for the one that answered then.
+        const RunKind waiting = RunOfRequest(m_link.Pending());
+        if (waiting != RunKind::None) {
+            m_link.SetPending(0);
+            m_link.SetPendingRun(RunKind::None);
+            outcome.requestDropped = waiting;
+        }
+        return;
+    }
     CountFault(outcome.reply);
     // The zero run cleared its request when it made the sum; only the option writes that sum again.
     if (m_run == RunKind::Zero && m_link.Pending() == 0 && m_options.repeatFailedZeroWrite) {
@@ -278,6 +290,7 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
         outcome.statusPolled = true;
         outcome.cameOnline = m_offline;
         m_offline = false;
+        m_unit.answering = true;
     } else if (state == ReplyStateOf(STATE_IDENT)) {
         m_host.BeginUpdate();
         DecodeIdent(m_link.TakeReply(), m_unit.live);

@@ -45,6 +45,7 @@ SessionEvent SessionEventSource::Event(SessionEventKind kind) const {
     event.kind = kind;
     event.port = m_port;
     event.unit = m_unit;
+    event.by = m_by;
     const bool aboutFile = kind == SessionEventKind::FileSaved || kind == SessionEventKind::FileLoaded;
     if (!m_unitKnown && !aboutFile) event.Text("identity", SERIAL_UNKNOWN);
     return event;
@@ -94,7 +95,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
         m_identified = true;
     }
     std::vector<SessionEvent> events;
-    if (outcome.runFinished == RunKind::Read || outcome.runFinished == RunKind::ReadBack) {
+    if ((outcome.runFinished == RunKind::Read && m_readsNameUnit) || outcome.runFinished == RunKind::ReadBack) {
         TakeRecord(unitCopy.params);
         ReleaseHeld(events);  // now with the unit's type and serial number
     }
@@ -134,6 +135,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
             SessionEvent fault = Event(SessionEventKind::LinkFault).Text("fault", ReplyFaultName(outcome.reply));
             if (cut != RunKind::None)
                 fault.Text("run", RunKindName(cut)).Flag("run_restarts", outcome.runRestarting != RunKind::None);
+            if (outcome.requestDropped != RunKind::None) fault.Text("dropped", RunKindName(outcome.requestDropped));
             events.push_back(fault);
             m_online = false;
         }

@@ -10,8 +10,8 @@
 // from the identification, type and serial number from a record read from or
 // written to it. While no record has named the unit, the event says so
 // ("identity": "serial unknown") rather than leave an empty serial number to
-// be taken for the unit's. A caller that reads the record before it acts
-// (vornel-cli) holds the identification back until that read names the unit.
+// be taken for the unit's. The window and vornel-cli hold the identification
+// back until a read names the unit.
 
 #include <optional>
 #include <string>
@@ -25,6 +25,9 @@
 
 class SessionEventSource {
 public:
+    // Who works and where, named by every event from now on.
+    void SetWorkstation(const Workstation& by) { m_by = by; }
+    const Workstation& By() const { return m_by; }
     // A new port: nothing is known of the unit on it yet.
     void SetPort(const std::string& port);
     const std::string& Port() const { return m_port; }
@@ -39,13 +42,14 @@ public:
 
     // Hold each "identified" event until a Read or read-back names the unit;
     // it goes out at once, saying the serial number is unknown, when another
-    // event comes first or the caller ends (TakeHeld). Off by default (the
-    // window, where a Read may never come).
+    // event comes first or the caller ends (TakeHeld). Off by default.
     void SetHoldIdentified(bool hold) { m_holdIdentified = hold; }
     // Whether a finished Read is logged as "read", the technician's Read (the
     // default). Off while a command reads the record only to name the unit or
     // to show the gauge reading (vornel-cli status): the record still names the unit.
     void SetReadsLogged(bool logged) { m_readsLogged = logged; }
+    // Whether a finished Read names the unit (the default); a read-back always does.
+    void SetReadsNameUnit(bool names) { m_readsNameUnit = names; }
     // The identification still held back (none, or one event).
     std::vector<SessionEvent> TakeHeld();
 
@@ -76,12 +80,14 @@ private:
     void ReleaseHeld(std::vector<SessionEvent>& events);
 
     std::string m_port;
+    Workstation m_by;
     UnitIdentity m_unit;
     bool m_unitKnown = false;  // type and serial number come from a record
     bool m_online = false;
     bool m_identified = false;  // identified since the port was set, the line lost or the unit fell silent
     bool m_holdIdentified = false;
     bool m_readsLogged = true;
+    bool m_readsNameUnit = true;
     bool m_held = false;  // an identification is held back
     // The unit as known when a factory reset started: its event names it so,
     // though the read-back has found the serial number erased by then.

@@ -31,6 +31,9 @@ struct MainStepOutcome {
     // request is cleared and polling goes on. `faults` says what it met.
     RunKind runGivenUp = RunKind::None;
     RunFaults faults;
+    // A request left for a run had not started when the line went quiet: it is
+    // dropped, not kept to run later for whichever unit answers then.
+    RunKind requestDropped = RunKind::None;
     bool lineLost = false;            // the port failed; the host was told and asked to reconnect
     const char* portError = nullptr;  // "COM port error" / "COM Port Error" with lineLost
 };

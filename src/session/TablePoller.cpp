@@ -59,6 +59,7 @@ TablePollResult TablePoller::Step() {
             case ReceiveResult::Good:
                 if (m_link.State() == ReplyStateOf(StateOf(FrameType::Status))) {
                     DecodeStatus(m_link.TakeReply(), m_unit.live);
+                    m_unit.answering = true;
                     ShowStatusReply();
                     result.textsChanged = true;
                 }
@@ -69,6 +70,7 @@ TablePollResult TablePoller::Step() {
             case ReceiveResult::Timeout:
                 m_status = TEXT_OFFLINE;
                 m_pointerPos.clear();
+                m_unit.answering = false;
                 result.textsChanged = true;
                 m_link.SetState(StateOf(FrameType::Status));
                 m_link.ClearReply();

@@ -12,6 +12,9 @@
 
 struct UnitCopy {
     LiveData live{};
+    // A good reply came since the port was opened or the line last went quiet.
+    // The live values outlive a silent unit; this says whether they are current.
+    bool answering = false;
     // The parameter set of the last transfer: what a read took from the image,
     // or what a write packs into it.
     CalParams params{};

@@ -1,5 +1,6 @@
 #include "session/UnitSession.h"
 
+#include <optional>
 #include <utility>
 
 #include "files/AbsolutePath.h"
@@ -14,12 +15,15 @@ UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOpt
       m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
+    m_events.SetWorkstation(m_options.by);
     m_record.SetReadBack(m_options.readBack);
 }
 
 void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
+    // What was held for the unit on the old port goes out as it stands.
+    LogHeld();
     m_events.SetPort(port);
     m_record.SetPort(port);
 }
@@ -32,20 +36,37 @@ RecordStep UnitSession::DropLink() {
     const RecordStep step = m_record.OnLinkDropped();
     std::vector<SessionEvent> events;
     if (step.writeChecked && m_options.logWriteLeftUnread) LogCheckedWrite(events);
+    // An identification no Read has named goes out as it stands.
+    LogHeld();
     return step;
 }
 
 UnitStep UnitSession::Step() {
     UnitStep step;
+    // A check that this step ends is named as the unit was known while it was
+    // checked: a line lost forgets the unit, the window's reconnection even
+    // before the step returns.
+    std::optional<SessionEvent> checkStopped;
+    if (m_check.Active()) checkStopped = m_events.Event(SessionEventKind::CheckStopped);
     step.outcome = m_sequencer.Step();
     const RunKind finished = step.outcome.runFinished;
     if (finished == RunKind::Write || finished == RunKind::FactoryReset || finished == RunKind::Zero)
         m_unitWritten = true;
     step.check = m_check.Step(step.outcome, m_unit);
+    if (step.check.kind == CheckStepKind::Ended && checkStopped) {
+        AddCheckStoppedDetails(*checkStopped);
+    } else {
+        checkStopped.reset();
+    }
     // The events see the link as the step left it, before a read-back is requested.
     const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
+    const bool unitKnown = m_record.AsFound().has_value();
     step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
+    // A Read that finds another unit than the one read before starts that
+    // unit's record: what was written to the first says nothing of this one.
+    if (step.record.asFoundTaken && unitKnown) m_unitWritten = false;
     for (const SessionEvent& event : stepEvents) Append(event, step.events);
+    if (checkStopped) Append(*checkStopped, step.events);
     const bool leftUnread = step.outcome.runAbandoned == RunKind::ReadBack;
     if (step.record.writeChecked && (m_options.logWriteLeftUnread || !leftUnread)) LogCheckedWrite(step.events);
     return step;
@@ -85,7 +106,11 @@ RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(
 
 RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
-void UnitSession::RequestZero(uint16_t target) { ::RequestZero(m_link, m_state, target); }
+RequestResult UnitSession::RequestZero(uint16_t target) {
+    const RequestResult possible = CheckZeroPossible();
+    if (possible == RequestResult::Requested) ::RequestZero(m_link, m_state, target);
+    return possible;
+}
 
 void UnitSession::Log(const SessionEvent& event) {
     if (m_log == nullptr) return;
@@ -119,11 +144,26 @@ CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? Check
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
+    // The check names the unit and the set it was judged against, wherever it is kept.
+    record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);
     m_record.KeepCheck(*record);
     return record;
+}
+
+void UnitSession::CancelCheck(CheckEnd reason) {
+    if (!m_check.Active()) return;
+    m_check.Cancel(reason);
+    SessionEvent event = m_events.Event(SessionEventKind::CheckStopped);
+    AddCheckStoppedDetails(event);
+    Log(event);
+}
+
+void UnitSession::AddCheckStoppedDetails(SessionEvent& event) const {
+    AddStoppedCheckDetails(m_check.Stage(), m_check.Plan(), m_check.Results(), CheckEndName(m_check.EndReason()),
+                           event);
 }
 
 void UnitSession::LogDebugStep(const DebugStepResult& result) {

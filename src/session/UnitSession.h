@@ -21,6 +21,7 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/Workstation.h"
 #include "model/SessionEvent.h"
 
 class LinkObserver;
@@ -35,8 +36,9 @@ struct UnitSessionOptions {
     // A finished write or factory reset has its pages read back and compared;
     // without (vornel-cli --no-verify) its check ends at once, "not read back".
     bool readBack = true;
-    // The identification is logged once a Read names the unit (vornel-cli, which
-    // reads before it acts); the window logs it at once.
+    // The identification is logged once a Read names the unit (or as it stands
+    // when another event comes first, the port changes or the link is given up);
+    // off: logged at once.
     bool holdIdentified = false;
     // A loaded file is logged with the first event after it (vornel-cli: only a
     // command that reaches the unit logs the file it loaded); the window logs it at once.
@@ -47,6 +49,8 @@ struct UnitSessionOptions {
     bool logWriteLeftUnread = true;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
+    // The user and computer every event names; tests pass their own.
+    Workstation by = ThisWorkstation();
 };
 
 // What one step ended and what the session decided of it.
@@ -81,7 +85,8 @@ public:
     // Closes the port; the records are kept.
     void Close();
     // The link is given up (another port chosen, the window closes): a write
-    // still to be read back ends unchecked, and is logged so when the option says.
+    // still to be read back ends unchecked, and is logged so when the option says;
+    // an identification still held is logged as it stands.
     RecordStep DropLink();
 
     // One 10 ms tick.
@@ -103,7 +108,9 @@ public:
     RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
-    void RequestZero(uint16_t target);
+    // Zero after its dialog: asked again, since the line may have gone quiet
+    // while the dialog was open; requested only when still possible.
+    RequestResult RequestZero(uint16_t target);
 
     // The session log: `event` now (after any loaded file held back).
     void Log(const SessionEvent& event);
@@ -119,6 +126,10 @@ public:
     // the as-found record (the default). Off for a Read that only names the unit
     // or fetches its table; a write that follows then names no changed fields.
     void SetReadsForUser(bool forUser);
+    // Whether a finished Read names the unit in the log (the default). Off for a
+    // command that reads only for the gauge reading (vornel-cli status): its
+    // events say the serial number is unknown.
+    void SetReadsNameUnit(bool names) { m_events.SetReadsNameUnit(names); }
 
     // The measured check (session/CheckRun.h), fed by every Step. It starts
     // against the unit's current parameters, as found before the session's
@@ -130,7 +141,10 @@ public:
     // The record of the check once every point is taken: stamped, logged and
     // kept with the session's records. None while a point is still open.
     std::optional<CheckRecord> FinishCheck();
-    void CancelCheck() { m_check.Cancel(); }
+    // Ends a check under way without a record, for `reason`, and logs it
+    // "check-stopped" with the points taken so far; nothing without one. A check
+    // the steps end (the line lost, the unit silent or written) is logged so by Step.
+    void CancelCheck(CheckEnd reason = CheckEnd::Cancelled);
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
 
@@ -168,6 +182,8 @@ private:
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
     void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
+    // The details of "check-stopped" for the check just ended.
+    void AddCheckStoppedDetails(SessionEvent& event) const;
 
     UnitSessionOptions m_options;
     DevLink m_link;

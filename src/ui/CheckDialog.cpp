@@ -15,6 +15,7 @@
 #include <limits>
 #include <vector>
 
+#include "model/CheckPointText.h"
 #include "model/FormBinding.h"
 #include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"
@@ -32,11 +33,10 @@ constexpr int SCALE_UNITS = 1;
 constexpr int STAGE_AS_FOUND = 0;
 constexpr int STAGE_AS_LEFT = 1;
 
-// Gauge values to a hundredth (the unit reads to a tenth; targets and medians
-// fall between), currents to a thousandth of a mA, errors to a thousandth of a %.
-QString Gauge(double value) { return QString::number(value, 'f', 2); }
-QString Milliamps(double value) { return QString::number(value, 'f', 3); }
-QString Percent(double value) { return QString::number(value, 'f', 3); }
+// A check's numbers and verdicts as the record and vornel-cli show them.
+QString Gauge(double value) { return QString::fromStdString(CheckGaugeText(value)); }
+QString Milliamps(double value) { return QString::fromStdString(CheckCurrentText(value)); }
+QString Percent(double value) { return QString::fromStdString(CheckErrorText(value)); }
 
 QString PointName(int index, const CheckTarget& target, bool falling) {
     QString name = QString::number(index + 1);
@@ -44,9 +44,19 @@ QString PointName(int index, const CheckTarget& target, bool falling) {
     return name;
 }
 
-const char* const COLUMN_TITLES[CHECK_COLUMNS] = {
-    "Point", "Target", "Reference", "Reading", "mA unit", "mA meter", "Reading err. %", "Current err. %", "Result",
-};
+// The results table's headings, the unit of each column's numbers on a line of its own.
+QStringList ColumnTitles(const QString& units) {
+    const QString gauge = QStringLiteral("\n(%1)").arg(units);
+    return {QStringLiteral("Point"),
+            QStringLiteral("Target") + gauge,
+            QStringLiteral("Reference") + gauge,
+            QStringLiteral("Reading") + gauge,
+            QStringLiteral("Reported\n(mA)"),
+            QStringLiteral("Meter\n(mA)"),
+            QStringLiteral("Reading\nerror (%)"),
+            QStringLiteral("Current\nerror (%)"),
+            QStringLiteral("Result")};
+}
 
 }  // namespace
 
@@ -97,9 +107,7 @@ void CheckDialog::CreateControls() {
         qobject_cast<QLabel*>(Control(id))->setText(UnitsText());
 
     m_results->setColumnCount(CHECK_COLUMNS);
-    QStringList titles;
-    for (const char* title : COLUMN_TITLES) titles << QString::fromLatin1(title);
-    m_results->setHorizontalHeaderLabels(titles);
+    m_results->setHorizontalHeaderLabels(ColumnTitles(UnitsText()));
     m_results->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_results->horizontalHeader()->setStretchLastSection(true);
     // Rows as tall as a line of text: more points in view.
@@ -189,6 +197,7 @@ void CheckDialog::ShowRunning() {
     m_results->setColumnHidden(COLUMN_METER_MA, !m_session.Check().Plan().meter);
     for (int id = ID_CHECK_UNITS_FIRST; id <= ID_CHECK_UNITS_LAST; ++id)
         qobject_cast<QLabel*>(Control(id))->setText(UnitsText());
+    m_results->setHorizontalHeaderLabels(ColumnTitles(UnitsText()));
     Control(ID_CHECK_RETAKE)->setEnabled(active && !m_results->selectedItems().isEmpty());
     Control(ID_CHECK_FINISH)->setEnabled(m_session.Check().State() == CheckRunState::AllTaken);
     ShowPoint();
@@ -253,7 +262,7 @@ void CheckDialog::ShowRow(int index) {
     if (result) {
         tip = Latin1(result->message);
         if (result->error != PointError::None) {
-            texts[COLUMN_RESULT] = QStringLiteral("no verdict");
+            texts[COLUMN_RESULT] = QString::fromStdString(CheckResultText(*result));
         } else {
             texts[COLUMN_REFERENCE] = Gauge(result->reference);
             texts[COLUMN_READING] = Gauge(result->reading);
@@ -261,7 +270,7 @@ void CheckDialog::ShowRow(int index) {
             if (result->meterUsed) texts[COLUMN_METER_MA] = Milliamps(result->measuredCurrent);
             texts[COLUMN_READING_ERROR] = Percent(result->readingError);
             texts[COLUMN_CURRENT_ERROR] = Percent(result->currentError);
-            texts[COLUMN_RESULT] = result->passes ? QStringLiteral("pass") : QStringLiteral("FAIL");
+            texts[COLUMN_RESULT] = QString::fromStdString(CheckResultText(*result));
         }
     }
     for (int column = 0; column < CHECK_COLUMNS; ++column) {

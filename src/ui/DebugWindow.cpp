@@ -16,6 +16,7 @@
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
 #include "model/TrimMath.h"
+#include "model/UnitMessages.h"
 #include "ui/TextPatch.h"
 
 namespace {
@@ -99,13 +100,13 @@ void DebugWindow::CreateControls() {
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(readTrim, &QPushButton::clicked, this, [this] {
-        if (m_sequencer) m_sequencer->RequestReadTrim();
+        if (m_sequencer) ShowRequest(m_sequencer->RequestReadTrim());
     });
     connect(writeTrim, &QPushButton::clicked, this, [this] {
-        if (m_sequencer) m_sequencer->RequestWriteTrim();
+        if (m_sequencer) ShowRequest(m_sequencer->RequestWriteTrim());
     });
     connect(readZero, &QPushButton::clicked, this, [this] {
-        if (m_sequencer) m_sequencer->RequestReadZero();
+        if (m_sequencer) ShowRequest(m_sequencer->RequestReadZero());
     });
     connect(writeZero, &QPushButton::clicked, this, &DebugWindow::OnWriteZero);
 }
@@ -175,7 +176,11 @@ void DebugWindow::OnOverrideFocusOut() {
 
 void DebugWindow::OnWriteZero() {
     if (!m_sequencer) return;
-    m_sequencer->RequestWriteZero(m_editZero->GetValue());
+    ShowRequest(m_sequencer->RequestWriteZero(m_editZero->GetValue()));
+}
+
+void DebugWindow::ShowRequest(bool requested) {
+    if (!requested) m_prompter.Error(this, windowTitle(), QString::fromLatin1(MSG_NOT_READY));
 }
 
 void DebugWindow::SetLineTrace(LineTrace* trace) {

@@ -59,6 +59,8 @@ private:
     void OnTrimFocusOut(int point);
     void OnOverrideFocusOut();
     void OnWriteZero();
+    // A button's request refused while the line is quiet: "Vornel is not ready".
+    void ShowRequest(bool requested);
     void OnLineMonitor();
 
     DevLink* m_link;

@@ -173,11 +173,12 @@ const std::vector<ControlRow>& CheckDialogLayout() {
         {0, K::Label, "Empty reference: the target", 282, 121, 124, 8, MID},
         {ID_CHECK_TAKE, K::Button, "Take", 357, 134, 50, 14, DEF},
 
-        {ID_CHECK_RESULTS, K::Table, "", 7, 161, 406, 100, 0},
-        {ID_CHECK_RETAKE, K::Button, "Retake", 7, 268, 50, 14, NO_AD},
-        {ID_CHECK_VERDICT, K::Label, "", 64, 271, 236, 8, MID},
-        {ID_CHECK_FINISH, K::Button, "Finish", 307, 268, 50, 14, NO_AD},
-        {ID_CHECK_CLOSE, K::Button, "Close", 363, 268, 50, 14, NO_AD},
+        // Tall enough for the default falling plan's nine rows below two-line headings.
+        {ID_CHECK_RESULTS, K::Table, "", 7, 161, 406, 132, 0},
+        {ID_CHECK_RETAKE, K::Button, "Retake", 7, 300, 50, 14, NO_AD},
+        {ID_CHECK_VERDICT, K::Label, "", 64, 303, 236, 8, MID},
+        {ID_CHECK_FINISH, K::Button, "Finish", 307, 300, 50, 14, NO_AD},
+        {ID_CHECK_CLOSE, K::Button, "Close", 363, 300, 50, 14, NO_AD},
     };
     return layout;
 }

@@ -26,4 +26,4 @@ constexpr FormSize TRIM_DLG_SIZE{434, 266};
 
 // The measured check: its plan, the point being taken, the points as taken.
 const std::vector<ControlRow>& CheckDialogLayout();
-constexpr FormSize CHECK_DLG_SIZE{420, 288};
+constexpr FormSize CHECK_DLG_SIZE{420, 320};

@@ -86,7 +86,9 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_documents(documents),
       m_options(std::move(options)),
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
-      m_session(ports, *this),
+      // The identification is logged once a Read names the unit, or as it stands
+      // when something else is logged first or the link is given up.
+      m_session(ports, *this, UnitSessionOptions{.sequencer = {}, .holdIdentified = true}),
       m_state(m_session.State()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
@@ -398,6 +400,7 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
     if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
     if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
+    if (step.outcome.requestDropped != RunKind::None) Error(MSG_REQUEST_DROPPED);
     ShowLogFailure();
     if (m_checkDlg) m_checkDlg->OnStep(step.check);
     switch (m_checkLaunch.OnStep(step, m_session)) {
@@ -619,7 +622,8 @@ void MainWindow::OnZero() {
     uint16_t target = ZERO_TARGET_225;
     if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
-    m_session.RequestZero(target);
+    const RequestResult result = m_session.RequestZero(target);
+    if (result != RequestResult::Requested) Error(RequestMessage(result));
 }
 
 void MainWindow::OnCheck() {
@@ -807,6 +811,9 @@ void MainWindow::OnReport() {
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
+    m_session.Log(
+        m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
+    ShowLogFailure();
     UpdateData(false);
     ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }

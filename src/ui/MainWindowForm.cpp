@@ -119,8 +119,8 @@ void MainWindow::ShowRefusal(const std::string& message, int focusId) {
 
 void MainWindow::OnSet(int buttonId) {
     UpdateData(true);
-    const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_session.PortOpen(), m_session.LiveStatus(),
-                                                    m_state.live.pos_L);
+    const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_session.PortOpen(),
+                                                    CommandStatus(m_session.Unit()), CommandPosition(m_session.Unit()));
     UpdateData(false);
     if (!outcome.refused) return;
     // Nothing changed: one message, no focus moves that could start further checks.

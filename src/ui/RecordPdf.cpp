@@ -14,7 +14,9 @@ QByteArray RecordPdf(const std::string& html) {
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        // The print lays the page out within margins of its own (2 cm, with the
+        // page number in the lower one): more would squeeze the check tables.
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("Vornel calibration record"));
         writer.setCreator(QStringLiteral("Vornel Calibration"));

@@ -10,6 +10,7 @@
 
 #include "link/DevLink.h"
 #include "model/SetPointShift.h"
+#include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
@@ -174,7 +175,7 @@ void TableWindow::OnCurve() {
 
 void TableWindow::OnCapture(int row) {
     if (m_link == nullptr || m_unit == nullptr) return;
-    m_editor.OnCapture(row, m_link->IsOpen(), m_unit->live.pos_L, m_unit->live.status);
+    m_editor.OnCapture(row, m_link->IsOpen(), CommandPosition(*m_unit), CommandStatus(*m_unit));
 }
 
 void TableWindow::done(int result) {

@@ -160,12 +160,20 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
+        // A decimal comma is named as such; other text is only refused.
+        {{"status", "--port", "COM1", "--timeout", "1,5"}, "not '1,5', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--tolerance", "0,25"}, "not '0,25', use a point as the decimal mark"},
+        {{"check", "--port", "COM1", "--band=0,1"}, "not '0,1', use a point as the decimal mark"},
+        {{"zero", "--to", "12,5", "--port", "COM1"}, "not '12,5', use a point as the decimal mark"},
     };
     for (const Case& c : cases) {
         CliOptions o;
         std::string error;
         EXPECT_EQ(ParseCliArgs(c.args, &o, &error), ParseOutcome::Error) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << "got: " << error;
+        if (std::string(c.says).find("decimal mark") == std::string::npos) {
+            EXPECT_EQ(error.find("decimal mark"), std::string::npos) << "got: " << error;
+        }
     }
 }
 
@@ -189,13 +197,12 @@ TEST(CliArgs, PortsAndAngles) {
     // A by-id name does not leave an earlier COM number or path behind.
     EXPECT_TRUE(ParsePortArgument("COM3", &number, &path, &name));
     EXPECT_EQ(name, "");
-    for (const char* refused :
-         {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+    for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
         EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     }
 
-    const std::pair<const char*, int> angles[] = {{"0", 0},     {"225.0", 2250}, {"12.3", 123},  {"359.99", 3599},
-                                                  {"10.", 100}, {".5", 5},       {"359.9", 3599}};
+    const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
+                                                  {"10.", 100},  {".5", 5},       {"359.9", 3599}};
     for (const auto& [text, tenths] : angles) {
         uint16_t value = 0;
         EXPECT_TRUE(ParseAngleTenths(text, &value)) << text;
@@ -211,11 +218,11 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
     const std::string help = out.str();
-    for (const char* line :
-         {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
-          "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
-          "  7   the calibration file fails the load check", "  8   verify found differences", "  9   zero refused",
-          "  10  interrupted", "  11  a transfer was given up"})
+    for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
+                             "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
+                             "  7   the calibration file fails the load check", "  8   verify found differences",
+                             "  9   zero refused", "  10  interrupted",
+                             "  11  a transfer was given up"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(err.str(), "");
 
@@ -223,6 +230,72 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     EXPECT_EQ(CliMain({"factory-reset", "--port", "COM1"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
     EXPECT_NE(err.str().find("vornel-cli: factory-reset replaces"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("(try --help)"), std::string::npos);
+    EXPECT_EQ(out.str(), "");
+}
+
+// Each command's own help: its usage, its options and only the exit statuses it
+// can end with, the same whichever way it is asked for; --help alone and help
+// alone keep the overview.
+TEST(CliMainProgram, EachCommandHasItsOwnHelp) {
+    struct Case {
+        std::vector<std::string> askedAs;  // besides "WORD --help" and "help WORD"
+        std::string word;
+        std::vector<std::string> has;
+        std::vector<std::string> lacks;
+    };
+    const Case cases[] = {
+        {{"status", "--watch", "-h"}, "status", {"--watch", "  4   the unit is not answering", "  11  "},
+         {"  3   ", "  7   ", "  8   ", "--no-verify", "read FILE.cal"}},
+        {{}, "read", {"  6   file error", "Files are replaced whole"}, {"  8   ", "  12  ", "--no-verify"}},
+        {{"write", "unit.cal", "--port", "COM1", "--help"}, "write",
+         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace", "--keep-identity   write"},
+         {"  9   ", "  12  "}},
+        {{}, "verify", {"  8   verify found", "--port PORT"}, {"--no-verify", "  9   "}},
+        {{"--help", "report"}, "report", {"report FILE.cal OUT.txt", "  6   "},
+         {"--port PORT", "  2   ", "  4   ", "--trace"}},
+        {{}, "zero", {"  9   zero refused", "--to TARGET"}, {"  8   ", "  12  "}},
+        {{}, "factory-reset", {"--yes", "  8   ", "--no-verify"}, {"  6   ", "  7   ", "  12  "}},
+        {{"record", "--as-found", "check", "--help"}, "record", {"--as-found FOUND.cal", "  7   "},
+         {"  8   ", "  12  ", "--points"}},
+        {{"check", "--as-found", "--points", "0,50", "--help"}, "check",
+         {"--points-file FILE", "  12  check: a test point", "--max-restarts"},
+         {"  8   ", "  9   ", "--no-verify", "--keep-identity   write"}},
+        {{}, "ports", {"ports "}, {"--port PORT", "--timeout", "  2   ", "  6   "}},
+        {{"log", "--serial", "status", "--help"}, "log", {"--serial SN", "session log"},
+         {"--port PORT", "  2   ", "  4   "}},
+    };
+    std::ostringstream overview, unused;
+    ASSERT_EQ(CliMain({"--help"}, CliConsole{overview, unused, false}, nullptr), EXIT_OK);
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> ways = {{c.word, "--help"}, {"help", c.word}};
+        if (!c.askedAs.empty()) ways.push_back(c.askedAs);
+        std::string first;
+        for (const std::vector<std::string>& args : ways) {
+            std::ostringstream out, err;
+            EXPECT_EQ(CliMain(args, CliConsole{out, err, false}, nullptr), EXIT_OK) << args[0] << " " << args[1];
+            EXPECT_EQ(err.str(), "");
+            if (first.empty()) first = out.str();
+            EXPECT_EQ(out.str(), first) << c.word << ": asked as " << args[0] << " " << args[1];
+        }
+        EXPECT_EQ(first.rfind("usage: vornel-cli " + c.word, 0), 0u) << first;
+        EXPECT_LT(first.size(), overview.str().size() * 2 / 3) << c.word;
+        for (const std::string& text : {std::string("options:\n"), std::string("  --help"),
+                                        std::string("exit statuses:\n  0   done"), std::string("  1   usage")})
+            EXPECT_NE(first.find(text), std::string::npos) << c.word << " lacks " << text;
+        for (const std::string& text : c.has) EXPECT_NE(first.find(text), std::string::npos) << c.word << ": " << text;
+        for (const std::string& text : c.lacks)
+            EXPECT_EQ(first.find(text), std::string::npos) << c.word << " has " << text;
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(CliMain({"help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
+    EXPECT_EQ(out.str(), overview.str());
+    EXPECT_NE(overview.str().find("COMMAND --help or help COMMAND"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(CliMain({"help", "calibrate"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
+    EXPECT_EQ(err.str(), "vornel-cli: unknown command 'calibrate' (try --help)\n");
+    err.str("");
+    EXPECT_EQ(CliMain({"help", "read", "write"}, CliConsole{out, err, false}, nullptr), EXIT_USAGE);
+    EXPECT_NE(err.str().find("help takes one command"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
 }
 

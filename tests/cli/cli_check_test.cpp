@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "cli/LineSource.h"
 #include "cli/PointsFile.h"
 #include "files/CheckFile.h"
+#include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
 
@@ -68,9 +71,11 @@ protected:
         CliConsole console{out, err, false};
         console.input = input;
         session = std::make_unique<CliSession>(Options(args), opener, console, today);
+        session->SetSessionLog(sessionLog);
         const int started = session->Start();
         if (started != EXIT_OK) return started;
         while (ticks < 20000) {
+            if (onTick) onTick();
             const CheckRun& run = session->Check();
             if (const CheckTarget* target = run.CurrentTarget()) {
                 const int16_t reading = static_cast<int16_t>(target->target * READING_COUNTS_PER_UNIT);
@@ -82,6 +87,7 @@ protected:
         }
         return -1;
     }
+    std::function<void()> onTick;  // before each tick
     std::string PointsFile(const std::string& text) {
         const std::string path = dir.File("points.csv");
         std::ofstream(path, std::ios::binary) << text;
@@ -98,12 +104,36 @@ TEST_F(CliCheckTest, APointsFileRunsUnattendedAndPasses) {
     const std::string text = out.str();
     EXPECT_NE(text.find("check as found: 3 points"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 3) << text;
-    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (+0.0000 %), current 12.000 mA, "
-                        "expected 12.000 mA (+0.0000 %): pass\n"),
+    EXPECT_NE(text.find("2/3 50 % rising: reference 50.00 bar, reading 50.00 bar (0.0000 %), current 12.000 mA, "
+                        "expected 12.000 mA (0.0000 %): pass\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("check as found: pass, 3 of 3 points within tolerance\n"), std::string::npos) << text;
     EXPECT_EQ(err.str(), "");
+}
+
+// Each point named in the plan's own scale: on a 0 to 160 bar table 45 bar
+// is "45 bar" with --units, and 25 % (40 bar) is "25 %" without.
+TEST_F(CliCheckTest, EachPointIsNamedInThePlansScale) {
+    const CalParams table = MakeTable({1900, 3500}, {0, 1600}, {512, 2560});
+    sim.LoadParams(Named(table));
+    struct Case {
+        bool units;
+        const char* points;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {true,
+         "45,45\n120,120\n",
+         {"1/2 45 bar rising: reference 45.00 bar, reading 45.00 bar", "2/2 120 bar rising: reference 120.00 bar"}},
+        {false, "12.5,20\n25,40\n", {"1/2 12.5 % rising: reference 20.00 bar", "2/2 25 % rising: reference 40.00 bar"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"check", "--settle", "0.5", "--points-file", PointsFile(c.points)};
+        if (c.units) args.push_back("--units");
+        EXPECT_EQ(RunCheck(args, table), EXIT_OK) << err.str();
+        for (const char* line : c.lines)
+            EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    }
 }
 
 TEST_F(CliCheckTest, ATableOffAtOnePointFailsThatPointAndTheCommand) {
@@ -116,7 +146,7 @@ TEST_F(CliCheckTest, ATableOffAtOnePointFailsThatPointAndTheCommand) {
         << err.str();
     const std::string text = out.str();
     // 50 % on the way up and on the way down; the ends pass.
-    EXPECT_EQ(Count(text, "FAIL (reading and current)"), 2) << text;
+    EXPECT_EQ(Count(text, "FAIL reading and current"), 2) << text;
     EXPECT_NE(text.find("2/5 50 % rising: reference 50.00 bar, reading 52.00 bar (+2.0000 %)"), std::string::npos)
         << text;
     EXPECT_NE(text.find("4/5 50 % falling:"), std::string::npos) << text;
@@ -171,6 +201,10 @@ TEST_F(CliCheckTest, APointsFileThatDoesNotParseIsRefusedBeforeAnythingIsSent) {
         << err.str();
     EXPECT_EQ(RunCheck({"check", "--points-file", dir.File("missing.csv")}, PlainTable()), EXIT_FILE);
     EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+    // A file far too large is called what it was read as.
+    EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile(std::string(2 * 1024 * 1024, '5'))}, PlainTable()),
+              EXIT_FILE);
+    EXPECT_NE(err.str().find("too large for a points file"), std::string::npos) << err.str();
 }
 
 // Test points in % that no table makes right are refused before the port is
@@ -201,7 +235,7 @@ TEST_F(CliCheckTest, AMeterColumnJudgesTheCurrent) {
     EXPECT_EQ(RunCheck({"check", "--points-file", file, "--settle", "0.5"}, PlainTable()), EXIT_CHECK_FAILED);
     const std::string text = out.str();
     EXPECT_NE(text.find("current 12.090 mA (meter; the unit reports 12.000 mA), expected 12.000 mA (+0.5625 %): "
-                        "FAIL (current)"),
+                        "FAIL current"),
               std::string::npos)
         << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
@@ -215,7 +249,7 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
     sim.LoadParams(Named(PlainTable()));
     // Point 1: Enter (the target); point 2: a typo, then 50.5 typed with the
     // pointer at 50 bar, 0.5 % off; each with the meter's current.
-    ScriptedLines input({"", "4.0", "fifty", "50.5", "12.0", "", "20.0"});
+    ScriptedLines input({"", "4.0", "fifty", "50,5", "50.5", "12,0", "12.0", "", "20.0"});
     EXPECT_EQ(RunCheck({"check", "--points", "0,50,100", "--meter", "--settle", "0.5", "--tolerance", "0.4"},
                        PlainTable(), &input),
               EXIT_CHECK_FAILED)
@@ -226,11 +260,14 @@ TEST_F(CliCheckTest, TypedReferencesAndMeterCurrents) {
         << text;
     // The expected current follows the reference: 4 + 0.505 * 16 = 12.08 mA for
     // 50.5 bar, so the meter's 12.000 mA is -0.5 % of 16 mA.
-    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL (reading and current)"), std::string::npos) << text;
+    EXPECT_NE(text.find("expected 12.080 mA (-0.5000 %): FAIL reading and current"), std::string::npos) << text;
     EXPECT_EQ(Count(text, ": pass\n"), 2) << text;
     EXPECT_NE(err.str().find("point 1/3 0 % rising: bring the gauge to 0.00 bar"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("not a number; point 2/3"), std::string::npos) << err.str();
-    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 3) << err.str();
+    EXPECT_NE(err.str().find("not a number, use a point as the decimal mark; point 2/3"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Count(err.str(), "not a number, use a point as the decimal mark; "), 2) << err.str();
+    EXPECT_EQ(Count(err.str(), "the meter's current in mA"), 4) << err.str();
 }
 
 TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
@@ -243,6 +280,60 @@ TEST_F(CliCheckTest, InputEndingOrMissingEndsTheCheckUnfinished) {
 
     EXPECT_EQ(RunCheck({"check"}, PlainTable()), EXIT_USAGE);
     EXPECT_NE(err.str().find("give --points-file FILE"), std::string::npos) << err.str();
+}
+
+TEST_F(CliCheckTest, ACheckEndedUnfinishedIsLoggedStoppedWithWhy) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string folder = dir.File("state/vornel");
+    SessionLog log(folder);
+    sessionLog = &log;
+    const auto firstTaken = [this] { return session->Check().Results().size() == 2 && session->Check().Results()[0]; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> typed;
+        std::function<void()> then;  // once the first point is taken
+        int exit;
+        const char* reason;
+    } const cases[] = {
+        {"input ended", {}, {""}, [] {}, EXIT_USAGE, "input ended"},
+        {"signal", {}, {"", ""}, [this] { session->Interrupt(); }, EXIT_INTERRUPTED, "interrupted"},
+        {"unit silent", {}, {"", ""}, [this] { sim.SetSilent(true); }, EXIT_NO_ANSWER, "unit silent"},
+        {"no answer within --timeout", {"--timeout", "2"}, {"", ""}, [this] { sim.SetSilent(true); },
+         EXIT_NO_ANSWER, "unit silent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetSilent(false);
+        bool done = false;
+        onTick = [&] {
+            if (!done && firstTaken()) {
+                done = true;
+                c.then();
+            }
+        };
+        ScriptedLines input(c.typed);
+        std::vector<std::string> args = {"check", "--points", "0,100", "--settle", "0.5"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(RunCheck(args, PlainTable(), &input), c.exit) << err.str();
+        std::vector<SessionLogEntry> entries;
+        ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+        ASSERT_FALSE(entries.empty());
+        const SessionLogEntry& last = entries.back();
+        ASSERT_EQ(last.event, "check-stopped");
+        EXPECT_EQ(last.unit.serial, "SN17");
+        EXPECT_EQ(last.line.MemberText("reason"), c.reason);
+        EXPECT_EQ(last.line.Member("points_taken")->text, "1");
+        EXPECT_EQ(last.line.Member("points_planned")->text, "2");
+        ASSERT_EQ(last.line.Member("points")->items.size(), 1u);
+        EXPECT_EQ(last.line.Member("points")->items[0].Member("pass")->text, "true");
+        // One line for the check, whichever way it ended.
+        EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                [](const SessionLogEntry& e) { return e.event == "check-stopped"; }),
+                  &c - cases + 1);
+    }
+    onTick = {};
+    sessionLog = nullptr;
 }
 
 TEST_F(CliCheckTest, APlanTheTableCannotTakeIsRefusedWithWhy) {
@@ -276,7 +367,6 @@ TEST_F(CliCheckTest, OutputSavesTheCheckFile) {
     EXPECT_DOUBLE_EQ(check.points[1].reference, 100.3);
     EXPECT_DOUBLE_EQ(check.points[1].readingError, -0.3);
     EXPECT_TRUE(check.passes);
-
 }
 
 // A check file that could not be kept is refused before the unit is asked,
@@ -292,9 +382,9 @@ TEST_F(CliCheckTest, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsSent) {
     for (const std::string& output : outputs) {
         sim.LoadParams(Named(PlainTable()));
         const long framesBefore = sim.GetStats().frames;
-        EXPECT_EQ(RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", output},
-                           PlainTable()),
-                  EXIT_FILE)
+        EXPECT_EQ(
+            RunCheck({"check", "--points-file", PointsFile("50,50\n"), "--settle", "0.5", "-o", output}, PlainTable()),
+            EXIT_FILE)
             << output;
         EXPECT_NE(err.str().find("cannot write " + output), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();

@@ -75,6 +75,7 @@ std::vector<BadInput> MakeBadInputs(const CliTempDir& dir) {
          "it is a link to \"" + dir.File("gone.cal") + "\", which does not exist"},
         {"a folder", dir.File("folder.cal"), "it is a folder, not a file"},
         {"a file of 2 MB", dir.File("big.cal"), "it is larger than 1 MB"},
+        {"nothing", dir.File("nothere.cal"), "no such file"},
     };
 }
 
@@ -86,10 +87,10 @@ TEST_F(CliSessionTest, InputsThatAreNotFilesAreFileErrorsBeforeThePortOpens) {
             {"write", input.path}, {"verify", input.path}, {"zero", "--to", "0fs", "--file", input.path}};
         for (const std::vector<std::string>& command : commands) {
             EXPECT_EQ(Run(command), EXIT_FILE) << command[0] << " " << input.what;
-            EXPECT_NE(err.str().find("cannot read " + input.path + ": Cannot read \"" + input.path + "\": " +
-                                     input.because),
-                      std::string::npos)
+            // The name and the verb once, then why.
+            EXPECT_EQ(err.str().rfind("vornel-cli: cannot read " + input.path + ": " + input.because, 0), 0u)
                 << err.str();
+            EXPECT_EQ(err.str().find("Cannot read"), std::string::npos) << err.str();
         }
     }
     EXPECT_EQ(opener.OpenCount(), 0);
@@ -208,9 +209,46 @@ TEST(CliReportFiles, InputsThatAreNotFilesAreRefused) {
         std::string error;
         ASSERT_EQ(ParseCliArgs({"report", input.path, dir.File("out.txt")}, &o, &error), ParseOutcome::Run);
         EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE) << input.what;
-        EXPECT_NE(err.str().find("\"" + input.path + "\": " + input.because), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().rfind("vornel-cli: cannot read " + input.path + ": " + input.because, 0), 0u)
+            << err.str();
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
+}
+
+// A file of another kind (the settings file, a text, a check) is not taken for
+// a damaged calibration file: it is refused as what it is, and nothing is sent.
+TEST_F(CliSessionTest, AFileThatIsNotACalibrationFileIsRefusedAsSuch) {
+    const std::string settings = dir.File("vornel.ini");
+    {
+        std::ofstream file(settings, std::ios::binary);
+        file << "[COM SETTINGS]\r\nCOM PORT=3\r\n";
+    }
+    const std::string says = settings + ": refused, it is not a calibration file (it has none of the sections "
+                                        "HEADER, CAL_TABLE, SWITCH, FILTER and MISC)";
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", settings}, {"verify", settings}, {"zero", "--to", "0fs", "--file", settings},
+        {"record", "--as-found", settings}};
+    for (const std::vector<std::string>& command : commands) {
+        EXPECT_EQ(Run(command), EXIT_FILE_REFUSED) << command[0];
+        EXPECT_EQ(err.str(), "vornel-cli: " + says + "\n") << command[0];
+    }
+    EXPECT_EQ(opener.OpenCount(), 0);
+
+    std::ostringstream reportOut, reportErr;
+    CliOptions o;
+    std::string error;
+    ASSERT_EQ(ParseCliArgs({"report", settings, dir.File("out.txt")}, &o, &error), ParseOutcome::Run);
+    EXPECT_EQ(RunReportCommand(o, CliConsole{reportOut, reportErr, false}), EXIT_FILE_REFUSED);
+    EXPECT_EQ(reportErr.str(), "vornel-cli: " + says + "; no report was written\n");
+    EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
+
+    // A calibration file with a damaged group is still one: the load check names the group.
+    CalParams damaged = SampleRecord();
+    damaged.no_of_points = 30;
+    const std::string file = dir.File("damaged.cal");
+    ASSERT_EQ(SaveCalFile(file, damaged, nullptr), CalFileResult::Ok);
+    EXPECT_EQ(Run({"write", file}), EXIT_FILE_REFUSED);
+    EXPECT_NE(err.str().find("refused, the load check would reset: table points"), std::string::npos) << err.str();
 }
 
 class CliReportOutput : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,8 +71,10 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
-    EXPECT_NE(r.out.find("no_of_points: file 2, unit 3\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("serial_no: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Serial no [serial_no]: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
     // A template naming another unit is refused, both named, and nothing is written.
     CalParams other = SampleRecord();
@@ -95,12 +98,14 @@ TEST(CliProgram, ZeroAndStatus) {
 
     r = RunCli({"status", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 225.0  Gauge: 0.0  Output: 4.00\n");
+    // The factory record names no gauge units.
+    EXPECT_EQ(r.out, "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 225.0 deg  Gauge: 0.0  Output: 4.00 mA\n");
 
     EXPECT_EQ(sim.Command("angle 300"), "ok angle 300.0");
     r = RunCli({"zero", "--to", "0fs", "--port", sim.Device()});  // the factory table starts at 225.0
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("now reads 225.0 deg"), std::string::npos) << r.out;
+
 }
 
 TEST(CliProgram, FactoryResetOnlyWithYes) {
@@ -114,9 +119,7 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 8) << "refused: the unit is unchanged";
     r = RunCli({"factory-reset", "--yes", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(
-        r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"),
-        std::string::npos)
+    EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 0);
 }
@@ -224,6 +227,28 @@ TEST(CliProgram, WatchHoldsThePortUntilSignalledAndEndsCleanly) {
     EXPECT_EQ(RunCli({"status", "--port", sim.Device()}).status, 0);
 }
 
+TEST(CliProgram, WatchOutlastsASilentUnitWithTimeStampedLinesInUnits) {
+    Sim sim({"--factory"});
+    // A time-out far shorter than the silence: it is for the first answer only.
+    Child watch(VORNEL_CLI_PATH, {"status", "--watch", "--timeout", "1", "--port", sim.Device()});
+    std::string line;
+    ASSERT_TRUE(watch.NextLine(&line, COMMAND_MS)) << watch.err;
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d  Status: Online  )"
+                                                  R"(FW Ver: Vornel 1\.0\.7  Pointer pos: \d+\.\d deg  )"
+                                                  R"(Gauge: \S+  Output: \d+\.\d\d mA)")))
+        << line;
+    EXPECT_EQ(sim.Command("silent on"), "ok silent on");
+    // Each failed poll ends after 5 s: two Offline lines are 10 s of silence.
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n", COMMAND_MS))
+        << watch.err;
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Offline  ", COMMAND_MS)) << watch.err;
+    EXPECT_EQ(sim.Command("silent off"), "ok silent off");
+    ASSERT_TRUE(watch.WaitForOutput("  Status: Online  ", COMMAND_MS)) << "watched again: " << watch.out << watch.err;
+    watch.Signal(SIGTERM);
+    EXPECT_EQ(watch.Wait(WAIT_MS), 0);
+    EXPECT_EQ(watch.err, "");
+}
+
 TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
     CliTempDir dir;
     const std::string sample = dir.File("g100.cal");
@@ -239,7 +264,7 @@ TEST(CliProgram, NamesThatAreNotFilesAreRefusedOrWrittenToButNeverReplaced) {
     for (const std::string& input : {std::string("/dev/zero"), dir.File("fifo.cal")}) {
         const Result r = RunCli({"report", input, dir.File("out.txt")});
         EXPECT_EQ(r.status, 6) << input;
-        EXPECT_NE(r.err.find("Cannot read \"" + input + "\": it is a "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot read " + input + ": it is a "), std::string::npos) << r.err;
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
 
@@ -326,13 +351,13 @@ TEST(CliProgram, CheckFromAPointsFileAgainstAPointerOnASchedule) {
     const std::string points = dir.File("points.csv");
     std::ofstream(points) << "target,reference\n0,50\n50,50\n100,49\n";
     const std::string saved = dir.File("check.json");
-    Result r = RunCli(
-        {"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "-o", saved, "--port", sim.Device()});
+    Result r = RunCli({"check", "--points-file", points, "--settle", "0.3s", "--band", "0.5", "-o", saved, "--port",
+                       sim.Device()});
     EXPECT_EQ(r.status, 12) << r.out << r.err;
     EXPECT_NE(r.out.find("1/3 0 % rising: reference 50.00"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("3/3 100 % rising: reference 49.00"), std::string::npos) << r.out;
     // The reading stands at 50 (+-0.1 deg of 270 deg is +-0.04): the point typed as 49 is 1 % off.
-    EXPECT_NE(r.out.find("FAIL (reading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FAIL reading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("check as found: FAIL, 1 of 3 points"), std::string::npos) << r.out;
     CheckRecord check;
     std::string error;

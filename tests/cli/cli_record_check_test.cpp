@@ -1,5 +1,7 @@
 // vornel-cli record --check: measured checks saved by a session go into the
-// record, at most one as found and one as left, the stage read from each file.
+// record, at most one as found and one as left, the stage read from each file;
+// a check of another unit is refused, one of other parameters or naming no unit
+// noted, and the record names the unit at the port.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include "CliFixture.h"
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
+#include "files/ParameterDigest.h"
+#include "session/WriteIdentity.h"
 #include "support/SampleChecks.h"
 
 namespace {
@@ -84,6 +88,57 @@ TEST_F(CliRecordCheckTest, ASecondCheckOfTheSameStageIsRefusedBeforeThePortIsOpe
     EXPECT_FALSE(std::filesystem::exists(record));
 }
 
+TEST_F(CliRecordCheckTest, ACheckOfAnotherUnitIsRefusedWithBothNames) {
+    for (const char* field : {"serial", "type"}) {
+        SCOPED_TRACE(field);
+        CheckRecord other = AsFoundSample();
+        SetText(std::string(field) == "serial" ? other.unit->params.serial_no : other.unit->params.type, "SN4711");
+        const std::string path = CheckFile("other.json", other);
+        EXPECT_EQ(Run({"record", "--as-found", found, "--check", path, "-o", record}), EXIT_USAGE);
+        EXPECT_NE(err.str().find("record: " + path + " is a check of another unit (" + IdentityText(other.unit->params) +
+                                 ") than the one connected (serial no SN17, type G100); nothing was written"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_FALSE(std::filesystem::exists(record));
+    }
+}
+
+// The record's header names the unit read from the port, not the as-found
+// file's; each check names its unit and the digest of its set, and a check of
+// other parameters than the record's, or of no named unit, is noted.
+TEST_F(CliRecordCheckTest, TheRecordNamesTheUnitAtThePortAndWhatEachCheckWasTakenOn) {
+    CalParams unnamedFile = SampleRecord();
+    SetText(unnamedFile.serial_no, "");
+    ASSERT_EQ(SaveCalFile(found, unnamedFile, nullptr), CalFileResult::Ok);
+    // As found against the unit's own set; as left against another table.
+    const CheckRecord ownSet =
+        JudgedCheck(CheckStage::AsFound, CheckPlan{}, {{0.0, 0.0, 4.0}, {25.0, 25.0, 8.0}, {50.0, 50.0, 12.0},
+                                                       {75.0, 75.0, 16.0}, {100.0, 100.0, 20.0}},
+                    "2026-12-16 10:05:00 +01:00", SampleRecord());
+    const std::string foundCheck = CheckFile("found.json", ownSet);
+    const std::string leftCheck = CheckFile("left.json", AsLeftSample());
+    ASSERT_EQ(Run({"record", "--as-found", found, "--check", foundCheck, "--check", leftCheck, "-o", record}), EXIT_OK)
+        << err.str();
+    const std::string text = Slurp(record);
+    EXPECT_NE(text.find("Unit           : type G100, serial no SN17, firmware "), std::string::npos) << text;
+    EXPECT_NE(text.find("Unit           : type G100, serial no SN17, firmware Vornel 1.0.7\n"), std::string::npos);
+    EXPECT_NE(text.find("Parameters     : sha256 " + ParameterDigest(SampleRecord()) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Parameters     : sha256 " + ParameterDigest(CheckedTable()) + "\n"), std::string::npos);
+    const std::string note = "The check as left (" + leftCheck + ") was taken against other parameters (sha256 " +
+                             ParameterDigest(CheckedTable()) + ") than the record's as-found or as-left set";
+    EXPECT_NE(text.find(note), std::string::npos) << text;
+    EXPECT_NE(err.str().find(note), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("The check as found"), std::string::npos) << "the as-found check is of the unit's set";
+
+    // A check of the first format names no unit: kept, with a note.
+    CheckRecord unnamed = AsLeftSample();
+    unnamed.unit.reset();
+    const std::string old = CheckFile("old.json", unnamed);
+    ASSERT_EQ(Run({"record", "--as-found", found, "--check", old, "-o", record}), EXIT_OK) << err.str();
+    EXPECT_NE(Slurp(record).find("The check as left (" + old + ") names no unit"), std::string::npos) << Slurp(record);
+    EXPECT_NE(Slurp(record).find("Unit           : not named (a check file of an earlier format)"), std::string::npos);
+}
+
 TEST_F(CliRecordCheckTest, ACheckFileThatCannotBeUsedEndsTheCommandWithItsReason) {
     const std::string damaged = dir.File("damaged.json");
     {
@@ -97,9 +152,8 @@ TEST_F(CliRecordCheckTest, ACheckFileThatCannotBeUsedEndsTheCommandWithItsReason
         std::string says;
     };
     const std::vector<Case> cases = {
-        {damaged, "cannot read " + damaged + ": Cannot read the check file \"" + damaged +
-                      "\": it is not a check file (not JSON at line 1, column 41)"},
-        {missing, "cannot read " + missing + ": "},
+        {damaged, "cannot read " + damaged + ": it is not a check file (not JSON at line 1, column 41)"},
+        {missing, "cannot read " + missing + ": no such file\n"},
         {calFile, "it is not a check file (not JSON at line 1, column 2)"},
     };
     for (const Case& c : cases) {

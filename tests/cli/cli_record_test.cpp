@@ -68,14 +68,26 @@ TEST_F(CliRecordTest, HtmlToStandardOutputSaysItsResultsOnStandardError) {
 }
 
 TEST_F(CliRecordTest, AnotherUnitsFileIsNoted) {
-    CalParams other = SampleRecord();
-    SetText(other.serial_no, "SN99");
-    sim.LoadParams(other);
-    const std::string record = dir.File("record.txt");
-    ASSERT_EQ(Run({"record", "--as-found", AsFoundFile(SampleRecord()), "-o", record}), EXIT_OK);
-    const std::string note = "The unit's serial no (SN99) is not the as-found file's (SN17)";
-    EXPECT_NE(err.str().find("note: " + note), std::string::npos) << err.str();
-    EXPECT_NE(Slurp(record).find("- " + note), std::string::npos);
+    struct Case {
+        char (CalParams::*field)[SERIAL_NO_LEN + 1];
+        const char* text;
+        const char* note;
+    } const cases[] = {
+        {&CalParams::serial_no, "SN99", "The unit's serial no (SN99) is not the as-found file's (SN17)"},
+        {&CalParams::type, "G200", "The unit's type (G200) is not the as-found file's (G100)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        CalParams other = SampleRecord();
+        SetText(other.*c.field, c.text);
+        sim.LoadParams(other);
+        const std::string record = dir.File("record.txt");
+        ASSERT_EQ(Run({"record", "--as-found", AsFoundFile(SampleRecord()), "-o", record}), EXIT_OK);
+        EXPECT_NE(err.str().find(std::string("note: ") + c.note), std::string::npos) << err.str();
+        EXPECT_NE(Slurp(record).find(std::string("- ") + c.note), std::string::npos);
+        const std::size_t first = err.str().find("is not the as-found file's");
+        EXPECT_EQ(err.str().find("is not the as-found file's", first + 1), std::string::npos) << "one note";
+    }
 }
 
 TEST_F(CliRecordTest, FileFaultsEndTheCommandBeforeTheUnitIsAsked) {

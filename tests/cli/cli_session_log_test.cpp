@@ -10,6 +10,7 @@
 
 #include "cli/CliSessionLogFixture.h"
 #include "files/CalFile.h"
+#include "session/Workstation.h"
 
 namespace {
 
@@ -112,7 +113,12 @@ TEST_F(CliSessionLogTest, LogPrintsOneUnitsHistory) {
     const std::string text = logOut.str();
     // The second write's read still finds SN17; only the write makes it SN18.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  file=" + Logged(file)), std::string::npos) << text;
+    // Who wrote it, and on which computer: the system's names.
+    const Workstation by = ThisWorkstation();
+    EXPECT_NE(text.find("  written  COM1  Vornel 1.0.7  SN SN18  user=" + by.user + "  station=" + by.station +
+                        "  file=" + Logged(file)),
+              std::string::npos)
+        << text;
 
     std::ostringstream allOut, allErr;
     EXPECT_EQ(RunLogCommand(folder, false, "", CliConsole{allOut, allErr, false}), EXIT_OK);
@@ -137,11 +143,18 @@ TEST_F(CliSessionLogTest, LogSerialShowsTheUnitsWholeHistory) {
     ASSERT_EQ(RunLogged({"zero", "--to", "225"}), EXIT_OK) << err.str();
     ASSERT_EQ(RunLogged({"factory-reset", "--yes"}), EXIT_OK) << err.str();
 
-    const std::vector<SessionLogEntry> entries = Entries();
-    // status reads the table for the gauge reading: no read of its own.
-    EXPECT_EQ(Events(entries),
-              (std::vector<std::string>{"identified", "read", "file-saved", "identified", "identified", "zero-shift",
-                                        "identified", "factory-reset"}));
+    std::vector<SessionLogEntry> entries = Entries();
+    // status reads the table for the gauge reading: no read of its own, and its
+    // connection names no unit.
+    EXPECT_EQ(Events(entries), (std::vector<std::string>{"identified", "read", "file-saved", "identified", "identified",
+                                                         "zero-shift", "identified", "factory-reset"}));
+    ASSERT_EQ(entries.size(), 8u);
+    const SessionLogEntry status = entries[3];
+    EXPECT_EQ(status.unit.serial, "");
+    EXPECT_EQ(status.unit.type, "");
+    EXPECT_EQ(status.unit.firmware, "Vornel 1.0.7");
+    EXPECT_TRUE(HasDetail(status, "identity=serial unknown")) << status.event;
+    entries.erase(entries.begin() + 3);
     for (const SessionLogEntry& e : entries) {
         EXPECT_EQ(e.unit.serial, "SN17") << e.event;
         EXPECT_EQ(e.unit.type, "G100") << e.event;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 
 #include "CliFixture.h"
 #include "cli/CliMain.h"
@@ -114,13 +116,19 @@ TEST_F(CliSessionTest, WritePrintsTheFieldsItChangesBeforeWriting) {
     CalParams onUnit = SampleRecord();
     onUnit.point_pos[1] = 10;
     onUnit.time_2 = 20;
+    onUnit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(onUnit.serial_no, "OLD");
     sim.LoadParams(onUnit);
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     ASSERT_EQ(Run({"write", file, "--new-identity"}), EXIT_OK) << err.str();
     const std::string text = out.str();
-    const size_t changes = text.find("point_pos[1]: 10 -> 0\ntime_2: 20 -> 50\nserial_no: \"OLD\" -> \"SN17\"\n");
+    // As the read-back names a field: the form's label, the key, the form's units.
+    const size_t changes = text.find(
+        "Point 2 position [point_pos[1]]: 1.0 -> 0.0 deg\n"
+        "Time 1 [time_2]: 0.20 -> 0.50 s\n"
+        "RE1 setpoint [switch_0_pos]: 25.7 -> 25.0 % FS\n"
+        "Serial no [serial_no]: \"OLD\" -> \"SN17\"\n");
     ASSERT_NE(changes, std::string::npos) << text;
     // Named before a page is written: the first write progress line comes after them.
     EXPECT_LT(changes, text.find("progress 0", text.find("progress 100")));
@@ -210,6 +218,19 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
     EXPECT_NE(out.str().find("Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA\n"), std::string::npos)
         << out.str();
     EXPECT_EQ(out.str().find("the unit holds the factory parameters"), std::string::npos) << out.str();
+}
+
+TEST_F(CliSessionTest, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
+    CalParams record = SampleRecord();
+    record.switch_1_pos = 1350;  // RE2 at 100 % FS, the span's end
+    const std::string file = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(file, record, nullptr), CalFileResult::Ok);
+    sim.LoadParams(SampleRecord());
+    sim.SetMisstoredByte(207, 0x01);  // one count past the end
+    EXPECT_EQ(Run({"write", file}), EXIT_DIFFERENT) << err.str();
+    EXPECT_NE(out.str().find("RE2 setpoint [switch_1_pos]: written 100.0 % FS, read back count 1351\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST_F(CliSessionTest, AByteOutsideTheFieldsStoredWrongFailsTheReadBack) {
@@ -322,6 +343,7 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     CalParams unit = SampleRecord();
     unit.point_pos[1] = 10;
     unit.time_2 = 60;
+    unit.switch_0_pos = static_cast<uint16_t>(SampleRecord().switch_0_pos + 25);
     SetText(unit.serial_no, "SN18");
     sim.LoadParams(unit);
     const std::string file = dir.File("g100.cal");
@@ -329,10 +351,11 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
     EXPECT_EQ(Run({"verify", file}), EXIT_DIFFERENT);
     const std::string text = out.str();
     EXPECT_NE(text.find("progress 100\n"
-                        "point_pos[1]: file 0, unit 10\n"
-                        "time_2: file 50, unit 60\n"
-                        "serial_no: file \"SN17\", unit \"SN18\"\n"
-                        "verify: 3 field(s) differ from " + file + "\n"),
+                        "Point 2 position [point_pos[1]]: file 0.0, unit 1.0 deg\n"
+                        "Time 1 [time_2]: file 0.50, unit 0.60 s\n"
+                        "RE1 setpoint [switch_0_pos]: file 25.0, unit 25.7 % FS\n"
+                        "Serial no [serial_no]: file \"SN17\", unit \"SN18\"\n"
+                        "verify: 4 field(s) differ from " + file + "\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(err.str(), "");
@@ -512,8 +535,8 @@ TEST_F(CliSessionTest, StatusPrintsTheLiveValuesWithTheGaugeFromTheUnitsTable) {
     EXPECT_EQ(CountFrames("S20CF"), 14);
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 100.0  Gauge: %.1f  Output: %.2f\n",
-                  PosToReading(SampleRecord(), 1000) * 0.1, sim.OutputCurrent() * 0.0078125);
+                  "Status: Online  FW Ver: Vornel 1.0.7  Pointer pos: 100.0 deg  Gauge: %.1f %s  Output: %.2f mA\n",
+                  PosToReading(SampleRecord(), 1000) * 0.1, SampleRecord().units, sim.OutputCurrent() * 0.0078125);
     EXPECT_EQ(out.str(), expected);  // no progress lines for status
 
     // Whatever the unit's state, status reports it and succeeds; a unit that
@@ -529,10 +552,12 @@ TEST_F(CliSessionTest, StatusPrintsTheLiveValuesWithTheGaugeFromTheUnitsTable) {
     sim.SetStatus(150);
     sim.SetNoTarget(false);
     ASSERT_EQ(Run({"status"}), EXIT_OK);
-    EXPECT_EQ(out.str().rfind("Status: Service  FW Ver: -  Pointer pos: 100.0  Gauge: ", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().rfind("Status: Service  FW Ver: -  Pointer pos: 100.0 deg  Gauge: ", 0), 0u) << out.str();
 }
 
 TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
+    sim.LoadParams(SampleRecord());
+    sim.SetToolPosition(1000);
     SimTicks source(sim, 800);  // the table read, then polls
     int polls = 0;
     source.onTick = [&](long) { polls = CountFrames("S208600"); };
@@ -544,19 +569,75 @@ TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
     EXPECT_GE(lines, 5);
     EXPECT_GE(lines, polls - 2);  // one line per completed poll after the table read
     EXPECT_LE(lines, polls);
+    // Each line says when it was seen, and each value its unit.
+    const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d  Status: Online  FW Ver: Vornel 1\.0\.7  )"
+                             R"(Pointer pos: \d+\.\d deg  Gauge: -?\d+\.\d bar  Output: \d+\.\d\d mA)");
+    std::istringstream shown(text);
+    for (std::string line; std::getline(shown, line);) EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+}
 
-    // The unit falls silent while watched: an Offline line, then the time-out.
-    out.str("");
-    SimTicks later(sim, 5000);
+TEST_F(CliSessionTest, WatchGoesOnThroughSilenceAndTheTimeOutIsForTheFirstAnswerOnly) {
+    sim.LoadParams(SampleRecord());
+    sim.SetToolPosition(1000);
+    // Another unit may answer after the silence: its own table gives the gauge.
+    CalParams other = SampleRecord();
+    SetText(other.units, "psi");
+    // Silent for 30 s from 5 s on, well past the time-out: Offline lines, then Online ones again.
+    SimTicks later(sim, 6000);
     later.onTick = [&](long n) {
         if (n == 500) sim.SetSilent(true);
+        if (n == 2000) sim.LoadParams(other);
+        if (n == 3500) sim.SetSilent(false);
     };
     EXPECT_EQ(RunUnitCommand(Options({"status", "--watch", "--timeout", "6"}), opener, later,
                              CliConsole{out, err, false}, today),
+              EXIT_OK)
+        << err.str();
+    const std::string text = out.str();
+    const size_t offline = text.find("  Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n");
+    ASSERT_NE(offline, std::string::npos) << text;
+    EXPECT_LT(text.find("  Status: Online  "), offline);
+    const size_t again = text.find("  Status: Online  ", offline);
+    ASSERT_NE(again, std::string::npos) << "watched again: " << text;
+    EXPECT_NE(text.find(" psi  Output: ", again), std::string::npos) << text;
+    EXPECT_EQ(text.find(" bar  Output: ", offline), std::string::npos) << "no reading from the old table: " << text;
+    EXPECT_EQ(err.str(), "");
+
+    // A unit that never answers: the time-out ends the watch before it began.
+    out.str("");
+    sim.SetSilent(true);
+    SimTicks never(sim, 6000);
+    EXPECT_EQ(RunUnitCommand(Options({"status", "--watch", "--timeout", "2"}), opener, never,
+                             CliConsole{out, err, false}, today),
               EXIT_NO_ANSWER);
-    EXPECT_NE(out.str().find("Status: Offline  FW Ver: -  Pointer pos: -  Gauge: -  Output: -\n"),
-              std::string::npos)
-        << out.str();
+    EXPECT_LE(never.count, 300);
+    EXPECT_NE(err.str().find("the unit is not answering (no good reply for 2 s)"), std::string::npos) << err.str();
+}
+
+TEST_F(CliSessionTest, AUnitFallingSilentAfterItsFirstAnswerIsWaitedForNotWorkedOn) {
+    sim.LoadParams(SampleRecord());
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {{{"read", dir.File("unit.cal")}}, {{"factory-reset", "--yes"}}, {{"status"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        sim.SetSilent(false);
+        sim.ClearFrameLog();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--timeout", "8"});
+        // Silent once the first status reply is in: the identification goes unanswered.
+        EXPECT_EQ(Run(args,
+                      [&](CliSession& s) {
+                          if (s.Phase() == CliPhase::WaitAnswer && s.State().status == "Online")
+                              sim.SetSilent(true);
+                      }),
+                  EXIT_NO_ANSWER)
+            << err.str();
+        EXPECT_EQ(CountFrames("S20CF"), 0) << "nothing read from a quiet line";
+        EXPECT_NE(err.str().find("the unit is not answering"), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "");
+    }
+    sim.SetSilent(false);
 }
 
 TEST_F(CliSessionTest, InterruptedWriteSaysSo) {

@@ -122,7 +122,18 @@ TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
     EXPECT_EQ(out.str(), adapterLine + "COM3  " + SystemComDevice(ComNumber(1)) + " (VORNEL_COM3)\n" + consoleLine);
     EXPECT_EQ(table.PresentPortsText(), "COM2 = /dev/ttyUSB0 FTDI FT232R USB UART");
 
+    // The console alone is named as ports names it, not taken for no port at all.
     present.pop_back();
+    const std::string consoleText = consoleLine.substr(6, consoleLine.size() - 7);
+    EXPECT_EQ(table.PresentPortsText(), "only " + consoleText);
+    CliOptions options;
+    options.portPath = folder.File("ttyUSB97");
+    std::string error;
+    const std::unique_ptr<PortOpener> opener = MakePortOpener(options, table, &error);
+    ASSERT_NE(opener, nullptr) << error;
+    EXPECT_EQ(opener->Open(ComNumber(1), &error), nullptr);
+    EXPECT_EQ(error, options.portPath + ": no such device; present: only " + consoleText);
+    present.clear();
     EXPECT_EQ(table.PresentPortsText(), "no serial port is present");
 }
 

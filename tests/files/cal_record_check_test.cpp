@@ -75,10 +75,10 @@ TEST(CalRecordChecks, TheTextHoldsATablePerCheckWithItsNumbers) {
                                                   "Current error (%)", "Tolerance (%)", "Result"}));
     // By hand: 51.0 - 50.2 = +0.8 % of 100 bar; the table gives 50.2 bar
     // 4 + 0.502 * 16 = 12.032 mA, so 12.000 mA is -0.2 % of 16 mA.
-    EXPECT_EQ(found[3], (std::vector<std::string>{"3: 50.0", "50.2", "51.0", "12.032", "12.000", "-", "+0.8000",
+    EXPECT_EQ(found[3], (std::vector<std::string>{"3: 50.00", "50.20", "51.00", "12.032", "12.000", "-", "+0.8000",
                                                   "-0.2000", "\u00B10.5", "FAIL reading"}));
     // 15.90 mA against 16 mA: -0.625 % of 16 mA.
-    EXPECT_EQ(found[4], (std::vector<std::string>{"4: 75.0", "75.0", "75.2", "16.000", "15.900", "-", "+0.2000",
+    EXPECT_EQ(found[4], (std::vector<std::string>{"4: 75.00", "75.00", "75.20", "16.000", "15.900", "-", "+0.2000",
                                                   "-0.6250", "\u00B10.5", "FAIL current"}));
     EXPECT_EQ(found[1].back(), "pass");
     EXPECT_NE(text.find("Verdict        : FAIL (3 of 5 points pass)\n"), std::string::npos);
@@ -92,14 +92,38 @@ TEST(CalRecordChecks, TheTextHoldsATablePerCheckWithItsNumbers) {
     const auto left = TextTable(text, "Measured check as left");
     ASSERT_EQ(left.size(), 6u) << text;
     // The meter's 12.01 mA is judged, the unit's 12.000 kept beside it.
-    EXPECT_EQ(left[2], (std::vector<std::string>{"2: 50.0", "50.0", "50.1", "12.000", "12.000", "12.010", "+0.1000",
+    EXPECT_EQ(left[2], (std::vector<std::string>{"2: 50.00", "50.00", "50.10", "12.000", "12.000", "12.010", "+0.1000",
                                                  "+0.0625", "\u00B10.25 / \u00B10.2", "pass"}));
-    EXPECT_EQ(left[4][0], "4: 50.0 down");
-    EXPECT_EQ(left[5][0], "5: 0.0 down");
+    EXPECT_EQ(left[4][0], "4: 50.00 down");
+    EXPECT_EQ(left[5][0], "5: 0.00 down");
     EXPECT_NE(text.find("rising then falling; loop current read on an external meter"), std::string::npos);
     // The checks follow the parameter table, as found first.
     EXPECT_LT(text.find("RE2 hys"), text.find("Measured check as found"));
     EXPECT_LT(text.find("Measured check as found"), text.find("Measured check as left"));
+}
+
+// One count of decimals per column, whatever the numbers: gauge values 2,
+// currents 3 (the unit's 1/128 mA steps and the table's exact expectation
+// rounded to them), errors 4 with their sign.
+TEST(CalRecordChecks, EachColumnHasOneCountOfDecimals) {
+    CheckPlan plan;
+    plan.points = {0.0, 22.22, 100.0};
+    plan.meter = true;
+    // 967/128 mA reported (7.5546875), the meter's 7.5; 22.22 bar expects 4 + 0.2222 * 16 = 7.5552 mA.
+    const CheckRecord check = JudgedCheck(CheckStage::AsFound, plan,
+                                          {{0.0, 0.05, 4.0, std::nullopt, 4.0},
+                                           {22.22, 22.25, 967.0 / 128.0, std::nullopt, 7.5},
+                                           {100.0, 100.0, 2559.0 / 128.0, 100.0, 19.9921875}},
+                                          "2026-12-16 10:05:00 +01:00");
+    const auto table = TextTable(CalRecordText(InfoWith({check, std::nullopt})), "Measured check as found");
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[1], (std::vector<std::string>{"1: 0.00", "0.00", "0.05", "4.000", "4.000", "4.000", "+0.0500",
+                                                  "0.0000", "\u00B10.5", "pass"}));
+    // (7.5 - 7.5552) / 16 = -0.345 %; 22.25 - 22.22 = +0.03 % of 100 bar.
+    EXPECT_EQ(table[2], (std::vector<std::string>{"2: 22.22", "22.22", "22.25", "7.555", "7.555", "7.500", "+0.0300",
+                                                  "-0.3450", "\u00B10.5", "pass"}));
+    EXPECT_EQ(table[3], (std::vector<std::string>{"3: 100.00", "100.00", "100.00", "20.000", "19.992", "19.992",
+                                                  "0.0000", "-0.0488", "\u00B10.5", "pass"}));
 }
 
 TEST(CalRecordChecks, ARecordWithoutACheckSaysSo) {
@@ -127,13 +151,19 @@ TEST(CalRecordChecks, TheHtmlHoldsTheSameTableWithFailingRowsMarked) {
     EXPECT_NE(html.find("<h3>Measured check as left</h3>"), std::string::npos);
     EXPECT_NE(html.find("<tr><th align=\"left\">Verdict</th><td>FAIL (3 of 5 points pass)</td></tr>"),
               std::string::npos);
-    EXPECT_NE(html.find("<tr class=\"fails\" bgcolor=\"#ffc8c8\"><td align=\"right\">3: 50.0</td><td align=\"right\">"
-                        "50.2</td><td align=\"right\">51.0</td><td align=\"right\">12.032</td><td align=\"right\">"
+    EXPECT_NE(html.find("<tr class=\"fails\" bgcolor=\"#ffc8c8\"><td align=\"right\">3: 50.00</td><td align=\"right\">"
+                        "50.20</td><td align=\"right\">51.00</td><td align=\"right\">12.032</td><td align=\"right\">"
                         "12.000</td><td align=\"right\">-</td><td align=\"right\">+0.8000</td><td align=\"right\">"
-                        "-0.2000</td><td align=\"right\">\u00B10.5</td><td align=\"left\">FAIL reading</td></tr>"),
+                        "-0.2000</td><td align=\"right\">\u00B10.5</td><td class=\"result\">FAIL reading</td></tr>"),
               std::string::npos)
         << html;
-    EXPECT_NE(html.find("<tr><td align=\"right\">2: 25.0</td>"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td align=\"right\">2: 25.00</td>"), std::string::npos);
+    // Headings in two lines, each word whole; two tolerances one over the other.
+    EXPECT_NE(html.find("<th align=\"right\">Reference<br>(bar)</th><th align=\"right\">Reading<br>(bar)</th>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<th align=\"right\">Reading<br>error (%)</th>"), std::string::npos);
+    EXPECT_NE(html.find("<th align=\"left\">Result</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td align=\"right\">\u00B10.25 /<br>\u00B10.2</td>"), std::string::npos);
     // Two failing rows, both in the as-found check.
     std::size_t fails = 0;
     for (std::size_t at = html.find("class=\"fails\""); at != std::string::npos;
@@ -158,7 +188,7 @@ TEST(CalRecordChecks, TextsFromTheUserAndTheUnitAreEscaped) {
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("<meter>"), std::string::npos);
     EXPECT_NE(html.find("<td>&lt;script&gt;&amp;?[2J</td>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<th align=\"right\">Point (&lt;b&gt;)</th>"), std::string::npos);
+    EXPECT_NE(html.find("<th align=\"right\">Point<br>(&lt;b&gt;)</th>"), std::string::npos);
     EXPECT_NE(html.find("no verdict: no &lt;meter&gt; &amp; &quot;value&quot;</td>"), std::string::npos);
 
     const std::string text = CalRecordText(info);
@@ -168,7 +198,7 @@ TEST(CalRecordChecks, TextsFromTheUserAndTheUnitAreEscaped) {
     ASSERT_EQ(table.size(), 3u) << text;
     EXPECT_EQ(table[0][0], "Point (<b>)");
     // No verdict: no expectation, no errors; what was taken stays.
-    EXPECT_EQ(table[2], (std::vector<std::string>{"2: 100.0", "100.0", "100.0", "-", "20.000", "-", "-", "-",
+    EXPECT_EQ(table[2], (std::vector<std::string>{"2: 100.00", "100.00", "100.00", "-", "20.000", "-", "-", "-",
                                                   "\u00B10.5", "no verdict: no <meter> & \"value\""}));
     EXPECT_NE(text.find("Check as found : FAIL (1 of 2 points pass)"), std::string::npos);
 }

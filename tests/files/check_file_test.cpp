@@ -110,6 +110,9 @@ TEST(CheckFile, SavedAndLoadedIsTheCheckAsTakenToTheLastBit) {
         CheckRecord loaded;
         ASSERT_EQ(LoadCheckRecord(path, loaded, &error), CheckFileResult::Ok) << error;
         ExpectSameCheck(loaded, checks[i]);
+        ASSERT_TRUE(loaded.unit.has_value());
+        EXPECT_EQ(loaded.unit->firmware, checks[i].unit->firmware);
+        EXPECT_TRUE(SameParams(loaded.unit->params, checks[i].unit->params));
         // And the text is what a second save writes: nothing drifts.
         EXPECT_EQ(CheckFileText(loaded), CheckFileText(checks[i]));
     }
@@ -123,8 +126,16 @@ TEST(CheckFile, TheFileIsNamedVersionedJson) {
     ASSERT_TRUE(ParseJson(text, root));
     EXPECT_EQ(root.MemberText("format"), "vornel-check");
     ASSERT_NE(root.Member("version"), nullptr);
-    EXPECT_EQ(root.Member("version")->text, "1");
+    EXPECT_EQ(root.Member("version")->text, "2");
     EXPECT_EQ(root.MemberText("stage"), "as-found");
+    // The unit and the set the check was judged against.
+    const JsonValue* unit = root.Member("unit");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->MemberText("serial_no"), "SN17");
+    EXPECT_EQ(unit->MemberText("type"), "G100");
+    EXPECT_EQ(unit->MemberText("firmware"), "Vornel 1.0.7");
+    EXPECT_EQ(unit->MemberText("parameters_sha256").size(), 64u);
+    EXPECT_EQ(unit->MemberText("memory").size(), 512u);
     EXPECT_EQ(CheckFileText(AsLeftSample()).find("\"stage\": \"as-found\""), std::string::npos);
     EXPECT_NE(CheckFileText(AsLeftSample()).find("\"stage\": \"as-left\""), std::string::npos);
 }
@@ -140,20 +151,20 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
     };
     const std::vector<Case> cases = {
         {"empty", "", CheckFileResult::NotACheck, "not JSON at line 1, column 1"},
-        {"cut short", good.substr(0, good.find("\"plan\"") + 12), CheckFileResult::NotACheck, "not JSON at line 7"},
-        {"stray comma", Replaced(good, "\"version\": 1,", "\"version\": 1,,"), CheckFileResult::NotACheck,
+        {"cut short", good.substr(0, good.find("\"plan\"") + 12), CheckFileResult::NotACheck, "not JSON at line 8"},
+        {"stray comma", Replaced(good, "\"version\": 2,", "\"version\": 2,,"), CheckFileResult::NotACheck,
          "not JSON at line 3, column 16"},
         {"a list", "[1, 2]", CheckFileResult::NotACheck, "not a JSON object"},
         // Readers differ on which of two equal keys counts: neither is believed.
         {"a verdict twice", Replaced(good, "\"passes\": false,", "\"passes\": false, \"passes\": true,"),
          CheckFileResult::NotACheck, "the key \"passes\" a second time in one object at line 6, column 20"},
-        {"a format twice", Replaced(good, "\"version\": 1,", "\"version\": 1, \"format\": \"vornel-check\","),
+        {"a format twice", Replaced(good, "\"version\": 2,", "\"version\": 2, \"format\": \"vornel-check\","),
          CheckFileResult::NotACheck, "the key \"format\" a second time in one object at line 3"},
         {"another file", "{\"format\": \"vornel-session\", \"version\": 1}", CheckFileResult::NotACheck,
          "no \"format\": \"vornel-check\""},
-        {"later format", Replaced(good, "\"version\": 1,", "\"version\": 2,"), CheckFileResult::NewerFormat,
-         "later version of the tool (format 2; this one reads format 1)"},
-        {"version a text", Replaced(good, "\"version\": 1,", "\"version\": \"1\","), CheckFileResult::NotACheck,
+        {"later format", Replaced(good, "\"version\": 2,", "\"version\": 3,"), CheckFileResult::NewerFormat,
+         "later version of the tool (format 3; this one reads format 2)"},
+        {"version a text", Replaced(good, "\"version\": 2,", "\"version\": \"2\","), CheckFileResult::NotACheck,
          "\"version\" is not a number"},
         {"unknown stage", Replaced(good, "\"as-found\"", "\"as-was\""), CheckFileResult::NotACheck,
          "\"stage\" is \"as-was\""},
@@ -193,7 +204,7 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
         {"an unknown point error", Replaced(good, "\"error\": \"none\"", "\"error\": \"gremlins\""),
          CheckFileResult::NotACheck, "point 1: \"error\" is \"gremlins\""},
         {"more points than the plan takes", Replaced(goodLeft, "\"falling\": true", "\"falling\": false"),
-         CheckFileResult::NotACheck, "it holds 5 points; its plan takes at most 3"},
+         CheckFileResult::NotACheck, "it holds 5 points; its plan takes 3"},
         {"no points", good.substr(0, good.rfind("\"points\": [")) + "\"points\": []\n}\n", CheckFileResult::NotACheck,
          "it holds no measured point"},
     };
@@ -206,6 +217,82 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(CheckFileText(out), before) << "the record loaded into is untouched";
     }
+}
+
+// Every point is judged again from its own numbers against the set the file
+// keeps: an edit that leaves the verdicts consistent with the errors, but not
+// the errors with the numbers, is refused; so is a check cut short, a target
+// the plan does not give, and a set that is not the one its digest names.
+TEST(CheckFile, LoadingJudgesEveryPointAgainAndRefusesWhatDoesNotFollow) {
+    const std::string good = CheckFileText(AsFoundSample());
+    // The same points judged against another table: 0 to 100 bar over 4 to 12 mA.
+    CheckRecord otherTable = AsFoundSample();
+    otherTable.unit->params.point_current[1] = 1536;
+    // The first two points of five, the rest cut off.
+    const std::size_t third = good.find("    {\"target\": 50");
+    const std::size_t secondEnd = good.rfind("},", third);
+    const std::string cut = good.substr(0, secondEnd + 1) + "\n  ]\n}\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a reading far from its reference, the error kept", Replaced(good, "\"reading\": 25.3", "\"reading\": 80"),
+         "point 2: \"reading_error\" (0.3) does not follow from the point's numbers and the unit's set (55)"},
+        {"a metered current far from the expected one",
+         Replaced(good, "\"measured_current\": 8.04", "\"measured_current\": 19.5"),
+         "point 2: \"measured_current\" (19.5) does not follow from the point's numbers and the unit's set (8.04)"},
+        {"an error edited with its verdict",
+         Replaced(good, "\"current_error\": 0.25", "\"current_error\": 0.2"),
+         "point 2: \"current_error\" (0.2) does not follow"},
+        {"an expected current edited", Replaced(good, "\"expected_current\": 8,", "\"expected_current\": 8.04,"),
+         "point 2: \"expected_current\" (8.04) does not follow"},
+        {"cut to two of five points", cut, "it holds 2 points; its plan takes 5"},
+        {"a target not in the plan", Replaced(good, "\"target\": 25,", "\"target\": 30,"),
+         "point 2: \"target\" (30) is not the plan's test point there (25)"},
+        {"judged against another table", CheckFileText(otherTable),
+         "point 1: \"current_error\" (0.0625) does not follow from the point's numbers and the unit's set (0.125)"},
+        {"the set edited, not its digest", Replaced(good, "534E3137", "534E3138"),
+         "unit: \"parameters_sha256\" is not the digest of \"memory\""},
+        {"the serial number edited, not the set", Replaced(good, "\"serial_no\": \"SN17\"", "\"serial_no\": \"SN18\""),
+         "unit: \"type\" or \"serial_no\" is not the one in \"memory\""},
+        {"a memory image cut short", Replaced(good, "\"memory\": \"FFFF", "\"memory\": \"FF"),
+         "unit: \"memory\" is not a memory image of the unit"},
+        {"a memory image in lower case", Replaced(good, "\"memory\": \"FFFF", "\"memory\": \"ffFF"),
+         "unit: \"memory\" is not a memory image of the unit"},
+        {"no unit in format 2", Replaced(good, "\"unit\"", "\"unite\""), "\"unit\" is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckRecord out = AsLeftSample();
+        std::string why;
+        EXPECT_EQ(CheckRecordFromText(c.text, out, &why), CheckFileResult::NotACheck);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(out.stage, CheckStage::AsLeft) << "the record loaded into is untouched";
+    }
+}
+
+// A file of the first format names no unit and keeps no set: it is still read,
+// with its check naming no unit, written back in that format, and held to what
+// can be checked without a set (its verdicts, its number of points).
+TEST(CheckFile, AFileOfTheFirstFormatIsReadAsNamingNoUnit) {
+    CheckRecord unnamed = AsFoundSample();
+    unnamed.unit.reset();
+    const std::string text = CheckFileText(unnamed);
+    EXPECT_NE(text.find("\"version\": 1,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"unit\""), std::string::npos) << text;
+    CheckRecord out;
+    std::string why;
+    ASSERT_EQ(CheckRecordFromText(text, out, &why), CheckFileResult::Ok) << why;
+    EXPECT_FALSE(out.unit.has_value());
+    ExpectSameCheck(out, unnamed);
+    EXPECT_EQ(CheckFileText(out), text);
+
+    const std::size_t third = text.find("    {\"target\": 50");
+    const std::string cut = text.substr(0, text.rfind("},", third) + 1) + "\n  ]\n}\n";
+    EXPECT_EQ(CheckRecordFromText(cut, out, &why), CheckFileResult::NotACheck);
+    EXPECT_NE(why.find("it holds 2 points; its plan takes 5"), std::string::npos) << why;
 }
 
 TEST(CheckFile, TheLoadErrorNamesTheFileAndTheReason) {

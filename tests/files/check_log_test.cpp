@@ -30,7 +30,7 @@ TEST(CheckLog, ACheckIsOneLineOfNestedObjects) {
                         "false,\"settle_band\":0.1,\"settle_s\":2},\"points\":[{\"target\":0,"),
               std::string::npos)
         << body;
-    EXPECT_NE(body.find("{\"target\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
+    EXPECT_NE(body.find("{\"target\":75,\"target_gauge\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
                         "\"expected_current\":16,\"reading_error\":0.2,\"current_error\":-0.625,\"reading_pass\":true,"
                         "\"current_pass\":false,\"pass\":false}"),
               std::string::npos)
@@ -79,6 +79,7 @@ TEST(CheckLog, OtherEventsAreWrittenAsBefore) {
     event.kind = SessionEventKind::Written;
     event.port = "COM1";
     event.unit = {"G100", "Vornel 1.0.7", "SN17"};
+    event.by = {"anna", "BENCH-3"};
     event.Text("verified", "equal")
         .Number("count", 3)
         .Tenths("offset", -5)
@@ -87,8 +88,8 @@ TEST(CheckLog, OtherEventsAreWrittenAsBefore) {
     const std::string line = SessionLogLine(event, 0, 12);
     EXPECT_EQ(line.substr(0, line.find_last_not_of("\r\n") + 1),
               "{\"seq\":12,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"written\",\"port\":\"COM1\",\"unit\":{\"type\":\"G100\","
-              "\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"},\"verified\":\"equal\",\"count\":3,\"offset\":-0.5,"
-              "\"ok\":true,\"changed\":[\"a\",\"b\"]}");
+              "\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"},\"user\":\"anna\",\"station\":\"BENCH-3\","
+              "\"verified\":\"equal\",\"count\":3,\"offset\":-0.5,\"ok\":true,\"changed\":[\"a\",\"b\"]}");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(FileAccessTest, ReadingTakesOnlyARegularFileOfASaneSize) {
              return d.File("link");
          },
          ReadOutcome::Ok, ""},
-        {"nothing", [](TempDir& d) { return d.File("missing"); }, ReadOutcome::Missing, "No such file"},
+        {"nothing", [](TempDir& d) { return d.File("missing"); }, ReadOutcome::Missing, "\": no such file"},
         {"a link to nothing",
          [](TempDir& d) {
              MakeLink(d.File("gone"), d.File("dangling"));
@@ -85,7 +85,7 @@ TEST_F(FileAccessTest, ReadingTakesOnlyARegularFileOfASaneSize) {
         const std::string path = c.make(dir);
         std::string bytes = "left over";
         std::string error;
-        EXPECT_EQ(ReadInputFile(path, bytes, &error), c.outcome) << c.name << ": " << error;
+        EXPECT_EQ(ReadInputFile(path, bytes, &error, "settings file"), c.outcome) << c.name << ": " << error;
         if (c.outcome == ReadOutcome::Ok) {
             EXPECT_EQ(bytes, "[S]\r\nK=V\r\n") << c.name;
             continue;
@@ -105,7 +105,7 @@ TEST_F(FileAccessTest, AFifoWithDataWaitingIsNeitherReadNorEmptied) {
     ASSERT_GE(writer, 0);
     ASSERT_EQ(write(writer, "[S]\nK=V\n", 8), 8);
     std::string bytes, error;
-    EXPECT_EQ(ReadInputFile(fifo, bytes, &error), ReadOutcome::Failed);
+    EXPECT_EQ(ReadInputFile(fifo, bytes, &error, "settings file"), ReadOutcome::Failed);
     EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
     EXPECT_EQ(reader.Drain(), "[S]\nK=V\n") << "the bytes are still there for their reader";
     close(writer);
@@ -116,12 +116,13 @@ TEST_F(FileAccessTest, AFileOfMoreThanOneMegabyteIsRefused) {
     MakeSizedFile(dir.File("over"), static_cast<off_t>(MAX_INPUT_BYTES) + 1);
     MakeSizedFile(dir.File("huge"), off_t{16} << 30);  // 16 GB of hole: would exhaust memory
     std::string bytes, error;
-    EXPECT_EQ(ReadInputFile(dir.File("limit"), bytes, &error), ReadOutcome::Ok) << error;
+    EXPECT_EQ(ReadInputFile(dir.File("limit"), bytes, &error, "settings file"), ReadOutcome::Ok) << error;
     EXPECT_EQ(bytes.size(), MAX_INPUT_BYTES);
     for (const char* name : {"over", "huge"}) {
-        EXPECT_EQ(ReadInputFile(dir.File(name), bytes, &error), ReadOutcome::Failed) << name;
+        EXPECT_EQ(ReadInputFile(dir.File(name), bytes, &error, "points file"), ReadOutcome::Failed) << name;
         EXPECT_TRUE(bytes.empty());
         EXPECT_NE(error.find("\"" + dir.File(name) + "\": it is larger than 1 MB"), std::string::npos) << error;
+        EXPECT_NE(error.find("too large for a points file"), std::string::npos) << "the file read is named: " << error;
     }
 }
 
@@ -129,7 +130,7 @@ TEST_F(FileAccessTest, ADeviceNodeIsNeverRead) {
     const std::string node = dir.File("zero");
     if (!MakeDevice(node, false, 1, 5)) GTEST_SKIP() << "device nodes cannot be made here (not root?)";
     std::string bytes, error;
-    EXPECT_EQ(ReadInputFile(node, bytes, &error), ReadOutcome::Failed);
+    EXPECT_EQ(ReadInputFile(node, bytes, &error, "settings file"), ReadOutcome::Failed);
     EXPECT_NE(error.find("it is a device, not a file"), std::string::npos) << error;
 }
 

@@ -119,6 +119,14 @@ for page in vornel-sim vornel-cal; do
   done
 done
 
+# vornel-sim's console: every command of its --help in the page's COMMANDS.
+sim_commands="$("$build/src/sim/vornel-sim" --help | sed -n '/^commands/,$p' | awk '/^  [a-z]/ { print $1 }')"
+[ "$(wc -l <<<"$sim_commands")" -ge 10 ] || fail "vornel-sim --help lists too few console commands"
+man_commands="$(sed -n '/^COMMANDS/,/^EXIT STATUS/p' "$work/vornel-sim.txt")"
+for command in $sim_commands; do
+  grep -Eq "^ +$command( |$)" <<<"$man_commands" || fail "man vornel-sim lacks the console command $command"
+done
+
 # The licence: Apache-2.0 in the copyright file (its short form, the full text
 # where Debian keeps it), in the metainfo and in the source tree's LICENSE.
 copyright="$usr/share/doc/vornel-calibration/copyright"

@@ -53,14 +53,55 @@ TEST(CheckEvent, VerdictConditionsAndEveryPointsNumbers) {
     ASSERT_EQ(points->members.size(), 5u);
     // 50 bar against a reference of 50.2: the expected current is the table's
     // at 50.2 bar (4 + 0.502 * 16 = 12.032 mA), the reading 0.8 % high.
-    EXPECT_EQ(Pairs(points->members[2]),
-              (std::vector<std::string>{"target=50", "reference=50.2", "reading=51", "reported_current=12",
-                                        "expected_current=12.032", "reading_error=0.8", "current_error=-0.2",
-                                        "reading_pass=false", "current_pass=true", "pass=false"}));
-    EXPECT_EQ(Pairs(points->members[3]),
-              (std::vector<std::string>{"target=75", "reference=75", "reading=75.2", "reported_current=15.9",
-                                        "expected_current=16", "reading_error=0.2", "current_error=-0.625",
-                                        "reading_pass=true", "current_pass=false", "pass=false"}));
+    EXPECT_EQ(
+        Pairs(points->members[2]),
+        (std::vector<std::string>{"target=50", "target_gauge=50", "reference=50.2", "reading=51", "reported_current=12",
+                                  "expected_current=12.032", "reading_error=0.8", "current_error=-0.2",
+                                  "reading_pass=false", "current_pass=true", "pass=false"}));
+    EXPECT_EQ(
+        Pairs(points->members[3]),
+        (std::vector<std::string>{"target=75", "target_gauge=75", "reference=75", "reading=75.2",
+                                  "reported_current=15.9", "expected_current=16", "reading_error=0.2",
+                                  "current_error=-0.625", "reading_pass=true", "current_pass=false", "pass=false"}));
+}
+
+// On a 0 to 160 bar table a target is named in the plan's own scale, as the
+// conditions' `scale` says, with its value in gauge units beside it.
+TEST(CheckEvent, EachTargetIsInThePlansScaleWithItsGaugeValueBeside) {
+    struct Case {
+        PointScale scale;
+        std::vector<double> points;
+        const char* scaleText;
+        std::vector<std::string> targets;  // "target target_gauge" of each point taken
+    } cases[] = {
+        {PointScale::PercentOfSpan, {25.0, 50.0}, "scale=% of span", {"25 40", "50 80", "25 40"}},
+        {PointScale::GaugeUnits, {45.0, 80.0}, "scale=gauge units", {"45 45", "80 80", "45 45"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaleText);
+        CheckPlan plan;
+        plan.scale = c.scale;
+        plan.points = c.points;
+        plan.falling = true;
+        CheckRecord check;
+        check.plan = plan;
+        for (const CheckTarget& target : PlanTargets(plan, TableRecord({1900, 3500}, {0, 1600}, {512, 2560}))) {
+            PointResult point;
+            point.target = target.target;
+            check.points.push_back(point);
+        }
+        const SessionEvent event = CheckTakenEvent(check);
+        EXPECT_EQ(Pairs(*Find(event.details, "conditions"))[0], c.scaleText);
+        const SessionDetail* points = Find(event.details, "points");
+        ASSERT_NE(points, nullptr);
+        std::vector<std::string> targets;
+        for (const SessionDetail& point : points->members) {
+            const SessionDetail* target = Find(point.members, "target");
+            const SessionDetail* gauge = Find(point.members, "target_gauge");
+            targets.push_back((target ? target->value : "-") + " " + (gauge ? gauge->value : "-"));
+        }
+        EXPECT_EQ(targets, c.targets);
+    }
 }
 
 TEST(CheckEvent, AMeterCurrentIsKeptBesideTheReportedOne) {
@@ -70,10 +111,10 @@ TEST(CheckEvent, AMeterCurrentIsKeptBesideTheReportedOne) {
     ASSERT_NE(points, nullptr);
     ASSERT_EQ(points->members.size(), 5u);
     const std::vector<std::string> second = Pairs(points->members[1]);
-    EXPECT_EQ(second, (std::vector<std::string>{"target=50", "reference=50", "reading=50.1", "reported_current=12",
-                                                "meter_current=12.01", "expected_current=12", "reading_error=0.1",
-                                                "current_error=0.0625", "reading_pass=true", "current_pass=true",
-                                                "pass=true"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"target=50", "target_gauge=50", "reference=50", "reading=50.1",
+                                                "reported_current=12", "meter_current=12.01", "expected_current=12",
+                                                "reading_error=0.1", "current_error=0.0625", "reading_pass=true",
+                                                "current_pass=true", "pass=true"}));
     EXPECT_EQ(Pairs(*Find(event.details, "conditions"))[1], "falling=true");
 }
 
@@ -86,9 +127,9 @@ TEST(CheckEvent, APointWithoutAVerdictSaysWhyAndHasNoNumberItLacks) {
     const SessionDetail* points = Find(event.details, "points");
     ASSERT_NE(points, nullptr);
     ASSERT_EQ(points->members.size(), 2u);
-    EXPECT_EQ(Pairs(points->members[1]),
-              (std::vector<std::string>{"target=100", "reference=100", "reading=null", "reported_current=20",
-                                        "pass=false", "note=The unit gave no reading at this point."}));
+    EXPECT_EQ(Pairs(points->members[1]), (std::vector<std::string>{"target=100", "target_gauge=100", "reference=100",
+                                                                   "reading=null", "reported_current=20", "pass=false",
+                                                                   "note=The unit gave no reading at this point."}));
     EXPECT_EQ(Find(event.details, "verdict")->value, "fail");
 }
 

@@ -87,6 +87,12 @@ TEST(NumericFormat, IgnoresTheGlobalLocale) {
     if (!switched) GTEST_LOG_(INFO) << "no comma locale installed; checked under the C locale only";
 }
 
+TEST(NumericText, ADecimalCommaIsToldFromOtherText) {
+    for (const char* text : {"12,001", "3,5", "-0,5", "+1,25", ",5", "1,5e3"}) EXPECT_TRUE(HasDecimalComma(text)) << text;
+    for (const char* text : {"12.001", "12", "1,", "1,,5", "1,5,0", "1.5,0", "1,x", "a,5", "", ",", "1, 5", "0,5s"})
+        EXPECT_FALSE(HasDecimalComma(text)) << text;
+}
+
 TEST(NumericField, StartsEmptyWithWideBounds) {
     NumericField f;
     EXPECT_TRUE(f.IsEmpty());

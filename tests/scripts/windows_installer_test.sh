@@ -250,7 +250,23 @@ click_at() {
   xdotool mousemove --window "$window" $(($1 * WIDTH / 438)) $(($2 * HEIGHT / 351)) click 1 ||
     die "xdotool could not click the window"
 }
-wait_for 60 "identification of the unit (Online)" logged '"event":"identified"'
+# The frames the simulated unit has answered so far, from its console's dump.
+sim_frames() {
+  local line frames=
+  echo dump >&"${SIM[1]}"
+  while read -r -t 5 line <&"${SIM[0]}"; do
+    case "$line" in
+      "frames "*) frames=${line#frames }; frames=${frames%% *} ;;
+      ok) break ;;
+    esac
+  done
+  echo "${frames:-0}"
+}
+# The window names the unit in its log only once a Read has: it is Online
+# when the unit has answered its polls for a while.
+frames_before=$(sim_frames)
+window_polls() { [ "$(sim_frames)" -ge $((frames_before + 20)) ]; }
+wait_for 60 "answers of the unit to the window's polls (Online)" window_polls
 click_at 271 229  # Read
 wait_for 60 "read of the unit" logged '"event":"read"'
 click_at 105 192  # Serial No

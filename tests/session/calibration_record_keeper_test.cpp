@@ -45,7 +45,7 @@ protected:
     int asFoundTaken = 0, readBacksRequested = 0, writesChecked = 0, resultsCleared = 0;
 };
 
-TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
+TEST_F(RecordKeeperTest, TheFirstReadOfAUnitKeepsWhatItHeldWithTimePortAndIdentity) {
     sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     EXPECT_FALSE(keeper.AsFound().has_value());
@@ -62,15 +62,71 @@ TEST_F(RecordKeeperTest, EachReadKeepsWhatTheUnitHeldWithTimePortAndIdentity) {
     EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
 
-    // The next Read finds the unit anew.
+    // Read again unchanged: still left as found.
+    const std::string firstRead = LocalTimeText(now);
+    now += 60;
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
+
+    // The same unit changed by other means: the Read tells what is left, what it came in with stays.
     CalParams changed = KnownUnit();
     changed.time_2 = 300;
     sim.LoadParams(changed);
     now += 60;
     ASSERT_TRUE(ReadUnit());
-    EXPECT_EQ(asFoundTaken, 2);
-    EXPECT_TRUE(SameParams(keeper.AsFound()->params, changed));
-    EXPECT_EQ(keeper.AsFound()->readAt, LocalTimeText(now));
+    EXPECT_EQ(asFoundTaken, 1);
+    EXPECT_TRUE(SameParams(keeper.AsFound()->params, KnownUnit()));
+    EXPECT_EQ(keeper.AsFound()->readAt, firstRead);
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::UnitMemory);
+    ASSERT_TRUE(keeper.AsLeft().has_value());
+    EXPECT_TRUE(SameParams(*keeper.AsLeft(), changed));
+
+    // Another unit (serial number, then type) starts a new record.
+    for (const CalParams& other : {IdentifiedRecord("SN18", "G100"), IdentifiedRecord("SN18", "G200")}) {
+        sim.LoadParams(other);
+        now += 60;
+        ASSERT_TRUE(ReadUnit());
+        EXPECT_TRUE(SameParams(keeper.AsFound()->params, other));
+        EXPECT_EQ(keeper.AsFound()->readAt, LocalTimeText(now));
+        EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
+    }
+    EXPECT_EQ(asFoundTaken, 3);
+}
+
+TEST_F(RecordKeeperTest, AReadAfterAWriteKeepsTheAsFoundSetAndTheChanges) {
+    sim.LoadParams(KnownUnit());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    keeper.KeepCheck(AsFoundSample());
+    CalParams written = KnownUnit();
+    written.time_1 = 50;
+    written.time_2 = 300;
+    ASSERT_EQ(RequestWrite(link, unitCopy, written), RequestResult::Requested);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(keeper.Result(), WriteCheck::Verified);
+    keeper.KeepCheck(AsLeftSample());
+    now += 60;
+
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(asFoundTaken, 1);
+    const std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(written), written, state.fwVersion, "t");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_TRUE(SameParams(info->asFound.params, KnownUnit()));
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::UnitMemory);
+    EXPECT_EQ(info->asLeftAt, LocalTimeText(now));
+    EXPECT_TRUE(SameParams(info->asLeft, written));
+    EXPECT_EQ(CompareCalParams(info->asLeft, info->asFound.params).size(), 2u);
+    EXPECT_TRUE(info->checks.asFound.has_value());
+    EXPECT_TRUE(info->checks.asLeft.has_value());
+    EXPECT_TRUE(info->notes.empty());
+
+    // A write after it names its changes against what the Read found.
+    CalParams again = written;
+    again.time_1 = 60;
+    ASSERT_EQ(RequestWrite(link, unitCopy, again), RequestResult::Requested);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_TRUE(keeper.LastWrite().changes.has_value());
+    EXPECT_EQ(*keeper.LastWrite().changes, std::vector<std::string>{"time_1: 50 -> 60"});
 }
 
 TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
@@ -106,13 +162,14 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     EXPECT_TRUE(SameParams(*keeper.AsLeft(), sim.Params()));
     EXPECT_EQ(keeper.AsLeft()->cal_year, 2007);
 
-    // A new transfer: the result no longer describes the unit; a Read starts the record again.
+    // A new transfer: the result no longer describes the unit; a Read of it tells what is left.
     ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_FALSE(keeper.AsLeft().has_value());
-    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NothingWritten);
+    ASSERT_TRUE(keeper.AsLeft().has_value());
+    EXPECT_EQ(keeper.AsLeft()->time_1, 50);
+    EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::UnitMemory);
 }
 
 TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {

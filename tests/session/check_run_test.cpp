@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/CheckFile.h"
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "model/CheckTables.h"
@@ -110,6 +111,19 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
     ASSERT_TRUE(session->Record().Checks().asFound);
     EXPECT_EQ(session->Record().Checks().asFound->points.size(), 5u);
     EXPECT_FALSE(session->Record().Checks().asLeft);
+    // It names the unit read and the set it was judged against, kept with the
+    // session's record as with a check file, which reads back whole.
+    for (const CheckRecord* kept : {&*record, &*session->Record().Checks().asFound}) {
+        ASSERT_TRUE(kept->unit);
+        EXPECT_EQ(TextOf(kept->unit->params.serial_no), "SN17");
+        EXPECT_EQ(TextOf(kept->unit->params.type), "G100");
+        EXPECT_TRUE(SameParams(kept->unit->params, session->State().params));
+        EXPECT_FALSE(kept->unit->firmware.empty());
+        EXPECT_EQ(kept->unit->firmware, session->State().fwVersion);
+    }
+    CheckRecord loaded;
+    std::string why;
+    EXPECT_EQ(CheckRecordFromText(CheckFileText(*record), loaded, &why), CheckFileResult::Ok) << why;
 }
 
 TEST_F(CheckRunTest, NumbersAgreeWithAHandCalculation) {
@@ -272,6 +286,68 @@ TEST_F(CheckRunTest, TheLineLostOrTheUnitSilentEndsTheRun) {
     }
 }
 
+TEST_F(CheckRunTest, ACheckEndedUnfinishedIsLoggedWithItsPointsAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"closed", [this] { session->CancelCheck(); }, "closed"},
+        {"interrupted", [this] { session->CancelCheck(CheckEnd::Interrupted); }, "interrupted"},
+        {"hang-up", [this] { sim.HangUp(); }, "line lost"},
+        {"silent", [this] { sim.SetSilent(true); }, "unit silent"},
+        {"written", [this] { ASSERT_EQ(session->RequestWrite(Named(PlainTable())), RequestResult::Requested); },
+         "unit written"},
+    };
+    const auto stopped = [this] {
+        std::vector<SessionLogEntry> found;
+        for (const SessionLogEntry& e : Entries())
+            if (e.event == "check-stopped") found.push_back(e);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Reconnect();
+        sim.SetSilent(false);
+        SetUpUnit(PlainTable());
+        const std::size_t before = stopped().size();
+        ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
+        ASSERT_TRUE(TakeAt(1900));
+        c.stop();
+        ASSERT_TRUE(RunUntil([&] { return session->Check().State() == CheckRunState::Ended; },
+                             CHECK_SILENCE_MS / CHECK_TICK_MS + 100));
+        session->CancelCheck();  // ended already: nothing more
+        const std::vector<SessionLogEntry> entries = stopped();
+        ASSERT_EQ(entries.size(), before + 1);
+        const SessionLogEntry& e = entries.back();
+        EXPECT_EQ(e.unit.serial, "SN17");
+        EXPECT_EQ(e.line.MemberText("reason"), c.reason);
+        EXPECT_EQ(e.line.MemberText("stage"), "as found");
+        ASSERT_NE(e.line.Member("points_taken"), nullptr);
+        EXPECT_EQ(e.line.Member("points_taken")->text, "1");
+        EXPECT_EQ(e.line.Member("points_planned")->text, "2");
+        ASSERT_NE(e.line.Member("conditions"), nullptr);
+        const JsonValue* points = e.line.Member("points");
+        ASSERT_NE(points, nullptr);
+        ASSERT_EQ(points->items.size(), 1u);
+        EXPECT_EQ(points->items[0].Member("point")->text, "1");
+        EXPECT_EQ(points->items[0].Member("target")->text, "0");
+        EXPECT_EQ(points->items[0].Member("pass")->text, "true");
+    }
+
+    // A finished check is no stopped one.
+    sim.SetSilent(false);
+    SetUpUnit(PlainTable());
+    const std::size_t before = stopped().size();
+    ASSERT_EQ(session->StartCheck(Plan({0})).error, PlanError::None);
+    ASSERT_TRUE(TakeAt(1900));
+    ASSERT_TRUE(session->FinishCheck().has_value());
+    session->CancelCheck();
+    EXPECT_EQ(stopped().size(), before);
+    EXPECT_EQ(Events().back(), "check-as-found");
+}
+
 // A status reply lost or cut short now and then is ridden through: the run
 // ends only after the silence it is allowed without any good reply.
 TEST_F(CheckRunTest, ASpoiledReplyDoesNotEndTheRunButLastingSilenceDoes) {
@@ -337,6 +413,17 @@ TEST_F(CheckRunTest, ChecksAreAsFoundUntilTheFirstWriteAndAsLeftAfter) {
     EXPECT_EQ(session->Check().Stage(), CheckStage::AsLeft);
     ASSERT_EQ(session->StartCheck(Plan({50}), CheckStageChoice::AsFound).error, PlanError::None);
     EXPECT_EQ(session->Check().Stage(), CheckStage::AsFound);
+    session->CancelCheck();
+
+    // Read again: the same unit is still as left.
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsLeft);
+    // Another unit on the line: it is as found until it is written itself.
+    CalParams other = Named(PlainTable());
+    SetText(other.serial_no, "SN18");
+    sim.LoadParams(other);
+    ASSERT_TRUE(ReadUnit());
+    EXPECT_EQ(session->SessionCheckStage(), CheckStage::AsFound);
 }
 
 TEST_F(CheckRunTest, ADebugWindowWriteMakesTheNextCheckAsLeft) {

@@ -24,6 +24,7 @@ class DebugSequencerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
+        unitCopy.answering = true;  // the main polling hands over a unit that answers
         seq.Start();
     }
     DebugStepResult Tick() {
@@ -259,6 +260,35 @@ TEST_F(DebugSequencerTest, SilentUnitLogsOfflineAndRetriesTheRequest) {
     EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 123.4);
     ASSERT_TRUE(RunUntil([&] { return Lines()[0] != "Offline"; }));
     EXPECT_NE(Lines()[0].find(">  "), std::string::npos);
+}
+
+TEST_F(DebugSequencerTest, WhileTheLineIsQuietNoRequestIsTakenAndNoneWaitsForItsReturn) {
+    sim.SetZeroOffset(1800);
+    ASSERT_TRUE(RunUntil([&] { return Lines().size() == 1; }));
+    // A write asked for while debug block 1 waits for a reply that will not come.
+    sim.SetSilent(true);
+    ASSERT_TRUE(RunUntil([&] { return link.State() == ReplyStateOf(DEBUG_CYCLE_STATE); }));
+    EXPECT_TRUE(seq.RequestWriteZero(12.3));
+    ASSERT_TRUE(RunUntil([&] { return Lines()[0] == "Offline"; }, 1200));
+    EXPECT_EQ(link.Pending(), 0) << "not kept for whichever unit answers next";
+
+    // Quiet: each button is refused and a forced current is not asked for; ending one is.
+    EXPECT_FALSE(seq.RequestReadTrim());
+    EXPECT_FALSE(seq.RequestWriteTrim());
+    EXPECT_FALSE(seq.RequestReadZero());
+    EXPECT_FALSE(seq.RequestWriteZero(45.6));
+    seq.OnOverrideFocusOut(false, 12.0);
+    EXPECT_EQ(link.Pending(), 0);
+    seq.OnOverrideFocusOut(true, 0.0);
+    EXPECT_EQ(link.Pending(), DEBUG_REQUEST_OVERRIDE);
+    ASSERT_TRUE(RunUntil([&] { return Lines().size() >= 3; }, 1200));
+    EXPECT_EQ(link.Pending(), DEBUG_REQUEST_OVERRIDE) << "ending an override waits for the unit";
+
+    sim.SetSilent(false);
+    ASSERT_TRUE(RunUntil([&] { return RequestDone() && Lines()[0] != "Offline"; }));
+    EXPECT_EQ(sim.ZeroOffset(), 1800);
+    EXPECT_EQ(sim.OverrideWord(), 0);
+    EXPECT_TRUE(seq.RequestReadZero());
 }
 
 TEST_F(DebugSequencerTest, PortLostWhileSending) {

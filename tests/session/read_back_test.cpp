@@ -86,6 +86,30 @@ TEST(ReadBack, EachFieldInTheFormsWordsAndUnits) {
     }
 }
 
+TEST(ReadBack, AValueTheFormCannotShowIsGivenAsItsCount) {
+    struct Case {
+        const char* what;
+        uint16_t written;
+        uint16_t readBack;
+        const char* said;
+    } const cases[] = {
+        {"read back past the span's end", 1350, 1351,
+         "RE2 setpoint [switch_1_pos]: written 100.0 % FS, read back count 1351"},
+        {"written outside the span", 1351, 1350,
+         "RE2 setpoint [switch_1_pos]: written count 1351, read back 100.0 % FS"},
+        {"both outside the span", 1351, 1352, "RE2 setpoint [switch_1_pos]: written count 1351, read back count 1352"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalParams written = Written();
+        written.switch_1_pos = c.written;
+        CalParams back = written;
+        back.switch_1_pos = c.readBack;
+        const std::vector<FieldDifference> d = ReadBackDifferences(written, Pages(back));
+        EXPECT_EQ(Keyed(d), std::vector<std::string>{c.said});
+    }
+}
+
 TEST(ReadBack, ATablePointIsNamedAsTheTableRow) {
     CalParams written = Written();
     written.no_of_points = 3;
@@ -160,4 +184,34 @@ TEST(CalCompare, ChangesAreWrittenUnitValueFirst) {
     FieldDifference d{"point_pos[1]", "0", "10"};
     EXPECT_EQ(FormatChange(d), "point_pos[1]: 10 -> 0");
     EXPECT_EQ(FormatDifference(d), "point_pos[1]: file 0, unit 10");
+}
+
+// Described in the form's terms, a change and a difference read as the read-back
+// does: label, key, values in the form's units, a unit both share written once.
+TEST(CalCompare, ChangesAndDifferencesInTheFormsUnits) {
+    struct Case {
+        std::string field, label, fileText, unitText, change, difference;
+    };
+    const Case cases[] = {
+        {"switch_0_pos", "RE1 setpoint", "24.1 % FS", "25.0 % FS", "RE1 setpoint [switch_0_pos]: 25.0 -> 24.1 % FS",
+         "RE1 setpoint [switch_0_pos]: file 24.1, unit 25.0 % FS"},
+        {"time_1", "Time 0", "0.77 s", "0.10 s", "Time 0 [time_1]: 0.10 -> 0.77 s",
+         "Time 0 [time_1]: file 0.77, unit 0.10 s"},
+        // Counts behind equal texts, a value the form leaves empty, words: each value whole.
+        {"switch_1_pos", "RE2 setpoint", "100.0 % FS (count 1700)", "100.0 % FS (count 1701)",
+         "RE2 setpoint [switch_1_pos]: 100.0 % FS (count 1701) -> 100.0 % FS (count 1700)",
+         "RE2 setpoint [switch_1_pos]: file 100.0 % FS (count 1700), unit 100.0 % FS (count 1701)"},
+        {"sw_pos", "Time SW", "-", "20.0 % FS", "Time SW [sw_pos]: 20.0 % FS -> -",
+         "Time SW [sw_pos]: file -, unit 20.0 % FS"},
+        {"no_of_points", "Lin.correction", "off (2 points)", "on (6 points)",
+         "Lin.correction [no_of_points]: on (6 points) -> off (2 points)",
+         "Lin.correction [no_of_points]: file off (2 points), unit on (6 points)"},
+        {"serial_no", "Serial no", "\"SN 1\"", "\"SN 2\"", "Serial no [serial_no]: \"SN 2\" -> \"SN 1\"",
+         "Serial no [serial_no]: file \"SN 1\", unit \"SN 2\""},
+    };
+    for (const Case& c : cases) {
+        FieldDifference d{c.field, "1", "2", c.label, c.fileText, c.unitText};
+        EXPECT_EQ(FormatChange(d), c.change);
+        EXPECT_EQ(FormatDifference(d), c.difference);
+    }
 }

@@ -115,7 +115,7 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
     ASSERT_TRUE(ConnectAndGoOnline());
     for (RunKind kind : {RunKind::Write, RunKind::Read, RunKind::Read}) {
         SCOPED_TRACE(RunKindName(kind));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 2000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 2000));
         outcomes.clear();
         Request(kind);
         sim.SetPeriodicFault(SimFault::Garbled, 10);
@@ -138,7 +138,7 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
     sim.SetPeriodicFault(SimFault::BadStatus, 23);
     sim.SetRandomFaults(0.005, 7, false);
     for (RunKind kind : {RunKind::Read, RunKind::Write, RunKind::Read, RunKind::Write, RunKind::Read}) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 4000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 4000));
         Request(kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished == kind; }, 40000)) << RunKindName(kind);
     }

@@ -452,8 +452,17 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     DevLink link(ports);
     UnitCopy unitCopy;
     const CalParams record = ThreePointRecord();
-    for (uint8_t status : {0, 113, 7, 255}) {
-        unitCopy.live.status = status;
+    // A status other than Online or Service, or any status from a line that has
+    // gone quiet since it was said.
+    struct Case {
+        uint8_t status;
+        bool answering;
+    };
+    for (const Case c :
+         {Case{0, true}, Case{113, true}, Case{7, true}, Case{255, true}, Case{82, false}, Case{150, false}}) {
+        unitCopy.live.status = c.status;
+        unitCopy.answering = c.answering;
+        EXPECT_FALSE(UnitReady(unitCopy)) << int(c.status);
         EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::NotReady);
         EXPECT_EQ(RequestWrite(link, unitCopy, record), RequestResult::NotReady);
         EXPECT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::NotReady);
@@ -461,8 +470,10 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
         EXPECT_FALSE(SameParams(unitCopy.params, record));
     }
     EXPECT_STREQ(RequestMessage(RequestResult::NotReady), "Vornel is not ready");
+    unitCopy.answering = true;
     for (uint8_t status : {82, 150}) {
         unitCopy.live.status = status;
+        EXPECT_TRUE(UnitReady(unitCopy));
         link.SetPending(0);
         EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
         EXPECT_EQ(link.Pending(), 128);
@@ -481,6 +492,7 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     SimPortOpener ports(unit);
     DevLink link(ports);
     UnitCopy unitCopy;
+    unitCopy.answering = true;
     unitCopy.live.pos_L = -1;
     unitCopy.live.status = STATUS_ONLINE;
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NoPosition);
@@ -491,6 +503,11 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     unitCopy.live.pos_L = 0;
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::Requested);
     EXPECT_STREQ(RequestMessage(RequestResult::Requested), "");
+    // The last position and status of a line gone quiet are not the unit's now.
+    unitCopy.live.status = STATUS_ONLINE;
+    unitCopy.answering = false;
+    EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
+    unitCopy.answering = true;
 
     MainLinkState state;
     struct Case {

@@ -179,7 +179,7 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, StateOf(FrameType::WritePage), 13},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0; }, 1000));
+        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 1000));
         outcomes.clear();
         if (c.kind == RunKind::Read) {
             ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);

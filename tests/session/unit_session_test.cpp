@@ -86,6 +86,30 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
     EXPECT_TRUE(SameParams(sim.Params(), Stamped()));
 }
 
+TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
+    UnitSessionOptions options;
+    options.by = {"anna", "BENCH-3"};
+    Make(options);
+    sim.LoadParams(UnitRecord());
+    session->LogFileLoaded("unit.cal");
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    ASSERT_EQ(session->RequestWrite(Stamped(), "unit.cal"), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().record.writeChecked; }));
+    session->Log(session->Event(SessionEventKind::FileSaved).Text("path", "record.pdf"));
+    sim.HangUp();
+    ASSERT_TRUE(RunUntil([&] { return steps.back().outcome.lineLost; }));
+
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(Events(), (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved",
+                                                  "link-fault"}));
+    for (const SessionLogEntry& e : entries) {
+        SCOPED_TRACE(e.event);
+        EXPECT_EQ(e.by.user, "anna");
+        EXPECT_EQ(e.by.station, "BENCH-3");
+    }
+}
+
 TEST_F(UnitSessionTest, AReadBackThatDiffersNamesWhatTheUnitDidNotStore) {
     struct Case {
         const char* name;
@@ -283,6 +307,65 @@ TEST_F(UnitSessionTest, DroppingTheLinkBeforeTheReadBackLogsTheWriteUnchecked) {
     EXPECT_TRUE(HasDetail(entries[1], "verified=not read back"));
     EXPECT_FALSE(session->DropLink().writeChecked) << "only once";
     EXPECT_EQ(Entries().size(), 2u);
+}
+
+
+// A unit that stops answering keeps its last status code ("ready"): the commands
+// go by the line, and nothing asked for a unit that fell silent runs when one answers.
+TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRunsLater) {
+    Make();
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    sim.SetSilent(true);
+    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }));
+    ASSERT_EQ(session->LiveStatus(), STATUS_ONLINE) << "the last status said stays";
+
+    EXPECT_FALSE(session->UnitReady());
+    EXPECT_EQ(session->RequestRead(), RequestResult::NotReady);
+    EXPECT_EQ(session->RequestWrite(Stamped(), "unit.cal"), RequestResult::NotReady);
+    EXPECT_EQ(session->RequestFactoryReset(), RequestResult::NotReady);
+    EXPECT_EQ(session->CheckZeroPossible(), RequestResult::NotCommunicating);
+    EXPECT_EQ(CommandPosition(session->Unit()), -1);
+    EXPECT_FALSE(session->RequestPending());
+
+    // The unit answers again: the commands are taken again, and none ran meanwhile.
+    steps.clear();
+    sim.SetSilent(false);
+    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    for (int i = 0; i < 300; ++i) Tick();
+    EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
+    EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));
+    EXPECT_TRUE(session->UnitReady());
+    EXPECT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
+}
+
+TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAndLogged) {
+    Make();
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    // Write is clicked while a status poll waits for a reply that will not come.
+    sim.SetSilent(true);
+    ASSERT_TRUE(RunUntil([&] { return session->Link().State() == ReplyStateOf(STATE_IDLE); }));
+    ASSERT_TRUE(session->UnitReady()) << "the line has not been found quiet yet";
+    ASSERT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
+    steps.clear();
+    ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().outcome.wentOffline; }));
+    EXPECT_EQ(steps.back().outcome.requestDropped, RunKind::Write);
+    EXPECT_FALSE(session->RequestPending());
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().event, "link-fault");
+    EXPECT_TRUE(HasDetail(entries.back(), "dropped=write")) << entries.back().event;
+
+    sim.SetSilent(false);
+    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    for (int i = 0; i < 300; ++i) Tick();
+    EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
+    EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));
+    const std::vector<std::string> events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "written"), 0) << "no write logged";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class DebugWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
+        unitCopy.answering = true;  // the main polling hands over a unit that answers
         dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }

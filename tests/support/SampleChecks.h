@@ -15,10 +15,12 @@
 #include "model/CheckRecord.h"
 #include "support/SampleRecords.h"
 
-// 0 to 100 bar from 190.0 to 350.0 deg, 4 to 20 mA.
+// 0 to 100 bar from 190.0 to 350.0 deg, 4 to 20 mA, of unit SN17 (type G100).
 inline CalParams CheckedTable() {
     CalParams p = TableRecord({1900, 3500}, {0, 1000}, {512, 2560});
     SetText(p.units, "bar");
+    SetText(p.serial_no, "SN17");
+    SetText(p.type, "G100");
     return p;
 }
 
@@ -31,12 +33,12 @@ struct SampleTaken {
 };
 
 inline CheckRecord JudgedCheck(CheckStage stage, const CheckPlan& plan, const std::vector<SampleTaken>& taken,
-                               const std::string& takenAt) {
+                               const std::string& takenAt, const CalParams& table = CheckedTable()) {
     CheckRecord check;
     check.stage = stage;
     check.takenAt = takenAt;
     check.plan = plan;
-    const CalParams table = CheckedTable();
+    check.unit = CheckedUnit{"Vornel 1.0.7", table};
     for (const SampleTaken& t : taken) {
         PointTaken p;
         p.target = t.target;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 
+#include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
 #include "support/MainWindowFixture.h"
@@ -77,8 +78,8 @@ protected:
         Type(dialog, ID_CHECK_REFERENCE, reference);
         Type(dialog, ID_CHECK_METER_MA, meter);
         Click(dialog, ID_CHECK_TAKE);
-        ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[static_cast<std::size_t>(index)].has_value(); },
-                              3000));
+        ASSERT_TRUE(
+            TickUntil([&] { return window->Check().Results()[static_cast<std::size_t>(index)].has_value(); }, 3000));
     }
     void StartPlan(CheckDialog& dialog, const QString& points, bool meter = false) {
         Type(dialog, ID_CHECK_POINTS, points);
@@ -135,7 +136,8 @@ TEST_F(CheckDialogTest, APassingCheckIsTakenPointByPointAndRecorded) {
         ASSERT_TRUE(TickUntil([&] { return window->Check().Results()[0].has_value(); }, 3000));
         EXPECT_EQ(Cell(dialog, 0, COLUMN_RESULT), "pass");
         EXPECT_EQ(Cell(dialog, 0, COLUMN_READING), "0.00");
-        EXPECT_EQ(Cell(dialog, 0, COLUMN_READING_ERROR), "0.000");
+        EXPECT_EQ(Cell(dialog, 0, COLUMN_READING_ERROR), "0.0000");
+        EXPECT_EQ(Cell(dialog, 0, COLUMN_UNIT_MA), "4.000");
         EXPECT_EQ(LabelText(dialog, ID_CHECK_VERDICT), "1 of 3 points taken");
         EXPECT_TRUE(dialog.Control(ID_CHECK_TAKE)->isEnabled()) << "the next point";
         TakePoint(dialog);
@@ -169,12 +171,14 @@ TEST_F(CheckDialogTest, AFailingPointIsShownFailedAndARetakeReplacesIt) {
         QString reference;  // typed at the second point
         QString meterMa;
         int failingColumn;
-        const char* error;
+        const char* error;  // as the record shows it
+        const char* result;
     } cases[] = {
-        // 51 bar typed where the unit reads 50: -1 % of the 100 bar span.
-        {"reference", false, "51", QString(), COLUMN_READING_ERROR, "-1.000"},
+        // 51 bar typed where the unit reads 50: -1 % of the 100 bar span, and the
+        // 12 mA it drives is 1 % of the current span short of the table's at 51 bar.
+        {"reference", false, "51", QString(), COLUMN_READING_ERROR, "-1.0000", "FAIL reading and current"},
         // 12.2 mA on the meter where 12 mA are expected: +1.25 % of the 16 mA span.
-        {"meter", true, QString(), "12.2", COLUMN_CURRENT_ERROR, "1.250"},
+        {"meter", true, QString(), "12.2", COLUMN_CURRENT_ERROR, "+1.2500", "FAIL current"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,7 +189,7 @@ TEST_F(CheckDialogTest, AFailingPointIsShownFailedAndARetakeReplacesIt) {
             TakePoint(dialog, QString(), c.meter ? "4" : QString());
             TakePoint(dialog, c.reference, c.meterMa);
             TakePoint(dialog, QString(), c.meter ? "20" : QString());
-            EXPECT_EQ(Cell(dialog, 1, COLUMN_RESULT), "FAIL");
+            EXPECT_EQ(Cell(dialog, 1, COLUMN_RESULT), c.result);
             EXPECT_EQ(Cell(dialog, 1, c.failingColumn), c.error);
             EXPECT_EQ(dialog.Results().item(1, c.failingColumn)->foreground().color(), QColor(0xb0, 0, 0));
             EXPECT_EQ(Cell(dialog, 0, COLUMN_RESULT), "pass");
@@ -237,8 +241,9 @@ TEST_F(CheckDialogTest, APlanThatCannotBeTakenIsRefusedWithItsReason) {
             const char* message;
         } cases[] = {
             {"0, 50, x", "Test point 3 is not a number."},
-            {"0, 50, 40", "Test points must run from the 0 % end of the span towards the 100 % end: point 3 (40 %) "
-                          "is not past point 2 (50 %)."},
+            {"0, 50, 40",
+             "Test points must run from the 0 % end of the span towards the 100 % end: point 3 (40 %) "
+             "is not past point 2 (50 %)."},
             {"", "A check needs at least one test point."},
         };
         for (const auto& c : cases) {
@@ -308,6 +313,46 @@ TEST_F(CheckDialogTest, RefusedBeforeAReadAndClosingMidwayAsksFirst) {
     EXPECT_FALSE(recorded.has_value());
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[0].text, ASK_CHECK_STOP);
+}
+
+TEST_F(CheckDialogTest, ACheckClosedOrLostMidwayIsLoggedStoppedWithItsPoints) {
+    const std::string folder = Path("state/vornel").toStdString();
+    SessionLog log(folder);
+    options.sessionLog = &log;
+    OpenAndRead();
+    const std::function<void(CheckDialog&)> closed = [&](CheckDialog& dialog) {
+        prompter.answers = {PromptAnswer::Yes};
+        dialog.reject();
+    };
+    const std::function<void(CheckDialog&)> lost = [&](CheckDialog&) {
+        unit.HangUp();
+        ASSERT_TRUE(TickUntil([&] { return !window->Check().Active(); }, 100));
+    };
+    const struct {
+        const char* reason;
+        std::function<void(CheckDialog&)> stop;
+    } cases[] = {{"closed", closed}, {"line lost", lost}};  // the lost line last
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        script = [&](CheckDialog& dialog) {
+            StartPlan(dialog, "0, 50, 100");
+            TakePoint(dialog);
+            c.stop(dialog);
+        };
+        window->OnCheck();
+        std::vector<SessionLogEntry> entries;
+        ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+        std::vector<const SessionLogEntry*> stopped;
+        for (const SessionLogEntry& e : entries)
+            if (e.event == "check-stopped" && e.line.MemberText("reason") == c.reason) stopped.push_back(&e);
+        ASSERT_EQ(stopped.size(), 1u);
+        EXPECT_EQ(stopped[0]->unit.serial, "SN17");
+        EXPECT_EQ(stopped[0]->line.Member("points_taken")->text, "1");
+        EXPECT_EQ(stopped[0]->line.Member("points_planned")->text, "3");
+        ASSERT_EQ(stopped[0]->line.Member("points")->items.size(), 1u);
+        EXPECT_EQ(stopped[0]->line.Member("points")->items[0].Member("target")->text, "0");
+    }
+    window.reset();  // before the log it was given
 }
 
 TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) {
@@ -381,6 +426,14 @@ TEST_F(CheckDialogTest, AFallingCheckWithAMeterNamesEachPointAsItWaits) {
         Click(dialog, ID_CHECK_START);
         ASSERT_TRUE(window->Check().Active());
         ASSERT_EQ(dialog.Results().rowCount(), 9);
+        // Every row in view at the default size, below plain headings.
+        dialog.show();
+        QTableWidget& table = dialog.Results();
+        for (int r = 0; r < table.rowCount(); ++r)
+            EXPECT_TRUE(table.viewport()->rect().contains(table.visualRect(table.model()->index(r, 0)))) << r;
+        EXPECT_EQ(table.horizontalHeaderItem(COLUMN_UNIT_MA)->text(), "Reported\n(mA)");
+        EXPECT_EQ(table.horizontalHeaderItem(COLUMN_TARGET)->text(), "Target\n(bar)");
+        EXPECT_EQ(table.horizontalHeaderItem(COLUMN_READING_ERROR)->text(), "Reading\nerror (%)");
         EXPECT_EQ(Cell(dialog, 5, COLUMN_POINT), "6 down");
         EXPECT_EQ(Cell(dialog, 5, COLUMN_TARGET), "75.00");
         // Values as a technician types them: the reference a little off, the meter's own reading.
@@ -388,7 +441,7 @@ TEST_F(CheckDialogTest, AFallingCheckWithAMeterNamesEachPointAsItWaits) {
         const QString meters[] = {"4.012", "8.003", "11.990", "16.021", "19.995"};
         for (int i = 0; i < 5; ++i) TakePoint(dialog, references[i], meters[i]);
         EXPECT_EQ(Cell(dialog, 1, COLUMN_REFERENCE), "25.10");
-        EXPECT_EQ(Cell(dialog, 1, COLUMN_READING_ERROR), "-0.100");
+        EXPECT_EQ(Cell(dialog, 1, COLUMN_READING_ERROR), "-0.1000");
         EXPECT_EQ(Cell(dialog, 3, COLUMN_METER_MA), "16.021");
         EXPECT_EQ(Cell(dialog, 3, COLUMN_RESULT), "pass");
         EXPECT_EQ(LabelText(dialog, ID_CHECK_VERDICT), "5 of 9 points taken");

@@ -126,6 +126,17 @@ TEST_F(DebugWindowTest, OfflineLinesWhileTheUnitIsSilent) {
     ASSERT_TRUE(TickUntil([&] { return dlg->LogText().find("Offline") != std::string::npos; }));
     EXPECT_EQ(dlg->LogText().substr(LOG_HEADER_LENGTH), "Offline\r\n");
     EXPECT_TRUE(prompter.messages.empty());
+
+    // Each button is refused while the line is quiet, and nothing waits for the unit.
+    for (int id : {ID_TRIM_READ, ID_TRIM_WRITE, ID_ZERO_READ, ID_ZERO_WRITE}) {
+        prompter.Clear();
+        Button(id)->click();
+        ASSERT_EQ(prompter.messages.size(), 1u) << id;
+        EXPECT_EQ(prompter.messages[0].text, "Vornel is not ready") << id;
+        EXPECT_EQ(prompter.messages[0].caption, "Debug");
+        EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+        EXPECT_EQ(link.Pending(), 0) << id;
+    }
 }
 
 TEST_F(DebugWindowTest, PortLostShowsTheErrorOnce) {
@@ -158,7 +169,10 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
 // Closing through RunDebugWindow: its own requests are dropped, an override stays.
 class DebugWindowCloseTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
+    void SetUp() override {
+        ASSERT_TRUE(link.Open(ComNumber(1)));
+        unitCopy.answering = true;  // the main polling hands over a unit that answers
+    }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
         RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);

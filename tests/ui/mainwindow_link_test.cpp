@@ -11,6 +11,7 @@
 #include "files/CalFile.h"
 #include "files/CalRecord.h"
 #include "model/InputRules.h"
+#include "session/LinkTexts.h"
 #include "support/MainWindowFixture.h"
 #include "ui/ZeroDialog.h"
 
@@ -338,6 +339,68 @@ TEST_F(MainWindowLink, CommandsAreRefusedWhileTheUnitIsNotReady) {
     EXPECT_EQ(window->Params().cal_day, 5);
 }
 
+// A unit that falls silent keeps its last status ("ready") and position: the
+// window goes by the line it shows as Offline, and nothing runs when a unit answers.
+TEST_F(MainWindowLink, EveryUnitCommandIsRefusedWhileTheWindowShowsOffline) {
+    const CalParams record = UnitRecord();
+    unit.LoadParams(record);
+    int dialogs = 0;  // the Zero or Check dialog, were it opened
+    options.runDialog = [&](QDialog&) { return ++dialogs, static_cast<int>(QDialog::Rejected); };
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    unit.SetSilent(true);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
+
+    prompter.answers = {PromptAnswer::Yes};  // the factory reset question
+    Click(ID_READ);
+    Click(ID_FACTORY_RESET);
+    Click(ID_ZERO);
+    Click(ID_SET0);
+    window->OnCheck();
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    EXPECT_EQ(prompter.Texts(),
+              QStringList({"Vornel is not ready", "Do you really want to do the factory reset of the unit?",
+                           "Vornel is not ready", "Vornel is not ready or is not communicating",
+                           "Vornel is not ready or is not communicating", "Vornel is not ready",
+                           "Vornel is not ready"}));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(window->Link().Pending(), 0);
+
+    // A unit answers again: nothing asked while Offline reaches it.
+    prompter.Clear();
+    unit.SetSilent(false);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    Tick(3000);
+    EXPECT_TRUE(SameParams(unit.Params(), record));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowLink, AWriteTheLineWentQuietUnderBeforeItStartedIsDroppedAndSaid) {
+    const CalParams record = UnitRecord();
+    unit.LoadParams(record);
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    // Write is clicked while the window still shows Online, with a poll's reply that will not come.
+    unit.SetSilent(true);
+    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 1; }));
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
+    EXPECT_EQ(prompter.Texts(), QStringList({QString::fromLatin1(MSG_REQUEST_DROPPED)}));
+    EXPECT_EQ(window->Link().Pending(), 0);
+
+    prompter.Clear();
+    unit.SetSilent(false);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    Tick(3000);
+    EXPECT_TRUE(SameParams(unit.Params(), record));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
 TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {
     const CalParams record = UnitRecord();
     unit.LoadParams(record);
@@ -485,6 +548,28 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
     EXPECT_EQ(window->LinkState().zero.shift, 200);
     EXPECT_EQ(PositionAfterZero(), "10.0");
     EXPECT_EQ(unit.ZeroOffset(), 300);
+}
+
+TEST_F(MainWindowZero, ALineGoneQuietWhileTheDialogIsOpenShiftsNothing) {
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(1000);
+    unit.SetZeroOffset(100);
+    OpenOnline();
+    choose = [this](ZeroDialog& dialog) {
+        unit.SetSilent(true);
+        ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
+        dialog.findChild<QRadioButton*>(QStringLiteral("1032"))->setChecked(true);
+        dialog.accept();
+    };
+    Click(ID_ZERO);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(prompter.Texts(), QStringList({"Vornel is not ready or is not communicating"}));
+    EXPECT_EQ(window->Link().Pending(), 0);
+
+    unit.SetSilent(false);
+    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+    Tick(2000);
+    EXPECT_EQ(unit.ZeroOffset(), 100);
 }
 
 TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {

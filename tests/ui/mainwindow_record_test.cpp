@@ -26,6 +26,17 @@ protected:
         ASSERT_TRUE(TickUntilIdle());
         ASSERT_TRUE(window->AsFound().has_value());
     }
+    // A unit that keeps RE2's set point one count past the span's end, written at 100 % FS.
+    void WriteRe2OneCountPastTheSpan() {
+        unit.LoadParams(UnitRecord());
+        unit.SetMisstoredByte(207, 0x01);
+        OpenOnline();
+        ReadUnit();
+        SetField(ID_RE2_SET, "100.0");
+        prompter.answers = {PromptAnswer::Ok};
+        Click(ID_WRITE);
+        ASSERT_TRUE(TickUntilIdle());
+    }
 };
 
 TEST_F(MainWindowRecord, BeforeAReadTheCommandSaysAReadIsNeeded) {
@@ -59,7 +70,7 @@ TEST_F(MainWindowRecord, WithoutAWriteTheAsLeftIsTheAsFoundAndUnwrittenEditsAreS
     EXPECT_TRUE(Changed(*info).empty());
 }
 
-TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
+TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndALaterReadKeepsTheAsFoundSet) {
     unit.LoadParams(UnitRecord());
     OpenOnline();
     ReadUnit();
@@ -80,10 +91,37 @@ TEST_F(MainWindowRecord, AVerifiedWriteIsTheAsLeftAndANewReadStartsAgain) {
     EXPECT_EQ(window->RecordInfo()->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
     prompter.answers = {PromptAnswer::Yes};  // the unwritten Time 1 is let go
-    ReadUnit();                              // the unit as it is now is found anew
+    ReadUnit();                              // the same unit: what it came in with and the changes stay
     info = window->RecordInfo();
-    EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
-    EXPECT_TRUE(Changed(*info).empty());
+    EXPECT_EQ(info->asLeftSource, AsLeftSource::UnitMemory);
+    EXPECT_TRUE(SameParams(info->asFound.params, UnitRecord()));
+    EXPECT_TRUE(SameParams(info->asLeft, unit.Params()));
+    EXPECT_EQ(Changed(*info), (std::vector<std::string>{"Data of last cal", "Time 0"}));
+    EXPECT_NE(CalRecordText(*info).find("read from the unit's memory, "), std::string::npos);
+}
+
+TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCount) {
+    WriteRe2OneCountPastTheSpan();
+    ASSERT_FALSE(prompter.messages.empty());
+    EXPECT_EQ(prompter.messages.back().text,
+              "The unit does not hold what was written.\nThese differ when read back:\n"
+              "RE2 setpoint: written 100.0 % FS, read back count 1501");
+    const std::optional<CalRecordInfo> info = window->RecordInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(ReadBackText(*info),
+              "DIFFERS: the unit does not hold what was written (RE2 setpoint: written 100.0 % FS, read back count "
+              "1501)");
+}
+
+TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCountInThePdf) {
+    WriteRe2OneCountPastTheSpan();
+    const QString pdf = Path("record.pdf");
+    prompter.files = {pdf};
+    prompter.messages.clear();
+    window->OnRecord();
+    ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    const QString text = QString::fromUtf8(RunPoppler("pdftotext", {pdf, "-"})).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("RE2 setpoint: written 100.0 % FS, read back count 1501"))) << text.toStdString();
 }
 
 TEST_F(MainWindowRecord, AReadBackDifferenceIsInTheRecord) {

@@ -13,6 +13,7 @@
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
+#include "session/Workstation.h"
 #include "support/MainWindowFixture.h"
 #include "ui/DebugWindow.h"
 
@@ -94,8 +95,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              Click(ID_READ);
              ASSERT_TRUE(TickUntilIdle());
          },
-         "read",
-         {}},
+         "read", {}},
         {"write",
          [&] {
              SetField(ID_TIME0, "0.50");
@@ -103,8 +103,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_TRUE(TickUntilIdle());
              EXPECT_EQ(window->ResultText(), "Written and verified");
          },
-         "written",
-         {"verified=equal", "changed=time_1: 10 -> 50"}},
+         "written", {"verified=equal", "changed=time_1: 10 -> 50"}},
         {"factory reset",
          [&] {
              prompter.answers = {PromptAnswer::Yes};
@@ -113,29 +112,31 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_EQ(prompter.messages.size(), 1u);  // the question only
              prompter.messages.clear();
          },
-         "factory-reset",
-         {"verified=equal", "changed=time_1: 50 -> 10"}},
+         "factory-reset", {"verified=equal", "changed=time_1: 50 -> 10"}},
         {"save",
          [&] {
              prompter.files = {calFile};
              window->OnSave();
          },
-         "file-saved",
-         {"path=" + Native(calFile)}},
+         "file-saved", {"path=" + Native(calFile)}},
         {"load",
          [&] {
              prompter.files = {calFile};
              window->OnLoad();
          },
-         "file-loaded",
-         {"path=" + Native(calFile)}},
+         "file-loaded", {"path=" + Native(calFile)}},
         {"calibration record",
          [&] {
              prompter.files = {Path("record.pdf")};
              window->OnRecord();
          },
-         "file-saved",
-         {"path=" + Native(Path("record.pdf")), "document=record"}},
+         "file-saved", {"path=" + Native(Path("record.pdf")), "document=record"}},
+        {"report",
+         [&] {
+             prompter.files = {Path("report.txt")};
+             window->OnReport();
+         },
+         "file-saved", {"path=" + Native(Path("report.txt")), "document=report"}},
         {"trim write",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -145,8 +146,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "loop-trim-written",
-         {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
+         "loop-trim-written", {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
         {"zero offset from the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -156,8 +156,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "zero-shift",
-         {"new_offset_deg=45.6", "from=debug window"}},
+         "zero-shift", {"new_offset_deg=45.6", "from=debug window"}},
         {"lost line",
          [&] {
              unit.HangUp();
@@ -165,8 +164,7 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              prompter.messages.clear();  // the port error, said as before
              ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
          },
-         "link-fault",
-         {"fault=port lost"}},
+         "link-fault", {"fault=port lost"}},
         {"lost line under the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -180,15 +178,13 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              };
              window->OnSensorDebug();
          },
-         "link-fault",
-         {"fault=port lost", "from=debug window"}},
+         "link-fault", {"fault=port lost", "from=debug window"}},
     };
 
     OpenOnline();
-    std::vector<SessionLogEntry> entries = Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].event, "identified");
-    EXPECT_EQ(entries[0].unit.firmware, "Vornel 1.0.7");
+    // The identification waits for the Read that names the unit.
+    EXPECT_TRUE(Entries().empty());
+    std::vector<SessionLogEntry> entries;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = Entries().size();
@@ -197,18 +193,25 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
         entries = Entries();
         std::vector<SessionLogEntry> added(entries.begin() + static_cast<long>(before), entries.end());
         // A unit that answers again after a fault identifies itself anew.
-        added.erase(
-            std::remove_if(added.begin(), added.end(),
-                           [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
-            added.end());
+        added.erase(std::remove_if(added.begin(), added.end(),
+                                   [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
+                    added.end());
         std::vector<std::string> events;
         for (const SessionLogEntry& e : added) events.push_back(e.event);
         ASSERT_EQ(added.size(), 1u) << Joined(events);
         EXPECT_EQ(added[0].event, c.event);
         EXPECT_EQ(added[0].port, "COM1");
+        // Who did it, on which computer.
+        EXPECT_EQ(added[0].by.user, ThisWorkstation().user);
+        EXPECT_EQ(added[0].by.station, ThisWorkstation().station);
         for (const std::string& detail : c.details)
             EXPECT_TRUE(HasDetail(added[0], detail)) << detail << " not in " << Joined(added[0].details);
     }
+    entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].event, "identified");
+    EXPECT_EQ(entries[0].unit.firmware, "Vornel 1.0.7");
+    EXPECT_FALSE(HasDetail(entries[0], "identity=serial unknown")) << Joined(entries[0].details);
 }
 
 TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWholePath) {
@@ -218,10 +221,7 @@ TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWhol
     SetText(tagged.type, "G100");
     unit.LoadParams(tagged);
     OpenOnline();
-    std::vector<SessionLogEntry> entries = Entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].event, "identified");
-    EXPECT_TRUE(HasDetail(entries[0], "identity=serial unknown")) << Joined(entries[0].details);
+    EXPECT_TRUE(Entries().empty()) << "held until a Read names the unit";
 
     Click(ID_READ);
     ASSERT_TRUE(TickUntilIdle());
@@ -239,13 +239,15 @@ TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWhol
     ASSERT_EQ(::chdir(here), 0);
     ASSERT_TRUE(named);
 
-    entries = Entries();
+    const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_EQ(entries.size(), 4u);
     const std::string whole = Native(QString::fromLocal8Bit(there) + "/relative.cal");
+    EXPECT_EQ(entries[0].event, "identified");
+    EXPECT_EQ(entries[0].unit.firmware, "Vornel 1.0.7");
     EXPECT_EQ(entries[1].event, "read");
     EXPECT_EQ(entries[2].event, "file-saved");
     EXPECT_EQ(entries[3].event, "file-loaded");
-    for (std::size_t i = 1; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].unit.serial, "SN-7") << entries[i].event;
         EXPECT_FALSE(HasDetail(entries[i], "identity=serial unknown")) << entries[i].event;
     }
@@ -253,9 +255,35 @@ TEST_F(MainWindowSessionLog, TheUnitIsNamedOnceARecordNamesItAndFilesByTheirWhol
     EXPECT_EQ(entries[3].details, std::vector<std::string>{"path=" + whole});
 }
 
+TEST_F(MainWindowSessionLog, AConnectionNoReadNamedIsLoggedWhenTheWindowGoes) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        const char* port;
+    } cases[] = {
+        {"window closed", [this] { window->reject(); }, "COM1"},
+        {"another port chosen", [this] { window->OnSelChangeComPort(1); }, "COM1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Entries().size();
+        OpenOnline();
+        EXPECT_EQ(Entries().size(), before);
+        c.end();
+        const std::vector<SessionLogEntry> entries = Entries();
+        ASSERT_EQ(entries.size(), before + 1);
+        EXPECT_EQ(entries.back().event, "identified");
+        EXPECT_EQ(entries.back().port, c.port);
+        EXPECT_EQ(entries.back().unit.firmware, "Vornel 1.0.7");
+        EXPECT_TRUE(HasDetail(entries.back(), "identity=serial unknown")) << Joined(entries.back().details);
+        window.reset();
+        EXPECT_EQ(Entries().size(), before + 1) << "said once";
+    }
+}
+
 TEST_F(MainWindowSessionLog, ADebugWindowVisitThatChangesNothingLeavesNoLine) {
     OpenOnline();
-    ASSERT_EQ(Entries().size(), 1u);  // identified
+    ASSERT_TRUE(Entries().empty());  // the identification is held for a Read
     debugScript = [&](DebugWindow& debug) { ServeInDebugWindow(debug, ID_TRIM_READ); };
     window->OnSensorDebug();
     // The unit is asked who it is again when the link comes back; that is not news.
@@ -267,14 +295,21 @@ TEST_F(MainWindowSessionLog, ADebugWindowVisitThatChangesNothingLeavesNoLine) {
     ASSERT_TRUE(TickUntil(asked, 1000));
     ASSERT_TRUE(TickUntilIdle());
     ASSERT_EQ(Text(ID_STATUS), "Online");
-    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_TRUE(Entries().empty());
+    window.reset();
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].event, "identified");
 }
 
 TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadCompletes) {
     ASSERT_TRUE(WriteFile(Path("blocked"), "not a folder"));
     options.sessionLog = &blocked;
     unit.LoadFactoryDefaults();
-    OpenOnline();  // identified: the first line fails
+    OpenOnline();
+    EXPECT_TRUE(prompter.messages.empty()) << "nothing logged before the Read";
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());  // identified and read: the first line fails
     ASSERT_EQ(prompter.messages.size(), 1u);
     const QString text = prompter.messages[0].text;
     EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_SESSION_LOG_FAILED))) << text.toStdString();
@@ -284,9 +319,6 @@ TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadComplete
     EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();  // the system's own words
 #endif
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
-
-    Click(ID_READ);
-    ASSERT_TRUE(TickUntilIdle());
     EXPECT_TRUE(window->AsFound().has_value());
     SetField(ID_TIME0, "0.50");
     Click(ID_WRITE);
@@ -349,12 +381,14 @@ TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
         c.cut();
         EXPECT_EQ(window->ResultText(), c.result);
         const std::vector<SessionLogEntry> entries = Entries();
-        ASSERT_EQ(entries.size(), before + 1);
+        // No Read named the unit: its identification goes out first, as it stands.
+        ASSERT_EQ(entries.size(), before + 2);
+        EXPECT_EQ(entries[before].event, "identified");
         EXPECT_EQ(entries.back().event, "written");
         EXPECT_TRUE(HasDetail(entries.back(), "verified=not read back")) << Joined(entries.back().details);
         window.reset();
         // Nothing more when the window goes.
-        EXPECT_EQ(Entries().size(), before + 1);
+        EXPECT_EQ(Entries().size(), before + 2);
         EXPECT_TRUE(prompter.messages.empty());
     }
 }

@@ -160,6 +160,25 @@ TEST_F(TableWindowTest, TimerPollsStatusAndPosition) {
     EXPECT_EQ(Text(500), "225.0");
 }
 
+TEST_F(TableWindowTest, CaptureIsRefusedWhileTheLineIsQuiet) {
+    Open();
+    sim.SetToolPosition(1234);
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }));
+    sim.SetSilent(true);
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Offline"; }, 1000));
+    ASSERT_EQ(unitCopy.live.pos_L, 1234) << "the last position said stays";
+    Button(800)->click();
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "Vornel is not ready or is not communicating");
+    EXPECT_EQ(Text(500), "225.0");
+
+    sim.SetSilent(false);
+    ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }, 1000));
+    Button(800)->click();
+    EXPECT_EQ(Text(500), "123.4");
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
 TEST_F(TableWindowTest, PortLostShowsTheErrorOnceAndStops) {
     Open();
     ASSERT_TRUE(TickUntil([&] { return Text(1046) == "Online"; }));

@@ -50,18 +50,17 @@ std::string LinkText(const std::string& path) {
 std::string MissingReason(const std::string& path) {
     const std::string target = LinkText(path);
     if (!target.empty()) return "it is a link to \"" + target + "\", which does not exist";
-    return std::strerror(ENOENT);
+    return MISSING_FILE_REASON;
 }
 
 // Whether a file looked at by stat or fstat may be read; `why` says why not.
-bool Readable(const struct stat& st, std::string& why) {
+bool Readable(const struct stat& st, const std::string& kind, std::string& why) {
     if (!S_ISREG(st.st_mode)) {
         why = std::string("it is ") + NodeKind(st.st_mode) + ", not a file";
         return false;
     }
     if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > MAX_INPUT_BYTES) {
-        why = "it is larger than 1 MB (" + std::to_string(st.st_size) +
-              " bytes), too large for a calibration or settings file";
+        why = "it is larger than 1 MB (" + std::to_string(st.st_size) + " bytes), too large for a " + kind;
         return false;
     }
     return true;
@@ -178,7 +177,7 @@ bool WriteStream(int fd, const std::string& bytes, const StreamWait& wait, std::
 
 }  // namespace
 
-ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error) {
+ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error, const std::string& kind) {
     bytes.clear();
     if (path.empty()) {
         SetError(error, "read", path, "no file name");
@@ -192,7 +191,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         return err == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     std::string why;
-    if (!Readable(st, why)) {
+    if (!Readable(st, kind, why)) {
         SetError(error, "read", path, why);
         return ReadOutcome::Failed;
     }
@@ -203,7 +202,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         return err == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     // The name may have changed between the two looks: judge what was opened.
-    if (fstat(fd, &st) != 0 || !Readable(st, why)) {
+    if (fstat(fd, &st) != 0 || !Readable(st, kind, why)) {
         if (why.empty()) why = std::strerror(errno);
         close(fd);
         SetError(error, "read", path, why);
@@ -223,7 +222,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > MAX_INPUT_BYTES) {
             // Grown since it was looked at, or a file whose size tells nothing.
-            SetError(error, "read", path, "it is larger than 1 MB, too large for a calibration or settings file");
+            SetError(error, "read", path, "it is larger than 1 MB, too large for a " + kind);
             close(fd);
             bytes.clear();
             return ReadOutcome::Failed;

@@ -17,8 +17,13 @@ bool IsMissingError(DWORD err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
 }
 
-std::string TooLarge(unsigned long long size) {
-    return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a calibration or settings file";
+// A name with nothing behind it is said in the same words as on Linux.
+std::string ReadErrorText(DWORD err) {
+    return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? MISSING_FILE_REASON : SystemErrorText(err);
+}
+
+std::string TooLarge(unsigned long long size, const std::string& kind) {
+    return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a " + kind;
 }
 
 // Looks at `path` without opening it. Ok: a regular file of `size` bytes.
@@ -30,7 +35,7 @@ ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::strin
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
         const DWORD err = GetLastError();
-        why = SystemErrorText(err);
+        why = ReadErrorText(err);
         return IsMissingError(err) ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -47,7 +52,7 @@ ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::strin
 
 }  // namespace
 
-ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error) {
+ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::string* error, const std::string& kind) {
     bytes.clear();
     if (path.empty()) {
         SetError(error, "read", path, "no file name");
@@ -61,7 +66,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         return look;
     }
     if (size > MAX_INPUT_BYTES) {
-        SetError(error, "read", path, TooLarge(size));
+        SetError(error, "read", path, TooLarge(size, kind));
         return ReadOutcome::Failed;
     }
     const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
@@ -69,7 +74,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        SetError(error, "read", path, SystemErrorText(err));
+        SetError(error, "read", path, ReadErrorText(err));
         return IsMissingError(err) ? ReadOutcome::Missing : ReadOutcome::Failed;
     }
     // The name may have changed between the look and the open: judge what was opened.
@@ -90,7 +95,7 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         if (n == 0) break;
         bytes.append(buffer, n);
         if (bytes.size() > MAX_INPUT_BYTES) {
-            SetError(error, "read", path, "it is larger than 1 MB, too large for a calibration or settings file");
+            SetError(error, "read", path, "it is larger than 1 MB, too large for a " + kind);
             CloseHandle(file);
             bytes.clear();
             return ReadOutcome::Failed;

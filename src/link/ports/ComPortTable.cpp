@@ -46,7 +46,14 @@ std::string ComPortTable::PresentPortsText() const {
         add(slot.number.Name() + " = " + slot.port.device + " " + slot.port.description);
     }
     // The console is present but never a port to try.
-    for (const PortInfo& port : now.unassigned)
-        if (!port.console) add(port.device + " " + port.description);
-    return text.empty() ? "no serial port is present" : text;
+    std::string consoles;
+    for (const PortInfo& port : now.unassigned) {
+        if (!port.console)
+            add(port.device + " " + port.description);
+        else
+            consoles += (consoles.empty() ? "" : ", ") + PortText(port);
+    }
+    if (!text.empty()) return text;
+    // "None" would send the technician looking for a port that is there: it is the console.
+    return consoles.empty() ? "no serial port is present" : "only " + consoles;
 }

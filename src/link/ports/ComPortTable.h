@@ -36,7 +36,8 @@ public:
     // "" when no port present has that name.
     std::string FindDevice(const std::string& name) const;
     // The ports present now, for a message: "COM2 = /dev/ttyUSB0 FTDI ..., /dev/ttyACM0 ..."
-    // or "no serial port is present".
+    // "only /dev/ttyS0  built-in serial port (not offered: the kernel console)" when
+    // the console is all there is, or "no serial port is present".
     std::string PresentPortsText() const;
 
 private:

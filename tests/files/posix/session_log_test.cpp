@@ -25,6 +25,7 @@ SessionEvent ReadEvent(const std::string& serial) {
     e.kind = SessionEventKind::Read;
     e.port = "COM1";
     e.unit = {"VN-2", "Vornel 1.0.7", serial};
+    e.by = {"anna", "BENCH-3"};
     return e;
 }
 
@@ -71,11 +72,12 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     EXPECT_EQ(bytes.back(), '\n');
     EXPECT_EQ(lines[0],
               "{\"seq\":1,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
-              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"}}");
+              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
+              "\"user\":\"anna\",\"station\":\"BENCH-3\"}");
     EXPECT_EQ(lines[2],
               "{\"seq\":3,\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
-              "\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
+              "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
     for (const std::string& line : lines) {
         JsonValue value;
         EXPECT_TRUE(ParseJson(line, value)) << line;
@@ -89,6 +91,8 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     EXPECT_EQ(entries[1].port, "COM1");
     EXPECT_EQ(entries[1].unit.serial, "A1234");
     EXPECT_EQ(entries[1].unit.firmware, "Vornel 1.0.7");
+    EXPECT_EQ(entries[1].by.user, "anna");
+    EXPECT_EQ(entries[1].by.station, "BENCH-3");
     EXPECT_EQ(entries[1].details,
               (std::vector<std::string>{"verified=equal", "changed=point_pos[1]: 10 -> 0; time_1: 50 -> 77"}));
 }
@@ -244,14 +248,13 @@ TEST(SessionLog, LinesThatAreNotWholeObjectsAreSkipped) {
     TempDir dir;
     const std::string good = SessionLogLine(ReadEvent("D1"), 0, 1);
     WriteBytes(dir.File("session.jsonl"),
-               good +
-                   "{\"time\":\"x\",\"event\":\"read\"\n"  // cut short, then a newline (an earlier crash)
-                   "[1,2]\n"
-                   "{\"event\":\"read\"}\n"  // no time
-                   "\"just a string\"\n"
-                   "{\"time\":\"x\",\"event\":\"read\"} trailing\n"
-                   "{\"time\":\"x\",\"event\":\"read\",\"a\":\"\\ud800\"}\n"  // a lone surrogate
-                   "\n" +
+               good + "{\"time\":\"x\",\"event\":\"read\"\n"  // cut short, then a newline (an earlier crash)
+                      "[1,2]\n"
+                      "{\"event\":\"read\"}\n"  // no time
+                      "\"just a string\"\n"
+                      "{\"time\":\"x\",\"event\":\"read\"} trailing\n"
+                      "{\"time\":\"x\",\"event\":\"read\",\"a\":\"\\ud800\"}\n"  // a lone surrogate
+                      "\n" +
                    good);
     int skipped = 0;
     const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);

@@ -51,7 +51,7 @@ TEST(WindowsFileAccess, DevicesAreRefusedBeforeAnythingIsOpened) {
     for (const std::string name : {"NUL", "CON", "COM9", "nul.cal", "\\\\.\\COM9"}) {
         std::string bytes = "left over";
         std::string error;
-        EXPECT_EQ(ReadInputFile(name, bytes, &error), ReadOutcome::Failed) << name;
+        EXPECT_EQ(ReadInputFile(name, bytes, &error, "settings file"), ReadOutcome::Failed) << name;
         EXPECT_EQ(bytes, "");
         EXPECT_EQ(error, "Cannot read \"" + name + "\": it is a device, not a file") << name;
         EXPECT_FALSE(IsExistingFile(name)) << name;
@@ -73,7 +73,7 @@ TEST(WindowsFileAccess, BytesComeBackAsTheyWereGivenAndAFileIsReplacedWhole) {
     ASSERT_TRUE(WriteOutputFile(path, ODD_BYTES, OutputUse::FileOnly, &error)) << error;
     EXPECT_EQ(folder.Read("odd.ini"), ODD_BYTES);
     std::string bytes;
-    ASSERT_EQ(ReadInputFile(path, bytes, &error), ReadOutcome::Ok) << error;
+    ASSERT_EQ(ReadInputFile(path, bytes, &error, "settings file"), ReadOutcome::Ok) << error;
     EXPECT_EQ(bytes, ODD_BYTES);
     EXPECT_TRUE(IsExistingFile(path));
     EXPECT_EQ(EntriesIn(folder.Path()), 1u) << "no temporary file is left behind";
@@ -88,16 +88,17 @@ TEST(WindowsFileAccess, FoldersMissingNamesAndLargeFilesAreToldApart) {
     ASSERT_TRUE(folder.Ok());
     std::string bytes;
     std::string error;
-    EXPECT_EQ(ReadInputFile(folder.File("none.cal"), bytes, &error), ReadOutcome::Missing);
-    EXPECT_EQ(ReadInputFile(folder.File("no-folder\\none.cal"), bytes, &error), ReadOutcome::Missing);
-    EXPECT_EQ(ReadInputFile(folder.Path(), bytes, &error), ReadOutcome::Failed);
+    EXPECT_EQ(ReadInputFile(folder.File("none.cal"), bytes, &error, "settings file"), ReadOutcome::Missing);
+    EXPECT_EQ(ReadInputFile(folder.File("no-folder\\none.cal"), bytes, &error, "settings file"), ReadOutcome::Missing);
+    EXPECT_EQ(ReadInputFile(folder.Path(), bytes, &error, "settings file"), ReadOutcome::Failed);
     EXPECT_EQ(error, "Cannot read \"" + folder.Path() + "\": it is a folder, not a file");
     EXPECT_FALSE(WriteOutputFile(folder.Path(), "x", OutputUse::FileOnly, &error));
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
 
     folder.Write("big.cal", std::string(MAX_INPUT_BYTES + 1, 'x'));
-    EXPECT_EQ(ReadInputFile(folder.File("big.cal"), bytes, &error), ReadOutcome::Failed);
+    EXPECT_EQ(ReadInputFile(folder.File("big.cal"), bytes, &error, "calibration file"), ReadOutcome::Failed);
     EXPECT_NE(error.find("larger than 1 MB"), std::string::npos) << error;
+    EXPECT_NE(error.find("too large for a calibration file"), std::string::npos) << error;
     EXPECT_EQ(bytes, "");
 
     EXPECT_FALSE(WriteOutputFile(folder.File("no-folder\\x.txt"), "x", OutputUse::FileOnly, &error));
