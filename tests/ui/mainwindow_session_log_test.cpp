@@ -350,15 +350,19 @@ TEST_F(MainWindowSessionLog, AHistoryThatCannotBeUsedIsSaidOnceAndTheLogKeepsEve
     options.history = &history;
     unit.LoadFactoryDefaults();
     OpenOnline();
+    Click(ID_READ);  // its events are the first to be logged
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(window->AsFound().has_value());
     ASSERT_EQ(prompter.messages.size(), 1u);
     const QString text = prompter.messages[0].text;
     EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_HISTORY_FAILED))) << text.toStdString();
     EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
-    Click(ID_READ);
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
     ASSERT_TRUE(TickUntilIdle());
-    EXPECT_TRUE(window->AsFound().has_value());
-    EXPECT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(Entries().back().event, "read");
+    EXPECT_EQ(window->ResultText(), "Written and verified");
+    EXPECT_EQ(prompter.messages.size(), 1u) << "said once";
+    EXPECT_EQ(Entries().back().event, "written");
 }
 
 TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
