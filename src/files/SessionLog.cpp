@@ -17,8 +17,9 @@ constexpr std::uint64_t MAX_LOG_FILE_BYTES = 64 * 1024 * 1024;
 // How much of a file's end is read for its last line's number.
 constexpr std::uint64_t TAIL_BYTES = 256 * 1024;
 // A rotation cut short (a crash between two renames) leaves one generation
-// missing; two in a row end the chain.
-constexpr int GAP_ENDS_CHAIN = 2;
+// missing, and later rotations move the gap up with the files; so many in a
+// row end the chain.
+constexpr int GAP_ENDS_CHAIN = 8;
 
 // "2026-12-15T13:45:02Z", the same on every system (days to civil date).
 std::string UtcText(std::time_t when) {

@@ -181,21 +181,23 @@ TEST(SessionLog, RotationNeverRemovesOrReplacesAGeneration) {
     TempDir dir;
     const std::size_t lineSize = SessionLogLine(ReadEvent("S000"), 0, 1).size();
     SessionLog log(dir.Path(), SessionLogLimits{lineSize});
-    for (const char* serial : {"S001", "S002", "S003", "S004"}) ASSERT_TRUE(log.Append(ReadEvent(serial), 0));
+    // More generations than the five once kept.
+    for (const char* serial : {"S001", "S002", "S003", "S004", "S005", "S006", "S007"})
+        ASSERT_TRUE(log.Append(ReadEvent(serial), 0));
     std::vector<SessionLogEntry> entries = ReadAll(dir.Path());
-    ASSERT_EQ(entries.size(), 4u);  // session.3, session.2, session.1, session.jsonl
+    ASSERT_EQ(entries.size(), 7u);  // session.6 ... session.1, session.jsonl
     EXPECT_EQ(entries[0].unit.serial, "S001");
-    EXPECT_EQ(entries[3].unit.serial, "S004");
-    EXPECT_EQ(ReadBytes(dir.File(SessionLogFileName(3))), SessionLogLine(ReadEvent("S001"), 0, 1));
+    EXPECT_EQ(entries[6].unit.serial, "S007");
+    EXPECT_EQ(ReadBytes(dir.File(SessionLogFileName(6))), SessionLogLine(ReadEvent("S001"), 0, 1));
 
-    // A rotation cut short by a crash left a gap (session.2 gone on to
-    // session.3 and so on, session.1 not yet moved): the next rotation fills it
-    // and keeps every line, numbered on.
-    ASSERT_EQ(rename(dir.File(SessionLogFileName(3)).c_str(), dir.File(SessionLogFileName(4)).c_str()), 0);
-    ASSERT_EQ(rename(dir.File(SessionLogFileName(2)).c_str(), dir.File(SessionLogFileName(3)).c_str()), 0);
-    ASSERT_TRUE(log.Append(ReadEvent("S005"), 0));
+    // A rotation cut short by a crash left a gap (session.6 and session.5
+    // moved on, session.4 not yet): the gap is passed over, every line kept
+    // and numbered on.
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(6)).c_str(), dir.File(SessionLogFileName(7)).c_str()), 0);
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(5)).c_str(), dir.File(SessionLogFileName(6)).c_str()), 0);
+    ASSERT_TRUE(log.Append(ReadEvent("S008"), 0));
     entries = ReadAll(dir.Path());
-    ASSERT_EQ(entries.size(), 5u);
+    ASSERT_EQ(entries.size(), 8u);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].unit.serial, "S00" + std::to_string(i + 1)) << i;
         EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << i;
@@ -203,13 +205,13 @@ TEST(SessionLog, RotationNeverRemovesOrReplacesAGeneration) {
 
     // The events after a number come from the newest files alone: an older
     // one that cannot be read is not even opened.
-    ASSERT_EQ(rename(dir.File(SessionLogFileName(4)).c_str(), dir.File("kept").c_str()), 0);
-    ASSERT_EQ(mkdir(dir.File(SessionLogFileName(4)).c_str(), 0700), 0);
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(8)).c_str(), dir.File("kept").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File(SessionLogFileName(8)).c_str(), 0700), 0);
     std::string error;
-    ASSERT_EQ(ReadSessionLogAfter(dir.Path(), 3, entries, nullptr, &error), SessionLogRead::Ok) << error;
+    ASSERT_EQ(ReadSessionLogAfter(dir.Path(), 6, entries, nullptr, &error), SessionLogRead::Ok) << error;
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].unit.serial, "S004");
-    EXPECT_EQ(entries[1].unit.serial, "S005");
+    EXPECT_EQ(entries[0].unit.serial, "S007");
+    EXPECT_EQ(entries[1].unit.serial, "S008");
 }
 
 TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
