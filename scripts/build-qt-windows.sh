@@ -237,25 +237,12 @@ check_features() {
   fi
 }
 
-main() {
-  trap on_exit EXIT
-  local cache_root key prefix scratch version
-  cache_root="${VORNEL_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornel/qt-windows}"
-
-  "$script_dir/install-missing.sh" dpkg-dev perl-base cmake ninja-build qt6-base-dev qt6-base-dev-tools \
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  key="$(cache_key)" || { echo "build-qt-windows: cannot tell the Qt or compiler version" >&2; exit 1; }
-  prefix="$cache_root/$key"
-  if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-  fi
-  version="${key%%-gcc*}"
-  scratch="$cache_root/scratch/$key"
+# Adds the release's source entries (deb-src) when there are none, so that
+# apt-get source can fetch Debian's sources (scripts/build-sqlite-windows.sh
+# uses it too).
+add_source_entries() {
   local sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-
-  step 1 "source entries"
   local apt="${VORNEL_APT_SOURCES:-/etc/apt}"
   if grep -qsE '^[[:space:]]*deb-src[[:space:]]' "$apt/sources.list" "$apt"/sources.list.d/*.list ||
      grep -qsE '^Types:.*deb-src' "$apt"/sources.list.d/*.sources; then
@@ -285,6 +272,28 @@ main() {
     say "added a deb-src entry for $codename"
     "${sudo_cmd[@]}" apt-get update -qq
   fi
+}
+
+main() {
+  trap on_exit EXIT
+  local cache_root key prefix scratch version
+  cache_root="${VORNEL_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornel/qt-windows}"
+
+  "$script_dir/install-missing.sh" dpkg-dev perl-base cmake ninja-build qt6-base-dev qt6-base-dev-tools \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  key="$(cache_key)" || { echo "build-qt-windows: cannot tell the Qt or compiler version" >&2; exit 1; }
+  prefix="$cache_root/$key"
+  if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+  fi
+  version="${key%%-gcc*}"
+  scratch="$cache_root/scratch/$key"
+  local sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+  step 1 "source entries"
+  add_source_entries
 
   step 2 "fetch qt6-base $version"
   mkdir -p "$scratch/download"

@@ -22,7 +22,8 @@ done
 # fonts-noto-mono, a fixed font fontconfig marks dual-width, is tried by the
 # window's tests beside the system without it.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales
-          desktop-file-utils appstream man-db poppler-utils clang-format fonts-noto-mono)
+          desktop-file-utils appstream man-db poppler-utils clang-format fonts-noto-mono
+          libsqlite3-dev sqlite3)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")

@@ -91,6 +91,9 @@ fi
 # machine; the script's last line is its prefix.
 qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
 [ -f "$qt_prefix/lib/cmake/Qt6/Qt6Config.cmake" ] || { echo "no Qt for Windows in '$qt_prefix'" >&2; exit 1; }
+# SQLite for the calibration history, from Debian's source the same way.
+sqlite_prefix=$(scripts/build-sqlite-windows.sh | tail -n 1)
+[ -f "$sqlite_prefix/lib/libsqlite3.a" ] || { echo "no SQLite for Windows in '$sqlite_prefix'" >&2; exit 1; }
 
 # As scripts/setup.sh: CI (CI=true) treats every warning as an error.
 werror=OFF
@@ -100,7 +103,8 @@ configure=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWi
   -DVORNEL_BUILD_BENCH=OFF -DVORNEL_WERROR="$werror"
   -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6"
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-  -DVORNEL_HOST_ICON_RENDER="$icon_render")
+  -DVORNEL_HOST_ICON_RENDER="$icon_render"
+  -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.a")
 cmake -S . -B "$build_dir" "${configure[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 # The window's test programs load Qt's DLLs from its prefix, which load the
 # compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread), and its plugins

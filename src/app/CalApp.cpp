@@ -7,6 +7,7 @@
 
 #include "files/ComMapFile.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "session/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
@@ -23,6 +24,7 @@ struct CalApp::OwnServices {
     UnattendedPrompter unattended{std::cerr, "vornel-cal"};
     DesktopOpener documents;
     SessionLog sessionLog{DefaultSessionLogFolder()};  // what the window does to units, kept across runs
+    HistoryFeed history{sessionLog.Folder()};          // the calibration history beside it
 };
 
 CalApp::CalApp(Attendance attendance)
@@ -34,6 +36,7 @@ CalApp::CalApp(Attendance attendance)
     m_options.portTable = &m_own->portTable;
     m_options.portMapPath = DefaultComMapPath();
     m_options.sessionLog = &m_own->sessionLog;
+    m_options.history = &m_own->history;
 }
 
 CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options)
@@ -53,6 +56,7 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     // A picture for the documentation is no work on a unit: nothing is logged.
     options.sessionLog = nullptr;
+    options.history = nullptr;
     MainWindow window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;

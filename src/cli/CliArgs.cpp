@@ -36,6 +36,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"log", CliCommand::Log},
         {"record", CliCommand::Record},
         {"check", CliCommand::Check},
+        {"history", CliCommand::History},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -83,6 +84,8 @@ const char* CommandWord(CliCommand command) {
             return "record";
         case CliCommand::Check:
             return "check";
+        case CliCommand::History:
+            return "history";
         case CliCommand::None:
             break;
     }
@@ -379,6 +382,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
             fileGiven = true;
+        } else if (arg == "--rebuild") {
+            o->rebuild = true;
         } else if (arg == "--serial") {
             if (!takeValue() || value.empty()) return fail("--serial needs a serial number");
             o->serial = value;
@@ -411,7 +416,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->identity != IdentityChoice::NotGiven && o->command != CliCommand::Write)
         return fail("--keep-identity and --new-identity belong to write");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
-    if (o->serialGiven && o->command != CliCommand::Log) return fail("--serial belongs to log");
+    if (o->serialGiven && o->command != CliCommand::Log && o->command != CliCommand::History)
+        return fail("--serial belongs to log and history");
+    if (o->rebuild && o->command != CliCommand::History) return fail("--rebuild belongs to history");
+    if (o->rebuild && o->serialGiven) return fail("give history --rebuild or --serial, not both");
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
     if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
@@ -427,7 +435,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
-    if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log)
+    if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log ||
+        o->command == CliCommand::History)
         return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
@@ -455,6 +464,7 @@ enum HelpOption : unsigned {
     OPTION_NO_VERIFY = 1u << 4,
     OPTION_SERIAL = 1u << 5,
     OPTION_IDENTITY = 1u << 6,
+    OPTION_REBUILD = 1u << 7,
 };
 constexpr unsigned UNIT_OPTIONS = OPTION_PORT | OPTION_TIMEOUT | OPTION_MAX_RESTARTS | OPTION_TRACE;
 
@@ -594,6 +604,16 @@ std::vector<CommandHelp> CommandHelps() {
          OPTION_SERIAL,
          {0, 1, 6},
          false},
+        {CliCommand::History,
+         "history [--serial SN | --rebuild]",
+         "  history [--serial SN]     print the calibration history (the store beside the session\n"
+         "                            log, brought up to date from it first): every event, or\n"
+         "                            those of one unit; exit 6 when the store cannot be used\n"
+         "  history --rebuild         make the calibration history again from the session log\n"
+         "                            (a damaged store is set aside as history.db.damaged)\n",
+         OPTION_SERIAL | OPTION_REBUILD,
+         {0, 1, 6},
+         false},
     };
 }
 
@@ -624,7 +644,9 @@ std::string OptionLines(unsigned options) {
             "                    serial no and type\n"
             "  --new-identity    write: a file naming another unit is written with its own\n"
             "                    serial no and type (the unit is renamed)\n";
-    if (options & OPTION_SERIAL) text += "  --serial SN       log: only the events of the unit with serial number SN\n";
+    if (options & OPTION_SERIAL)
+        text += "  --serial SN       log, history: only the events of the unit with serial number SN\n";
+    if (options & OPTION_REBUILD) text += "  --rebuild         history: the store made again from the session log\n";
     return text;
 }
 
@@ -706,7 +728,8 @@ std::string CliCommandUsage(CliCommand command) {
                            ((help.options & OPTION_PORT) ? " --port PORT" : "") + " [OPTIONS]\n\n" + help.lines +
                            "\noptions:\n" + OptionLines(help.options) + "  --help            this text\n\n";
         if (help.files) text += std::string(FILES_HELP) + "\n";
-        if (command == CliCommand::Log || (help.options & OPTION_PORT)) text += SessionLogHelp() + "\n";
+        if (command == CliCommand::Log || command == CliCommand::History || (help.options & OPTION_PORT))
+            text += SessionLogHelp() + "\n";
         text += "exit statuses:\n";
         for (int status : help.exits) text += ExitLine(status);
         return text;

@@ -12,7 +12,21 @@
 #include "session/RunFaults.h"
 #include "session/WriteIdentity.h"
 
-enum class CliCommand { None, Status, Read, Write, Verify, Report, Zero, FactoryReset, Ports, Log, Record, Check };
+enum class CliCommand {
+    None,
+    Status,
+    Read,
+    Write,
+    Verify,
+    Report,
+    Zero,
+    FactoryReset,
+    Ports,
+    Log,
+    Record,
+    Check,
+    History
+};
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -42,6 +56,7 @@ struct CliOptions {
     std::string zeroFile;  // zero --file: 0fs from this file instead of the unit
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
+    bool rebuild = false;                 // history --rebuild: the store made again from the session log
     std::string asFoundFile;              // record --as-found: the file read saved when the unit came in
     std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
     bool html = false;                    // record --html

@@ -3,6 +3,7 @@
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
+#include "cli/HistoryCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
@@ -10,14 +11,15 @@
 #include "files/ComMapFile.h"
 #include "files/Report.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "link/ports/ComPortTable.h"
 #include "model/EscapedText.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,
-                   SessionLog* log) {
+                   SessionLog* log, HistoryFeed* history) {
     CliSession session(options, opener, console, today);
-    session.SetSessionLog(log);
+    session.SetSessionLog(log, history);
     session.SetStopCheck([&ticks] { return ticks.StopRequested(); });
     if (session.Start() != EXIT_OK) return session.ExitStatus();
     for (;;) {
@@ -110,6 +112,10 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
     if (options.command == CliCommand::Log)
         return RunLogCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
+    if (options.command == CliCommand::History)
+        return options.rebuild
+                   ? RunHistoryRebuild(DefaultSessionLogFolder(), console)
+                   : RunHistoryCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
 
     // The COM numbers given to adapters, as the window keeps them.
     ComPortTable table;
@@ -133,5 +139,9 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     log.SetFailureReport([&console](const std::string& message) {
         console.err << "vornel-cli: note: " << message << "; the command goes on without its log\n" << std::flush;
     });
-    return RunUnitCommand(options, *opener, ticks, console, LocalToday(), &log);
+    HistoryFeed history(log.Folder());
+    history.SetFailureReport([&console](const std::string& message) {
+        console.err << "vornel-cli: note: " << message << "\n" << std::flush;
+    });
+    return RunUnitCommand(options, *opener, ticks, console, LocalToday(), &log, &history);
 }

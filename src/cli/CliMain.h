@@ -13,9 +13,9 @@
 #include "link/SerialPort.h"
 
 // Runs a command that talks to the unit until it finishes or `ticks` stops.
-// Events go to `log` when given.
+// Events go to `log` when given, and from there to `history` when given.
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,
-                   SessionLog* log = nullptr);
+                   SessionLog* log = nullptr, HistoryFeed* history = nullptr);
 
 // report FILE.cal OUT.txt: no unit involved. `stop` (set by a signal handler)
 // ends a write that waits on a device or FIFO.

@@ -86,7 +86,10 @@ public:
     // Asked while a write waits on a device or FIFO: true gives it up (a signal came).
     void SetStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     // Where what is done to the unit is logged; none by default. Set before Start.
-    void SetSessionLog(SessionLog* log) { m_session.SetLog(log); }
+    void SetSessionLog(SessionLog* log, HistoryFeed* history = nullptr) {
+        m_session.SetLog(log);
+        m_session.SetHistory(history);
+    }
 
     CliPhase Phase() const { return m_phase; }
     // The run the command asked for (factory reset: RunKind::FactoryReset).

@@ -6,16 +6,26 @@
 //    "user":"anna","station":"BENCH-3",...details}
 // Each event is appended with one write() of its whole line, so the kernel has
 // it at once; a file is never rewritten. When the file would pass its size it is
-// renamed to session.1.jsonl (older ones moving up, the oldest beyond the kept
-// count replaced) and a new file started: renames only. A line cut short by a
+// renamed to session.1.jsonl (older ones moving up: session.N.jsonl is the Nth
+// newest) and a new file started: renames only, no generation is ever removed
+// or replaced. A line cut short by a
 // crash is left where it is: the next event starts on a fresh line, and the
 // reader skips it. A line that could not be written whole (a full disk) is
 // taken back. A failed write is reported once and never stops the work.
+//
+// Every line begins with its sequence number, "seq": 1, 2, 3 ... in the order
+// written, never reused, across processes and rotations: the programs that
+// append to one folder's log (the window and vornel-cli at once) take turns
+// through <folder>/session.lock, and each takes the number after the last line
+// written. With the station that wrote it, the number keys the event. Lines of
+// a log written before events were numbered count as numbered one after the
+// other from 1 (a line without a number takes the one after the line before).
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/Json.h"
@@ -23,7 +33,7 @@
 
 struct SessionLogLimits {
     std::uint64_t rotateBytes = 1024 * 1024;  // a file is rotated before it passes this
-    int keepFiles = 5;                        // session.1.jsonl .. session.5.jsonl
+    int lockWaitMs = 2000;                    // how long an append waits for another writer
 };
 
 // The user's state folder for the tool (UserStateFolder): on Linux
@@ -43,6 +53,10 @@ public:
     // not be written whole; only the first failure is reported.
     bool Append(const SessionEvent& event, std::time_t when);
     bool Append(const SessionEvent& event) { return Append(event, std::time(nullptr)); }
+    // The line the last successful Append wrote (newline included) and its
+    // sequence number; "" and 0 before one.
+    const std::string& LastLine() const { return m_lastLine; }
+    std::int64_t LastSeq() const { return m_lastSeq; }
 
     const std::string& Folder() const { return m_folder; }
     // The file written to now: <folder>/session.jsonl
@@ -53,22 +67,29 @@ public:
 private:
     bool Fail(const std::string& message);
     void Rotate();
+    bool NextSeq(std::int64_t* seq, std::string* error) const;
 
     std::string m_folder;
     SessionLogLimits m_limits;
     SessionLogReport m_report;
     bool m_failed = false;
     bool m_reported = false;
+    std::string m_lastLine;
+    std::int64_t m_lastSeq = 0;
 };
 
-// The line for `event` at `when`, newline included.
-std::string SessionLogLine(const SessionEvent& event, std::time_t when);
+// The line for `event` number `seq` at `when`, newline included.
+std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq);
+
+// The lock file of the log in `folder`.
+std::string SessionLogLockPath(const std::string& folder);
 
 // "session.jsonl" for 0, "session.N.jsonl" for N.
 std::string SessionLogFileName(int generation);
 
 // One line of the log, taken apart.
 struct SessionLogEntry {
+    std::int64_t seq = 0;  // the line's own, or the one after the line before
     std::string time;
     std::string event;
     std::string port;
@@ -78,16 +99,37 @@ struct SessionLogEntry {
     std::vector<std::string> details;
     // The whole line as read, for a reader that shows an event its own way.
     JsonValue line;
+    std::string text;  // its bytes, without the line end
 };
+
+// One line of the log (line end or not) taken apart; false when it is not an
+// event (not one complete JSON object with a "time" and an "event"). Its
+// sequence number is its own, or 0 when it has none.
+bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry);
+
+// The sequence number of the last event of the log in `folder` (0 when there
+// is none yet): from the end of its newest file, or, when that line has no
+// number of its own, by counting the whole log. False with `error` when the
+// log cannot be read.
+bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error);
 
 enum class SessionLogRead { Ok, Missing, Failed };
 
 // Every whole line of the log in `folder`, oldest first, across its rotated
-// files. A line that is not a complete JSON object (cut short by a crash) is
-// skipped and counted in `skipped`. A file that cannot be read (not a regular
-// file, too large, unreadable) is skipped too, and what went wrong with it is
-// added to `unreadable`: one bad generation never hides the others. Missing
-// when there is no log at all; Failed with `error` (the first file's problem)
-// when there are files and none of them can be read.
+// files (all of them: a generation missing from the chain is passed over). A line that is not a complete JSON object
+// (cut short by a crash) is skipped and counted in `skipped`. A file that cannot be read (not a regular file, too
+// large, unreadable) is skipped too, and what went wrong with it is added to `unreadable`: one bad generation never
+// hides the others. Missing when there is no log at all; Failed with `error` (the first file's problem) when there are
+// files and none of them can be read.
 SessionLogRead ReadSessionLog(const std::string& folder, std::vector<SessionLogEntry>& entries, int* skipped,
                               std::string* error, std::vector<std::string>* unreadable = nullptr);
+
+// The events of the log in `folder` numbered after `after`, oldest first, as
+// ReadSessionLog gives them; only the newest files that hold them are read
+// (the whole log when some of its lines have no number of their own).
+SessionLogRead ReadSessionLogAfter(const std::string& folder, std::int64_t after, std::vector<SessionLogEntry>& entries,
+                                   int* skipped, std::string* error);
+
+// The sequence number `line` (one line of the log, parsed) gives itself: its
+// "seq" member when that is a whole number from 1, else 0.
+std::int64_t SessionLogOwnSeq(const JsonValue& line);

@@ -5,6 +5,7 @@
 
 #include "files/AbsolutePath.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "model/AsFound.h"
 #include "model/CheckEvent.h"
 
@@ -113,8 +114,13 @@ RequestResult UnitSession::RequestZero(uint16_t target) {
 
 void UnitSession::Log(const SessionEvent& event) {
     if (m_log == nullptr) return;
-    for (const SessionEvent& loaded : std::exchange(m_loadedFiles, {})) m_log->Append(loaded);
-    m_log->Append(event);
+    for (const SessionEvent& loaded : std::exchange(m_loadedFiles, {})) AppendToLog(loaded);
+    AppendToLog(event);
+}
+
+void UnitSession::AppendToLog(const SessionEvent& event) {
+    // The log first: it is the source of truth the history catches up from.
+    if (m_log->Append(event) && m_history != nullptr) m_history->Follow(m_log->LastLine());
 }
 
 void UnitSession::LogFileLoaded(const std::string& path) {

@@ -27,6 +27,7 @@
 class LinkObserver;
 class PortOpener;
 class SessionLog;
+class HistoryFeed;
 
 // Where the window and vornel-cli differ in what the session decides.
 struct UnitSessionOptions {
@@ -74,6 +75,8 @@ public:
     void SetLinkObserver(LinkObserver* observer);
     // Where the events go (not owned; none: nothing is logged).
     void SetLog(SessionLog* log) { m_log = log; }
+    // Where each event goes once the log has it (not owned; none: no history).
+    void SetHistory(HistoryFeed* history) { m_history = history; }
 
     // The port as the log and the record name it ("COM1", a device path), for what follows.
     void SetPort(const std::string& port);
@@ -178,6 +181,7 @@ public:
     const std::string& LastError() const;
 
 private:
+    void AppendToLog(const SessionEvent& event);
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
     void Append(const SessionEvent& event, std::vector<SessionEvent>& events);
@@ -193,6 +197,7 @@ private:
     CalibrationRecordKeeper m_record;
     SessionEventSource m_events;
     SessionLog* m_log = nullptr;
+    HistoryFeed* m_history = nullptr;
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event
     std::string m_writeFile;                  // the absolute path of the file being written, if any
     CheckRun m_check;

@@ -25,6 +25,7 @@
 #include "files/FileNames.h"
 #include "files/Report.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
@@ -93,12 +94,15 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
+    m_session.SetHistory(m_options.history);
     if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Kept until the step, command or window that logged has done its own work.
     if (m_options.sessionLog != nullptr)
         m_options.sessionLog->SetFailureReport([this](const std::string& message) { m_logFailure = message; });
+    if (m_options.history != nullptr)
+        m_options.history->SetFailureReport([this](const std::string& message) { m_historyFailure = message; });
 
     setWindowTitle(QString::fromLatin1(MAIN_CAPTION));
     setWindowIcon(AppIcon());
@@ -117,6 +121,7 @@ MainWindow::~MainWindow() {
     // A window destroyed without being closed still stops the link and keeps the port.
     if (!m_shutDown) OnDestroy();
     if (m_options.sessionLog != nullptr) m_options.sessionLog->SetFailureReport({});
+    if (m_options.history != nullptr) m_options.history->SetFailureReport({});
     // The windows beside this one read its form and its trace: they go first.
     delete m_curveWnd;
     delete m_monitorWnd;
@@ -452,6 +457,10 @@ void MainWindow::OnDebugStep(const DebugStepResult& result) {
 }
 
 void MainWindow::ShowLogFailure() {
+    if (!m_historyFailure.empty()) {
+        const std::string message = std::exchange(m_historyFailure, std::string());
+        Error(QString::fromLatin1(MSG_HISTORY_FAILED) + QLatin1Char('\n') + QString::fromStdString(message));
+    }
     if (m_logFailure.empty()) return;
     // Taken first: ticks while the box is open may log (and fail) again.
     const std::string message = std::exchange(m_logFailure, std::string());

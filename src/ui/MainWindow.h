@@ -50,6 +50,7 @@ class QProgressBar;
 class QMenu;
 class QPushButton;
 class SessionLog;
+class HistoryFeed;
 
 inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
 inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
@@ -73,6 +74,8 @@ inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All fi
 inline constexpr char MSG_RECORD_NEEDS_READ[] =
     "A Read is needed first:\nthe record's as-found set is what the unit held when it was read.";
 inline constexpr char MSG_SESSION_LOG_FAILED[] = "The session log could not be written; the work goes on without it.";
+inline constexpr char MSG_HISTORY_FAILED[] =
+    "The calibration history could not be written; the session log keeps every event and the work goes on.";
 inline constexpr char REPORT_FILE_FILTER[] = "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
 constexpr int MAIN_TIMER_MS = 10;
@@ -94,6 +97,8 @@ struct MainWindowOptions {
     std::string portMapPath;
     // Where what is done to units is logged (not owned; it outlives the window). None: nothing is logged.
     SessionLog* sessionLog = nullptr;
+    // Where the logged events go on to, the calibration history (not owned). None: no history.
+    HistoryFeed* history = nullptr;
     // The system's timer resolution, raised while the window lives (not owned). None: the system's own.
     TimerPeriod* timerPeriod = nullptr;
 };
@@ -261,6 +266,7 @@ private:
     UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
     std::string m_logFailure;      // the session log's failure, until it is said
+    std::string m_historyFailure;  // the calibration history's, until it is said
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;

@@ -93,6 +93,12 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.serial, "SN 17/b");
     o = Parsed({"--serial=-SN1", "log"});  // a serial number may start with a dash
     EXPECT_EQ(o.serial, "-SN1");
+
+    o = Parsed({"history", "--serial", "SN17"});  // the store beside the log; no unit
+    EXPECT_EQ(o.command, CliCommand::History);
+    EXPECT_EQ(o.serial, "SN17");
+    EXPECT_FALSE(o.rebuild);
+    EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -148,7 +154,9 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"log", "--serial"}, "--serial needs a serial number"},
         {{"log", "--serial="}, "--serial needs a serial number"},
         {{"log", "SN17"}, "unexpected argument 'SN17'"},
-        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log"},
+        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
+        {{"log", "--rebuild"}, "--rebuild belongs to history"},
+        {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},

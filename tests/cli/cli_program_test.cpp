@@ -21,6 +21,8 @@
 #include "TappedSim.h"
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
+#include "files/HistoryStore.h"
+#include "files/SessionLog.h"
 #include "files/Report.h"
 #include "support/CheckedChild.h"
 #include "support/NonRegularFiles.h"
@@ -495,4 +497,59 @@ TEST(CliProgram, ASignalAtAnyMomentLeavesTheUnitOnlyWholeFrames) {
             }
         }
     }
+}
+
+// The calibration history as vornel-cli keeps it beside its session log: fed by
+// each command, shown by `history`, and made again by `history --rebuild` from
+// the log alone with the same content, also when the store was damaged.
+TEST(CliProgram, HistoryRebuildMakesTheStoreItWasFedAgain) {
+    CliTempDir dir;
+    Sim sim({"--factory"});
+    const std::vector<std::string> env = {"XDG_STATE_HOME=" + dir.File("state")};
+    const std::string sample = dir.File("g100.cal");
+    ASSERT_EQ(SaveCalFile(sample, SampleRecord(), nullptr), CalFileResult::Ok);
+    ASSERT_EQ(RunCli({"read", dir.File("found.cal"), "--port", sim.Device()}, env).status, 0);
+    Result r = RunCli({"write", sample, "--new-identity", "--port", sim.Device()}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::string folder = dir.File("state/vornel");
+    std::vector<SessionLogEntry> logged;
+    ASSERT_EQ(ReadSessionLog(folder, logged, nullptr, nullptr), SessionLogRead::Ok);
+    const auto stored = [&] {
+        HistoryStore store;
+        std::vector<StoredEvent> events;
+        EXPECT_TRUE(store.Open(HistoryStorePath(folder)) && store.AllEvents(events)) << store.Message();
+        return events;
+    };
+    const std::vector<StoredEvent> fed = stored();
+    ASSERT_EQ(fed.size(), logged.size());
+    for (std::size_t i = 0; i < fed.size(); ++i) EXPECT_EQ(fed[i].json, logged[i].text) << i;
+
+    r = RunCli({"history", "--serial", "SN17"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  written  "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("  file-saved  "), std::string::npos) << "the factory unit's read has no SN17\n" << r.out;
+
+    r = RunCli({"history", "--rebuild"}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "history: " + HistoryStorePath(folder) + " rebuilt from the session log, " +
+                         std::to_string(logged.size()) + " event(s)\n");
+    EXPECT_EQ(stored(), fed);
+
+    // A damaged store: `history` says so (exit 6) and the commands go on; the rebuild sets it aside.
+    std::ofstream(HistoryStorePath(folder), std::ios::trunc) << "damaged beyond use\n";
+    r = RunCli({"history"}, env);
+    EXPECT_EQ(r.status, 6);
+    EXPECT_NE(r.err.find("is not a database, or it is damaged"), std::string::npos) << r.err;
+    r = RunCli({"status", "--port", sim.Device()}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("vornel-cli: note: the calibration history"), std::string::npos) << r.err;
+    r = RunCli({"history", "--rebuild"}, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("set aside as " + HistoryStorePath(folder) + ".damaged"), std::string::npos) << r.err;
+    const std::vector<StoredEvent> rebuilt = stored();
+    ASSERT_EQ(ReadSessionLog(folder, logged, nullptr, nullptr), SessionLogRead::Ok);
+    ASSERT_GT(logged.size(), fed.size()) << "the status run logged";
+    ASSERT_EQ(rebuilt.size(), logged.size()) << "the status run's events came from the log";
+    EXPECT_EQ(std::vector<StoredEvent>(rebuilt.begin(), rebuilt.begin() + static_cast<long>(fed.size())), fed);
 }

@@ -46,7 +46,7 @@ TEST(SessionLogJson, OddStringsAreEscapedAndReadBackUnchanged) {
         EXPECT_EQ(JsonQuote(c.text), c.quoted);
         SessionEvent e = FileEvent(c.text);
         e.Text("path", c.text).List("items", {c.text, c.text});
-        const std::string line = SessionLogLine(e, 0);
+        const std::string line = SessionLogLine(e, 0, 1);
         EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
         JsonValue value;
         ASSERT_TRUE(ParseJson(line, value));
@@ -121,7 +121,7 @@ TEST(SessionLogJson, TheParserTakesOnlyWholeValues) {
 // Linux), and such a log reads back whole.
 TEST(SessionLogJson, LinesEndAsTheSystemsFilesDoAndReadBack) {
     const std::string eol = SystemLineEnd();
-    const std::string line = SessionLogLine(FileEvent("SN 7"), 0);
+    const std::string line = SessionLogLine(FileEvent("SN 7"), 0, 1);
     ASSERT_GT(line.size(), eol.size());
     EXPECT_EQ(line.substr(line.size() - eol.size()), eol);
     EXPECT_EQ(line.find_first_of("\r\n"), line.size() - eol.size()) << "one line";
@@ -130,7 +130,7 @@ TEST(SessionLogJson, LinesEndAsTheSystemsFilesDoAndReadBack) {
     SessionLog log(folder.Path());
     ASSERT_TRUE(log.Append(FileEvent("SN 7"), 0));
     ASSERT_TRUE(log.Append(FileEvent("SN 8"), 0));
-    EXPECT_EQ(folder.Read("session.jsonl"), line + SessionLogLine(FileEvent("SN 8"), 0));
+    EXPECT_EQ(folder.Read("session.jsonl"), line + SessionLogLine(FileEvent("SN 8"), 0, 2));
     std::vector<SessionLogEntry> entries;
     int skipped = 0;
     std::string error;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "files/HistoryStore.h"
 #include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "support/MainWindowFixture.h"
 #include "ui/DebugWindow.h"
@@ -59,6 +61,7 @@ protected:
     SessionLog log{folder};
     // Its folder's parent is a file: no one, not even root, can make the folder.
     SessionLog blocked{Path("blocked/vornel").toStdString()};
+    HistoryFeed history{folder};
     std::function<void(DebugWindow&)> debugScript;
 };
 
@@ -323,6 +326,43 @@ TEST_F(MainWindowSessionLog, ALogThatCannotBeWrittenIsSaidOnceAndTheReadComplete
     EXPECT_EQ(window->ResultText(), "Written and verified");
     EXPECT_EQ(prompter.messages.size(), 1u);
     EXPECT_TRUE(blocked.Failed());
+}
+
+TEST_F(MainWindowSessionLog, EachLineGoesOnToTheHistory) {
+    options.history = &history;
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_GE(entries.size(), 2u);
+    HistoryStore store;
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(store.Open(HistoryStorePath(folder)) && store.AllEvents(events)) << store.Message();
+    ASSERT_EQ(events.size(), entries.size());
+    for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].json, entries[i].text) << i;
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(MainWindowSessionLog, AHistoryThatCannotBeUsedIsSaidOnceAndTheLogKeepsEveryLine) {
+    ASSERT_TRUE(QDir().mkpath(Path("state/vornel")));
+    ASSERT_TRUE(WriteFile(Path("state/vornel/history.db"), "not a database"));
+    options.history = &history;
+    unit.LoadFactoryDefaults();
+    OpenOnline();
+    Click(ID_READ);  // its events are the first to be logged
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_TRUE(window->AsFound().has_value());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    const QString text = prompter.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromLatin1(MSG_HISTORY_FAILED))) << text.toStdString();
+    EXPECT_TRUE(text.contains("damaged")) << text.toStdString();
+    SetField(ID_TIME0, "0.50");
+    Click(ID_WRITE);
+    ASSERT_TRUE(TickUntilIdle());
+    EXPECT_EQ(window->ResultText(), "Written and verified");
+    EXPECT_EQ(prompter.messages.size(), 1u) << "said once";
+    EXPECT_EQ(Entries().back().event, "written");
 }
 
 TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {

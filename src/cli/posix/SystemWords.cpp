@@ -20,11 +20,12 @@ std::string PortOptionHelp() {
            "                    the adapter given that number, else the system's own port),\n"
            "                    a device path such as /dev/ttyUSB0, or a name in\n"
            "                    /dev/serial/by-id; required for every command but report,\n"
-           "                    ports and log (which accept and ignore it)\n";
+           "                    ports, log and history (which accept and ignore it)\n";
 }
 
 std::string SessionLogHelp() {
     return "What is done to units is appended to the session log, one JSON line an event, in\n"
            "$XDG_STATE_HOME/vornel/session.jsonl (default ~/.local/state/vornel/); a log that\n"
-           "cannot be written is noted on standard error once and the command goes on.\n";
+           "cannot be written is noted on standard error once and the command goes on. Each\n"
+           "event then goes on to the calibration history, history.db beside the log.\n";
 }

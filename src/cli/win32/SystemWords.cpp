@@ -31,11 +31,13 @@ std::string PortOptionHelp() {
            "                    the port given that number, else the system's own \\\\.\\COMn),\n"
            "                    a higher COMn as Windows numbered it (COM20 opens \\\\.\\COM20),\n"
            "                    or a device name such as \\\\.\\COM20; required for every\n"
-           "                    command but report, ports and log (which accept and ignore it)\n";
+           "                    command but report, ports, log and history (which accept and\n"
+           "                    ignore it)\n";
 }
 
 std::string SessionLogHelp() {
     return "What is done to units is appended to the session log, one JSON line an event, in\n"
            "%LOCALAPPDATA%\\Vornel\\session.jsonl; a log that cannot be written is noted on\n"
-           "standard error once and the command goes on.\n";
+           "standard error once and the command goes on. Each event then goes on to the\n"
+           "calibration history, history.db beside the log.\n";
 }

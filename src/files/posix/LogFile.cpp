@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +96,13 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
     return true;
 }
 
-bool MoveLogFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool MoveLogFile(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a second name, then the first removed.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    return ::unlink(from.c_str()) == 0;
+}
 
 LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string* error) {
     bytes.clear();
@@ -119,4 +128,67 @@ LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::
     }
     ::close(fd);
     return LogReadResult::Ok;
+}
+
+LogReadResult ReadLogTail(const std::string& path, std::uint64_t maxBytes, std::string& bytes, bool* whole,
+                          std::string* error) {
+    bytes.clear();
+    int code = 0;
+    const int fd = OpenRegular(path, O_RDONLY, error, &code);
+    if (fd < 0) return code == ENOENT ? LogReadResult::Missing : LogReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = path + ": " + Errno(errno);
+        ::close(fd);
+        return LogReadResult::Failed;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t start = size > maxBytes ? size - maxBytes : 0;
+    *whole = start == 0;
+    bytes.resize(static_cast<std::size_t>(size - start));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = path + ": " + Errno(errno);
+            ::close(fd);
+            return LogReadResult::Failed;
+        }
+        if (n == 0) break;  // cut meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    ::close(fd);
+    return LogReadResult::Ok;
+}
+
+LogLock::~LogLock() {
+    if (m_handle != NONE) ::close(static_cast<int>(m_handle));  // closing lets the lock go
+}
+
+bool LogLock::Take(const std::string& path, int waitMs, std::string* error) {
+    if (m_handle != NONE) return true;
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT, error);
+    if (fd < 0) return false;
+    // flock binds root too, and is let go when a holder dies.
+    constexpr int STEP_MS = 5;
+    for (int waited = 0;; waited += STEP_MS) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_handle = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            *error = path + ": " + Errno(errno);
+            break;
+        }
+        if (waited >= waitMs) {
+            *error = path + ": held by another program for more than " + std::to_string(waitMs) + " ms";
+            break;
+        }
+        const timespec pause{0, STEP_MS * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::close(fd);
+    return false;
 }

@@ -109,7 +109,8 @@ bool AppendLogLine(const std::string& path, const std::string& line, std::string
 }
 
 bool MoveLogFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    // Without MOVEFILE_REPLACE_EXISTING an existing `to` is never replaced.
+    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string* error) {
@@ -137,4 +138,77 @@ LogReadResult ReadLogFile(const std::string& path, std::uint64_t maxBytes, std::
     }
     CloseHandle(file);
     return LogReadResult::Ok;
+}
+
+LogReadResult ReadLogTail(const std::string& path, std::uint64_t maxBytes, std::string& bytes, bool* whole,
+                          std::string* error) {
+    bytes.clear();
+    DWORD code = 0;
+    const HANDLE file = OpenDiskFile(path, GENERIC_READ, OPEN_EXISTING, error, &code);
+    if (file == INVALID_HANDLE_VALUE)
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LogReadResult::Missing
+                                                                            : LogReadResult::Failed;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        *error = path + ": " + SystemErrorText(GetLastError());
+        CloseHandle(file);
+        return LogReadResult::Failed;
+    }
+    const std::uint64_t total = static_cast<std::uint64_t>(size.QuadPart);
+    const std::uint64_t start = total > maxBytes ? total - maxBytes : 0;
+    *whole = start == 0;
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(start);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+        *error = path + ": " + SystemErrorText(GetLastError());
+        CloseHandle(file);
+        return LogReadResult::Failed;
+    }
+    bytes.resize(static_cast<std::size_t>(total - start));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr)) {
+            *error = path + ": " + SystemErrorText(GetLastError());
+            CloseHandle(file);
+            return LogReadResult::Failed;
+        }
+        if (got == 0) break;  // cut meanwhile
+        done += got;
+    }
+    bytes.resize(done);
+    CloseHandle(file);
+    return LogReadResult::Ok;
+}
+
+LogLock::~LogLock() {
+    // Closing the handle lets the lock go.
+    if (m_handle != NONE) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+bool LogLock::Take(const std::string& path, int waitMs, std::string* error) {
+    if (m_handle != NONE) return true;
+    DWORD code = 0;
+    const HANDLE file = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, error, &code);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    constexpr int STEP_MS = 5;
+    for (int waited = 0;; waited += STEP_MS) {
+        OVERLAPPED whole{};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+            m_handle = reinterpret_cast<std::intptr_t>(file);
+            return true;
+        }
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) {
+            *error = path + ": " + SystemErrorText(failure);
+            break;
+        }
+        if (waited >= waitMs) {
+            *error = path + ": held by another program for more than " + std::to_string(waitMs) + " ms";
+            break;
+        }
+        Sleep(STEP_MS);
+    }
+    CloseHandle(file);
+    return false;
 }

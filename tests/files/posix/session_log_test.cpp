@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -69,11 +71,11 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(bytes.back(), '\n');
     EXPECT_EQ(lines[0],
-              "{\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
+              "{\"seq\":1,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
               "\"user\":\"anna\",\"station\":\"BENCH-3\"}");
     EXPECT_EQ(lines[2],
-              "{\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
+              "{\"seq\":3,\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
               "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
     for (const std::string& line : lines) {
@@ -107,14 +109,54 @@ TEST(SessionLog, AppendsToWhatIsThereAndNeverRewritesIt) {
     const std::string bytes = ReadBytes(dir.File("session.jsonl"));
     EXPECT_EQ(bytes.substr(0, before.size()), before);
     EXPECT_EQ(Lines(bytes).size(), 3u);
+    // The line written before events were numbered counts as the first.
+    const std::vector<SessionLogEntry> entries = ReadAll(dir.Path());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].seq, 1);
+    EXPECT_EQ(entries[2].seq, 3);
+    EXPECT_EQ(again.LastSeq(), 3);
+}
+
+TEST(SessionLog, EveryEventIsNumberedOnceAcrossWritersAndRotations) {
+    TempDir dir;
+    // Processes appending at once, each rotating the files under the others.
+    const std::size_t lineSize = SessionLogLine(ReadEvent("P0-00"), 0, 999).size();
+    constexpr int WRITERS = 4;
+    constexpr int EACH = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < WRITERS; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SessionLog log(dir.Path(), SessionLogLimits{5 * lineSize});
+            bool ok = true;
+            for (int i = 0; i < EACH; ++i) {
+                char serial[16];
+                std::snprintf(serial, sizeof serial, "P%d-%02d", w, i);
+                ok = log.Append(ReadEvent(serial), 0) && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::vector<SessionLogEntry> entries = ReadAll(dir.Path());
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(WRITERS * EACH));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << "in the order written, none twice";
+        EXPECT_EQ(SessionLogOwnSeq(entries[i].line), entries[i].seq) << "each line carries its own";
+    }
 }
 
 TEST(SessionLog, RotationByRenamesKeepsEveryLine) {
     TempDir dir;
-    const std::size_t lineSize = SessionLogLine(ReadEvent("S000"), 0).size();
-    // Three lines a file: 40 lines fill 14 files, more than the 5 kept would
-    // allow, so the kept count is raised for this count of lines.
-    SessionLog log(dir.Path(), SessionLogLimits{3 * lineSize, 20});
+    const std::size_t lineSize = SessionLogLine(ReadEvent("S000"), 0, 99).size();
+    // Three lines a file: 40 lines fill 14 files.
+    SessionLog log(dir.Path(), SessionLogLimits{3 * lineSize});
     for (int i = 0; i < 40; ++i) {
         char serial[8];
         std::snprintf(serial, sizeof serial, "S%03d", i);
@@ -135,17 +177,41 @@ TEST(SessionLog, RotationByRenamesKeepsEveryLine) {
     }
 }
 
-TEST(SessionLog, RotationDropsOnlyFilesBeyondTheKeptCount) {
+TEST(SessionLog, RotationNeverRemovesOrReplacesAGeneration) {
     TempDir dir;
-    const std::size_t lineSize = SessionLogLine(ReadEvent("S000"), 0).size();
-    SessionLog log(dir.Path(), SessionLogLimits{lineSize, 2});
-    for (const char* serial : {"S001", "S002", "S003", "S004"}) ASSERT_TRUE(log.Append(ReadEvent(serial), 0));
-    const std::vector<SessionLogEntry> entries = ReadAll(dir.Path());
-    ASSERT_EQ(entries.size(), 3u);  // session.2, session.1, session.jsonl
-    EXPECT_EQ(entries[0].unit.serial, "S002");
-    EXPECT_EQ(entries[2].unit.serial, "S004");
-    struct stat st {};
-    EXPECT_NE(stat(dir.File(SessionLogFileName(3)).c_str(), &st), 0) << "no file beyond the kept count";
+    const std::size_t lineSize = SessionLogLine(ReadEvent("S000"), 0, 1).size();
+    SessionLog log(dir.Path(), SessionLogLimits{lineSize});
+    // More generations than the five once kept.
+    for (const char* serial : {"S001", "S002", "S003", "S004", "S005", "S006", "S007"})
+        ASSERT_TRUE(log.Append(ReadEvent(serial), 0));
+    std::vector<SessionLogEntry> entries = ReadAll(dir.Path());
+    ASSERT_EQ(entries.size(), 7u);  // session.6 ... session.1, session.jsonl
+    EXPECT_EQ(entries[0].unit.serial, "S001");
+    EXPECT_EQ(entries[6].unit.serial, "S007");
+    EXPECT_EQ(ReadBytes(dir.File(SessionLogFileName(6))), SessionLogLine(ReadEvent("S001"), 0, 1));
+
+    // A rotation cut short by a crash left a gap (session.6 and session.5
+    // moved on, session.4 not yet): the gap is passed over, every line kept
+    // and numbered on.
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(6)).c_str(), dir.File(SessionLogFileName(7)).c_str()), 0);
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(5)).c_str(), dir.File(SessionLogFileName(6)).c_str()), 0);
+    ASSERT_TRUE(log.Append(ReadEvent("S008"), 0));
+    entries = ReadAll(dir.Path());
+    ASSERT_EQ(entries.size(), 8u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].unit.serial, "S00" + std::to_string(i + 1)) << i;
+        EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << i;
+    }
+
+    // The events after a number come from the newest files alone: an older
+    // one that cannot be read is not even opened.
+    ASSERT_EQ(rename(dir.File(SessionLogFileName(8)).c_str(), dir.File("kept").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File(SessionLogFileName(8)).c_str(), 0700), 0);
+    std::string error;
+    ASSERT_EQ(ReadSessionLogAfter(dir.Path(), 6, entries, nullptr, &error), SessionLogRead::Ok) << error;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].unit.serial, "S007");
+    EXPECT_EQ(entries[1].unit.serial, "S008");
 }
 
 TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
@@ -153,7 +219,7 @@ TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
     SessionLog log(dir.Path());
     ASSERT_TRUE(log.Append(ReadEvent("C1"), 0));
     // A crash in the middle of the next write: half a line, no newline.
-    const std::string whole = SessionLogLine(ReadEvent("C2"), 0);
+    const std::string whole = SessionLogLine(ReadEvent("C2"), 0, 2);
     const std::string half = whole.substr(0, whole.size() / 2);
     WriteBytes(dir.File("session.jsonl"), ReadBytes(dir.File("session.jsonl")) + half);
 
@@ -164,16 +230,16 @@ TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
     EXPECT_EQ(skipped, 1);
 
     // Cut exactly before its newline, the last line is still not taken.
-    WriteBytes(dir.File("session.jsonl"), SessionLogLine(ReadEvent("C1"), 0) + whole.substr(0, whole.size() - 1));
+    WriteBytes(dir.File("session.jsonl"), SessionLogLine(ReadEvent("C1"), 0, 1) + whole.substr(0, whole.size() - 1));
     entries = ReadAll(dir.Path(), &skipped);
     EXPECT_EQ(entries.size(), 1u);
     EXPECT_EQ(skipped, 1);
-    WriteBytes(dir.File("session.jsonl"), SessionLogLine(ReadEvent("C1"), 0) + half);
+    WriteBytes(dir.File("session.jsonl"), SessionLogLine(ReadEvent("C1"), 0, 1) + half);
 
     ASSERT_TRUE(log.Append(ReadEvent("C3"), 0));
     const std::vector<std::string> lines = Lines(ReadBytes(dir.File("session.jsonl")));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0)) << "the new line stands alone";
+    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0, 2)) << "the new line stands alone";
     entries = ReadAll(dir.Path(), &skipped);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "C3");
@@ -182,7 +248,7 @@ TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
 
 TEST(SessionLog, LinesThatAreNotWholeObjectsAreSkipped) {
     TempDir dir;
-    const std::string good = SessionLogLine(ReadEvent("D1"), 0);
+    const std::string good = SessionLogLine(ReadEvent("D1"), 0, 1);
     WriteBytes(dir.File("session.jsonl"),
                good + "{\"time\":\"x\",\"event\":\"read\"\n"  // cut short, then a newline (an earlier crash)
                       "[1,2]\n"
@@ -249,14 +315,15 @@ TEST(SessionLog, AWriteThatFailsHalfWayIsReportedAndTheNextLineStandsAlone) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "G4");
     EXPECT_EQ(skipped, 0);
-    EXPECT_EQ(ReadBytes(log.CurrentPath()), SessionLogLine(ReadEvent("G1"), 0) + SessionLogLine(ReadEvent("G4"), 0));
+    EXPECT_EQ(ReadBytes(log.CurrentPath()),
+              SessionLogLine(ReadEvent("G1"), 0, 1) + SessionLogLine(ReadEvent("G4"), 0, 2));
 }
 
 TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
     // The disk fills at various points of the line; the log already ends in a
     // torn line from an earlier crash, which is kept and never joined to a new line.
-    const std::string first = SessionLogLine(ReadEvent("H1"), 0);
-    const std::string torn = SessionLogLine(ReadEvent("H2"), 0).substr(0, 30);
+    const std::string first = SessionLogLine(ReadEvent("H1"), 0, 1);
+    const std::string torn = SessionLogLine(ReadEvent("H2"), 0, 2).substr(0, 30);
     for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{50}, first.size()}) {
         TempDir dir;
         SessionLog log(dir.Path());
@@ -268,7 +335,7 @@ TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
         }
         EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn) << "room for " << room << " bytes";
         ASSERT_TRUE(log.Append(ReadEvent("H4"), 0));
-        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0)) << room;
+        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0, 2)) << room;
         int skipped = 0;
         const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);
         ASSERT_EQ(entries.size(), 2u);

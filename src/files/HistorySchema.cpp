@@ -1,0 +1,37 @@
+#include "files/HistorySchema.h"
+
+namespace {
+
+// Version 1: the events as the log has them, keyed by station and number, and
+// what later questions ask by: a unit, a kind of event, a time.
+constexpr const char* VERSION_1 = R"sql(
+CREATE TABLE schema_version (version INTEGER NOT NULL);
+INSERT INTO schema_version (version) VALUES (0);
+CREATE TABLE events (
+    station TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    time TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    port TEXT NOT NULL,
+    unit_type TEXT NOT NULL,
+    unit_serial TEXT NOT NULL,
+    unit_firmware TEXT NOT NULL,
+    user TEXT NOT NULL,
+    json TEXT NOT NULL,
+    PRIMARY KEY (station, seq)
+) WITHOUT ROWID;
+CREATE INDEX events_by_unit ON events (unit_serial, unit_type, time);
+CREATE INDEX events_by_kind ON events (kind, time);
+CREATE INDEX events_by_time ON events (time);
+CREATE TABLE log_import (through INTEGER NOT NULL);
+INSERT INTO log_import (through) VALUES (0);
+)sql";
+
+}  // namespace
+
+const std::vector<const char*>& HistorySchemaSteps() {
+    static const std::vector<const char*> steps{VERSION_1};
+    return steps;
+}
+
+int HistorySchemaVersion() { return static_cast<int>(HistorySchemaSteps().size()); }
