@@ -49,7 +49,7 @@ mkdir -p "$(dirname "$output")"
 echo "Wrote $output"
 [ "$all_pictures" -eq 1 ] || exit 0
 
-"$build_dir/src/cli/vornel-cli" write "$repo/docs/demo-gauge.cal" --port "$device" >/dev/null
+"$build_dir/src/cli/vornel-cli" write "$repo/docs/demo-gauge.cal" --new-identity --port "$device" >/dev/null
 for view in curve monitor; do
   case "$view" in
     curve) picture="$repo/docs/transfer-curve.png" ;;
