@@ -6,6 +6,8 @@
 // usual and then thrown away, and only then does the new owner take the link
 // up at its first state. A frame built but not yet started is dropped.
 
+#include "link/FrameExchange.h"
+
 class DevLink;
 
 // What one handover step did.
@@ -22,7 +24,7 @@ enum class HandoverStep {
 
 class LinkHandover {
 public:
-    explicit LinkHandover(DevLink& link) : m_link(link) {}
+    explicit LinkHandover(DevLink& link) : m_link(link), m_exchange(link) {}
 
     // The link changes hands; the new owner starts at `firstState`. With
     // nothing started on the wire the state is set at once and no step is
@@ -44,9 +46,11 @@ private:
     void Finish();
 
     DevLink& m_link;
+    // Finishes the frame in flight; writes the unit stores hold the link after
+    // their acknowledgement, as their senders would, before anything else goes out.
+    FrameExchange m_exchange;
     bool m_active = false;
     int m_firstState = 0;
     int m_requestInFlight = 0;
-    bool m_holds = false;  // the frame in flight is a write whose reply holds the link
     HandoverStep m_last = HandoverStep::Free;
 };

@@ -21,7 +21,7 @@ uint64_t MonotonicTime100ns() {
 }
 
 DebugSequencer::DebugSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, Clock100ns clock)
-    : m_link(link), m_unit(unit), m_handover(handover), m_clock(std::move(clock)) {}
+    : m_link(link), m_unit(unit), m_handover(handover), m_exchange(link), m_clock(std::move(clock)) {}
 
 void DebugSequencer::Start() {
     m_ftLastLine = m_clock();
@@ -50,14 +50,11 @@ DebugStepResult DebugSequencer::Step() {
     }
 
     if (IsSendState(m_link.State())) {
-        switch (m_link.SendStep()) {
-            case SendResult::Closed:
+        switch (m_exchange.Step()) {
+            case ExchangeStep::PortLost:
                 PortLostOnSend(result);
                 return result;
-            case SendResult::Done:
-                m_link.SetState(ReplyStateOf(m_link.State()));
-                break;
-            case SendResult::Idle:
+            case ExchangeStep::Idle:
                 SendIdle();
                 break;
             default:
@@ -66,16 +63,19 @@ DebugStepResult DebugSequencer::Step() {
     }
 
     if (!IsSendState(m_link.State())) {
-        switch (m_link.ReceiveStep()) {
-            case ReceiveResult::Closed:
+        switch (m_exchange.Step()) {
+            case ExchangeStep::PortLost:
                 PortLostOnReceive(result);
                 break;
-            case ReceiveResult::Good:
+            case ExchangeStep::Holding:
+                m_unit.answering = true;
+                break;
+            case ExchangeStep::Good:
                 ReceiveGood(result);
                 break;
-            case ReceiveResult::Bad:
-            case ReceiveResult::Garbled:
-            case ReceiveResult::Timeout:
+            case ExchangeStep::Bad:
+            case ExchangeStep::Garbled:
+            case ExchangeStep::TimedOut:
                 GoOffline();
                 result.logChanged = true;
                 break;
@@ -122,29 +122,28 @@ void DebugSequencer::SendIdle() {
                 m_link.SetState(m_link.Pending());
                 m_overrideRenewed = false;
             } else
-                m_link.Send(EncodeDebug1(m_link.BusAddress()));
+                m_exchange.Send(EncodeDebug1(m_link.BusAddress()));
             break;
         case StateOf(FrameType::Debug2):
-            m_link.Send(EncodeDebug2(m_link.BusAddress()));
+            m_exchange.Send(EncodeDebug2(m_link.BusAddress()));
             break;
         case StateOf(FrameType::WriteZero):
         case StateOf(FrameType::WriteTrim):
-            m_link.SetWaitTicks(0);
             m_zeroSent = m_unit.zeroOffset;
             m_trimSent = m_unit.loopTrims;
             if (m_link.State() == StateOf(FrameType::WriteZero))
-                m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_zeroSent));
+                m_exchange.Send(EncodeWriteZero(m_link.BusAddress(), m_zeroSent));
             else
-                m_link.Send(EncodeWriteTrim(m_link.BusAddress(), m_trimSent));
+                m_exchange.Send(EncodeWriteTrim(m_link.BusAddress(), m_trimSent));
             break;
         case StateOf(FrameType::ReadZero):
-            m_link.Send(EncodeReadZero(m_link.BusAddress()));
+            m_exchange.Send(EncodeReadZero(m_link.BusAddress()));
             break;
         case StateOf(FrameType::ReadTrim):
-            m_link.Send(EncodeReadTrim(m_link.BusAddress()));
+            m_exchange.Send(EncodeReadTrim(m_link.BusAddress()));
             break;
         case StateOf(FrameType::WriteOverride):
-            m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
+            m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
             break;
         default:
             m_link.SetState(DEBUG_CYCLE_STATE);
@@ -175,13 +174,13 @@ void DebugSequencer::ReceiveGood(DebugStepResult& result) {
             m_link.SetState(DEBUG_CYCLE_STATE);
             break;
         case ReplyStateOf(StateOf(FrameType::WriteZero)):
-            if (WaitAfterWrite()) {
-                result.zeroOffsetWritten = ZeroOffsetWrite{m_zeroSent, m_zeroOnUnit};
-                m_zeroOnUnit = m_zeroSent;
-            }
+            EndWrite();
+            result.zeroOffsetWritten = ZeroOffsetWrite{m_zeroSent, m_zeroOnUnit};
+            m_zeroOnUnit = m_zeroSent;
             break;
         case ReplyStateOf(StateOf(FrameType::WriteTrim)):
-            if (WaitAfterWrite()) result.trimWritten = m_trimSent;
+            EndWrite();
+            result.trimWritten = m_trimSent;
             break;
         case ReplyStateOf(StateOf(FrameType::ReadZero)):
             m_unit.zeroOffset = DecodeZeroOffset(m_link.TakeReply());
@@ -207,13 +206,10 @@ void DebugSequencer::ReceiveGood(DebugStepResult& result) {
     }
 }
 
-bool DebugSequencer::WaitAfterWrite() {
-    m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-    if (m_link.WaitTicks() < DEBUG_WRITE_WAIT) return false;
+void DebugSequencer::EndWrite() {
     m_link.ClearReply();
     m_link.SetState(DEBUG_CYCLE_STATE);
     FinishRequest();
-    return true;
 }
 
 void DebugSequencer::FinishRequest() {

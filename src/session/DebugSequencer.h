@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/FrameExchange.h"
 #include "link/LinkHandover.h"
 #include "session/UnitCopy.h"
 #include "model/TrimMath.h"
@@ -96,9 +97,8 @@ public:
 private:
     void SendIdle();
     void ReceiveGood(DebugStepResult& result);
-    // After a write the good reply stays in the buffer; it is cleared on the tenth
-    // tick, which ends the write.
-    bool WaitAfterWrite();
+    // A write's hold is over: its good reply is cleared, which ends the write.
+    void EndWrite();
     void AddLogLine();
     void GoOffline();
     void StepHandover(DebugStepResult& result);
@@ -116,6 +116,7 @@ private:
     DevLink& m_link;
     UnitCopy& m_unit;
     LinkHandover& m_handover;
+    FrameExchange m_exchange;
     Clock100ns m_clock;
     DebugLog m_log;
     uint64_t m_ftLastLine = 0;

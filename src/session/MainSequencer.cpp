@@ -32,7 +32,13 @@ private:
 
 MainSequencer::MainSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, MainLinkState& state,
                              SequencerHost& host, MainSequencerOptions options)
-    : m_link(link), m_unit(unit), m_handover(handover), m_state(state), m_host(host), m_options(options) {}
+    : m_link(link),
+      m_unit(unit),
+      m_handover(handover),
+      m_exchange(link),
+      m_state(state),
+      m_host(host),
+      m_options(options) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
@@ -146,14 +152,11 @@ void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
 }
 
 void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
-    switch (m_link.SendStep()) {
-        case SendResult::Closed:
+    switch (m_exchange.Step()) {
+        case ExchangeStep::PortLost:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
             return;
-        case SendResult::Done:
-            m_link.SetState(ReplyStateOf(m_link.State()));
-            return;
-        case SendResult::Idle:
+        case ExchangeStep::Idle:
             break;
         default:
             return;
@@ -168,12 +171,12 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
         } else {
             // Back to polling with a run that never finished (a service window took the link over).
             if (m_run != RunKind::None) AbandonRun(m_run, outcome);
-            m_link.Send(EncodeStatus(m_link.BusAddress()));
+            m_exchange.Send(EncodeStatus(m_link.BusAddress()));
         }
     } else if (state == STATE_IDENT) {
-        m_link.Send(EncodeIdent(m_link.BusAddress()));
+        m_exchange.Send(EncodeIdent(m_link.BusAddress()));
     } else if (state == STATE_OVERRIDE) {
-        m_link.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
+        m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
     } else if (IsTransferTransmitState(state)) {
         TransferTransmit();
     } else {
@@ -182,9 +185,9 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
 }
 
 void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
-    const ReceiveResult result = m_link.ReceiveStep();
-    if (result == ReceiveResult::Good || result == ReceiveResult::Bad || result == ReceiveResult::Garbled ||
-        result == ReceiveResult::Timeout) {
+    const ExchangeStep result = m_exchange.Step();
+    if (result == ExchangeStep::Good || result == ExchangeStep::Holding || result == ExchangeStep::Bad ||
+        result == ExchangeStep::Garbled || result == ExchangeStep::TimedOut) {
         const int sent = m_link.State() - 1;
         if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
             outcome.replyTo = StateOf(FrameType::ReadPage);
@@ -197,22 +200,26 @@ void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
         }
     }
     switch (result) {
-        case ReceiveResult::Closed:
+        case ExchangeStep::PortLost:
             PortLost(MSG_RECV_PORT_ERROR, outcome);
             return;
-        case ReceiveResult::Good:
+        case ExchangeStep::Holding:
+            // A write's good reply, judged again while it holds the link.
+            outcome.reply = ReplyVerdict::Good;
+            return;
+        case ExchangeStep::Good:
             outcome.reply = ReplyVerdict::Good;
             OnGoodReply(outcome);
             return;
-        case ReceiveResult::Bad:
+        case ExchangeStep::Bad:
             outcome.reply = ReplyVerdict::Bad;
             GoOffline(outcome);
             return;
-        case ReceiveResult::Garbled:
+        case ExchangeStep::Garbled:
             outcome.reply = ReplyVerdict::Garbled;
             GoOffline(outcome);
             return;
-        case ReceiveResult::Timeout:
+        case ExchangeStep::TimedOut:
             outcome.reply = ReplyVerdict::TimedOut;
             GoOffline(outcome);
             return;

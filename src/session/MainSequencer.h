@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/FrameExchange.h"
 #include "link/LinkHandover.h"
 #include "session/UnitCopy.h"
 #include "session/StepOutcome.h"
@@ -124,6 +125,7 @@ private:
     DevLink& m_link;
     UnitCopy& m_unit;
     LinkHandover& m_handover;
+    FrameExchange m_exchange;
     MainLinkState& m_state;
     SequencerHost& m_host;
     MainSequencerOptions m_options;

@@ -20,7 +20,7 @@ const char* TableStatusText(uint8_t status) {
 }
 
 TablePoller::TablePoller(DevLink& link, LinkHandover& handover, UnitCopy& unit)
-    : m_link(link), m_unit(unit), m_handover(handover) {}
+    : m_link(link), m_unit(unit), m_handover(handover), m_exchange(link) {}
 
 void TablePoller::Start() {
     m_released = false;
@@ -52,11 +52,11 @@ TablePollResult TablePoller::Step() {
     }
 
     if (!IsSendState(m_link.State())) {
-        switch (m_link.ReceiveStep()) {
-            case ReceiveResult::Closed:
+        switch (m_exchange.Step()) {
+            case ExchangeStep::PortLost:
                 PortLost(MSG_RECV_PORT_ERROR, result);
                 return result;
-            case ReceiveResult::Good:
+            case ExchangeStep::Good:
                 if (m_link.State() == ReplyStateOf(StateOf(FrameType::Status))) {
                     DecodeStatus(m_link.TakeReply(), m_unit.live);
                     m_unit.answering = true;
@@ -65,9 +65,9 @@ TablePollResult TablePoller::Step() {
                 }
                 m_link.SetState(StateOf(FrameType::Status));
                 break;
-            case ReceiveResult::Bad:
-            case ReceiveResult::Garbled:
-            case ReceiveResult::Timeout:
+            case ExchangeStep::Bad:
+            case ExchangeStep::Garbled:
+            case ExchangeStep::TimedOut:
                 m_status = TEXT_OFFLINE;
                 m_pointerPos.clear();
                 m_unit.answering = false;
@@ -81,18 +81,15 @@ TablePollResult TablePoller::Step() {
     }
 
     if (IsSendState(m_link.State())) {
-        switch (m_link.SendStep()) {
-            case SendResult::Closed:
+        switch (m_exchange.Step()) {
+            case ExchangeStep::PortLost:
                 PortLost(MSG_SEND_PORT_ERROR, result);
                 break;
-            case SendResult::Done:
-                m_link.SetState(ReplyStateOf(m_link.State()));
-                break;
-            case SendResult::Idle:
+            case ExchangeStep::Idle:
                 if (m_link.State() != StateOf(FrameType::Status))
                     m_link.SetState(StateOf(FrameType::Status));
                 else
-                    m_link.Send(EncodeStatus(m_link.BusAddress()));
+                    m_exchange.Send(EncodeStatus(m_link.BusAddress()));
                 break;
             default:
                 break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/DevLink.h"
+#include "link/FrameExchange.h"
 #include "link/LinkHandover.h"
 #include "session/UnitCopy.h"
 
@@ -46,6 +47,7 @@ private:
     DevLink& m_link;
     UnitCopy& m_unit;
     LinkHandover& m_handover;
+    FrameExchange m_exchange;
     std::string m_status;
     std::string m_pointerPos;
     bool m_released = false;

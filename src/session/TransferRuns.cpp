@@ -37,26 +37,24 @@ void MainSequencer::TransferTransmit() {
     const int state = m_link.State();
     m_host.BeginUpdate();
     if (state == STATE_WRITE_ZERO) {
-        m_link.SetWaitTicks(0);
         // The link's copy is what the unit holds once the write is acknowledged.
         m_unit.zeroOffset = m_state.zero.toWrite;
-        m_link.Send(EncodeWriteZero(m_link.BusAddress(), m_state.zero.toWrite));
+        m_exchange.Send(EncodeWriteZero(m_link.BusAddress(), m_state.zero.toWrite));
         m_state.status = TEXT_RECEIVING;
     } else if (state == STATE_READ_ZERO) {
-        m_link.Send(EncodeReadZero(m_link.BusAddress()));
+        m_exchange.Send(EncodeReadZero(m_link.BusAddress()));
         m_state.status = TEXT_TRANSMITTING;
     } else if (state < STATE_READ_FIRST) {
         const int p = (state - STATE_WRITE_FIRST) / 2;
         // The whole image is packed once, at the start of a write.
         if (state == STATE_WRITE_FIRST) PackImage(m_unit.params, m_unit.image);
-        m_link.Send(EncodeWritePage(m_link.BusAddress(), p + FIRST_PAGE, m_unit.image));
-        m_link.SetWaitTicks(0);
+        m_exchange.Send(EncodeWritePage(m_link.BusAddress(), p + FIRST_PAGE, m_unit.image));
         m_state.progress = p * 100 / (TRANSFER_PAGES - 1);
         m_state.status = Numbered(TEXT_RECEIVING, p);
     } else {
         const int p = (state - STATE_READ_FIRST) / 2;
         m_state.progress = p * 100 / TRANSFER_PAGES;
-        m_link.Send(EncodeReadPage(m_link.BusAddress(), p + FIRST_PAGE));
+        m_exchange.Send(EncodeReadPage(m_link.BusAddress(), p + FIRST_PAGE));
         m_state.status = Numbered(TEXT_TRANSMITTING, p);
     }
     m_host.EndUpdate();
@@ -64,14 +62,12 @@ void MainSequencer::TransferTransmit() {
 
 void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
     const int state = m_link.State();
+    // A write's good reply comes here once its hold is over.
     if (state == ReplyStateOf(STATE_WRITE_ZERO)) {
-        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
-            m_link.ClearReply();
-            m_link.SetPending(0);
-            m_link.SetState(STATE_IDLE);
-            FinishRun(RunKind::Zero, outcome);
-        }
+        m_link.ClearReply();
+        m_link.SetPending(0);
+        m_link.SetState(STATE_IDLE);
+        FinishRun(RunKind::Zero, outcome);
     } else if (state == ReplyStateOf(STATE_READ_ZERO)) {
         // A cut-short offset would read as "none" and the shift would be written alone.
         if (!ReplyComplete(FrameType::ReadZero, m_link.Rx())) {
@@ -87,20 +83,14 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
         m_link.SetPending(0);
         m_link.SetState(STATE_WRITE_ZERO);
     } else if (state < STATE_WRITE_LAST) {
-        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
-            m_link.ClearReply();
-            m_link.SetState(state + 1);
-        }
+        m_link.ClearReply();
+        m_link.SetState(state + 1);
     } else if (state == STATE_WRITE_LAST) {
-        m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-        if (m_link.WaitTicks() >= WAIT_AFTER_WRITE) {
-            m_host.BeginUpdate();
-            m_link.ClearReply();
-            m_host.LoadForm();
-            // A run taken up before the kind was recorded counts as a plain write.
-            EndPageRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
-        }
+        m_host.BeginUpdate();
+        m_link.ClearReply();
+        m_host.LoadForm();
+        // A run taken up before the kind was recorded counts as a plain write.
+        EndPageRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
     } else if (!ReplyComplete(FrameType::ReadPage, m_link.Rx())) {
         // A page cut short is not the unit's memory: the read starts again.
         outcome.reply = ReplyVerdict::CutShort;
