@@ -356,22 +356,18 @@ bool CliSession::Requested(RequestResult result) {
 }
 
 void CliSession::StartZero(uint16_t target) {
-    const RequestResult possible = m_session.CheckZeroPossible();
-    if (possible != RequestResult::Requested) {
-        std::string text = RequestMessage(possible);
+    const int16_t from = m_session.State().live.pos_L;
+    const RequestResult result = m_session.RequestZero(target);
+    if (result != RequestResult::Requested) {
+        std::string text = RequestMessage(result);
         for (char& c : text)
             if (c == '\n') c = ' ';
         Finish(EXIT_ZERO_REFUSED, text);
         return;
     }
-    if (target > 3599) {
-        Finish(EXIT_ZERO_REFUSED, "the table has no 0% FS position (point 0 is not set)");
-        return;
-    }
     m_zeroTarget = target;
-    m_zeroFrom = m_session.State().live.pos_L;
+    m_zeroFrom = from;
     m_runDone = false;
-    m_session.RequestZero(target);
     m_run = RunKind::Zero;
     m_phase = CliPhase::Transfer;
 }
