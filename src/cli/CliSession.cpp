@@ -148,9 +148,7 @@ int CliSession::Start() {
         }
         case CliCommand::Write:
             if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-            m_record.cal_day = m_today.day;
-            m_record.cal_month = m_today.month;
-            m_record.cal_year = m_today.year;
+            StampWriteDate(m_record, m_today);
             break;
         case CliCommand::Verify:
             if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;

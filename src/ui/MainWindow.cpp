@@ -95,7 +95,7 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
     m_session.SetHistory(m_options.history);
-    if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
+    if (!m_options.today) m_options.today = LocalToday;
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Kept until the step, command or window that logged has done its own work.
@@ -567,12 +567,10 @@ void MainWindow::OnRead() {
 void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
-    const QDate today = m_options.today();
+    const CalDate today = m_options.today();
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
-    m_state.params.cal_day = static_cast<uint8_t>(today.day());
-    m_state.params.cal_month = static_cast<uint8_t>(today.month());
-    m_state.params.cal_year = static_cast<uint16_t>(today.year());
+    StampWriteDate(m_state.params, today);
     CalParams toWrite = m_state.params;
     // Known from the Read: a form naming another unit renames it only when told to.
     const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());

@@ -4,7 +4,6 @@
 // leave requests for the link sequencer, which a 10 ms timer drives; nothing
 // here talks to the port directly.
 
-#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "session/TimerPeriod.h"
 #include "session/UnitSession.h"
 #include "session/UnwrittenChanges.h"
+#include "session/WriteDate.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
@@ -87,7 +87,7 @@ constexpr int DIALOG_FONT_POINTS = 8;
 struct MainWindowOptions {
     std::string settingsPath = SETTINGS_FILE;  // relative to the working folder
     bool startTimer = true;                    // tests step the sequencer themselves
-    std::function<QDate()> today;              // default: the local date now
+    std::function<CalDate()> today;            // default: the local date now
     std::function<void(int ms)> pause;         // default: blocking sleep of the GUI thread
     // Runs a modal dialog (zero offset, About, table and debug windows); default exec().
     std::function<int(QDialog&)> runDialog;

@@ -131,7 +131,7 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     SetField(211, "0.50");
     SetField(219, "2.50");
     qobject_cast<QRadioButton*>(window->Control(231))->setChecked(true);
-    today = QDate(2007, 12, 31);
+    today = CalDate{31, 12, 2007};
     Click(ID_WRITE);
     EXPECT_EQ(window->Link().Pending(), 64);
     ASSERT_TRUE(TickUntilIdle());
