@@ -117,7 +117,7 @@ bool CliSession::LoadChecks() {
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
         std::string& first = check.stage == CheckStage::AsFound ? m_asFoundCheckFile : m_asLeftCheckFile;
-        const std::string stage = check.stage == CheckStage::AsFound ? "as found" : "as left";
+        const std::string stage = CheckStageName(check.stage);
         if (slot) {
             Finish(EXIT_USAGE, "record: " + path + " holds a check " + stage + ", and so does " + first +
                                    "; a record takes one check as found and one as left");
