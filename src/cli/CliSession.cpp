@@ -623,7 +623,7 @@ int CliSession::Interrupt() {
 std::string CliSession::UnfinishedWriteNote() const {
     if (m_phase != CliPhase::Transfer) return "";
     if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
-        return "; the write did not complete, the unit may hold a partial parameter set";
+        return std::string("; ") + TEXT_WRITE_NOT_COMPLETED + ", " + TEXT_PARTIAL_SET;
     if (m_run == RunKind::ReadBack) return "; the write completed but was not read back";
     if (m_run == RunKind::Read &&
         (m_options.command == CliCommand::Write || m_options.command == CliCommand::FactoryReset))

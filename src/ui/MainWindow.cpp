@@ -16,7 +16,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QThread>
-#include <cctype>
 #include <utility>
 
 #include "files/AbsolutePath.h"
@@ -416,11 +415,10 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
 }
 
 void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
-    std::string text = GivenUpText(outcome.runGivenUp, outcome.faults);
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    QString message = QString::fromStdString(text + ".\n") + QString::fromLatin1(MSG_CHECK_THE_LINE);
+    std::string text = Sentence(GivenUpText(outcome.runGivenUp, outcome.faults)) + "\n" + Sentence(TEXT_CHECK_THE_LINE);
     if (outcome.runGivenUp == RunKind::Write || outcome.runGivenUp == RunKind::FactoryReset)
-        message += QLatin1Char('\n') + QString::fromLatin1(MSG_WRITE_GIVEN_UP);
+        text += "\n" + Sentence(std::string(TEXT_WRITE_NOT_COMPLETED) + ": " + TEXT_PARTIAL_SET) + " Write it again.";
+    const QString message = QString::fromStdString(text);
     // The sequencer polls again under the box.
     Error(message);
 }

@@ -63,11 +63,6 @@ inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not
 inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
 inline constexpr char MSG_READ_BACK_DIFFERS[] =
     "The unit does not hold what was written.\nThese differ when read back:";
-// After a transfer given up: what to look at, and what a write given up leaves.
-inline constexpr char MSG_CHECK_THE_LINE[] =
-    "Check the cable and the adapter, and that no other program uses the port.";
-inline constexpr char MSG_WRITE_GIVEN_UP[] =
-    "The write did not complete: the unit may hold a partial parameter set. Write it again.";
 inline constexpr char CHECK_MENU_TEXT[] = "&Check...";
 inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
