@@ -45,6 +45,11 @@ std::string DateText(const CalDate& d) {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+// "cannot write NAME: ERROR", or without the error where none was said.
+std::string CannotWrite(const std::string& name, const std::string& error) {
+    return "cannot write " + name + (error.empty() ? "" : ": " + error);
+}
+
 // A value with its unit; "-" for none, and a word ("Error", "Err Cal") as it stands.
 std::string WithUnit(const std::string& value, const std::string& unit) {
     if (value.empty()) return "-";
@@ -141,7 +146,7 @@ int CliSession::Start() {
             // Find out before the transfer that the result could not be kept; a FIFO
             // is held open from here, so that its reader waits for the record.
             if (!FileOnStandardOutput() && !m_output.Open(m_options.calFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
+                Finish(EXIT_FILE, CannotWrite(m_options.calFile, error));
                 return m_exit;
             }
             break;
@@ -159,7 +164,7 @@ int CliSession::Start() {
             if (!LoadChecks()) return m_exit;
             std::string error;
             if (!FileOnStandardOutput() && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error));
+                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error));
                 return m_exit;
             }
             break;
@@ -169,8 +174,7 @@ int CliSession::Start() {
             // A check file that could not be kept is found before the check is taken.
             std::string error;
             if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
-                                      "; nothing was sent");
+                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error) + "; nothing was sent");
                 return m_exit;
             }
             break;
@@ -451,7 +455,7 @@ bool CliSession::WriteOutput(const std::string& name, const std::string& bytes) 
         Finish(EXIT_INTERRUPTED, "interrupted while writing " + name);
         return false;
     }
-    Finish(EXIT_FILE, "cannot write " + name + (error.empty() ? "" : ": " + error));
+    Finish(EXIT_FILE, CannotWrite(name, error));
     return false;
 }
 
