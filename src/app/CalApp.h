@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/CalArgs.h"
 #include "ui/MainWindow.h"
 
 class DocumentOpener;
@@ -23,9 +24,6 @@ constexpr int SCREENSHOT_OK = 0;
 constexpr int SCREENSHOT_NOT_ONLINE = 1;   // timed out; the picture shows the window as it was
 constexpr int SCREENSHOT_NOT_SAVED = 2;    // the picture could not be saved
 constexpr int SCREENSHOT_NO_SETTINGS = 3;  // the COM port setting could not be saved at exit
-
-// Which window a screenshot shows.
-enum class ScreenshotWindow { Main, Curve, Monitor };
 
 class CalApp {
 public:

@@ -11,13 +11,13 @@ CalArgs Refused(const std::string& error) {
     return result;
 }
 
-bool ShotOf(const std::string& word, CalShot* shot) {
+bool ShotOf(const std::string& word, ScreenshotWindow* shot) {
     if (word == "--screenshot")
-        *shot = CalShot::Main;
+        *shot = ScreenshotWindow::Main;
     else if (word == "--screenshot-curve")
-        *shot = CalShot::Curve;
+        *shot = ScreenshotWindow::Curve;
     else if (word == "--screenshot-monitor")
-        *shot = CalShot::Monitor;
+        *shot = ScreenshotWindow::Monitor;
     else
         return false;
     return true;

@@ -8,14 +8,14 @@
 enum class CalMode { Window, Screenshot, Help, Version, Usage };
 // The window a screenshot pictures: the main window, or after reading the unit
 // the transfer curve or the line monitor beside it.
-enum class CalShot { Main, Curve, Monitor };
+enum class ScreenshotWindow { Main, Curve, Monitor };
 
 struct CalArgs {
     CalMode mode = CalMode::Window;
-    std::string screenshotFile;    // CalMode::Screenshot
-    CalShot shot = CalShot::Main;  // CalMode::Screenshot
-    bool menuStart = false;        // --menu: started from the desktop menu (see WorkFolder.h)
-    std::string error;             // CalMode::Usage: what is wrong
+    std::string screenshotFile;                      // CalMode::Screenshot
+    ScreenshotWindow shot = ScreenshotWindow::Main;  // CalMode::Screenshot
+    bool menuStart = false;                          // --menu: started from the desktop menu (see WorkFolder.h)
+    std::string error;                               // CalMode::Usage: what is wrong
 };
 
 // `args` without the program name. --help and --version win wherever they

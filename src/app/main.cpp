@@ -81,9 +81,7 @@ int main(int argc, char** argv) {
     if (args.mode == CalMode::Screenshot) {
         // No one is there to close a message box: messages go to standard error.
         CalApp app(Attendance::Nobody);
-        const ScreenshotWindow which = args.shot == CalShot::Curve     ? ScreenshotWindow::Curve
-                                       : args.shot == CalShot::Monitor ? ScreenshotWindow::Monitor
-                                                                       : ScreenshotWindow::Main;
+        const ScreenshotWindow which = args.shot;
         // The curve and the monitor read the unit first.
         const int result = app.Screenshot(file, which == ScreenshotWindow::Main ? 15000 : 30000, which);
         if (result == SCREENSHOT_NOT_ONLINE)

@@ -45,6 +45,11 @@ std::string DateText(const CalDate& d) {
 
 std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
 
+// "cannot write NAME: ERROR", or without the error where none was said.
+std::string CannotWrite(const std::string& name, const std::string& error) {
+    return "cannot write " + name + (error.empty() ? "" : ": " + error);
+}
+
 // A value with its unit; "-" for none, and a word ("Error", "Err Cal") as it stands.
 std::string WithUnit(const std::string& value, const std::string& unit) {
     if (value.empty()) return "-";
@@ -117,7 +122,7 @@ bool CliSession::LoadChecks() {
         }
         std::optional<CheckRecord>& slot = check.stage == CheckStage::AsFound ? m_checks.asFound : m_checks.asLeft;
         std::string& first = check.stage == CheckStage::AsFound ? m_asFoundCheckFile : m_asLeftCheckFile;
-        const std::string stage = check.stage == CheckStage::AsFound ? "as found" : "as left";
+        const std::string stage = CheckStageName(check.stage);
         if (slot) {
             Finish(EXIT_USAGE, "record: " + path + " holds a check " + stage + ", and so does " + first +
                                    "; a record takes one check as found and one as left");
@@ -141,16 +146,14 @@ int CliSession::Start() {
             // Find out before the transfer that the result could not be kept; a FIFO
             // is held open from here, so that its reader waits for the record.
             if (!FileOnStandardOutput() && !m_output.Open(m_options.calFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.calFile + (error.empty() ? "" : ": " + error));
+                Finish(EXIT_FILE, CannotWrite(m_options.calFile, error));
                 return m_exit;
             }
             break;
         }
         case CliCommand::Write:
             if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-            m_record.cal_day = m_today.day;
-            m_record.cal_month = m_today.month;
-            m_record.cal_year = m_today.year;
+            StampWriteDate(m_record, m_today);
             break;
         case CliCommand::Verify:
             if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
@@ -161,7 +164,7 @@ int CliSession::Start() {
             if (!LoadChecks()) return m_exit;
             std::string error;
             if (!FileOnStandardOutput() && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error));
+                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error));
                 return m_exit;
             }
             break;
@@ -171,8 +174,7 @@ int CliSession::Start() {
             // A check file that could not be kept is found before the check is taken.
             std::string error;
             if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, "cannot write " + m_options.outputFile + (error.empty() ? "" : ": " + error) +
-                                      "; nothing was sent");
+                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error) + "; nothing was sent");
                 return m_exit;
             }
             break;
@@ -356,22 +358,18 @@ bool CliSession::Requested(RequestResult result) {
 }
 
 void CliSession::StartZero(uint16_t target) {
-    const RequestResult possible = m_session.CheckZeroPossible();
-    if (possible != RequestResult::Requested) {
-        std::string text = RequestMessage(possible);
+    const int16_t from = m_session.State().live.pos_L;
+    const RequestResult result = m_session.RequestZero(target);
+    if (result != RequestResult::Requested) {
+        std::string text = RequestMessage(result);
         for (char& c : text)
             if (c == '\n') c = ' ';
         Finish(EXIT_ZERO_REFUSED, text);
         return;
     }
-    if (target > 3599) {
-        Finish(EXIT_ZERO_REFUSED, "the table has no 0% FS position (point 0 is not set)");
-        return;
-    }
     m_zeroTarget = target;
-    m_zeroFrom = m_session.State().live.pos_L;
+    m_zeroFrom = from;
     m_runDone = false;
-    m_session.RequestZero(target);
     m_run = RunKind::Zero;
     m_phase = CliPhase::Transfer;
 }
@@ -457,7 +455,7 @@ bool CliSession::WriteOutput(const std::string& name, const std::string& bytes) 
         Finish(EXIT_INTERRUPTED, "interrupted while writing " + name);
         return false;
     }
-    Finish(EXIT_FILE, "cannot write " + name + (error.empty() ? "" : ": " + error));
+    Finish(EXIT_FILE, CannotWrite(name, error));
     return false;
 }
 
@@ -629,7 +627,7 @@ int CliSession::Interrupt() {
 std::string CliSession::UnfinishedWriteNote() const {
     if (m_phase != CliPhase::Transfer) return "";
     if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
-        return "; the write did not complete, the unit may hold a partial parameter set";
+        return std::string("; ") + TEXT_WRITE_NOT_COMPLETED + ", " + TEXT_PARTIAL_SET;
     if (m_run == RunKind::ReadBack) return "; the write completed but was not read back";
     if (m_run == RunKind::Read &&
         (m_options.command == CliCommand::Write || m_options.command == CliCommand::FactoryReset))

@@ -23,18 +23,10 @@
 #include "session/MainSequencer.h"
 #include "session/ReadBack.h"
 #include "session/UnitSession.h"
+#include "session/WriteDate.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
 #include "model/CheckRecord.h"
-
-struct CalDate {
-    uint8_t day;    // 1..31
-    uint8_t month;  // 1..12
-    uint16_t year;  // four digits
-};
-
-// Today's local date, as the window stamps a write.
-CalDate LocalToday();
 
 // Where the session speaks: results on `out`, errors on `err`; `terminal`
 // (`errTerminal` for `err`) chooses the redrawn progress bar over "progress N" lines.

@@ -119,6 +119,33 @@ void SetDefaultTable(CalParams& p, const CalParams& factory) {
 
 bool ValidSwitchType(uint8_t type) { return type == 0 || type == 1 || type == 2 || type == 255; }
 
+// One relay's fields in the record.
+struct RelayFields {
+    uint8_t CalParams::*type;
+    uint16_t CalParams::*pos;
+    uint16_t CalParams::*hys;
+};
+constexpr RelayFields RELAY_1{&CalParams::switch_0_type, &CalParams::switch_0_pos, &CalParams::switch_0_hys};
+constexpr RelayFields RELAY_2{&CalParams::switch_1_type, &CalParams::switch_1_pos, &CalParams::switch_1_hys};
+
+// An unknown relay type takes the factory's whole relay; a setpoint or hysteresis
+// off the circle, the factory's two. True when anything was repaired.
+bool RepairRelay(CalParams& p, const CalParams& factory, const RelayFields& relay) {
+    bool repaired = false;
+    if (!ValidSwitchType(p.*relay.type)) {
+        p.*relay.type = factory.*relay.type;
+        p.*relay.pos = factory.*relay.pos;
+        p.*relay.hys = factory.*relay.hys;
+        repaired = true;
+    }
+    if (p.*relay.pos > 3599 || p.*relay.hys > 3599) {
+        p.*relay.pos = factory.*relay.pos;
+        p.*relay.hys = factory.*relay.hys;
+        repaired = true;
+    }
+    return repaired;
+}
+
 }  // namespace
 
 // A group that fails its check is put back to the factory record's values.
@@ -153,28 +180,8 @@ int CheckCalParams(CalParams& p) {
         p.sw_hys = factory.sw_hys;
         bits |= CHECK_DAMPING;
     }
-    if (!ValidSwitchType(p.switch_0_type)) {
-        p.switch_0_type = factory.switch_0_type;
-        p.switch_0_pos = factory.switch_0_pos;
-        p.switch_0_hys = factory.switch_0_hys;
-        bits |= CHECK_RELAYS;
-    }
-    if (p.switch_0_pos > 3599 || p.switch_0_hys > 3599) {
-        p.switch_0_pos = factory.switch_0_pos;
-        p.switch_0_hys = factory.switch_0_hys;
-        bits |= CHECK_RELAYS;
-    }
-    if (!ValidSwitchType(p.switch_1_type)) {
-        p.switch_1_type = factory.switch_1_type;
-        p.switch_1_pos = factory.switch_1_pos;
-        p.switch_1_hys = factory.switch_1_hys;
-        bits |= CHECK_RELAYS;
-    }
-    if (p.switch_1_pos > 3599 || p.switch_1_hys > 3599) {
-        p.switch_1_pos = factory.switch_1_pos;
-        p.switch_1_hys = factory.switch_1_hys;
-        bits |= CHECK_RELAYS;
-    }
+    for (const RelayFields& relay : {RELAY_1, RELAY_2})
+        if (RepairRelay(p, factory, relay)) bits |= CHECK_RELAYS;
     return bits;
 }
 

@@ -200,7 +200,7 @@ std::vector<std::pair<std::string, std::string>> CheckLines(const ShownCheck& sh
 }
 
 std::string CheckHeading(const CheckRecord& check) {
-    return std::string("Measured check ") + CheckStageText(check.stage);
+    return std::string("Measured check ") + CheckStageName(check.stage);
 }
 
 // The header lines: label and text (the text still raw).

@@ -14,9 +14,6 @@
 inline constexpr char COM_MAP_FILE[] = "ports.ini";
 inline constexpr char COM_MAP_SECTION[] = "COM PORTS";
 
-// COM number (COM1..COM16) -> stable device name.
-using ComNumberMap = std::map<ComNumber, std::string>;
-
 // The file in the user's settings folder; "" when there is none.
 std::string DefaultComMapPath();
 

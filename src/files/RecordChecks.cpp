@@ -36,8 +36,6 @@ std::string WithUnits(const std::string& text, const std::string& units) {
 
 }  // namespace
 
-const char* CheckStageText(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
-
 std::string CheckVerdictText(const CheckRecord& check) {
     int passed = 0;
     for (const PointResult& p : check.points)

@@ -13,9 +13,6 @@
 // What the record says where a check was not taken.
 inline constexpr char NO_MEASURED_CHECK[] = "no measured check";
 
-// "as found" or "as left".
-const char* CheckStageText(CheckStage stage);
-
 // "PASS (5 of 5 points pass)" or "FAIL (3 of 5 points pass)".
 std::string CheckVerdictText(const CheckRecord& check);
 

@@ -81,7 +81,7 @@ void AddStoppedCheckDetails(CheckStage stage, const CheckPlan& plan,
         point.insert(point.begin(), {"point", DetailKind::Number, std::to_string(i + 1), {}, {}});
         points.push_back(std::move(point));
     }
-    event.Text("stage", stage == CheckStage::AsFound ? "as found" : "as left")
+    event.Text("stage", CheckStageName(stage))
         .Text("reason", reason)
         .Number("points_taken", static_cast<long long>(points.size()))
         .Number("points_planned", static_cast<long long>(results.size()))

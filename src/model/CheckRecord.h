@@ -18,6 +18,9 @@ enum class CheckStage {
     AsLeft,   // after a write
 };
 
+// "as found" / "as left", as every text names the stage.
+constexpr const char* CheckStageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
+
 // The unit a check was taken on, as read from it before the first point.
 struct CheckedUnit {
     std::string firmware;  // as identified, e.g. "Vornel 1.0.7"

@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class ComNumber {
@@ -40,3 +41,7 @@ public:
 private:
     int32_t m_number = 1;
 };
+
+// COM number -> the device or port name it stands for: the numbers kept for
+// adapters, and the devices the environment names.
+using ComNumberMap = std::map<ComNumber, std::string>;

@@ -6,8 +6,6 @@
 
 namespace {
 
-std::string StageWords(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
-
 // The fields as the record's rows name them, or as the record does where no row does.
 std::string FieldList(const std::vector<FieldDifference>& differences) {
     std::string list;
@@ -27,7 +25,7 @@ std::optional<std::string> CheckOfAnotherUnit(const std::string& file, const Che
 
 std::vector<std::string> CheckNotes(const std::string& file, const CheckRecord& check, const CalParams& asFound,
                                     const CalParams& asLeft) {
-    const std::string named = "The check " + StageWords(check.stage) + " (" + file + ")";
+    const std::string named = "The check " + std::string(CheckStageName(check.stage)) + " (" + file + ")";
     if (!check.unit)
         return {named +
                 " names no unit: it was saved by an earlier version of the tool, so it is not known to be "

@@ -322,8 +322,6 @@ const char* CheckEndName(CheckEnd end) {
     return "";
 }
 
-const char* CheckStageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as found" : "as left"; }
-
 std::string SteadinessWhy(const CheckSteadiness& s, const std::string& units) {
     if (s.awaitingMove || s.steady) return std::string();
     const std::string over = " over the last " + Seconds(s.settleMs) + " s, band ";

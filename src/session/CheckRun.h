@@ -235,6 +235,3 @@ private:
 // last 2 s, band 0.5 deg", "3 of 5 polls outside the span"; empty while the
 // settle time merely runs, once steady, or while the gauge has not moved.
 std::string SteadinessWhy(const CheckSteadiness& steadiness, const std::string& units);
-
-// "as found" / "as left".
-const char* CheckStageName(CheckStage stage);

@@ -11,6 +11,8 @@ const char* RequestMessage(RequestResult result) {
             return MSG_INVALID_POSITION;
         case RequestResult::NotCommunicating:
             return MSG_NOT_COMMUNICATING;
+        case RequestResult::NoZeroFs:
+            return MSG_NO_ZERO_FS;
         case RequestResult::Requested:
             break;
     }

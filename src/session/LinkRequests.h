@@ -14,6 +14,7 @@ enum class RequestResult {
     NotReady,          // "Vornel is not ready"
     NoPosition,        // "Invalid pointer position!..." (online, but no valid position)
     NotCommunicating,  // "Vornel is not ready or is not communicating"
+    NoZeroFs,          // zero to a target that is no angle: the 0 % FS point of an unset table
 };
 
 // The message box text of a refusal; empty for Requested.

@@ -27,3 +27,8 @@ inline constexpr char TEXT_CHECK_THE_LINE[] =
     "check the cable and the adapter, and that no other program uses the port";
 // The run given up: what it was, how often it started again and what it met.
 std::string GivenUpText(RunKind run, const RunFaults& faults);
+// What a write or factory reset given up may have left in the unit.
+inline constexpr char TEXT_WRITE_NOT_COMPLETED[] = "the write did not complete";
+inline constexpr char TEXT_PARTIAL_SET[] = "the unit may hold a partial parameter set";
+// `text` as a sentence of a message box: its first letter upper case, a full stop after it.
+std::string Sentence(std::string text);

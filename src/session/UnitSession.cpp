@@ -108,8 +108,10 @@ RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossibl
 
 RequestResult UnitSession::RequestZero(uint16_t target) {
     const RequestResult possible = CheckZeroPossible();
-    if (possible == RequestResult::Requested) ::RequestZero(m_link, m_state, target);
-    return possible;
+    if (possible != RequestResult::Requested) return possible;
+    if (target > 3599) return RequestResult::NoZeroFs;
+    ::RequestZero(m_link, m_state, target);
+    return RequestResult::Requested;
 }
 
 void UnitSession::Log(const SessionEvent& event) {

@@ -109,7 +109,8 @@ public:
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
     // Zero after its dialog: asked again, since the line may have gone quiet
-    // while the dialog was open; requested only when still possible.
+    // while the dialog was open; requested only when still possible. A target
+    // that is no angle (0 % FS of a table whose point 0 is unset) is refused.
     RequestResult RequestZero(uint16_t target);
 
     // The session log: `event` now (after any loaded file held back).

@@ -16,7 +16,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QThread>
-#include <cctype>
 #include <utility>
 
 #include "files/AbsolutePath.h"
@@ -95,7 +94,7 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
     m_session.SetHistory(m_options.history);
-    if (!m_options.today) m_options.today = [] { return QDate::currentDate(); };
+    if (!m_options.today) m_options.today = LocalToday;
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Kept until the step, command or window that logged has done its own work.
@@ -416,11 +415,10 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
 }
 
 void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
-    std::string text = GivenUpText(outcome.runGivenUp, outcome.faults);
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    QString message = QString::fromStdString(text + ".\n") + QString::fromLatin1(MSG_CHECK_THE_LINE);
+    std::string text = Sentence(GivenUpText(outcome.runGivenUp, outcome.faults)) + "\n" + Sentence(TEXT_CHECK_THE_LINE);
     if (outcome.runGivenUp == RunKind::Write || outcome.runGivenUp == RunKind::FactoryReset)
-        message += QLatin1Char('\n') + QString::fromLatin1(MSG_WRITE_GIVEN_UP);
+        text += "\n" + Sentence(std::string(TEXT_WRITE_NOT_COMPLETED) + ": " + TEXT_PARTIAL_SET) + " Write it again.";
+    const QString message = QString::fromStdString(text);
     // The sequencer polls again under the box.
     Error(message);
 }
@@ -567,12 +565,10 @@ void MainWindow::OnRead() {
 void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
-    const QDate today = m_options.today();
+    const CalDate today = m_options.today();
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
-    m_state.params.cal_day = static_cast<uint8_t>(today.day());
-    m_state.params.cal_month = static_cast<uint8_t>(today.month());
-    m_state.params.cal_year = static_cast<uint16_t>(today.year());
+    StampWriteDate(m_state.params, today);
     CalParams toWrite = m_state.params;
     // Known from the Read: a form naming another unit renames it only when told to.
     const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());

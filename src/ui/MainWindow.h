@@ -4,7 +4,6 @@
 // leave requests for the link sequencer, which a 10 ms timer drives; nothing
 // here talks to the port directly.
 
-#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "session/TimerPeriod.h"
 #include "session/UnitSession.h"
 #include "session/UnwrittenChanges.h"
+#include "session/WriteDate.h"
 #include "files/CalRecord.h"
 #include "model/AsFound.h"
 #include "model/FormBinding.h"
@@ -63,11 +63,6 @@ inline constexpr char TEXT_READ_BACK_DIFFERS[] = "Written, but the unit does not
 inline constexpr char TEXT_NOT_READ_BACK[] = "Written, not read back";
 inline constexpr char MSG_READ_BACK_DIFFERS[] =
     "The unit does not hold what was written.\nThese differ when read back:";
-// After a transfer given up: what to look at, and what a write given up leaves.
-inline constexpr char MSG_CHECK_THE_LINE[] =
-    "Check the cable and the adapter, and that no other program uses the port.";
-inline constexpr char MSG_WRITE_GIVEN_UP[] =
-    "The write did not complete: the unit may hold a partial parameter set. Write it again.";
 inline constexpr char CHECK_MENU_TEXT[] = "&Check...";
 inline constexpr char RECORD_MENU_TEXT[] = "Calibration &record (PDF)...";
 inline constexpr char RECORD_FILE_FILTER[] = "PDF documents (*.pdf)|*.pdf|All files (*.*)|*.*||";
@@ -87,7 +82,7 @@ constexpr int DIALOG_FONT_POINTS = 8;
 struct MainWindowOptions {
     std::string settingsPath = SETTINGS_FILE;  // relative to the working folder
     bool startTimer = true;                    // tests step the sequencer themselves
-    std::function<QDate()> today;              // default: the local date now
+    std::function<CalDate()> today;            // default: the local date now
     std::function<void(int ms)> pause;         // default: blocking sleep of the GUI thread
     // Runs a modal dialog (zero offset, About, table and debug windows); default exec().
     std::function<int(QDialog&)> runDialog;

@@ -68,15 +68,15 @@ TEST(CalArgs, ScreenshotsOfTheWindowsBeside) {
     struct Case {
         std::vector<std::string> args;
         CalMode mode;
-        CalShot shot;
+        ScreenshotWindow shot;
         std::string file;
     };
     const Case cases[] = {
-        {{"--screenshot", "m.png"}, CalMode::Screenshot, CalShot::Main, "m.png"},
-        {{"--screenshot-curve", "c.png"}, CalMode::Screenshot, CalShot::Curve, "c.png"},
-        {{"--menu", "--screenshot-monitor", "l.png"}, CalMode::Screenshot, CalShot::Monitor, "l.png"},
-        {{"--screenshot-curve"}, CalMode::Usage, CalShot::Curve, ""},
-        {{"--screenshot-curve", "c.png", "--screenshot-monitor", "l.png"}, CalMode::Usage, CalShot::Main, ""},
+        {{"--screenshot", "m.png"}, CalMode::Screenshot, ScreenshotWindow::Main, "m.png"},
+        {{"--screenshot-curve", "c.png"}, CalMode::Screenshot, ScreenshotWindow::Curve, "c.png"},
+        {{"--menu", "--screenshot-monitor", "l.png"}, CalMode::Screenshot, ScreenshotWindow::Monitor, "l.png"},
+        {{"--screenshot-curve"}, CalMode::Usage, ScreenshotWindow::Curve, ""},
+        {{"--screenshot-curve", "c.png", "--screenshot-monitor", "l.png"}, CalMode::Usage, ScreenshotWindow::Main, ""},
     };
     for (const Case& c : cases) {
         const CalArgs parsed = ParseCalArgs(c.args);

@@ -24,7 +24,7 @@ const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-i
 class PortsCommand : public testing::Test {
 protected:
     std::vector<PortInfo> present;
-    ComOverrides overrides;
+    ComNumberMap overrides;
     ComPortTable table{[this] { return present; }, [this] { return overrides; }};
     std::ostringstream out, err;
     CliConsole console{out, err, false};
@@ -82,7 +82,7 @@ TEST_F(PortsCommand, ANewNumberKeepsTheUsersOwnLines) {
 }
 
 TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
-    ComMap full;
+    ComNumberMap full;
     for (int n = 1; n <= 16; ++n) full[ComNumber(n)] = "/dev/serial/by-id/other-" + std::to_string(n);
     std::vector<ComSlot> none = AssignComPorts({}, full, {}).numbers;
     const std::vector<PortInfo> unassigned = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART"),

@@ -340,6 +340,26 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     EXPECT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
 }
 
+TEST_F(UnitSessionTest, ZeroToAnUnsetZeroPercentPositionIsRefusedAndNothingIsSent) {
+    Make();
+    CalParams blank = UnitRecord();
+    blank.point_pos[0] = 0xFFFF;  // point 0 not set
+    sim.LoadParams(blank);
+    sim.SetZeroOffset(100);
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    ASSERT_EQ(session->CheckZeroPossible(), RequestResult::Requested);
+    steps.clear();
+    EXPECT_EQ(session->RequestZero(session->State().params.point_pos[0]), RequestResult::NoZeroFs);
+    EXPECT_STREQ(RequestMessage(RequestResult::NoZeroFs), "the table has no 0% FS position (point 0 is not set)");
+    EXPECT_FALSE(session->RequestPending());
+    for (int i = 0; i < 300; ++i) Tick();
+    EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
+    EXPECT_EQ(sim.ZeroOffset(), 100);
+    // The last angle of the circle is still a target.
+    EXPECT_EQ(session->RequestZero(3599), RequestResult::Requested);
+}
+
 TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAndLogged) {
     Make();
     sim.LoadParams(UnitRecord());

@@ -34,7 +34,7 @@ protected:
     RecordingOpener documents;
     MainWindowOptions options;
     std::unique_ptr<MainWindow> window;
-    QDate today{2007, 3, 5};
+    CalDate today{5, 3, 2007};
     std::vector<std::string> shutdownLog;
 
     MainWindowFixture() {

@@ -16,18 +16,9 @@
 #include "session/UnitSession.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
+#include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 #include "support/TickLoop.h"
-
-// The window's and the command's part: what the sequencer shows is not looked at.
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
 
 class SessionRig : public testing::Test {
 protected:

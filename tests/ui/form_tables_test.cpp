@@ -16,6 +16,7 @@
 
 #include "link/DevLink.h"
 #include "support/MainWindowFixture.h"
+#include "support/QuietHost.h"
 #include "session/UnitSession.h"
 #include "ui/AboutDialog.h"
 #include "ui/CheckDialog.h"
@@ -57,16 +58,6 @@ const char* ClassOf(ControlKind kind) {
     }
     return "";
 }
-
-// A session for the check dialog, whose host shows nothing.
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
 
 struct Form {
     const char* name;

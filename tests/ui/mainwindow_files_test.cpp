@@ -132,7 +132,7 @@ TEST_F(MainWindowFiles, LoadThatCannotOpenOrIsCancelledChangesNothing) {
 }
 
 TEST_F(MainWindowFiles, ReportIsWrittenAndOpenedInTheViewer) {
-    today = QDate(2007, 3, 5);
+    today = CalDate{5, 3, 2007};
     window->OnWrite();  // not ready, but the date is stamped into the record
     prompter.Clear();
     const QString path = Path("G100-SN17.txt");

@@ -131,7 +131,7 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     SetField(211, "0.50");
     SetField(219, "2.50");
     qobject_cast<QRadioButton*>(window->Control(231))->setChecked(true);
-    today = QDate(2007, 12, 31);
+    today = CalDate{31, 12, 2007};
     Click(ID_WRITE);
     EXPECT_EQ(window->Link().Pending(), 64);
     ASSERT_TRUE(TickUntilIdle());
@@ -584,6 +584,24 @@ TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
     EXPECT_EQ(prompter.Texts(), QStringList({"Invalid pointer position!\nPossibly the target is missing",
                                              "Vornel is not ready or is not communicating"}));
     EXPECT_EQ(window->Link().Pending(), 0);
+}
+
+TEST_F(MainWindowZero, RefusedToAnUnsetZeroPercentPosition) {
+    CalParams blank = UnitRecord();
+    blank.point_pos[0] = 0xFFFF;  // point 0 not set
+    unit.LoadParams(blank);
+    unit.SetToolPosition(1000);
+    unit.SetZeroOffset(100);
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    Choose(1033);
+    Click(ID_ZERO);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(prompter.Texts(), QStringList({"the table has no 0% FS position (point 0 is not set)"}));
+    EXPECT_EQ(window->Link().Pending(), 0);
+    Tick(200);
+    EXPECT_EQ(unit.ZeroOffset(), 100);
 }
 
 TEST(ZeroDialog, OkChoosesTheCheckedTargetAndRefusesAnEmptyCustomValue) {

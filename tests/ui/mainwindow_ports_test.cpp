@@ -33,7 +33,7 @@ protected:
 
     // A table as a fresh start of the program makes it (the window loads its numbers).
     void UseNewTable() {
-        table = std::make_unique<ComPortTable>([this] { return present; }, [] { return ComOverrides{}; });
+        table = std::make_unique<ComPortTable>([this] { return present; }, [] { return ComNumberMap{}; });
         options.portTable = table.get();
         options.portMapPath = Path("config/ports.ini").toStdString();
     }

@@ -59,11 +59,7 @@ bool Readable(const struct stat& st, const std::string& kind, std::string& why) 
         why = std::string("it is ") + NodeKind(st.st_mode) + ", not a file";
         return false;
     }
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > MAX_INPUT_BYTES) {
-        why = "it is larger than 1 MB (" + std::to_string(st.st_size) + " bytes), too large for a " + kind;
-        return false;
-    }
-    return true;
+    return WithinInputLimit(static_cast<long long>(st.st_size), kind, why);
 }
 
 // The name a write creates when nothing exists at `path`: a link to nothing leads,
@@ -220,9 +216,9 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
             return ReadOutcome::Failed;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > MAX_INPUT_BYTES) {
+        if (!ReadWithinInputLimit(bytes.size(), kind, why)) {
             // Grown since it was looked at, or a file whose size tells nothing.
-            SetError(error, "read", path, "it is larger than 1 MB, too large for a " + kind);
+            SetError(error, "read", path, why);
             close(fd);
             bytes.clear();
             return ReadOutcome::Failed;

@@ -22,10 +22,6 @@ std::string ReadErrorText(DWORD err) {
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? MISSING_FILE_REASON : SystemErrorText(err);
 }
 
-std::string TooLarge(unsigned long long size, const std::string& kind) {
-    return "it is larger than 1 MB (" + std::to_string(size) + " bytes), too large for a " + kind;
-}
-
 // Looks at `path` without opening it. Ok: a regular file of `size` bytes.
 ReadOutcome LookAt(const std::string& path, unsigned long long& size, std::string& why) {
     if (IsWindowsDeviceName(path)) {
@@ -65,8 +61,8 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         SetError(error, "read", path, why);
         return look;
     }
-    if (size > MAX_INPUT_BYTES) {
-        SetError(error, "read", path, TooLarge(size, kind));
+    if (!WithinInputLimit(static_cast<long long>(size), kind, why)) {
+        SetError(error, "read", path, why);
         return ReadOutcome::Failed;
     }
     const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ,
@@ -94,8 +90,8 @@ ReadOutcome ReadInputFile(const std::string& path, std::string& bytes, std::stri
         }
         if (n == 0) break;
         bytes.append(buffer, n);
-        if (bytes.size() > MAX_INPUT_BYTES) {
-            SetError(error, "read", path, "it is larger than 1 MB, too large for a " + kind);
+        if (!ReadWithinInputLimit(bytes.size(), kind, why)) {
+            SetError(error, "read", path, why);
             CloseHandle(file);
             bytes.clear();
             return ReadOutcome::Failed;

@@ -26,8 +26,8 @@ const PortInfo* PortBehind(const std::vector<PortInfo>& present, const std::stri
 
 }  // namespace
 
-ComOverrides ComOverridesFromEnvironment() {
-    ComOverrides overrides;
+ComNumberMap ComOverridesFromEnvironment() {
+    ComNumberMap overrides;
     for (const ComNumber number : ComNumber::Listed()) {
         const char* value = std::getenv(ComVariableName(number).c_str());
         if (value != nullptr && value[0] != '\0') overrides[number] = value;
@@ -35,7 +35,7 @@ ComOverrides ComOverridesFromEnvironment() {
     return overrides;
 }
 
-std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides& overrides) {
+std::string ComDeviceFor(ComNumber number, const ComNumberMap& map, const ComNumberMap& overrides) {
     if (const auto it = overrides.find(number); it != overrides.end()) return it->second;
     if (const auto it = map.find(number); it != map.end()) return it->second;
     return SystemComDevice(number);
@@ -43,7 +43,7 @@ std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides
 
 namespace {
 
-ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides,
+ComAssignment Assign(const std::vector<PortInfo>& present, ComNumberMap& map, const ComNumberMap& overrides,
                      bool giveNumbers) {
     ComAssignment result;
     auto covered = [&](const PortInfo& port) {
@@ -88,12 +88,13 @@ ComAssignment Assign(const std::vector<PortInfo>& present, ComMap& map, const Co
 
 }  // namespace
 
-ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides) {
+ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComNumberMap& map, const ComNumberMap& overrides) {
     return Assign(present, map, overrides, true);
 }
 
-ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides) {
-    ComMap unchanged = map;
+ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComNumberMap& map,
+                               const ComNumberMap& overrides) {
+    ComNumberMap unchanged = map;
     return Assign(present, unchanged, overrides, false);
 }
 

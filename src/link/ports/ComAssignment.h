@@ -12,13 +12,11 @@
 #include "link/ports/PortInfo.h"
 #include "model/ComNumber.h"
 
-// COM number (COM1..COM16) -> the stable name of the port given that number.
-using ComMap = std::map<ComNumber, std::string>;
-// COM number -> device named by the variable VORNEL_COMn; these win over everything.
-using ComOverrides = std::map<ComNumber, std::string>;
+// The map of numbers given to adapters holds each port's stable name; the
+// overrides, the devices named by the variables VORNEL_COMn, win over everything.
 
 // VORNEL_COM1..VORNEL_COM16 as set (and not empty) now.
-ComOverrides ComOverridesFromEnvironment();
+ComNumberMap ComOverridesFromEnvironment();
 
 enum class ComSource {
     System,       // the system's own device for the number (/dev/ttyS<n-1>, \\.\COMn)
@@ -44,12 +42,13 @@ struct ComAssignment {
 // (no variable, no map entry, no present port on the system's own device),
 // adding it to `map`. The kernel console gets none and stands behind none (not
 // even its system number or a variable naming it): it is always unassigned.
-ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComMap& map, const ComOverrides& overrides);
+ComAssignment AssignComPorts(const std::vector<PortInfo>& present, ComNumberMap& map, const ComNumberMap& overrides);
 // The same picture without giving numbers: new ports are left unassigned.
-ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComMap& map, const ComOverrides& overrides);
+ComAssignment DescribeComPorts(const std::vector<PortInfo>& present, const ComNumberMap& map,
+                               const ComNumberMap& overrides);
 
 // The device COMn opens: its variable, else its map entry, else the system's own.
-std::string ComDeviceFor(ComNumber number, const ComMap& map, const ComOverrides& overrides);
+std::string ComDeviceFor(ComNumber number, const ComNumberMap& map, const ComNumberMap& overrides);
 
 // A port as every list shows it: "/dev/ttyUSB0  FTDI ... (/dev/serial/by-id/usb-FTDI_...)",
 // "/dev/ttyS0  built-in serial port (not offered: the kernel console)".

@@ -13,14 +13,14 @@
 class ComPortTable {
 public:
     using Lister = std::function<std::vector<PortInfo>()>;
-    using OverridesSource = std::function<ComOverrides()>;
+    using OverridesSource = std::function<ComNumberMap()>;
 
     // The system's ports and the VORNEL_COMn variables unless others are given (tests).
     explicit ComPortTable(Lister lister = ListPorts, OverridesSource overrides = ComOverridesFromEnvironment);
 
     // The numbers given before (as loaded from the file that keeps them).
-    void SetMap(ComMap map) { m_map = std::move(map); }
-    const ComMap& Map() const { return m_map; }
+    void SetMap(ComNumberMap map) { m_map = std::move(map); }
+    const ComNumberMap& Map() const { return m_map; }
 
     // Lists the ports present and gives each new one a free number. True when
     // numbers were given: the caller keeps the map.
@@ -43,6 +43,6 @@ public:
 private:
     Lister m_lister;
     OverridesSource m_overrides;
-    ComMap m_map;
+    ComNumberMap m_map;
     ComAssignment m_assignment;
 };

@@ -32,7 +32,7 @@ namespace {
 
 // A table with nothing present but what the test lists, and no variables.
 ComPortTable QuietTable(std::vector<PortInfo>* present) {
-    return ComPortTable([present] { return *present; }, [] { return ComOverrides{}; });
+    return ComPortTable([present] { return *present; }, [] { return ComNumberMap{}; });
 }
 
 void Relink(const std::string& link, const std::string& target) {

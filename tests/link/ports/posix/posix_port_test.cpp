@@ -59,7 +59,7 @@ TEST(ComPortNames, TheVariablesOfCom1ToCom16NameTheirDevices) {
     ScopedEnv below("VORNEL_COM0", "/dev/pts/0");
     ScopedEnv above("VORNEL_COM17", "/dev/pts/17");
     EXPECT_EQ(ComOverridesFromEnvironment(),
-              (ComOverrides{{ComNumber(1), "/dev/pts/4"}, {ComNumber(16), "/tmp/vornel16"}}));
+              (ComNumberMap{{ComNumber(1), "/dev/pts/4"}, {ComNumber(16), "/tmp/vornel16"}}));
 }
 
 TEST(SystemPortOpener, RefusesWhatIsNotASerialPort) {
