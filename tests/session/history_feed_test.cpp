@@ -14,17 +14,10 @@
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
+#include "support/SampleEvents.h"
 #include "support/ScratchFolder.h"
 
 namespace {
-
-SessionEvent ReadOf(const std::string& serial) {
-    SessionEvent e;
-    e.kind = SessionEventKind::Read;
-    e.port = "COM1";
-    e.unit = {"G100", "Vornel 1.0.7", serial};
-    return e;
-}
 
 class HistoryFeedTest : public ::testing::Test {
 protected:

@@ -20,6 +20,15 @@ namespace {
 class MainWindowLink : public MainWindowFixture {
 protected:
     void Click(int id) { qobject_cast<QAbstractButton*>(window->Control(id))->click(); }
+    // The unit answers again: nothing asked while the line was quiet reaches it later.
+    void ExpectNothingReachesTheUnitOnceItAnswers(const CalParams& record) {
+        prompter.Clear();
+        unit.SetSilent(false);
+        ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
+        Tick(3000);
+        EXPECT_TRUE(SameParams(unit.Params(), record));
+        EXPECT_TRUE(prompter.messages.empty());
+    }
 };
 
 TEST_F(MainWindowLink, ComesOnlineWithTheFirmwareAndLiveValues) {
@@ -369,12 +378,7 @@ TEST_F(MainWindowLink, EveryUnitCommandIsRefusedWhileTheWindowShowsOffline) {
     EXPECT_EQ(window->Link().Pending(), 0);
 
     // A unit answers again: nothing asked while Offline reaches it.
-    prompter.Clear();
-    unit.SetSilent(false);
-    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
-    Tick(3000);
-    EXPECT_TRUE(SameParams(unit.Params(), record));
-    EXPECT_TRUE(prompter.messages.empty());
+    ExpectNothingReachesTheUnitOnceItAnswers(record);
 }
 
 TEST_F(MainWindowLink, AWriteTheLineWentQuietUnderBeforeItStartedIsDroppedAndSaid) {
@@ -393,12 +397,7 @@ TEST_F(MainWindowLink, AWriteTheLineWentQuietUnderBeforeItStartedIsDroppedAndSai
     EXPECT_EQ(prompter.Texts(), QStringList({QString::fromLatin1(MSG_REQUEST_DROPPED)}));
     EXPECT_EQ(window->Link().Pending(), 0);
 
-    prompter.Clear();
-    unit.SetSilent(false);
-    ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
-    Tick(3000);
-    EXPECT_TRUE(SameParams(unit.Params(), record));
-    EXPECT_TRUE(prompter.messages.empty());
+    ExpectNothingReachesTheUnitOnceItAnswers(record);
 }
 
 TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {

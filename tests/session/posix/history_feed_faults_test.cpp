@@ -15,16 +15,9 @@
 #include "files/SessionLog.h"
 #include "files/TempDir.h"
 #include "session/HistoryFeed.h"
+#include "support/SampleEvents.h"
 
 namespace {
-
-SessionEvent ReadOf(const std::string& serial) {
-    SessionEvent e;
-    e.kind = SessionEventKind::Read;
-    e.port = "COM1";
-    e.unit = {"G100", "Vornel 1.0.7", serial};
-    return e;
-}
 
 std::vector<StoredEvent> StoredIn(const std::string& folder) {
     HistoryStore store;
