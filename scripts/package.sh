@@ -10,7 +10,7 @@ build_dir="${1:-$repo/build-pkg}"
 mkdir -p "$build_dir"
 build_dir="$(cd "$build_dir" && pwd)"
 
-scripts/install-missing.sh cmake ninja-build g++ libssl-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core \
+scripts/install-missing.sh cmake ninja-build g++ libssl-dev libsqlite3-dev qt6-base-dev qt6-svg-dev fonts-dejavu-core \
   dpkg-dev fakeroot lintian >&2
 
 # Reproducible: every time stamp that goes into the package (the archive's
