@@ -22,7 +22,11 @@ scripts/install-missing.sh clang-tidy
 # The build writes compile_commands.json and the headers it generates, which
 # the sources include.
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
+if ! build_log=$(cmake --build "$build" -j "$jobs" 2>&1); then
+  echo "$build_log" >&2
+  echo "tidy.sh: the build in $build failed; clang-tidy needs what it generates" >&2
+  exit 1
+fi
 
 mapfile -t files < <(python3 - "$build/compile_commands.json" "$root/src/" <<'PY'
 import json, sys
@@ -40,10 +44,11 @@ trap 'rm -rf "$out"' EXIT
 # Each file's findings into a file of their own; clang-tidy's own failure (a
 # file that does not compile, an unknown option) is kept apart from findings.
 export out build root
-printf '%s\n' "${files[@]}" |
-  xargs -P "$jobs" -I{} sh -c 'f="{}"; n=$(printf %s "$f" | md5sum | cut -c1-16)
-    clang-tidy -p "$build" --quiet --header-filter="^$root/src/" "$f" >"$out/$n.txt" 2>"$out/$n.err" ||
-      echo "$f" >>"$out/failed"' || true
+# shellcheck disable=SC2016 # the inner shell expands them, once per file
+printf '%s\0' "${files[@]}" |
+  xargs -0 -P "$jobs" -n 1 sh -c 'n=$(printf %s "$1" | md5sum | cut -c1-16)
+    clang-tidy -p "$build" --quiet --header-filter="^$root/src/" "$1" >"$out/$n.txt" 2>"$out/$n.err" ||
+      echo "$1" >>"$out/failed"' tidy || true
 
 findings=$(cat "$out"/*.txt | grep -E '^/.*:[0-9]+:[0-9]+: (warning|error):' | sed "s|^$root/||" | LC_ALL=C sort -u || true)
 if [ -n "$findings" ]; then
