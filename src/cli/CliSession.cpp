@@ -19,6 +19,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
+#include "session/RecordContents.h"
 #include "session/WriteIdentity.h"
 #include "session/CheckIdentity.h"
 #include "model/SessionEvent.h"
@@ -434,25 +435,18 @@ bool CliSession::FileOnStandardOutput() const {
 
 void CliSession::WriteCalRecord() {
     const CalParams& unit = m_session.State().params;
-    // The file holds neither the time of that read nor the firmware: the document
-    // names the file instead of guessing them.
     const std::time_t now = std::time(nullptr);
-    CalRecordInfo info;
-    info.asFound = MakeAsFound(m_record, now, "", "");
-    info.asFound.readAt.clear();
-    info.asFoundSource = m_options.asFoundFile;
-    info.asFoundDateKnown = false;
-    info.asLeft = unit;
-    info.asLeftSource = AsLeftSource::UnitMemory;
-    info.asLeftAt = LocalTimeText(now);
-    info.firmware = m_session.State().fwVersion;
-    info.port = PortText(m_options);
-    info.createdAt = info.asLeftAt;
-    info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
-    info.checks = m_checks;
-    // The record is of the unit at the port, and so are the checks it shows.
-    info.unitType = TextOf(unit.type);
-    info.unitSerialNo = TextOf(unit.serial_no);
+    RecordSources sources;
+    sources.asFound = MakeAsFound(m_record, now, "", "");
+    sources.asFoundFile = m_options.asFoundFile;
+    sources.asLeft = unit;
+    sources.asLeftSource = AsLeftSource::UnitMemory;
+    sources.asLeftAt = LocalTimeText(now);
+    sources.firmware = m_session.State().fwVersion;
+    sources.port = PortText(m_options);
+    sources.madeAt = now;
+    sources.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
+    sources.checks = m_checks;
     const std::pair<const std::optional<CheckRecord>*, const std::string*> checks[] = {
         {&m_checks.asFound, &m_asFoundCheckFile}, {&m_checks.asLeft, &m_asLeftCheckFile}};
     for (const auto& [check, file] : checks) {
@@ -462,23 +456,14 @@ void CliSession::WriteCalRecord() {
             return;
         }
         for (const std::string& note : CheckNotes(*file, **check, m_record, unit)) {
-            info.notes.push_back(note);
+            sources.notes.push_back(note);
             m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
         }
     }
-    // Another serial number or type is another unit, as the window's record has it.
-    const std::pair<const char*, std::pair<std::string, std::string>> identity[] = {
-        {"serial no", {TextOf(m_record.serial_no), TextOf(unit.serial_no)}},
-        {"type", {TextOf(m_record.type), TextOf(unit.type)}},
-    };
-    for (const auto& [name, texts] : identity) {
-        if (texts.first == texts.second) continue;
-        const std::string note = std::string("The unit's ") + name + " (" + EscapedText(texts.second) +
-                                 ") is not the as-found file's (" + EscapedText(texts.first) +
-                                 "): the two sets may be of different units.";
-        info.notes.push_back(note);
-        m_console.err << "vornel-cli: note: " << note << "\n";
-    }
+    const CalRecordInfo info = RecordContents(sources);
+    // The notes the record adds (another unit's serial no or type) are said here too.
+    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
+        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
