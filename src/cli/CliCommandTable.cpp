@@ -93,6 +93,9 @@ constexpr unsigned ANY_COMMAND = ~0u;
 
 }  // namespace
 
+// A new command is a row here: its word, how many file names follow it, its
+// usage arguments, its lines in the overview (and its own help), its exit
+// statuses, whether the files and session log paragraphs apply to it.
 std::vector<CliCommandRow> CliCommandRows() {
     const std::string stop = StopRequestWords();
     return {
@@ -262,7 +265,14 @@ std::vector<CliOptionRow> CliOptionRows() {
     const unsigned check = CommandBit(CliCommand::Check);
     const unsigned history = CommandBit(CliCommand::History);
     const unsigned logAndHistory = CommandBit(CliCommand::Log) | history;
-    // name, alias, argument, commands, refusal, help, namesFile, onlyWithCheck, excludes, excludesRefusal, take
+    // A new option is a row: name, alias, argument, the commands it belongs to,
+    // its refusal for the others (empty: every command takes it), its help line
+    // (empty: the command's lines describe it), whether its value names a file,
+    // whether only check knows it, an option it excludes and what is said then,
+    // and the function that takes its value into CliOptions. A row with a
+    // refusal goes where that refusal should come among the others (the first
+    // misplaced option in this order is named); a row with help lines goes
+    // where they are listed.
     return {
         {"--watch", "", OptionArgument::None, status, "--watch belongs to status", "", false, false, "", "",
          [](OptionContext& c, const std::string*) { return Set(c.options.watch); }},
