@@ -47,7 +47,7 @@ public:
     void LoadForm() override {
         FormModel form;
         SetupFormFields(form);
-        TransferParams(form, m_state.params, false);
+        ParamsIntoForm(form, m_state.params);
         for (const NumericFieldRule& def : FORM_FIELD_RULES) {
             FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
         }

@@ -19,7 +19,7 @@ FormModel FormOf(const CalParams& params) {
     FormModel form;
     SetupFormFields(form);
     CalParams copy = params;
-    TransferParams(form, copy, false);
+    ParamsIntoForm(form, copy);
     return form;
 }
 

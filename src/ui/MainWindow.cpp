@@ -267,8 +267,8 @@ void MainWindow::InitForm() {
     m_form.type.clear();
     m_form.units.clear();
     SetFactoryDefaults(m_state.params);
-    TransferParams(m_form, m_state.params, false);
-    UpdateData(false);
+    ParamsIntoForm(m_form, m_state.params);
+    FormIntoControls();
     Control(ID_SENSOR_DEBUG)->hide();
 }
 
@@ -312,7 +312,7 @@ void MainWindow::OnDestroy() {
     ShowLogFailure();
     m_options.pause(SHUTDOWN_PAUSE_MS);
     m_session.Close();
-    UpdateData(true);
+    ControlsIntoForm();
     SaveSettings();
 }
 
@@ -362,7 +362,7 @@ void MainWindow::FillMenu(QMenu& menu) {
 }
 
 CurveInput MainWindow::CurveNow() {
-    UpdateData(true);
+    ControlsIntoForm();
     CurveInput input;
     input.params = PreviewRecord(m_form, m_state.params);
     input.live = MainLivePosition(m_state);
@@ -523,15 +523,15 @@ void MainWindow::OnSelChangeComPort(int row) {
     Connect();
 }
 
-void MainWindow::BeginUpdate() { UpdateData(true); }
+void MainWindow::BeginUpdate() { ControlsIntoForm(); }
 
 void MainWindow::EndUpdate() {
-    UpdateData(false);
+    FormIntoControls();
     ShowLiveTexts();
 }
 
 void MainWindow::LoadForm() {
-    TransferParams(m_form, m_state.params, false);
+    ParamsIntoForm(m_form, m_state.params);
     m_unwritten.Filled(m_state.params);
 }
 
@@ -566,8 +566,8 @@ void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
     const CalDate today = m_options.today();
-    UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_state.params);
     StampWriteDate(m_state.params, today);
     CalParams toWrite = m_state.params;
     // Known from the Read: a form naming another unit renames it only when told to.
@@ -624,7 +624,7 @@ void MainWindow::OnZero() {
 
 void MainWindow::OnCheck() {
     if (m_checkDlg) return;
-    UpdateData(true);
+    ControlsIntoForm();
     switch (m_checkLaunch.Decide(m_session, m_form, m_state.params)) {
         case CheckLaunchStep::Refused:
             Error(Latin1(m_checkLaunch.Message()));
@@ -677,13 +677,13 @@ void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool pass
     const bool timerWasRunning = m_timer.isActive();
     m_timer.stop();
     if (passRecord) {
-        UpdateData(true);
-        TransferParams(m_form, m_state.params, true);
+        ControlsIntoForm();
+        FormIntoParams(m_form, m_state.params);
     }
     hook(*this);
     if (passRecord) {
-        TransferParams(m_form, m_state.params, false);
-        UpdateData(false);
+        ParamsIntoForm(m_form, m_state.params);
+        FormIntoControls();
     }
     if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
 }
@@ -703,15 +703,15 @@ bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
 }
 
 void MainWindow::OnSave() {
-    UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_state.params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("cal");
     request.initialName = Latin1(DefaultCalFileName(m_state.params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
@@ -723,17 +723,17 @@ void MainWindow::OnSave() {
         m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
-    UpdateData(false);
+    FormIntoControls();
 }
 
 void MainWindow::OnLoad() {
-    UpdateData(true);
+    ControlsIntoForm();
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     const std::optional<QString> path = m_prompter.OpenFile(this, request);
     // Cancelled: the form keeps what the user typed.
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     int repairs = 0;
     std::string reason;
     CalParams loaded = m_state.params;
@@ -750,9 +750,9 @@ void MainWindow::OnLoad() {
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
-    TransferParams(m_form, m_state.params, false);
+    ParamsIntoForm(m_form, m_state.params);
     m_unwritten.Filled(m_state.params);
-    UpdateData(false);
+    FormIntoControls();
 }
 
 std::optional<CalRecordInfo> MainWindow::RecordInfo() {
@@ -790,15 +790,15 @@ void MainWindow::OnRecord() {
 }
 
 void MainWindow::OnReport() {
-    UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_state.params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(REPORT_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("txt");
     request.initialName = Latin1(DefaultReportName(m_state.params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
@@ -810,6 +810,6 @@ void MainWindow::OnReport() {
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
     ShowLogFailure();
-    UpdateData(false);
+    FormIntoControls();
     ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }
