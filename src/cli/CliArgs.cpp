@@ -384,6 +384,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             fileGiven = true;
         } else if (arg == "--rebuild") {
             o->rebuild = true;
+        } else if (arg == "--verify") {
+            o->verifyLog = true;
         } else if (arg == "--serial") {
             if (!takeValue() || value.empty()) return fail("--serial needs a serial number");
             o->serial = value;
@@ -420,6 +422,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("--serial belongs to log and history");
     if (o->rebuild && o->command != CliCommand::History) return fail("--rebuild belongs to history");
     if (o->rebuild && o->serialGiven) return fail("give history --rebuild or --serial, not both");
+    if (o->verifyLog && o->command != CliCommand::Log) return fail("--verify belongs to log");
+    if (o->verifyLog && o->serialGiven) return fail("give log --verify or --serial, not both");
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
     if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
@@ -598,11 +602,14 @@ std::vector<CommandHelp> CommandHelps() {
          true},
         {CliCommand::Ports, "ports", PortsCommandHelp(), 0, {0, 1}, false},
         {CliCommand::Log,
-         "log [--serial SN]",
+         "log [--serial SN | --verify]",
          "  log [--serial SN]         print the session log: what this program and the window did\n"
-         "                            to units, oldest first; --serial: one unit's history\n",
+         "                            to units, oldest first; --serial: one unit's history\n"
+         "  log --verify              check the session log's chain of digests: names the first\n"
+         "                            line that does not follow (changed, removed, added, a\n"
+         "                            generation missing or out of order); exit 14 when one does\n",
          OPTION_SERIAL,
-         {0, 1, 6},
+         {0, 1, 6, 14},
          false},
         {CliCommand::History,
          "history [--serial SN | --rebuild]",
@@ -682,6 +689,8 @@ std::string ExitLine(int status) {
             return "  12  check: a test point is outside its tolerance (or has no verdict)\n";
         case 13:
             return "  13  check: a test point was not reached within --point-timeout (unattended)\n";
+        case 14:
+            return "  14  log --verify: a line of the session log does not follow the one before it\n";
         default:
             return "";
     }
@@ -702,7 +711,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CommandHelp& help : CommandHelps()) commands += help.lines;
     std::string exits;
-    for (int status = 0; status <= 13; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 14; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"

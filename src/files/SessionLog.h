@@ -20,6 +20,14 @@
 // written. With the station that wrote it, the number keys the event. Lines of
 // a log written before events were numbered count as numbered one after the
 // other from 1 (a line without a number takes the one after the line before).
+//
+// Each line then names the line before it, "prev_sha256": the SHA-256 (64
+// lower-case hex digits) of the bytes of the last event line before it in the
+// log, across rotations, as written and without its line end ("\n", or "\r\n"
+// on Windows); the first event of a log names 64 zeros. So the events form one
+// chain per station (files/SessionLogChain.h verifies it): a changed byte, a
+// removed or added line or a missing generation breaks it. The line's number
+// and digest are taken under the lock, so two writers never fork the chain.
 
 #include <cstdint>
 #include <ctime>
@@ -57,6 +65,8 @@ public:
     // sequence number; "" and 0 before one.
     const std::string& LastLine() const { return m_lastLine; }
     std::int64_t LastSeq() const { return m_lastSeq; }
+    // The SHA-256 of that line (as the next line names it); "" before one.
+    std::string LastDigest() const;
 
     const std::string& Folder() const { return m_folder; }
     // The file written to now: <folder>/session.jsonl
@@ -67,7 +77,6 @@ public:
 private:
     bool Fail(const std::string& message);
     void Rotate();
-    bool NextSeq(std::int64_t* seq, std::string* error) const;
 
     std::string m_folder;
     SessionLogLimits m_limits;
@@ -78,8 +87,17 @@ private:
     std::int64_t m_lastSeq = 0;
 };
 
-// The line for `event` number `seq` at `when`, newline included.
-std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq);
+// The "prev_sha256" of the first event of a log: 64 zeros.
+extern const char SESSION_LOG_CHAIN_START[];
+
+// The line for `event` number `seq` at `when`, following the line whose digest
+// is `prev` (SessionLogDigest), newline included.
+std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq,
+                           const std::string& prev = SESSION_LOG_CHAIN_START);
+
+// The SHA-256 of one line of the log as the line after it names it: of its
+// bytes without the line end (one is taken off when given).
+std::string SessionLogDigest(std::string_view line);
 
 // The lock file of the log in `folder`.
 std::string SessionLogLockPath(const std::string& folder);
@@ -112,6 +130,14 @@ bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry);
 // number of its own, by counting the whole log. False with `error` when the
 // log cannot be read.
 bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error);
+
+// The same, with the text of that last event's line (without its line end;
+// "" when there is none).
+bool LastSessionLogEvent(const std::string& folder, std::int64_t* seq, std::string* text, std::string* error);
+
+// The generations of the log in `folder` that exist, oldest first (the
+// highest number first, 0 for session.jsonl last), gaps passed over.
+std::vector<int> SessionLogGenerations(const std::string& folder);
 
 enum class SessionLogRead { Ok, Missing, Failed };
 
