@@ -71,13 +71,15 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(bytes.back(), '\n');
     EXPECT_EQ(lines[0],
-              "{\"seq\":1,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
+              "{\"seq\":1,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
+              "\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
               "\"user\":\"anna\",\"station\":\"BENCH-3\"}");
     EXPECT_EQ(lines[2],
-              "{\"seq\":3,\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
-              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
-              "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
+              "{\"seq\":3,\"prev_sha256\":\"" + SessionLogDigest(lines[1]) +
+                  "\",\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
+                  "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
+                  "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
     for (const std::string& line : lines) {
         JsonValue value;
         EXPECT_TRUE(ParseJson(line, value)) << line;
@@ -239,7 +241,8 @@ TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
     ASSERT_TRUE(log.Append(ReadEvent("C3"), 0));
     const std::vector<std::string> lines = Lines(ReadBytes(dir.File("session.jsonl")));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0, 2)) << "the new line stands alone";
+    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0, 2, SessionLogDigest(lines[0])))
+        << "the new line stands alone, after the last whole event";
     entries = ReadAll(dir.Path(), &skipped);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "C3");
@@ -315,8 +318,8 @@ TEST(SessionLog, AWriteThatFailsHalfWayIsReportedAndTheNextLineStandsAlone) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "G4");
     EXPECT_EQ(skipped, 0);
-    EXPECT_EQ(ReadBytes(log.CurrentPath()),
-              SessionLogLine(ReadEvent("G1"), 0, 1) + SessionLogLine(ReadEvent("G4"), 0, 2));
+    const std::string g1 = SessionLogLine(ReadEvent("G1"), 0, 1);
+    EXPECT_EQ(ReadBytes(log.CurrentPath()), g1 + SessionLogLine(ReadEvent("G4"), 0, 2, SessionLogDigest(g1)));
 }
 
 TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
@@ -335,7 +338,9 @@ TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
         }
         EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn) << "room for " << room << " bytes";
         ASSERT_TRUE(log.Append(ReadEvent("H4"), 0));
-        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0, 2)) << room;
+        EXPECT_EQ(ReadBytes(log.CurrentPath()),
+                  first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0, 2, SessionLogDigest(first)))
+            << room << ": the torn line is passed over by the chain too";
         int skipped = 0;
         const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);
         ASSERT_EQ(entries.size(), 2u);
