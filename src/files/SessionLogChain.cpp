@@ -93,6 +93,14 @@ void Judge(const std::vector<ChainLine>& lines, std::size_t i, const std::string
                    "changed: numbered " + std::to_string(line.place.seq) + " where " + std::to_string(expectedSeq) +
                        " follows");
     const bool newFile = before->place.file != line.place.file;
+    // The line that should come here stands later: what lies between came too early.
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+        if (!lines[j].chained || lines[j].prev != expected) continue;
+        return set(SessionLogBreak::OutOfOrder, line.place,
+                   "out of order: event " + std::to_string(expectedSeq) + ", which follows event " +
+                       std::to_string(before->place.seq) + ", stands later, at " + Where(lines[j].place) +
+                       (newFile ? ": a generation out of order" : ": lines moved"));
+    }
     if (line.place.seq == expectedSeq)
         return set(SessionLogBreak::Changed, before->place,
                    "changed after it was written: " + Where(line.place) +
@@ -152,6 +160,14 @@ SessionLogCheck VerifySessionLog(const std::string& folder, SessionLogVerdict& v
         const std::int64_t expectedSeq = i > 0 ? lines[i - 1].place.seq + 1 : 1;
         if (!lines[i].chained || lines[i].prev != expected || lines[i].place.seq != expectedSeq) {
             Judge(lines, i, expected, expectedSeq, verdict);
+            // A line found changed by the one after it was never verified itself.
+            const bool before = i > 0 && verdict.at.file == lines[i - 1].place.file &&
+                                verdict.at.line == lines[i - 1].place.line;
+            if (before && verdict.verified > 0) {
+                --verdict.verified;
+                verdict.head = i > 1 ? lines[i - 2].place : SessionLogPlace{};
+                verdict.headDigest = i > 1 ? lines[i - 2].digest : std::string();
+            }
             break;
         }
         ++verdict.verified;

@@ -16,6 +16,7 @@
 #include "files/TempDir.h"
 #include "files/Json.h"
 #include "files/SessionLog.h"
+#include "files/SessionLogChain.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -152,6 +153,12 @@ TEST(SessionLog, EveryEventIsNumberedOnceAcrossWritersAndRotations) {
         EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << "in the order written, none twice";
         EXPECT_EQ(SessionLogOwnSeq(entries[i].line), entries[i].seq) << "each line carries its own";
     }
+    // Nor is the chain forked: each line names the one written before it.
+    SessionLogVerdict verdict;
+    std::string error;
+    ASSERT_EQ(VerifySessionLog(dir.Path(), verdict, &error), SessionLogCheck::Ok) << error;
+    EXPECT_EQ(verdict.fault, SessionLogBreak::None) << verdict.at.file << ":" << verdict.at.line << ": " << verdict.why;
+    EXPECT_EQ(verdict.verified, WRITERS * EACH);
 }
 
 TEST(SessionLog, RotationByRenamesKeepsEveryLine) {
