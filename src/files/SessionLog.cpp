@@ -193,6 +193,21 @@ std::int64_t LastLineSeq(const std::string& bytes, bool whole, bool* found, std:
     return 0;
 }
 
+// Whether the file at `path` ends in a line cut short by a crash just before
+// its newline that is yet a whole event (in `entry`): the newline that the next
+// append puts before its own line makes it one of the log's events.
+bool EndsInEventWithoutNewline(const std::string& path, SessionLogEntry& entry) {
+    std::string bytes;
+    bool whole = false;
+    std::string error;
+    if (ReadLogTail(path, 1, bytes, &whole, &error) != LogReadResult::Ok || bytes.empty() || bytes.back() == '\n')
+        return false;
+    if (ReadLogTail(path, TAIL_BYTES, bytes, &whole, &error) != LogReadResult::Ok) return false;
+    const std::size_t newline = bytes.rfind('\n');
+    if (newline == std::string::npos && !whole) return false;
+    return TakeEntry(bytes.substr(newline == std::string::npos ? 0 : newline + 1), entry);
+}
+
 }  // namespace
 
 std::string DefaultSessionLogFolder() { return UserStateFolder(); }
@@ -323,14 +338,22 @@ bool SessionLog::Append(const SessionEvent& event, std::time_t when) {
     std::string lastText;
     if (!LastSessionLogEvent(m_folder, &last, &lastText, &error))
         return Fail("cannot number the session log's event: " + error);
+    const std::string path = CurrentPath();
+    // A line cut just before its newline becomes whole with this append (and
+    // stays in its file, not rotated away unended): this line follows it.
+    SessionLogEntry cut;
+    const bool cutWhole = EndsInEventWithoutNewline(path, cut);
+    if (cutWhole) {
+        last = cut.seq > 0 ? cut.seq : last + 1;
+        lastText = cut.text;
+    }
     const std::string prev = lastText.empty() ? SESSION_LOG_CHAIN_START : SessionLogDigest(lastText);
     const std::int64_t seq = last + 1;
     const std::string line = SessionLogLine(event, when, seq, prev);
-    const std::string path = CurrentPath();
     std::uint64_t size = 0;
     const LogFileState state = LogFileAt(path, &size);
     if (state == LogFileState::Other) return Fail("cannot write the session log " + path + ": not a regular file");
-    if (state == LogFileState::Regular && size > 0 && size + line.size() > m_limits.rotateBytes) Rotate();
+    if (!cutWhole && state == LogFileState::Regular && size > 0 && size + line.size() > m_limits.rotateBytes) Rotate();
     if (!AppendLogLine(path, line, &error)) return Fail("cannot write the session log " + error);
     m_lastLine = line;
     m_lastSeq = seq;

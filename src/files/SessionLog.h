@@ -10,8 +10,9 @@
 // newest) and a new file started: renames only, no generation is ever removed
 // or replaced. A line cut short by a
 // crash is left where it is: the next event starts on a fresh line, and the
-// reader skips it. A line that could not be written whole (a full disk) is
-// taken back. A failed write is reported once and never stops the work.
+// reader skips it (one cut just before its newline is a whole event once that
+// newline is written: the next event is numbered and chained after it). A line that could not be written whole (a full
+// disk) is taken back. A failed write is reported once and never stops the work.
 //
 // Every line begins with its sequence number, "seq": 1, 2, 3 ... in the order
 // written, never reused, across processes and rotations: the programs that

@@ -203,6 +203,34 @@ TEST_F(ChainedLog, AGapInTheGenerationsThatLosesNothingStillVerifies) {
     EXPECT_EQ(verdict.notEvents[0].line, 2);
 }
 
+// A crash that cut the last line just before its newline left a whole event:
+// the next append's newline ends it, so the new line is numbered and chained
+// after it, and it is not rotated away unended (where the log is full).
+TEST(SessionLogChain, ALineCutJustBeforeItsNewlineIsFollowedOnceTheNextAppendEndsIt) {
+    const std::size_t lineSize = SessionLogLine(ReadEvent("C0"), 0, 1).size();
+    for (const std::uint64_t rotateBytes : {std::uint64_t{1024 * 1024}, std::uint64_t{2 * lineSize}}) {
+        ScratchFolder dir;
+        SessionLog log(dir.Path(), SessionLogLimits{rotateBytes});
+        ASSERT_TRUE(log.Append(ReadEvent("C1"), 0));
+        const std::string c2 = SessionLogLine(ReadEvent("C2"), 0, 2, log.LastDigest());
+        dir.Write("session.jsonl", dir.Read("session.jsonl") + c2.substr(0, c2.find_first_of("\r\n")));
+        ASSERT_TRUE(log.Append(ReadEvent("C3"), 0));
+
+        std::vector<SessionLogEntry> entries;
+        std::string error;
+        ASSERT_EQ(ReadSessionLog(dir.Path(), entries, nullptr, &error), SessionLogRead::Ok) << error;
+        ASSERT_EQ(entries.size(), 3u) << rotateBytes;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].unit.serial, "C" + std::to_string(i + 1)) << rotateBytes;
+            EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << rotateBytes << ": numbered once";
+        }
+        SessionLogVerdict verdict;
+        ASSERT_EQ(VerifySessionLog(dir.Path(), verdict, &error), SessionLogCheck::Ok) << error;
+        EXPECT_EQ(verdict.fault, SessionLogBreak::None) << rotateBytes << ": " << verdict.why;
+        EXPECT_EQ(verdict.verified, 3) << rotateBytes;
+    }
+}
+
 TEST(SessionLogChain, ALogWrittenBeforeTheChainIsVerifiedFromWhereTheChainStarts) {
     ScratchFolder dir;
     const std::string before =
