@@ -121,7 +121,7 @@ int RunLogVerify(const std::string& folder, CliConsole console) {
     };
     for (const SessionLogPlace& place : verdict.notEvents)
         console.err << "vornel-cli: note: " << where(place)
-                    << ": not a whole event (cut short by a crash, or changed), passed over\n";
+                    << ": not a whole event (cut short by a crash, empty, or changed), passed over\n";
     if (!verdict.chained) {
         console.out << "the session log has no chain: its " << verdict.unchained
                     << " event(s) were written before events named the one before them; nothing to verify\n"

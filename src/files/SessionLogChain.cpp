@@ -32,7 +32,7 @@ void TakeFile(const std::string& name, const std::string& bytes, std::vector<Cha
         const bool whole = end != std::string::npos;
         const std::string_view line(bytes.data() + start, (whole ? end : bytes.size()) - start);
         start = whole ? end + 1 : bytes.size();
-        if (line.empty() || line == "\r") continue;
+        // The writer writes no empty line either: one is noted, like any line that is no event.
         SessionLogEntry entry;
         if (!whole || !ParseSessionLogLine(line, entry)) {
             notEvents.push_back({name, number, 0});

@@ -37,7 +37,7 @@ struct SessionLogVerdict {
     SessionLogBreak fault = SessionLogBreak::None;
     SessionLogPlace at;                      // the first line that does not follow
     std::string why;                         // what is wrong there, in words
-    std::vector<SessionLogPlace> notEvents;  // lines that are not whole events (cut short by a crash)
+    std::vector<SessionLogPlace> notEvents;  // lines that are no whole event (cut short by a crash, empty)
 };
 
 enum class SessionLogCheck { Ok, Missing, Failed };

@@ -193,14 +193,18 @@ TEST_F(ChainedLog, AGapInTheGenerationsThatLosesNothingStillVerifies) {
     // A rotation cut short by a crash: session.3 moved on, session.2 not yet.
     Rename("session.3.jsonl", "session.4.jsonl");
     Rename("session.2.jsonl", "session.3.jsonl");
-    // and a line torn by a crash, after which the next event starts fresh.
+    // and a line torn by a crash, after which the next event starts fresh; an
+    // empty line changes no event either: both are noted.
     EditFile("session.1.jsonl", [](auto& lines) { lines.insert(lines.begin() + 1, "{\"seq\":8,\"prev_sha2"); });
+    EditFile("session.jsonl", [](auto& lines) { lines.insert(lines.begin(), ""); });
     const SessionLogVerdict verdict = Verify();
     EXPECT_EQ(verdict.fault, SessionLogBreak::None) << verdict.why;
     EXPECT_EQ(verdict.verified, 10);
-    ASSERT_EQ(verdict.notEvents.size(), 1u);
+    ASSERT_EQ(verdict.notEvents.size(), 2u);
     EXPECT_EQ(verdict.notEvents[0].file, "session.1.jsonl");
     EXPECT_EQ(verdict.notEvents[0].line, 2);
+    EXPECT_EQ(verdict.notEvents[1].file, "session.jsonl");
+    EXPECT_EQ(verdict.notEvents[1].line, 1);
 }
 
 // A crash that cut the last line just before its newline left a whole event:
