@@ -310,6 +310,8 @@ std::string ExitLine(int status) {
             return "  12  check: a test point is outside its tolerance (or has no verdict)\n";
         case 13:
             return "  13  check: a test point was not reached within --point-timeout (unattended)\n";
+        case 14:
+            return "  14  log --verify: a line of the session log does not follow the one before it\n";
         default:
             return "";
     }
@@ -330,7 +332,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CliCommandRow& row : CliCommandRows()) commands += row.lines;
     std::string exits;
-    for (int status = 0; status <= 13; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 14; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"

@@ -57,6 +57,7 @@ struct CliOptions {
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
     bool rebuild = false;                 // history --rebuild: the store made again from the session log
+    bool verifyLog = false;               // log --verify: the session log's chain checked
     std::string asFoundFile;              // record --as-found: the file read saved when the unit came in
     std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
     bool html = false;                    // record --html

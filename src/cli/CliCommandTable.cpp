@@ -235,10 +235,13 @@ std::vector<CliCommandRow> CliCommandRows() {
         {CliCommand::Log,
          "log",
          0,
-         "log [--serial SN]",
+         "log [--serial SN | --verify]",
          "  log [--serial SN]         print the session log: what this program and the window did\n"
-         "                            to units, oldest first; --serial: one unit's history\n",
-         {0, 1, 6},
+         "                            to units, oldest first; --serial: one unit's history\n"
+         "  log --verify              check the session log's chain of digests: names the first\n"
+         "                            line that does not follow (changed, removed, added, a\n"
+         "                            generation missing or out of order); exit 14 when one does\n",
+         {0, 1, 6, 14},
          false,
          true},
         {CliCommand::History,
@@ -363,6 +366,9 @@ std::vector<CliOptionRow> CliOptionRows() {
              c.options.serialGiven = true;
              return true;
          }},
+        {"--verify", "", OptionArgument::None, CommandBit(CliCommand::Log), "--verify belongs to log", "", false, false,
+         "--serial", "give log --verify or --serial, not both",
+         [](OptionContext& c, const std::string*) { return Set(c.options.verifyLog); }},
         {"--rebuild", "", OptionArgument::Ignored, history, "--rebuild belongs to history",
          "  --rebuild         history: the store made again from the session log\n", false, false, "--serial",
          "give history --rebuild or --serial, not both",

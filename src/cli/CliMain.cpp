@@ -110,6 +110,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
             break;
     }
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
+    if (options.command == CliCommand::Log && options.verifyLog)
+        return RunLogVerify(DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::Log)
         return RunLogCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
     if (options.command == CliCommand::History)

@@ -100,6 +100,8 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.serial, "SN17");
     EXPECT_FALSE(o.rebuild);
     EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
+    EXPECT_FALSE(o.verifyLog);
+    EXPECT_TRUE(Parsed({"log", "--verify"}).verifyLog);
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -158,6 +160,8 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
         {{"log", "--rebuild"}, "--rebuild belongs to history"},
         {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
+        {{"history", "--verify"}, "--verify belongs to log"},
+        {{"log", "--verify", "--serial", "SN17"}, "give log --verify or --serial, not both"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
