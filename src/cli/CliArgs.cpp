@@ -8,6 +8,7 @@
 #include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
+#include "model/ReferenceUse.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"record", CliCommand::Record},
         {"check", CliCommand::Check},
         {"history", CliCommand::History},
+        {"references", CliCommand::References},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -86,6 +88,8 @@ const char* CommandWord(CliCommand command) {
             return "check";
         case CliCommand::History:
             return "history";
+        case CliCommand::References:
+            return "references";
         case CliCommand::None:
             break;
     }
@@ -111,7 +115,8 @@ bool ParsePointList(const std::string& text, std::vector<double>* points) {
 bool ValueOfOption(const std::vector<std::string>& args, size_t i) {
     const std::string before = i > 0 ? args[i - 1] : std::string();
     return before == "--as-found" || before == "--output" || before == "-o" || before == "--file" ||
-           before == "--serial" || before == "--port" || before == "--points-file" || before == "--check";
+           before == "--serial" || before == "--port" || before == "--points-file" || before == "--check" ||
+           before == "--reference" || before == "--kind" || before == "--certificate" || before == "--reason";
 }
 
 // `check` is the command: its --as-found is a flag, record's takes a file.
@@ -233,6 +238,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     bool checkOptionGiven = false;
     bool currentToleranceGiven = false;
     bool pointsGiven = false;
+    bool referenceOptionGiven = false;  // references add's --kind, --certificate, --due, --uncertainty
+    bool reasonGiven = false;
     const bool checkCommand = CheckCommandGiven(args);
 
     auto fail = [&](const std::string& text) {
@@ -382,6 +389,26 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--file needs a calibration file");
             o->zeroFile = value;
             fileGiven = true;
+        } else if (arg == "--reference") {
+            if (!takeValue() || value.empty()) return fail("--reference needs the ID of a reference standard");
+            o->references.push_back(value);
+        } else if (arg == "--allow-overdue-reference") {
+            if (hasValue) return fail(arg + " takes no value");
+            o->allowOverdueReference = true;
+        } else if (arg == "--since") {
+            if (!takeValue() || !IsCalendarDate(value))
+                return fail("--since needs a date as YYYY-MM-DD, not '" + value + "'");
+            o->since = value;
+        } else if (arg == "--kind" || arg == "--certificate" || arg == "--due" || arg == "--uncertainty" ||
+                   arg == "--reason") {
+            if (!takeValue()) return fail(arg + " needs a value");
+            (arg == "--kind"          ? o->referenceKind
+             : arg == "--certificate" ? o->referenceCertificate
+             : arg == "--due"         ? o->referenceDue
+             : arg == "--uncertainty" ? o->referenceUncertainty
+                                      : o->referenceReason) = value;
+            referenceOptionGiven = arg == "--reason" ? referenceOptionGiven : true;
+            reasonGiven = reasonGiven || arg == "--reason";
         } else if (arg == "--rebuild") {
             o->rebuild = true;
         } else if (arg == "--serial") {
@@ -401,6 +428,22 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return ParseOutcome::Help;
     }
     if (!CommandOf(positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
+    if (o->command == CliCommand::References) {
+        const std::string action = positional.size() > 1 ? positional[1] : "list";
+        if (action == "list") {
+            o->referencesAction = ReferencesAction::List;
+            if (positional.size() > 2) return fail("unexpected argument '" + positional[2] + "'");
+        } else if (action == "add" || action == "retire") {
+            o->referencesAction = action == "add" ? ReferencesAction::Add : ReferencesAction::Retire;
+            if (positional.size() < 3 || positional[2].empty())
+                return fail("references " + action + " needs the standard's ID");
+            if (positional.size() > 3) return fail("unexpected argument '" + positional[3] + "'");
+            o->references = {positional[2]};
+        } else {
+            return fail("references takes list, add or retire, not '" + action + "'");
+        }
+        positional.resize(1);
+    }
     const std::string word = CommandWord(o->command);
     const size_t files = static_cast<size_t>(FileArgumentCount(o->command));
     if (positional.size() - 1 < files) return fail(word + " needs " + (files == 2 ? "two file names" : "a file name"));
@@ -416,8 +459,24 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (o->identity != IdentityChoice::NotGiven && o->command != CliCommand::Write)
         return fail("--keep-identity and --new-identity belong to write");
     if ((o->zeroGiven || fileGiven) && o->command != CliCommand::Zero) return fail("--to and --file belong to zero");
-    if (o->serialGiven && o->command != CliCommand::Log && o->command != CliCommand::History)
-        return fail("--serial belongs to log and history");
+    const bool addingReference = o->command == CliCommand::References && o->referencesAction == ReferencesAction::Add;
+    if (o->serialGiven && o->command != CliCommand::Log && o->command != CliCommand::History && !addingReference)
+        return fail("--serial belongs to log, history and references add");
+    if (referenceOptionGiven && !addingReference)
+        return fail("--kind, --certificate, --due and --uncertainty belong to references add");
+    if (reasonGiven && !(o->command == CliCommand::References && o->referencesAction == ReferencesAction::Retire))
+        return fail("--reason belongs to references retire");
+    if (!o->references.empty() && o->command != CliCommand::Check && o->command != CliCommand::History &&
+        o->command != CliCommand::References)
+        return fail("--reference belongs to check and history");
+    if (o->command == CliCommand::History && o->references.size() > 1)
+        return fail("history --reference takes one reference standard");
+    if (o->command == CliCommand::History && !o->references.empty() && (o->serialGiven || o->rebuild))
+        return fail("give history --reference, --serial or --rebuild, not two of them");
+    if (!o->since.empty() && (o->command != CliCommand::History || o->references.empty()))
+        return fail("--since belongs to history --reference");
+    if (o->allowOverdueReference && (o->command != CliCommand::Check || o->references.empty()))
+        return fail("--allow-overdue-reference belongs to check --reference");
     if (o->rebuild && o->command != CliCommand::History) return fail("--rebuild belongs to history");
     if (o->rebuild && o->serialGiven) return fail("give history --rebuild or --serial, not both");
     if (recordOptionGiven && o->command != CliCommand::Record)
@@ -436,7 +495,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
     if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log ||
-        o->command == CliCommand::History)
+        o->command == CliCommand::History || o->command == CliCommand::References)
         return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
@@ -465,6 +524,7 @@ enum HelpOption : unsigned {
     OPTION_SERIAL = 1u << 5,
     OPTION_IDENTITY = 1u << 6,
     OPTION_REBUILD = 1u << 7,
+    OPTION_REFERENCE = 1u << 8,
 };
 constexpr unsigned UNIT_OPTIONS = OPTION_PORT | OPTION_TIMEOUT | OPTION_MAX_RESTARTS | OPTION_TRACE;
 
@@ -569,6 +629,7 @@ std::vector<CommandHelp> CommandHelps() {
          "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
          "        [--window 10] [--point-timeout 60s] [--plan-from CHECK.json]\n"
          "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
+         "        [--reference ID]... [--allow-overdue-reference]\n"
          "                            take a measured check against the unit's parameters: for\n"
          "                            each test point (in % of the span, or gauge units with\n"
          "                            --units; --falling: back down again) bring the gauge to\n"
@@ -592,9 +653,13 @@ std::vector<CommandHelp> CommandHelps() {
          "                            at the end any point can be taken again by its number.\n"
          "                            --plan-from takes the plan of a\n"
          "                            check file (the options given change it). -o saves the\n"
-         "                            check\n",
-         UNIT_OPTIONS,
-         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13},
+         "                            check. --reference names a reference standard of the\n"
+         "                            register used (repeatable): one not in it, retired or\n"
+         "                            past its due date is refused before the unit is touched\n"
+         "                            (exit 14); --allow-overdue-reference uses an overdue one\n"
+         "                            and marks the check\n",
+         UNIT_OPTIONS | OPTION_REFERENCE,
+         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14},
          true},
         {CliCommand::Ports, "ports", PortsCommandHelp(), 0, {0, 1}, false},
         {CliCommand::Log,
@@ -610,8 +675,25 @@ std::vector<CommandHelp> CommandHelps() {
          "                            log, brought up to date from it first): every event, or\n"
          "                            those of one unit; exit 6 when the store cannot be used\n"
          "  history --rebuild         make the calibration history again from the session log\n"
-         "                            (a damaged store is set aside as history.db.damaged)\n",
+         "                            (a damaged store is set aside as history.db.damaged)\n"
+         "  history --reference ID [--since DATE]\n"
+         "                            every check taken with the reference standard ID (from\n"
+         "                            DATE on, YYYY-MM-DD, UTC): unit, time, stage, verdict,\n"
+         "                            station and user, oldest first\n",
          OPTION_SERIAL | OPTION_REBUILD,
+         {0, 1, 6},
+         false},
+        {CliCommand::References,
+         "references [list | add ID ... | retire ID [--reason TEXT]]",
+         "  references [list]         the register of reference standards: ID, kind, serial\n"
+         "                            number, certificate, due date, uncertainty; retired and\n"
+         "                            overdue ones marked\n"
+         "  references add ID --certificate C --due YYYY-MM-DD [--kind K] [--serial SN]\n"
+         "        [--uncertainty U]   enter a standard in the register, or give one its new\n"
+         "                            certificate (past checks keep the one they were taken with)\n"
+         "  references retire ID [--reason TEXT]\n"
+         "                            take a standard out of use for good\n",
+         0,
          {0, 1, 6},
          false},
     };
@@ -647,6 +729,12 @@ std::string OptionLines(unsigned options) {
     if (options & OPTION_SERIAL)
         text += "  --serial SN       log, history: only the events of the unit with serial number SN\n";
     if (options & OPTION_REBUILD) text += "  --rebuild         history: the store made again from the session log\n";
+    if (options & OPTION_REFERENCE)
+        text +=
+            "  --reference ID    check: a reference standard used (repeatable); history: the checks\n"
+            "                    taken with it\n"
+            "  --allow-overdue-reference\n"
+            "                    check: use a standard past its due date; the check is marked\n";
     return text;
 }
 
@@ -682,6 +770,9 @@ std::string ExitLine(int status) {
             return "  12  check: a test point is outside its tolerance (or has no verdict)\n";
         case 13:
             return "  13  check: a test point was not reached within --point-timeout (unattended)\n";
+        case 14:
+            return "  14  check: a reference standard is not in the register, retired or past its due\n"
+                   "      date (without --allow-overdue-reference)\n";
         default:
             return "";
     }
@@ -702,7 +793,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CommandHelp& help : CommandHelps()) commands += help.lines;
     std::string exits;
-    for (int status = 0; status <= 13; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 14; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"
@@ -728,7 +819,8 @@ std::string CliCommandUsage(CliCommand command) {
                            ((help.options & OPTION_PORT) ? " --port PORT" : "") + " [OPTIONS]\n\n" + help.lines +
                            "\noptions:\n" + OptionLines(help.options) + "  --help            this text\n\n";
         if (help.files) text += std::string(FILES_HELP) + "\n";
-        if (command == CliCommand::Log || command == CliCommand::History || (help.options & OPTION_PORT))
+        if (command == CliCommand::Log || command == CliCommand::History || command == CliCommand::References ||
+            (help.options & OPTION_PORT))
             text += SessionLogHelp() + "\n";
         text += "exit statuses:\n";
         for (int status : help.exits) text += ExitLine(status);

@@ -171,6 +171,7 @@ int CliSession::Start() {
         }
         case CliCommand::Check: {
             if (LoadPointsFile() != EXIT_OK) return m_exit;
+            if (!ChooseCheckReferences()) return m_exit;
             // A check file that could not be kept is found before the check is taken.
             std::string error;
             if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
