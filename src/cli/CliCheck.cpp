@@ -88,7 +88,7 @@ bool CliSession::ChooseCheckReferences() {
         std::string why;
         for (const ReferenceProblem& problem : choice.problems) why += (why.empty() ? "" : "; ") + problem.message;
         if (choice.OnlyOverdue()) why += " (--allow-overdue-reference uses it, and the check is marked)";
-        Finish(EXIT_REFERENCE_REFUSED, "check: refused, " + why + "; nothing was sent");
+        Finish(EXIT_REFERENCE, "check: refused, " + why + "; nothing was sent");
         return false;
     }
     for (const ReferenceProblem& problem : choice.problems)

@@ -16,11 +16,12 @@ enum class SessionEventKind {
     LoopTrimWritten,  // the output loop trims were written
     FileSaved,
     FileLoaded,
-    LinkFault,         // the port was lost, or the unit stopped answering well
-    CheckAsFound,      // a measured check taken before the session's first write
-    CheckAsLeft,       // a measured check taken after a write
-    CheckStopped,      // a measured check that ended before it was finished
-    ReferenceAdded,    // a reference standard entered in the register, or its new certificate
+    LinkFault,     // the port was lost, or the unit stopped answering well
+    CheckAsFound,  // a measured check taken before the session's first write
+    CheckAsLeft,   // a measured check taken after a write
+    CheckStopped,  // a measured check that ended before it was finished
+
+    ReferenceAdded,    // a reference standard entered in the register, or given its new certificate
     ReferenceRetired,  // a reference standard taken out of use
 };
 
