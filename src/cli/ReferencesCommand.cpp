@@ -1,6 +1,5 @@
 #include "cli/ReferencesCommand.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "cli/CliExit.h"
@@ -126,13 +125,6 @@ std::string CheckLine(const StoredEvent& event, const std::string& id) {
 }
 
 }  // namespace
-
-std::string IsoDateText(const CalDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(date.year),
-                  static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
-    return text;
-}
 
 int RunReferencesCommand(const CliOptions& options, const std::string& logFolder, const std::string& today,
                          CliConsole console) {

@@ -20,6 +20,3 @@ int RunReferencesCommand(const CliOptions& options, const std::string& logFolder
 // user, and the certificate it was taken under. Exit 0 (also with none, said
 // on standard error); 6 when the history cannot be used.
 int RunReferenceHistory(const CliOptions& options, const std::string& logFolder, CliConsole console);
-
-// "2027-01-04" for `date`.
-std::string IsoDateText(const CalDate& date);

@@ -114,3 +114,23 @@ std::string ReferenceLine(const ReferenceStandard& s, const std::string& today) 
     }
     return line;
 }
+
+std::vector<std::string> SplitReferenceIds(const std::string& text) {
+    std::vector<std::string> ids;
+    std::string id;
+    for (const char c : text + ",") {
+        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c)) != 0) {
+            if (!id.empty()) ids.push_back(id);
+            id.clear();
+        } else {
+            id += c;
+        }
+    }
+    return ids;
+}
+
+std::string JoinReferenceIds(const std::vector<std::string>& ids) {
+    std::string text;
+    for (const std::string& id : ids) text += (text.empty() ? "" : ", ") + id;
+    return text;
+}

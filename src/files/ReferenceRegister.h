@@ -80,3 +80,7 @@ const ReferenceStandard* FindReference(const std::vector<ReferenceStandard>& sta
 // The register's one line for a standard: "PR-07  pressure reference  serial 1234  certificate C-1  due 2027-03-31
 // +-0.02 %", with "retired 2027-01-02" or "OVERDUE" when so on `today`.
 std::string ReferenceLine(const ReferenceStandard& standard, const std::string& today);
+
+// "PR-07, CM-2" (commas or white space between) as its IDs, and back.
+std::vector<std::string> SplitReferenceIds(const std::string& text);
+std::string JoinReferenceIds(const std::vector<std::string>& ids);
