@@ -97,6 +97,21 @@ TEST_F(CliReferencesTest, AStandardThatCannotBeUsedIsRefusedBeforeAnythingIsSent
     }
 }
 
+// A register that cannot be read is no register: the check is refused, with
+// the history's own message, before anything is sent.
+TEST_F(CliReferencesTest, AHistoryThatCannotBeReadRefusesTheCheckBeforeAnythingIsSent) {
+    std::ofstream(folder + "/history.db", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    EXPECT_EQ(Check({"--reference", "PR-07"}), EXIT_FILE);
+    EXPECT_NE(err.str().find("check: the reference standards cannot be looked up: the calibration history "),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("it is not a database, or it is damaged"), std::string::npos) << err.str();
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(UnitEvents().empty());
+    // Without --reference the check goes on: the log has it, the history takes it later.
+    EXPECT_EQ(Check({}), EXIT_OK) << err.str();
+}
+
 TEST_F(CliReferencesTest, TheCheckNamesItsStandardsAsTheyStoodAndTheHistoryFindsIt) {
     const std::string file = dir.File("check.json");
     ASSERT_EQ(Check({"--reference", "PR-07", "--reference", "CM-2", "--allow-overdue-reference", "-o", file}), EXIT_OK)
