@@ -87,6 +87,55 @@ std::string MisplacedOption(const std::vector<CliOptionRow>& options, const std:
     return std::string();
 }
 
+// references' action and the standard's ID, the words after the command,
+// taken out of `positional`; false with the refusal in `error`.
+bool TakeReferencesAction(std::vector<std::string>& positional, CliOptions* o, std::string* error) {
+    const std::string action = positional.size() > 1 ? positional[1] : "list";
+    if (action == "list") {
+        o->referencesAction = ReferencesAction::List;
+        if (positional.size() > 2) {
+            *error = "unexpected argument '" + positional[2] + "'";
+            return false;
+        }
+    } else if (action == "add" || action == "retire") {
+        o->referencesAction = action == "add" ? ReferencesAction::Add : ReferencesAction::Retire;
+        if (positional.size() < 3 || positional[2].empty()) {
+            *error = "references " + action + " needs the standard's ID";
+            return false;
+        }
+        if (positional.size() > 3) {
+            *error = "unexpected argument '" + positional[3] + "'";
+            return false;
+        }
+        o->references = {positional[2]};
+    } else {
+        *error = "references takes list, add or retire, not '" + action + "'";
+        return false;
+    }
+    positional.resize(1);
+    return true;
+}
+
+// What the table's rows cannot say: options that belong to one action of
+// references, or to history and check only with --reference.
+std::string MisplacedReferenceOption(const CliOptions& o, const OptionContext& given) {
+    const bool references = o.command == CliCommand::References;
+    if (o.serialGiven && references && o.referencesAction != ReferencesAction::Add)
+        return "--serial belongs to log, history and references add";
+    if (given.referenceFieldGiven && !(references && o.referencesAction == ReferencesAction::Add))
+        return "--kind, --certificate, --due and --uncertainty belong to references add";
+    if (given.reasonGiven && !(references && o.referencesAction == ReferencesAction::Retire))
+        return "--reason belongs to references retire";
+    if (o.command == CliCommand::History && o.references.size() > 1)
+        return "history --reference takes one reference standard";
+    if (o.command == CliCommand::History && !o.references.empty() && (o.serialGiven || o.rebuild))
+        return "give history --reference, --serial or --rebuild, not two of them";
+    if (!o.since.empty() && o.references.empty()) return "--since belongs to history --reference";
+    if (o.allowOverdueReference && o.references.empty())
+        return "--allow-overdue-reference belongs to check --reference";
+    return std::string();
+}
+
 }  // namespace
 
 CheckPlan OverlayPlan(CheckPlan base, const CheckPlan& options, unsigned given) {
@@ -235,6 +284,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return ParseOutcome::Help;
     }
     if (!CommandOf(commands, positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
+    if (o->command == CliCommand::References && !TakeReferencesAction(positional, o, error)) return ParseOutcome::Error;
     const CliCommandRow& command = *RowOf(commands, o->command);
     const std::string& word = command.word;
     const size_t files = static_cast<size_t>(command.files);
@@ -246,6 +296,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
 
     const std::string misplaced = MisplacedOption(options, given, o->command);
     if (!misplaced.empty()) return fail(misplaced);
+    const std::string reference = MisplacedReferenceOption(*o, context);
+    if (!reference.empty()) return fail(reference);
     if (o->command == CliCommand::Check && o->outputGiven && o->outputFile == "-")
         return fail("check -o needs a file name (standard output carries the point lines)");
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
@@ -312,6 +364,9 @@ std::string ExitLine(int status) {
             return "  13  check: a test point was not reached within --point-timeout (unattended)\n";
         case 14:
             return "  14  log --verify: a line of the session log does not follow the one before it\n";
+        case 15:
+            return "  15  check: a reference standard is not in the register, retired or past its due\n"
+                   "      date (without --allow-overdue-reference)\n";
         default:
             return "";
     }
@@ -332,7 +387,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CliCommandRow& row : CliCommandRows()) commands += row.lines;
     std::string exits;
-    for (int status = 0; status <= 14; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 15; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"

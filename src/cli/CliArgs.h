@@ -25,8 +25,12 @@ enum class CliCommand {
     Log,
     Record,
     Check,
-    History
+    History,
+    References
 };
+
+// vornel-cli references list | add ID ... | retire ID ...
+enum class ReferencesAction { List, Add, Retire };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -70,6 +74,19 @@ struct CliOptions {
     std::string planFrom;         // --plan-from: a check file whose plan the others change
     std::string pointsFile;
     CheckStageChoice checkStage = CheckStageChoice::Session;
+    // check --reference (repeatable): the standards used; history --reference:
+    // the one whose checks are listed; references add/retire: the one meant.
+    std::vector<std::string> references;
+    bool allowOverdueReference = false;  // check --allow-overdue-reference
+    std::string since;                   // history --since DATE
+    ReferencesAction referencesAction = ReferencesAction::List;
+    // references add: --kind, --certificate, --due, --uncertainty (--serial: the standard's);
+    // references retire: --reason.
+    std::string referenceKind;
+    std::string referenceCertificate;
+    std::string referenceDue;
+    std::string referenceUncertainty;
+    std::string referenceReason;
 };
 
 // The parts of a check plan an option sets (CliOptions::checkPlanGiven).

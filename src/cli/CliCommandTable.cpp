@@ -7,6 +7,7 @@
 #include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
+#include "model/ReferenceUse.h"
 
 namespace {
 
@@ -89,6 +90,15 @@ const char* const CHECK_REFUSAL =
     "--points, --points-file, --plan-from, --units, --falling, --tolerance, --current-tolerance, --meter, "
     "--settle and --band belong to check";
 const char* const RECORD_REFUSAL = "--as-found, --html and -o belong to record";
+const char* const REFERENCE_REFUSAL = "--kind, --certificate, --due and --uncertainty belong to references add";
+
+// references add's --kind, --certificate, --due and --uncertainty.
+bool TakeReferenceField(OptionContext& c, const std::string* value, std::string* into) {
+    if (value == nullptr) return Refuse(c, c.name + " needs a value");
+    *into = *value;
+    c.referenceFieldGiven = true;
+    return true;
+}
 constexpr unsigned ANY_COMMAND = ~0u;
 
 }  // namespace
@@ -204,6 +214,7 @@ std::vector<CliCommandRow> CliCommandRows() {
          "        [--current-tolerance X] [--meter] [--settle 2s] [--band 0.1]\n"
          "        [--window 10] [--point-timeout 60s] [--plan-from CHECK.json]\n"
          "        [--as-found|--as-left] [--points-file FILE] [-o CHECK]\n"
+         "        [--reference ID]... [--allow-overdue-reference]\n"
          "                            take a measured check against the unit's parameters: for\n"
          "                            each test point (in % of the span, or gauge units with\n"
          "                            --units; --falling: back down again) bring the gauge to\n"
@@ -227,8 +238,12 @@ std::vector<CliCommandRow> CliCommandRows() {
          "                            at the end any point can be taken again by its number.\n"
          "                            --plan-from takes the plan of a\n"
          "                            check file (the options given change it). -o saves the\n"
-         "                            check\n",
-         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13},
+         "                            check. --reference names a reference standard of the\n"
+         "                            register used (repeatable): one not in it, retired or\n"
+         "                            past its due date is refused before the unit is touched\n"
+         "                            (exit 15); --allow-overdue-reference uses an overdue one\n"
+         "                            and marks the check\n",
+         {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 15},
          true,
          true},
         {CliCommand::Ports, "ports", 0, "ports", PortsCommandHelp(), {0, 1}, false, false},
@@ -252,7 +267,27 @@ std::vector<CliCommandRow> CliCommandRows() {
          "                            log, brought up to date from it first): every event, or\n"
          "                            those of one unit; exit 6 when the store cannot be used\n"
          "  history --rebuild         make the calibration history again from the session log\n"
-         "                            (a damaged store is set aside as history.db.damaged)\n",
+         "                            (a damaged store is set aside as history.db.damaged)\n"
+         "  history --reference ID [--since DATE]\n"
+         "                            every check taken with the reference standard ID (from\n"
+         "                            DATE on, YYYY-MM-DD, UTC): unit, time, stage, verdict,\n"
+         "                            station and user, oldest first\n",
+         {0, 1, 6},
+         false,
+         true},
+        // Its action and the standard's ID are words after it (CliArgs.cpp takes them).
+        {CliCommand::References,
+         "references",
+         0,
+         "references [list | add ID ... | retire ID [--reason TEXT]]",
+         "  references [list]         the register of reference standards: ID, kind, serial\n"
+         "                            number, certificate, due date, uncertainty; retired and\n"
+         "                            overdue ones marked\n"
+         "  references add ID --certificate C --due YYYY-MM-DD [--kind K] [--serial SN]\n"
+         "        [--uncertainty U]   enter a standard in the register, or give one its new\n"
+         "                            certificate (past checks keep the one they were taken with)\n"
+         "  references retire ID [--reason TEXT]\n"
+         "                            take a standard out of use for good\n",
          {0, 1, 6},
          false,
          true},
@@ -268,6 +303,7 @@ std::vector<CliOptionRow> CliOptionRows() {
     const unsigned check = CommandBit(CliCommand::Check);
     const unsigned history = CommandBit(CliCommand::History);
     const unsigned logAndHistory = CommandBit(CliCommand::Log) | history;
+    const unsigned references = CommandBit(CliCommand::References);
     // A new option is a row: name, alias, argument, the commands it belongs to,
     // its refusal for the others (empty: every command takes it), its help line
     // (empty: the command's lines describe it), whether its value names a file,
@@ -359,7 +395,8 @@ std::vector<CliOptionRow> CliOptionRows() {
          [](OptionContext& c, const std::string* value) {
              return TakeName(c, value, &c.options.zeroFile, "--file needs a calibration file");
          }},
-        {"--serial", "", OptionArgument::Value, logAndHistory, "--serial belongs to log and history",
+        {"--serial", "", OptionArgument::Value, logAndHistory | references,
+         "--serial belongs to log, history and references add",
          "  --serial SN       log, history: only the events of the unit with serial number SN\n", true, false, "", "",
          [](OptionContext& c, const std::string* value) {
              if (!TakeName(c, value, &c.options.serial, "--serial needs a serial number")) return false;
@@ -369,6 +406,54 @@ std::vector<CliOptionRow> CliOptionRows() {
         {"--verify", "", OptionArgument::None, CommandBit(CliCommand::Log), "--verify belongs to log", "", false, false,
          "--serial", "give log --verify or --serial, not both",
          [](OptionContext& c, const std::string*) { return Set(c.options.verifyLog); }},
+        {"--reference", "", OptionArgument::Value, check | history, "--reference belongs to check and history",
+         "  --reference ID    check: a reference standard used (repeatable); history: the checks\n"
+         "                    taken with it\n",
+         true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             if (value == nullptr || value->empty())
+                 return Refuse(c, "--reference needs the ID of a reference standard");
+             c.options.references.push_back(*value);
+             return true;
+         }},
+        {"--allow-overdue-reference", "", OptionArgument::None, check,
+         "--allow-overdue-reference belongs to check --reference",
+         "  --allow-overdue-reference\n"
+         "                    check: use a standard past its due date; the check is marked\n",
+         false, false, "", "",
+         [](OptionContext& c, const std::string*) { return Set(c.options.allowOverdueReference); }},
+        {"--since", "", OptionArgument::Value, history, "--since belongs to history --reference", "", false, false, "",
+         "",
+         [](OptionContext& c, const std::string* value) {
+             if (value == nullptr || !IsCalendarDate(*value))
+                 return Refuse(c, "--since needs a date as YYYY-MM-DD, not '" + Given(value) + "'");
+             c.options.since = *value;
+             return true;
+         }},
+        {"--kind", "", OptionArgument::Value, references, REFERENCE_REFUSAL, "", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             return TakeReferenceField(c, value, &c.options.referenceKind);
+         }},
+        {"--certificate", "", OptionArgument::Value, references, REFERENCE_REFUSAL, "", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             return TakeReferenceField(c, value, &c.options.referenceCertificate);
+         }},
+        {"--due", "", OptionArgument::Value, references, REFERENCE_REFUSAL, "", false, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             return TakeReferenceField(c, value, &c.options.referenceDue);
+         }},
+        {"--uncertainty", "", OptionArgument::Value, references, REFERENCE_REFUSAL, "", false, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             return TakeReferenceField(c, value, &c.options.referenceUncertainty);
+         }},
+        {"--reason", "", OptionArgument::Value, references, "--reason belongs to references retire", "", true, false,
+         "", "",
+         [](OptionContext& c, const std::string* value) {
+             if (value == nullptr) return Refuse(c, c.name + " needs a value");
+             c.options.referenceReason = *value;
+             c.reasonGiven = true;
+             return true;
+         }},
         {"--rebuild", "", OptionArgument::Ignored, history, "--rebuild belongs to history",
          "  --rebuild         history: the store made again from the session log\n", false, false, "--serial",
          "give history --rebuild or --serial, not both",

@@ -44,6 +44,8 @@ struct OptionContext {
     std::string name;  // as given ("--tolerance")
     std::string error;
     bool currentToleranceGiven = false;  // --tolerance sets the current's too, unless this was given
+    bool referenceFieldGiven = false;    // references add's --kind, --certificate, --due or --uncertainty
+    bool reasonGiven = false;            // references retire's --reason
 };
 
 enum class OptionArgument {

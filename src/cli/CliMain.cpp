@@ -7,6 +7,7 @@
 #include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
+#include "cli/ReferencesCommand.h"
 #include "files/CalFile.h"
 #include "files/ComMapFile.h"
 #include "files/Report.h"
@@ -114,6 +115,10 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
         return RunLogVerify(DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::Log)
         return RunLogCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
+    if (options.command == CliCommand::References)
+        return RunReferencesCommand(options, DefaultSessionLogFolder(), IsoDateText(LocalToday()), console);
+    if (options.command == CliCommand::History && !options.references.empty())
+        return RunReferenceHistory(options, DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::History)
         return options.rebuild
                    ? RunHistoryRebuild(DefaultSessionLogFolder(), console)

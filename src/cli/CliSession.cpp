@@ -186,6 +186,7 @@ int CliSession::PrepareRecord() {
 
 int CliSession::PrepareCheck() {
     if (LoadPointsFile() != EXIT_OK) return m_exit;
+    if (!ChooseCheckReferences()) return m_exit;
     // A check file that could not be kept is found before the check is taken.
     return m_options.outputGiven ? OpenOutput(m_options.outputFile, "; nothing was sent") : EXIT_OK;
 }

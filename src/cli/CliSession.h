@@ -104,6 +104,7 @@ public:
     void SetSessionLog(SessionLog* log, HistoryFeed* history = nullptr) {
         m_session.SetLog(log);
         m_session.SetHistory(history);
+        m_logFolder = log != nullptr ? log->Folder() : std::string();
     }
 
     CliPhase Phase() const { return m_phase; }
@@ -184,6 +185,9 @@ private:
     // check (CliCheck.cpp): the points file read at Start, the run started
     // once the unit's table is in, each step's outcome, the typed input.
     int LoadPointsFile();
+    // check --reference: the standards judged against the register before
+    // the port is opened; false when refused (the command has ended).
+    bool ChooseCheckReferences();
     void StartCheckRun();
     void PreparePoint();
     void OnCheckStep(const CheckStep& step);
@@ -205,6 +209,7 @@ private:
     CliConsole m_console;
     std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
     CalDate m_today;
+    std::string m_logFolder;               // the session log's, whose history holds the reference register
     std::unique_ptr<StreamTrace> m_trace;  // --trace: lines to the error stream; outlives the link
     UnitSession m_session;
     RecordStep m_recordStep;  // what the unit session decided in the last step

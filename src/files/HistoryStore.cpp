@@ -311,7 +311,10 @@ bool HistoryStore::BeginRebuild() {
     if (m_db == nullptr) return false;
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK)
-        code = sqlite3_exec(m_db, "DELETE FROM events; UPDATE log_import SET through = 0;", nullptr, nullptr, nullptr);
+        code = sqlite3_exec(m_db,
+                            "DELETE FROM events; UPDATE log_import SET through = 0; DELETE FROM "
+                            "reference_certificates; DELETE FROM reference_retirements; DELETE FROM check_references;",
+                            nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         Fail(code, "rebuilt");
         RollBack();

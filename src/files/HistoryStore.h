@@ -96,6 +96,9 @@ public:
     bool EventsOfUnit(const std::string& serial, std::vector<StoredEvent>& events);
     // Every event, by station and number.
     bool AllEvents(std::vector<StoredEvent>& events);
+    // The open database, for the readers of the tables built from the events
+    // (files/ReferenceStore.h); null when closed.
+    sqlite3* Database() const { return m_db; }
 
 private:
     bool Fail(int code, const std::string& what);

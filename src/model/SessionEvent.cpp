@@ -31,6 +31,10 @@ const char* SessionEventName(SessionEventKind kind) {
             return "check-as-left";
         case SessionEventKind::CheckStopped:
             return "check-stopped";
+        case SessionEventKind::ReferenceAdded:
+            return "reference-added";
+        case SessionEventKind::ReferenceRetired:
+            return "reference-retired";
     }
     return "";
 }

@@ -153,6 +153,7 @@ std::optional<CheckRecord> UnitSession::FinishCheck() {
     if (!record) return record;
     // The check names the unit and the set it was judged against, wherever it is kept.
     record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
+    record->references = m_checkReferences;
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/DevLink.h"
@@ -151,6 +152,10 @@ public:
     void CancelCheck(CheckEnd reason = CheckEnd::Cancelled);
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
+    // The reference standards the checks from now on are taken with, as the
+    // register stood when they were chosen; each finished check names them.
+    void SetCheckReferences(std::vector<ReferenceUse> references) { m_checkReferences = std::move(references); }
+    const std::vector<ReferenceUse>& CheckReferences() const { return m_checkReferences; }
 
     DevLink& Link() { return m_link; }
     const DevLink& Link() const { return m_link; }
@@ -202,5 +207,6 @@ private:
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event
     std::string m_writeFile;                  // the absolute path of the file being written, if any
     CheckRun m_check;
+    std::vector<ReferenceUse> m_checkReferences;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
 };

@@ -656,9 +656,13 @@ void MainWindow::OnCheck() {
 
 void MainWindow::RunCheckDialog() {
     CheckDialog dialog(m_session, m_prompter, this);
+    dialog.SetReferenceRegister(m_options.sessionLog != nullptr ? m_options.sessionLog->Folder() : std::string(),
+                                IsoDateText(m_options.today()));
+    dialog.SetReferenceIds(m_settings.CheckReferences());
     m_checkDlg = &dialog;
     RunDialog(dialog);
     m_checkDlg = nullptr;
+    m_settings.SetCheckReferences(dialog.ReferenceIds());
     // Closed by other means than its own buttons: nothing is left running.
     if (m_session.Check().Active()) m_session.CancelCheck();
     if (const std::optional<CheckRecord>& record = dialog.Recorded()) {

@@ -157,7 +157,7 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"log", "--serial"}, "--serial needs a serial number"},
         {{"log", "--serial="}, "--serial needs a serial number"},
         {{"log", "SN17"}, "unexpected argument 'SN17'"},
-        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
+        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log, history and references add"},
         {{"log", "--rebuild"}, "--rebuild belongs to history"},
         {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
         {{"history", "--verify"}, "--verify belongs to log"},
