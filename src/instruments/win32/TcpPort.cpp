@@ -86,7 +86,7 @@ std::unique_ptr<SerialPort> OpenTcpPort(const std::string& host, int port, int c
         SOCKET s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (s == INVALID_SOCKET) continue;
         u_long nonBlocking = 1;
-        ioctlsocket(s, FIONBIO, &nonBlocking);
+        ioctlsocket(s, static_cast<long>(FIONBIO), &nonBlocking);  // the macro is an unsigned long
         bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
         if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
             fd_set writable;
