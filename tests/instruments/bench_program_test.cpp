@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "instruments/CurrentMeter.h"
 #include "instruments/InstrumentPorts.h"
 #include "instruments/PressureController.h"
 #include "instruments/SetPointWait.h"
@@ -74,7 +75,52 @@ std::unique_ptr<PressureController> Controller(const std::string& where, std::st
     return std::make_unique<PressureController>(std::move(port), ControllerTables().front(), where);
 }
 
+std::unique_ptr<CurrentMeter> Meter(const std::string& where, std::string* error) {
+    InstrumentAddress address;
+    if (!ParseInstrumentAddress(where, &address, error)) return nullptr;
+    std::unique_ptr<SerialPort> port = OpenInstrumentPort(address, "", error);
+    if (!port) return nullptr;
+    return std::make_unique<CurrentMeter>(std::move(port), MeterTables().front(), where);
+}
+
+template <typename Instrument>
+InstrumentStatus FinishAny(Instrument& instrument) {
+    const int64_t end = NowMs() + 20000;
+    while (instrument.Busy() && NowMs() < end) {
+        NextTick();
+        instrument.Tick(NowMs());
+    }
+    return instrument.Status();
+}
+
 }  // namespace
+
+// The unit as vornel-cli sees it follows the controller's pressure, and the
+// meter reads the current the unit drives.
+TEST(BenchProgram, WithTheUnitThePointerFollowsThePressureAndTheMeterReadsTheLoop) {
+    Bench bench({"--unit", "--tau", "50", "--dwell", "100", "--full-scale", "40", "--noise", "0"});
+    ASSERT_TRUE(bench.Ready());
+    std::string error;
+    std::unique_ptr<PressureController> controller = Controller(bench.Where("controller"), &error);
+    ASSERT_TRUE(controller) << error;
+    SetPointWait wait(*controller, 20.0, PressureUnit::Bar, 20000);
+    wait.Start(NowMs());
+    while (wait.Tick(NowMs()) == WaitStatus::Busy) NextTick();
+    ASSERT_EQ(wait.Status(), WaitStatus::Reached) << wait.Message();
+    ChildProcess status(VORNEL_CLI_PATH, {"status", "--port", bench.Where("unit"), "--timeout", "2"});
+    ASSERT_EQ(status.Wait(), 0) << status.err;
+    EXPECT_NE(status.out.find("Pointer pos: 135.0 deg"), std::string::npos) << status.out;
+    const size_t output = status.out.find("Output: ");
+    ASSERT_NE(output, std::string::npos) << status.out;
+    const double unitMa = std::stod(status.out.substr(output + 8));
+    std::unique_ptr<CurrentMeter> meter = Meter(bench.Where("meter"), &error);
+    ASSERT_TRUE(meter) << error;
+    ASSERT_TRUE(meter->BeginConfigure(NowMs()));
+    ASSERT_EQ(FinishAny(*meter), InstrumentStatus::Done) << meter->Message();
+    ASSERT_TRUE(meter->BeginRead(NowMs()));
+    ASSERT_EQ(FinishAny(*meter), InstrumentStatus::Done) << meter->Message();
+    EXPECT_NEAR(meter->CurrentMa(), unitMa, 0.005);
+}
 
 class BenchProgramWay : public ::testing::TestWithParam<const char*> {};
 
