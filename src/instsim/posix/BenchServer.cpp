@@ -175,6 +175,7 @@ int BenchServer::Run() {
     if (m_o.unit) {
         m_unit.LoadFactoryDefaults();
         ConfigureSimUnit(SimOptions{}, m_unit);
+        m_coupling.Apply();  // the meter reads the unit from the start
         std::string path;
         m_unitPty = OpenPty(&path);
         if (m_unitPty < 0) {
