@@ -196,6 +196,13 @@ bool ScpiInstrument::TakeStepReply(const std::string& reply) {
             break;
         }
         case ReplyKind::Text:
+            // A unit name and the like: one printable word, nothing a person could not read back.
+            if (reply.empty() || ReplyForMessage(reply) != reply) {
+                Fail(InstrumentStatus::Garbled,
+                     m_name + " answered " + command + " with " + Quoted(reply) + ", not a word of text");
+                return false;
+            }
+            break;
         case ReplyKind::None:
             break;
     }

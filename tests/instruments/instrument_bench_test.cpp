@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Late", [](BenchController& b) { b.Faults().lateMs = 2500; }, InstrumentStatus::NoAnswer,
                   "the pressure controller on COM5 did not answer ':UNIT:PRES?' within 2000 ms"},
         FaultCase{"Garbage", [](BenchController& b) { b.Faults().garbage = 1; }, InstrumentStatus::Garbled,
-                  "the pressure controller on COM5 reads in '\\x13\\xFE#@!\\x7F', not a pressure unit this tool knows"},
+                  "the pressure controller on COM5 answered ':UNIT:PRES?' with '\\x13\\xFE#@!\\x7F', not a word of text"},
         FaultCase{"HalfLine", [](BenchController& b) { b.Faults().half = 1; }, InstrumentStatus::Garbled,
                   "the pressure controller on COM5 answered ':UNIT:PRES?' with 'B' and no line end within 2000 ms"},
         FaultCase{"ErrorInTheQueue", [](BenchController& b) { b.Faults().errors = {-350, -222}; },
