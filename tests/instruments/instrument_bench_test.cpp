@@ -218,3 +218,19 @@ TEST_F(InstrumentBench, EveryControllerTableDrivesTheBench) {
         EXPECT_TRUE(bench.Vented()) << table.model;
     }
 }
+
+TEST_F(InstrumentBench, APointEndsFailedWithTheInstrumentsMessageWhenItFallsSilentOrIsAboveTheMaximum) {
+    bench.Faults().mute = true;
+    SetPointWait silent(controller, 10.0, PressureUnit::Bar, 120000);
+    ASSERT_EQ(Wait(silent), WaitStatus::Failed);
+    EXPECT_EQ(silent.Message(), "the pressure controller on COM5 did not answer 'SYST:ERR?' within 2000 ms");
+    EXPECT_FALSE(silent.HasReading());
+    bench.Faults().mute = false;
+    controller.SetMaximum(10.0, PressureUnit::Bar);
+    const long before = bench.Commands();
+    SetPointWait above(controller, 10.5, PressureUnit::Bar, 120000);
+    ASSERT_EQ(Wait(above), WaitStatus::Failed);
+    EXPECT_EQ(above.Message(), "the set point 10.5000 bar is above the maximum of 10.0000 bar; nothing was set");
+    EXPECT_EQ(bench.Commands(), before);
+    EXPECT_FALSE(bench.ControlOn());
+}
