@@ -334,13 +334,15 @@ void HistoryStore::RollBack() {
     if (m_db != nullptr && sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK");
 }
 
-bool HistoryStore::Query(const char* sql, const std::string* serial, std::vector<StoredEvent>& events) {
+bool HistoryStore::Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
+                         const std::int64_t* number) {
     events.clear();
     if (m_db == nullptr) return false;
     Statement query;
     int code = sqlite3_prepare_v2(m_db, sql, -1, query.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "read");
-    if (serial != nullptr) Bind(query.Get(), 1, *serial);
+    if (text != nullptr) Bind(query.Get(), 1, *text);
+    if (number != nullptr) sqlite3_bind_int64(query.Get(), 2, *number);
     while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) {
         sqlite3_stmt* s = query.Get();
         StoredEvent e;
@@ -375,4 +377,29 @@ bool HistoryStore::AllEvents(std::vector<StoredEvent>& events) {
         "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
         "ORDER BY station, seq",
         nullptr, events);
+}
+
+bool HistoryStore::JobEvents(std::vector<StoredEvent>& events) {
+    return Query(
+        "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+        "WHERE kind NOT IN ('identified', 'file-loaded', 'link-fault') ORDER BY station, seq",
+        nullptr, events);
+}
+
+bool HistoryStore::EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events) {
+    return Query(
+        "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+        "WHERE kind = ?1 ORDER BY station, seq",
+        &kind, events);
+}
+
+bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event) {
+    event.reset();
+    std::vector<StoredEvent> found;
+    if (!Query("SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+               "WHERE station = ?1 AND seq = ?2",
+               &station, found, &seq))
+        return false;
+    if (!found.empty()) event = std::move(found.front());
+    return true;
 }

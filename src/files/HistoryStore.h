@@ -13,6 +13,7 @@
 // program's) is refused and left as it is.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,13 @@ public:
     bool EventsOfUnit(const std::string& serial, std::vector<StoredEvent>& events);
     // Every event, by station and number.
     bool AllEvents(std::vector<StoredEvent>& events);
+    // The events calibration jobs and units are made of (all but
+    // identifications, files loaded and link faults), by station and number.
+    bool JobEvents(std::vector<StoredEvent>& events);
+    // The events of `kind`, by station and number.
+    bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The event `seq` of `station`, if the store has it.
+    bool EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event);
 
 private:
     bool Fail(int code, const std::string& what);
@@ -103,7 +111,8 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement);
     bool InsertEach(const std::vector<SessionLogEntry>& entries, int* added);
     bool MoveMark(std::int64_t through, bool onlyFollowing);
-    bool Query(const char* sql, const std::string* serial, std::vector<StoredEvent>& events);
+    bool Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
+               const std::int64_t* number = nullptr);
 
     HistoryStoreOptions m_options;
     std::string m_path;

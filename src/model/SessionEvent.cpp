@@ -31,6 +31,12 @@ const char* SessionEventName(SessionEventKind kind) {
             return "check-as-left";
         case SessionEventKind::CheckStopped:
             return "check-stopped";
+        case SessionEventKind::RecordIssued:
+            return "record-issued";
+        case SessionEventKind::UnitSet:
+            return "unit-set";
+        case SessionEventKind::TypeSet:
+            return "type-set";
     }
     return "";
 }
