@@ -69,11 +69,20 @@ bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const 
     issue->certificate = CertificateNumber(here, year, NextCertificateNumber(issued, here, year));
     std::vector<StoredEvent> events;
     if (unit.serial.empty() || !history.UnitEvents(unit.serial, events)) return true;
-    for (const CalibrationJob& job : FormJobs(events)) {
-        if (job.station != here || job.type != unit.type || job.state != JobState::Open) continue;
-        issue->job = job.id;
-        issue->nextDue = NextDueDate(job, IntervalOf(history, events, job));
+    const std::vector<CalibrationJob> jobs = FormJobs(events);
+    const CalibrationJob* last = nullptr;
+    for (const CalibrationJob& job : jobs)
+        if (job.station == here && job.type == unit.type) last = &job;
+    if (last == nullptr || last->state == JobState::Unrecorded) return true;
+    if (last->state == JobState::Closed) {
+        // Nothing done to the unit since its record: the same record again.
+        *issue = CorrectionOf(*last, IntervalOf(history, events, *last));
+        issue->revision = last->Revision();
+        issue->corrects = last->records.back().corrects;
+        return true;
     }
+    issue->job = last->id;
+    issue->nextDue = NextDueDate(*last, IntervalOf(history, events, *last));
     return true;
 }
 

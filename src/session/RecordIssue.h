@@ -7,7 +7,9 @@
 //
 // The number is the station's highest of that year, among the records it
 // issued, plus one; a correction of a closed job keeps its number with the
-// next revision.
+// next revision. A record issued again with nothing done to the unit since
+// (its last job on the station closed) keeps the number and the revision: the
+// job stays as it is.
 
 #include <optional>
 #include <string>
@@ -39,8 +41,8 @@ int NextCertificateNumber(const std::vector<StoredEvent>& issued, const std::str
 // when that passed, plus `intervalDays`.
 std::string NextDueDate(const CalibrationJob& job, int intervalDays);
 
-// The record to issue now for `unit` on `station` in `year`: its open job, a
-// new number. False with `error` when the history cannot be read at all.
+// The record to issue now for `unit` on `station` in `year`: its open job
+// with a new number, or its closed job again. False with `error` when the history cannot be read at all.
 bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const UnitIdentity& unit, int year,
                         RecordIssue* issue, std::string* error);
 
