@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "files/CalendarDays.h"
@@ -104,11 +105,10 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         u.suggestedIntervalDays = job.AsFoundFailed() ? 1 : 0;
     }
     // A unit with settings and no job yet is known all the same.
-    for (const auto& [serial, s] : settings.bySerial) {
-        bool known = false;
-        for (const auto& [key, u] : units) known = known || key.serial == serial;
-        if (!known) units[{serial, ""}].serial = serial;
-    }
+    std::set<std::string> known;
+    for (const auto& [key, u] : units) known.insert(key.serial);
+    for (const auto& [serial, s] : settings.bySerial)
+        if (known.count(serial) == 0) units[{serial, ""}].serial = serial;
     std::vector<UnitDue> list;
     for (auto& [key, u] : units) {
         const auto own = settings.bySerial.find(u.serial);
