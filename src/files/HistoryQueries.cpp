@@ -85,13 +85,10 @@ const char* DueStateName(DueState state) {
     return "";
 }
 
-std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
-                                 long long today) {
-    UnitSettings settings;
-    for (const StoredEvent& e : events) settings.Take(e);
-    std::map<UnitKey, UnitDue> units;
+std::vector<UnitJobSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs) {
+    std::map<UnitKey, UnitJobSummary> units;
     for (const CalibrationJob& job : jobs) {
-        UnitDue& u = units[{job.serial, job.type}];
+        UnitJobSummary& u = units[{job.serial, job.type}];
         u.serial = job.serial;
         u.type = job.type;
         u.lastJob = job.id;
@@ -99,10 +96,32 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         const JobCheck* last = left;
         if (last == nullptr && job.asLeft) last = &*job.asLeft;
         if (last == nullptr && job.asFound) last = &*job.asFound;
-        u.lastDate = last != nullptr ? last->date : u.lastDate;
-        u.lastVerdict = left != nullptr ? (left->passes ? "pass" : "fail") : last != nullptr ? "unchecked" : "";
-        if (left != nullptr && left->passes) u.dueDate = left->date;  // the date; the interval is added below
-        u.suggestedIntervalDays = job.AsFoundFailed() ? 1 : 0;
+        if (last != nullptr) u.lastDate = last->date;
+        // A job that changed the unit after its last check, or without one, left it unchecked.
+        const bool changed = last != nullptr || job.lastChangeSeq > 0;
+        u.lastVerdict = left != nullptr ? (left->passes ? "pass" : "fail") : changed ? "unchecked" : "";
+        if (left != nullptr && left->passes) u.leftPassingDate = left->date;
+        u.asFoundFailed = job.AsFoundFailed();
+    }
+    std::vector<UnitJobSummary> rows;
+    for (auto& [key, u] : units) rows.push_back(std::move(u));
+    return rows;
+}
+
+std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, const std::vector<StoredEvent>& events,
+                                      long long today) {
+    UnitSettings settings;
+    for (const StoredEvent& e : events) settings.Take(e);
+    std::map<UnitKey, UnitDue> units;
+    for (const UnitJobSummary& row : rows) {
+        UnitDue& u = units[{row.serial, row.type}];
+        u.serial = row.serial;
+        u.type = row.type;
+        u.lastJob = row.lastJob;
+        u.lastDate = row.lastDate;
+        u.lastVerdict = row.lastVerdict;
+        u.dueDate = row.leftPassingDate;  // the date; the interval is added below
+        u.suggestedIntervalDays = row.asFoundFailed ? 1 : 0;
     }
     // A unit with settings and no job yet is known all the same.
     std::set<std::string> known;
@@ -139,6 +158,11 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         return a.dueDate < b.dueDate;
     });
     return list;
+}
+
+std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
+                                 long long today) {
+    return UnitsOfSummaries(SummariesOfJobs(jobs), events, today);
 }
 
 std::vector<DriftStep> DriftOfJobs(const std::vector<CalibrationJob>& jobs) {
@@ -178,6 +202,21 @@ bool HistoryQueries::Failed() {
     return false;
 }
 
+bool HistoryQueries::FreshSummaries(std::vector<UnitJobSummary>& rows) {
+    std::vector<std::string> stale;
+    if (!m_store.StaleUnits(stale)) return false;
+    if (!stale.empty()) {
+        std::vector<UnitJobSummary> made;
+        for (const std::string& serial : stale) {
+            std::vector<StoredEvent> events;
+            if (!m_store.EventsOfUnit(serial, events)) return false;
+            for (UnitJobSummary& row : SummariesOfJobs(FormJobs(events))) made.push_back(std::move(row));
+        }
+        if (!m_store.ReplaceUnitSummaries(stale, made)) return false;
+    }
+    return m_store.UnitSummaries(rows);
+}
+
 bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units) {
     units.clear();
     long long day = 0;
@@ -185,6 +224,16 @@ bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units
         m_message = "\"" + today + "\" is no date (YYYY-MM-DD)";
         return false;
     }
+    std::vector<StoredEvent> settings;
+    std::vector<StoredEvent> types;
+    if (!m_store.EventsOfKind("unit-set", settings) || !m_store.EventsOfKind("type-set", types)) return Failed();
+    settings.insert(settings.end(), types.begin(), types.end());
+    std::vector<UnitJobSummary> rows;
+    if (FreshSummaries(rows)) {
+        units = UnitsOfSummaries(rows, settings, day);
+        return true;
+    }
+    // A store that cannot keep the summaries now (locked, read-only) is asked for every event.
     std::vector<StoredEvent> events;
     if (!m_store.JobEvents(events)) return Failed();
     units = UnitsOfJobs(FormJobs(events), events, day);

@@ -237,6 +237,11 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
                                   "unit_serial, unit_firmware, user, json) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   -1, insert.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
+    // Each unit's job summary is made again from its events before it is next asked for.
+    Statement stale;
+    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO unit_jobs_stale (unit_serial) VALUES (?)", -1, stale.Out(),
+                              nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
     sqlite3_stmt* s = insert.Get();
     for (const SessionLogEntry& entry : entries) {
         Bind(s, 1, StationOfEntry(entry, m_options.localStation));
@@ -251,8 +256,14 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
         Bind(s, 10, entry.text);
         code = sqlite3_step(s);
         if (code != SQLITE_DONE) return Fail(code, "written");
-        if (added != nullptr) *added += sqlite3_changes(m_db);
+        const int changes = sqlite3_changes(m_db);
+        if (added != nullptr) *added += changes;
         sqlite3_reset(s);
+        if (changes == 0 || entry.unit.serial.empty()) continue;
+        Bind(stale.Get(), 1, entry.unit.serial);
+        code = sqlite3_step(stale.Get());
+        if (code != SQLITE_DONE) return Fail(code, "written");
+        sqlite3_reset(stale.Get());
     }
     return true;
 }
@@ -326,7 +337,10 @@ bool HistoryStore::BeginRebuild() {
     if (m_db == nullptr) return false;
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK)
-        code = sqlite3_exec(m_db, "DELETE FROM events; UPDATE log_import SET through = 0;", nullptr, nullptr, nullptr);
+        code = sqlite3_exec(m_db,
+                            "DELETE FROM events; DELETE FROM unit_jobs; DELETE FROM unit_jobs_stale; "
+                            "UPDATE log_import SET through = 0;",
+                            nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         Fail(code, "rebuilt");
         RollBack();
@@ -416,5 +430,91 @@ bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::op
                &station, found, &seq))
         return false;
     if (!found.empty()) event = std::move(found.front());
+    return true;
+}
+
+bool HistoryStore::StaleUnits(std::vector<std::string>& serials) {
+    serials.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM unit_jobs_stale ORDER BY unit_serial", -1, query.Out(),
+                                  nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) serials.push_back(Column(query.Get(), 0));
+    if (code != SQLITE_DONE) return Fail(code, "read");
+    return true;
+}
+
+bool HistoryStore::ReplaceUnitSummaries(const std::vector<std::string>& serials,
+                                        const std::vector<UnitJobSummary>& rows) {
+    if (m_db == nullptr) return false;
+    int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
+    const auto fail = [&](int failed) {
+        Fail(failed, "written");
+        RollBack();
+        return false;
+    };
+    for (const char* sql :
+         {"DELETE FROM unit_jobs WHERE unit_serial = ?1", "DELETE FROM unit_jobs_stale WHERE unit_serial = ?1"}) {
+        Statement remove;
+        code = sqlite3_prepare_v2(m_db, sql, -1, remove.Out(), nullptr);
+        if (code != SQLITE_OK) return fail(code);
+        for (const std::string& serial : serials) {
+            Bind(remove.Get(), 1, serial);
+            code = sqlite3_step(remove.Get());
+            if (code != SQLITE_DONE) return fail(code);
+            sqlite3_reset(remove.Get());
+        }
+    }
+    Statement insert;
+    code = sqlite3_prepare_v2(m_db,
+                              "INSERT OR REPLACE INTO unit_jobs (unit_serial, unit_type, last_job, last_date, "
+                              "last_verdict, left_passing_date, as_found_failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                              -1, insert.Out(), nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    for (const UnitJobSummary& row : rows) {
+        sqlite3_stmt* s = insert.Get();
+        Bind(s, 1, row.serial);
+        Bind(s, 2, row.type);
+        Bind(s, 3, row.lastJob);
+        Bind(s, 4, row.lastDate);
+        Bind(s, 5, row.lastVerdict);
+        Bind(s, 6, row.leftPassingDate);
+        sqlite3_bind_int(s, 7, row.asFoundFailed ? 1 : 0);
+        code = sqlite3_step(s);
+        if (code != SQLITE_DONE) return fail(code);
+        sqlite3_reset(s);
+    }
+    code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    return true;
+}
+
+bool HistoryStore::UnitSummaries(std::vector<UnitJobSummary>& rows) {
+    rows.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db,
+                                  "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, "
+                                  "left_passing_date, as_found_failed FROM unit_jobs ORDER BY unit_serial, unit_type",
+                                  -1, query.Out(), nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = query.Get();
+        UnitJobSummary row;
+        row.serial = Column(s, 0);
+        row.type = Column(s, 1);
+        row.lastJob = Column(s, 2);
+        row.lastDate = Column(s, 3);
+        row.lastVerdict = Column(s, 4);
+        row.leftPassingDate = Column(s, 5);
+        row.asFoundFailed = sqlite3_column_int(s, 6) != 0;
+        rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) {
+        rows.clear();
+        return Fail(code, "read");
+    }
     return true;
 }

@@ -49,6 +49,19 @@ struct StoredEvent {
     bool operator==(const StoredEvent&) const = default;
 };
 
+// What a unit's calibration jobs leave for its due date (files/HistoryQueries.h).
+struct UnitJobSummary {
+    std::string serial;
+    std::string type;
+    std::string lastJob;
+    std::string lastDate;
+    std::string lastVerdict;
+    std::string leftPassingDate;  // of its last job left with a passing check; "" when none
+    bool asFoundFailed = false;   // of its last job
+
+    bool operator==(const UnitJobSummary&) const = default;
+};
+
 struct HistoryStoreOptions {
     int busyTimeoutMs = 1000;  // how long a write waits for another writer
     // The station of an event whose line names none (a log written before
@@ -103,6 +116,13 @@ public:
     bool JobEvents(std::vector<StoredEvent>& events);
     // The events of `kind`, by station and number.
     bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The serial numbers whose job summaries are stale (events added since).
+    bool StaleUnits(std::vector<std::string>& serials);
+    // Replaces the job summaries of the units `serials` with `rows` and marks
+    // them fresh, in one transaction.
+    bool ReplaceUnitSummaries(const std::vector<std::string>& serials, const std::vector<UnitJobSummary>& rows);
+    // Every unit's job summary, by serial number and type.
+    bool UnitSummaries(std::vector<UnitJobSummary>& rows);
     // The event `seq` of `station`, if the store has it.
     bool EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event);
 
