@@ -116,6 +116,49 @@ bool TakeReferencesAction(std::vector<std::string>& positional, CliOptions* o, s
     return true;
 }
 
+// units' verb and the unit's serial number, the words after the command
+// (units set SN | units set --type TYPE | units list), taken out of
+// `positional`; false with the refusal in `error`.
+bool TakeUnitsVerb(std::vector<std::string>& positional, CliOptions* o, std::string* error) {
+    if (positional.size() < 2 || (positional[1] != "set" && positional[1] != "list")) {
+        *error = "units needs set or list";
+        return false;
+    }
+    o->unitsVerb = positional[1];
+    const std::size_t wanted = o->unitsVerb == "set" && !o->typeGiven ? 3 : 2;
+    if (positional.size() < wanted) {
+        *error = "units set needs a serial number (or --type TYPE)";
+        return false;
+    }
+    if (positional.size() > wanted) {
+        *error = "unexpected argument '" + positional[wanted] + "'";
+        return false;
+    }
+    if (wanted == 3) o->unitSerial = positional[2];
+    if (wanted == 3 && o->unitSerial.empty()) {
+        *error = "empty serial number";
+        return false;
+    }
+    positional.resize(1);
+    return true;
+}
+
+// What the rows cannot say of history's, due's and units' options.
+std::string MisplacedHistoryOption(const CliOptions& o) {
+    if (o.driftGiven && (o.rebuild || o.serialGiven)) return "give history --drift alone";
+    if (o.formatGiven && o.command == CliCommand::Units && o.unitsVerb != "list")
+        return "--format belongs to due and units list";
+    const bool unitsSet = o.command == CliCommand::Units && o.unitsVerb == "set";
+    if ((o.intervalDays > 0 || o.tagGiven || o.typeGiven) && !unitsSet)
+        return "--interval, --tag and --type belong to units set";
+    if (unitsSet) {
+        if (o.typeGiven && o.tagGiven) return "a tag is set per unit: give units set SN --tag TAG";
+        if (o.typeGiven && o.intervalDays == 0) return "units set --type TYPE needs --interval DAYS";
+        if (o.intervalDays == 0 && !o.tagGiven) return "units set needs --interval DAYS or --tag TAG";
+    }
+    return std::string();
+}
+
 // What the table's rows cannot say: options that belong to one action of
 // references, or to history and check only with --reference.
 std::string MisplacedReferenceOption(const CliOptions& o, const OptionContext& given) {
@@ -285,6 +328,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     }
     if (!CommandOf(commands, positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
     if (o->command == CliCommand::References && !TakeReferencesAction(positional, o, error)) return ParseOutcome::Error;
+    if (o->command == CliCommand::Units && !TakeUnitsVerb(positional, o, error)) return ParseOutcome::Error;
     const CliCommandRow& command = *RowOf(commands, o->command);
     const std::string& word = command.word;
     const size_t files = static_cast<size_t>(command.files);
@@ -298,6 +342,8 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (!misplaced.empty()) return fail(misplaced);
     const std::string reference = MisplacedReferenceOption(*o, context);
     if (!reference.empty()) return fail(reference);
+    const std::string history = MisplacedHistoryOption(*o);
+    if (!history.empty()) return fail(history);
     if (o->command == CliCommand::Check && o->outputGiven && o->outputFile == "-")
         return fail("check -o needs a file name (standard output carries the point lines)");
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
@@ -346,7 +392,8 @@ std::string ExitLine(int status) {
         case 5:
             return "  5   the line was lost (port error: cable or adapter pulled)\n";
         case 6:
-            return "  6   file error: a file cannot be read or written (or is not a file)\n";
+            return "  6   file error: a file cannot be read or written (or is not a file); history,\n"
+                   "      due, units: the calibration history cannot be used\n";
         case 7:
             return "  7   the calibration file fails the load check (it would be repaired); check: the\n"
                    "      unit's table fails the table check\n";

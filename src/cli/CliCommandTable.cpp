@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "cli/CliOutput.h"
+#include "cli/HistoryLines.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
 #include "model/ReferenceUse.h"
@@ -91,6 +93,19 @@ const char* const CHECK_REFUSAL =
     "--settle and --band belong to check";
 const char* const RECORD_REFUSAL = "--as-found, --html and -o belong to record";
 const char* const REFERENCE_REFUSAL = "--kind, --certificate, --due and --uncertainty belong to references add";
+
+const char* const UNIT_SETTINGS_REFUSAL = "--interval, --tag and --type belong to units set";
+
+// --within and --interval: whole days from `least` to 36600.
+bool TakeDays(OptionContext& c, const std::string* value, int least, int* into) {
+    double days = 0.0;
+    if (value == nullptr || !ParseWholeNumber(*value, &days) || days != std::floor(days) || days < least ||
+        days > 36600)
+        return Refuse(c, c.name + " needs a whole number of days from " + std::to_string(least) + " to 36600, not '" +
+                             Given(value) + "'");
+    *into = static_cast<int>(days);
+    return true;
+}
 
 // references add's --kind, --certificate, --due and --uncertainty.
 bool TakeReferenceField(OptionContext& c, const std::string* value, std::string* into) {
@@ -262,16 +277,47 @@ std::vector<CliCommandRow> CliCommandRows() {
         {CliCommand::History,
          "history",
          0,
-         "history [--serial SN | --rebuild]",
-         "  history [--serial SN]     print the calibration history (the store beside the session\n"
-         "                            log, brought up to date from it first): every event, or\n"
-         "                            those of one unit; exit 6 when the store cannot be used\n"
+         "history [--serial SN | --drift SN | --rebuild]",
+         "  history [--serial SN]     print the calibration jobs (the store beside the session\n"
+         "                            log, brought up to date from it first), oldest first: every\n"
+         "                            job, or those of one unit; exit 6 when the store cannot be\n"
+         "                            used\n"
+         "  history --drift SN        print the unit's drift per test point: each job's as-found\n"
+         "                            error less the as-left error of the job before, with the\n"
+         "                            tolerance\n"
          "  history --rebuild         make the calibration history again from the session log\n"
          "                            (a damaged store is set aside as history.db.damaged)\n"
          "  history --reference ID [--since DATE]\n"
          "                            every check taken with the reference standard ID (from\n"
          "                            DATE on, YYYY-MM-DD, UTC): unit, time, stage, verdict,\n"
          "                            station and user, oldest first\n",
+         {0, 1, 6},
+         false,
+         true},
+        {CliCommand::Due,
+         "due",
+         0,
+         "due [--within DAYS] [--format text|csv|json]",
+         "  due [--within DAYS] [--format text|csv|json]\n"
+         "                            print the units due for calibration within DAYS (default\n"
+         "                            30): those never left with a passing check and the overdue\n"
+         "                            first, then by due date (the last passing job's date plus\n"
+         "                            the unit's interval)\n",
+         {0, 1, 6},
+         false,
+         true},
+        // Its verb and the unit's serial number are words after it (CliArgs.cpp takes them).
+        {CliCommand::Units,
+         "units",
+         0,
+         "units set SN [--interval DAYS] [--tag TAG] | units set --type TYPE --interval DAYS | units list",
+         "  units set SN [--interval DAYS] [--tag TAG]\n"
+         "                            set a unit's calibration interval and tag (the loop or\n"
+         "                            position it serves), kept in the session log\n"
+         "  units set --type TYPE --interval DAYS\n"
+         "                            set the interval of every unit of TYPE without its own\n"
+         "  units list [--format text|csv|json]\n"
+         "                            print every unit of the history with its due date\n",
          {0, 1, 6},
          false,
          true},
@@ -304,6 +350,8 @@ std::vector<CliOptionRow> CliOptionRows() {
     const unsigned history = CommandBit(CliCommand::History);
     const unsigned logAndHistory = CommandBit(CliCommand::Log) | history;
     const unsigned references = CommandBit(CliCommand::References);
+    const unsigned due = CommandBit(CliCommand::Due);
+    const unsigned units = CommandBit(CliCommand::Units);
     // A new option is a row: name, alias, argument, the commands it belongs to,
     // its refusal for the others (empty: every command takes it), its help line
     // (empty: the command's lines describe it), whether its value names a file,
@@ -452,6 +500,50 @@ std::vector<CliOptionRow> CliOptionRows() {
              if (value == nullptr) return Refuse(c, c.name + " needs a value");
              c.options.referenceReason = *value;
              c.reasonGiven = true;
+             return true;
+         }},
+        {"--drift", "", OptionArgument::Value, history, "--drift belongs to history",
+         "  --drift SN        history: the drift of the unit SN per test point\n", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             if (!TakeName(c, value, &c.options.driftSerial, "--drift needs a serial number")) return false;
+             c.options.driftGiven = true;
+             return true;
+         }},
+        {"--within", "", OptionArgument::Value, due, "--within belongs to due",
+         "  --within DAYS     due: the units due within DAYS from today (default 30; 0: due now)\n", true, false, "",
+         "",
+         [](OptionContext& c, const std::string* value) {
+             if (!TakeDays(c, value, 0, &c.options.withinDays)) return false;
+             c.options.withinGiven = true;
+             return true;
+         }},
+        {"--format", "", OptionArgument::Value, due | units, "--format belongs to due and units list",
+         "  --format F        due, units list: text (default), csv or json\n", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             ListFormat format = ListFormat::Text;
+             if (value == nullptr || !ParseListFormat(*value, &format))
+                 return Refuse(c, "--format needs text, csv or json, not '" + Given(value) + "'");
+             c.options.listFormat = *value;
+             c.options.formatGiven = true;
+             return true;
+         }},
+        {"--interval", "", OptionArgument::Value, units, UNIT_SETTINGS_REFUSAL,
+         "  --interval DAYS   units set: the calibration interval (default 365 days)\n", true, false, "", "",
+         [](OptionContext& c, const std::string* value) { return TakeDays(c, value, 1, &c.options.intervalDays); }},
+        {"--tag", "", OptionArgument::Value, units, UNIT_SETTINGS_REFUSAL,
+         "  --tag TAG         units set: the loop or position the unit serves (\"\" removes it)\n", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             if (value == nullptr)
+                 return Refuse(c, "--tag needs the loop or position the unit serves (\"\" removes it)");
+             c.options.tag = *value;
+             c.options.tagGiven = true;
+             return true;
+         }},
+        {"--type", "", OptionArgument::Value, units, UNIT_SETTINGS_REFUSAL,
+         "  --type TYPE       units set: the interval of every unit of TYPE\n", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             if (!TakeName(c, value, &c.options.unitType, "--type needs a unit type")) return false;
+             c.options.typeGiven = true;
              return true;
          }},
         {"--rebuild", "", OptionArgument::Ignored, history, "--rebuild belongs to history",

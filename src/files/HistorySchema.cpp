@@ -108,10 +108,30 @@ WHERE NOT EXISTS (SELECT 1 FROM reference_certificates n
                   WHERE n.id = c.id AND (n.time, n.station, n.seq) > (c.time, c.station, c.seq));
 )sql";
 
+// Version 3: each unit's summary of its calibration jobs (made from its events
+// by files/CalibrationJobs), so that the due list reads one row a unit. A unit
+// whose events changed since its summary was made is listed as stale, and its
+// summary made again before the next question; every unit of a store brought
+// up from an older version starts stale.
+constexpr const char* VERSION_3 = R"sql(
+CREATE TABLE unit_jobs (
+    unit_serial TEXT NOT NULL,
+    unit_type TEXT NOT NULL,
+    last_job TEXT NOT NULL,
+    last_date TEXT NOT NULL,
+    last_verdict TEXT NOT NULL,
+    left_passing_date TEXT NOT NULL,
+    as_found_failed INTEGER NOT NULL,
+    PRIMARY KEY (unit_serial, unit_type)
+) WITHOUT ROWID;
+CREATE TABLE unit_jobs_stale (unit_serial TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;
+INSERT INTO unit_jobs_stale (unit_serial) SELECT DISTINCT unit_serial FROM events WHERE unit_serial <> '';
+)sql";
+
 }  // namespace
 
 const std::vector<const char*>& HistorySchemaSteps() {
-    static const std::vector<const char*> steps{VERSION_1, VERSION_2};
+    static const std::vector<const char*> steps{VERSION_1, VERSION_2, VERSION_3};
     return steps;
 }
 

@@ -35,6 +35,12 @@ const char* SessionEventName(SessionEventKind kind) {
             return "reference-added";
         case SessionEventKind::ReferenceRetired:
             return "reference-retired";
+        case SessionEventKind::RecordIssued:
+            return "record-issued";
+        case SessionEventKind::UnitSet:
+            return "unit-set";
+        case SessionEventKind::TypeSet:
+            return "type-set";
     }
     return "";
 }

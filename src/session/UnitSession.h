@@ -18,7 +18,9 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
+#include "session/JobStage.h"
 #include "session/LinkRequests.h"
+#include "session/RecordIssue.h"
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
@@ -138,8 +140,18 @@ public:
     // first write to the unit and as left after one, unless `choice` says
     // otherwise. Refused (with why) for a plan the table cannot be checked with.
     PlanCheck StartCheck(const CheckPlan& plan, CheckStageChoice choice = CheckStageChoice::Session);
-    // The stage a check started now would be given by the session.
-    CheckStage SessionCheckStage() const;
+    // The stage a check started now would be given by the session: as left
+    // after a write in this session or in the unit's open job (session/JobStage.h).
+    CheckStage SessionCheckStage() const { return CheckStageNow().stage; }
+    CheckStageDecision CheckStageNow() const;
+    // How the last check started was given its stage.
+    const CheckStageDecision& StartedStage() const { return m_startedStage; }
+
+    // The record to issue now for the unit at the port (session/RecordIssue.h):
+    // none without a history, or with `error` when it cannot be read.
+    std::optional<RecordIssue> PrepareRecordIssue(int year, std::string* error);
+    // The record was issued: its "record-issued" event closes the unit's job.
+    void LogRecordIssued(const RecordIssue& issue);
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;
@@ -209,4 +221,5 @@ private:
     CheckRun m_check;
     std::vector<ReferenceUse> m_checkReferences;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
+    CheckStageDecision m_startedStage;
 };

@@ -102,6 +102,29 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
     EXPECT_FALSE(o.verifyLog);
     EXPECT_TRUE(Parsed({"log", "--verify"}).verifyLog);
+
+    o = Parsed({"history", "--drift", "SN17"});
+    EXPECT_TRUE(o.driftGiven);
+    EXPECT_EQ(o.driftSerial, "SN17");
+    o = Parsed({"due"});  // no unit, so no port
+    EXPECT_EQ(o.command, CliCommand::Due);
+    EXPECT_EQ(o.withinDays, 30);
+    EXPECT_EQ(o.listFormat, "text");
+    o = Parsed({"due", "--within", "0", "--format", "csv"});
+    EXPECT_EQ(o.withinDays, 0);
+    EXPECT_EQ(o.listFormat, "csv");
+    o = Parsed({"units", "set", "SN17", "--interval", "90", "--tag", "PT-101"});
+    EXPECT_EQ(o.command, CliCommand::Units);
+    EXPECT_EQ(o.unitsVerb, "set");
+    EXPECT_EQ(o.unitSerial, "SN17");
+    EXPECT_EQ(o.intervalDays, 90);
+    EXPECT_EQ(o.tag, "PT-101");
+    o = Parsed({"units", "set", "--type", "G100", "--interval", "180"});
+    EXPECT_EQ(o.unitType, "G100");
+    EXPECT_EQ(o.unitSerial, "");
+    o = Parsed({"units", "set", "SN17", "--tag", ""});  // the tag removed
+    EXPECT_TRUE(o.tagGiven);
+    EXPECT_EQ(Parsed({"units", "list", "--format", "json"}).unitsVerb, "list");
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -162,6 +185,24 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
         {{"history", "--verify"}, "--verify belongs to log"},
         {{"log", "--verify", "--serial", "SN17"}, "give log --verify or --serial, not both"},
+        {{"history", "--drift"}, "--drift needs a serial number"},
+        {{"history", "--drift", "SN1", "--serial", "SN1"}, "give history --drift alone"},
+        {{"log", "--drift", "SN1"}, "--drift belongs to history"},
+        {{"due", "--within", "-1"}, "--within needs a whole number of days from 0"},
+        {{"due", "--within", "2.5"}, "not '2.5'"},
+        {{"due", "--format", "xml"}, "--format needs text, csv or json, not 'xml'"},
+        {{"history", "--within", "3"}, "--within belongs to due"},
+        {{"history", "--format", "csv"}, "--format belongs to due and units list"},
+        {{"due", "--interval", "30"}, "--interval, --tag and --type belong to units set"},
+        {{"units"}, "units needs set or list"},
+        {{"units", "remove", "SN1"}, "units needs set or list"},
+        {{"units", "set", "--interval", "30"}, "units set needs a serial number"},
+        {{"units", "set", "SN1"}, "units set needs --interval DAYS or --tag TAG"},
+        {{"units", "set", "SN1", "--interval", "0"}, "--interval needs a whole number of days from 1"},
+        {{"units", "set", "--type", "G100"}, "units set --type TYPE needs --interval DAYS"},
+        {{"units", "set", "--type", "G100", "--interval", "30", "--tag", "T"}, "a tag is set per unit"},
+        {{"units", "set", "SN1", "SN2", "--interval", "30"}, "unexpected argument 'SN2'"},
+        {{"units", "list", "SN1"}, "unexpected argument 'SN1'"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
