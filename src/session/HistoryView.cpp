@@ -143,6 +143,13 @@ std::string DueStatusText(const UnitDue& unit) {
     return "Due " + unit.dueDate;
 }
 
+std::string IsoDate(CalDate day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(day.year) % 10000u,
+                  static_cast<unsigned>(day.month) % 100u, static_cast<unsigned>(day.day) % 100u);
+    return text;
+}
+
 std::string StatusWithDue(const std::string& result, const std::string& due) {
     if (due.empty()) return result;
     if (result.empty()) return due;

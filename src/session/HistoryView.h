@@ -11,6 +11,7 @@
 #include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
 #include "model/TransferCurve.h"
+#include "session/WriteDate.h"
 
 inline constexpr char HISTORY_STORE_UNAVAILABLE[] = "The calibration history cannot be shown:";
 
@@ -61,6 +62,9 @@ DriftChart ComputeDriftChart(const std::vector<DriftStep>& steps, bool current);
 // "Due 2027-05-01", "Due 2027-01-20 (within 30 days)",
 // "OVERDUE since 2026-12-01", "Due now: no passing calibration in the history".
 std::string DueStatusText(const UnitDue& unit);
+
+// "YYYY-MM-DD".
+std::string IsoDate(CalDate day);
 
 // The result text with the due text after it, either one alone when the other is empty.
 std::string StatusWithDue(const std::string& result, const std::string& due);
