@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/CliOutput.h"
+#include "cli/HistoryLines.h"
 #include "cli/SystemWords.h"
 #include "model/NumericText.h"
 
@@ -37,6 +38,8 @@ bool CommandOf(const std::string& word, CliCommand* command) {
         {"record", CliCommand::Record},
         {"check", CliCommand::Check},
         {"history", CliCommand::History},
+        {"due", CliCommand::Due},
+        {"units", CliCommand::Units},
     };
     for (const Entry& e : entries) {
         if (word == e.word) {
@@ -86,6 +89,10 @@ const char* CommandWord(CliCommand command) {
             return "check";
         case CliCommand::History:
             return "history";
+        case CliCommand::Due:
+            return "due";
+        case CliCommand::Units:
+            return "units";
         case CliCommand::None:
             break;
     }
@@ -111,7 +118,9 @@ bool ParsePointList(const std::string& text, std::vector<double>* points) {
 bool ValueOfOption(const std::vector<std::string>& args, size_t i) {
     const std::string before = i > 0 ? args[i - 1] : std::string();
     return before == "--as-found" || before == "--output" || before == "-o" || before == "--file" ||
-           before == "--serial" || before == "--port" || before == "--points-file" || before == "--check";
+           before == "--serial" || before == "--port" || before == "--points-file" || before == "--check" ||
+           before == "--drift" || before == "--within" || before == "--format" || before == "--interval" ||
+           before == "--tag" || before == "--type";
 }
 
 // `check` is the command: its --as-found is a flag, record's takes a file.
@@ -388,6 +397,33 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
             if (!takeValue() || value.empty()) return fail("--serial needs a serial number");
             o->serial = value;
             o->serialGiven = true;
+        } else if (arg == "--drift") {
+            if (!takeValue() || value.empty()) return fail("--drift needs a serial number");
+            o->driftSerial = value;
+            o->driftGiven = true;
+        } else if (arg == "--within" || arg == "--interval") {
+            const bool within = arg == "--within";
+            double days = 0.0;
+            if (!takeValue() || !ParseWholeNumber(value, &days) || days != std::floor(days) ||
+                days < (within ? 0 : 1) || days > 36600)
+                return fail(arg + " needs a whole number of days from " + (within ? "0" : "1") + " to 36600, not '" +
+                            value + "'");
+            (within ? o->withinDays : o->intervalDays) = static_cast<int>(days);
+            if (within) o->withinGiven = true;
+        } else if (arg == "--format") {
+            ListFormat format = ListFormat::Text;
+            if (!takeValue() || !ParseListFormat(value, &format))
+                return fail("--format needs text, csv or json, not '" + value + "'");
+            o->listFormat = value;
+            o->formatGiven = true;
+        } else if (arg == "--tag") {
+            if (!takeValue()) return fail("--tag needs the loop or position the unit serves (\"\" removes it)");
+            o->tag = value;
+            o->tagGiven = true;
+        } else if (arg == "--type") {
+            if (!takeValue() || value.empty()) return fail("--type needs a unit type");
+            o->unitType = value;
+            o->typeGiven = true;
         } else {
             return fail("unknown option " + arg);
         }
@@ -401,6 +437,18 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return ParseOutcome::Help;
     }
     if (!CommandOf(positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
+    if (o->command == CliCommand::Units) {
+        // units set SN | units set --type TYPE | units list
+        if (positional.size() < 2 || (positional[1] != "set" && positional[1] != "list"))
+            return fail("units needs set or list");
+        o->unitsVerb = positional[1];
+        const std::size_t wanted = o->unitsVerb == "set" && !o->typeGiven ? 3 : 2;
+        if (positional.size() < wanted) return fail("units set needs a serial number (or --type TYPE)");
+        if (positional.size() > wanted) return fail("unexpected argument '" + positional[wanted] + "'");
+        if (wanted == 3) o->unitSerial = positional[2];
+        if (wanted == 3 && o->unitSerial.empty()) return fail("empty serial number");
+        positional.resize(1);
+    }
     const std::string word = CommandWord(o->command);
     const size_t files = static_cast<size_t>(FileArgumentCount(o->command));
     if (positional.size() - 1 < files) return fail(word + " needs " + (files == 2 ? "two file names" : "a file name"));
@@ -420,6 +468,19 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("--serial belongs to log and history");
     if (o->rebuild && o->command != CliCommand::History) return fail("--rebuild belongs to history");
     if (o->rebuild && o->serialGiven) return fail("give history --rebuild or --serial, not both");
+    if (o->driftGiven && o->command != CliCommand::History) return fail("--drift belongs to history");
+    if (o->driftGiven && (o->rebuild || o->serialGiven)) return fail("give history --drift alone");
+    if (o->withinGiven && o->command != CliCommand::Due) return fail("--within belongs to due");
+    if (o->formatGiven && o->command != CliCommand::Due && !(o->command == CliCommand::Units && o->unitsVerb == "list"))
+        return fail("--format belongs to due and units list");
+    if ((o->intervalDays > 0 || o->tagGiven || o->typeGiven) &&
+        !(o->command == CliCommand::Units && o->unitsVerb == "set"))
+        return fail("--interval, --tag and --type belong to units set");
+    if (o->command == CliCommand::Units && o->unitsVerb == "set") {
+        if (o->typeGiven && o->tagGiven) return fail("a tag is set per unit: give units set SN --tag TAG");
+        if (o->typeGiven && o->intervalDays == 0) return fail("units set --type TYPE needs --interval DAYS");
+        if (o->intervalDays == 0 && !o->tagGiven) return fail("units set needs --interval DAYS or --tag TAG");
+    }
     if (recordOptionGiven && o->command != CliCommand::Record)
         return fail("--as-found, --html and -o belong to record");
     if (!o->checkFiles.empty() && o->command != CliCommand::Record) return fail("--check belongs to record");
@@ -436,7 +497,7 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
     if (o->command == CliCommand::Report || o->command == CliCommand::Ports || o->command == CliCommand::Log ||
-        o->command == CliCommand::History)
+        o->command == CliCommand::History || o->command == CliCommand::Due || o->command == CliCommand::Units)
         return ParseOutcome::Run;
     if (o->command == CliCommand::Zero) {
         if (!o->zeroGiven) return fail("zero needs --to 225.0, --to 0fs or --to DEG");
@@ -465,6 +526,10 @@ enum HelpOption : unsigned {
     OPTION_SERIAL = 1u << 5,
     OPTION_IDENTITY = 1u << 6,
     OPTION_REBUILD = 1u << 7,
+    OPTION_DRIFT = 1u << 8,
+    OPTION_WITHIN = 1u << 9,
+    OPTION_FORMAT = 1u << 10,
+    OPTION_UNIT_SETTINGS = 1u << 11,
 };
 constexpr unsigned UNIT_OPTIONS = OPTION_PORT | OPTION_TIMEOUT | OPTION_MAX_RESTARTS | OPTION_TRACE;
 
@@ -605,13 +670,39 @@ std::vector<CommandHelp> CommandHelps() {
          {0, 1, 6},
          false},
         {CliCommand::History,
-         "history [--serial SN | --rebuild]",
-         "  history [--serial SN]     print the calibration history (the store beside the session\n"
-         "                            log, brought up to date from it first): every event, or\n"
-         "                            those of one unit; exit 6 when the store cannot be used\n"
+         "history [--serial SN | --drift SN | --rebuild]",
+         "  history [--serial SN]     print the calibration jobs (the store beside the session\n"
+         "                            log, brought up to date from it first), oldest first: every\n"
+         "                            job, or those of one unit; exit 6 when the store cannot be\n"
+         "                            used\n"
+         "  history --drift SN        print the unit's drift per test point: each job's as-found\n"
+         "                            error less the as-left error of the job before, with the\n"
+         "                            tolerance\n"
          "  history --rebuild         make the calibration history again from the session log\n"
          "                            (a damaged store is set aside as history.db.damaged)\n",
-         OPTION_SERIAL | OPTION_REBUILD,
+         OPTION_SERIAL | OPTION_DRIFT | OPTION_REBUILD,
+         {0, 1, 6},
+         false},
+        {CliCommand::Due,
+         "due [--within DAYS] [--format text|csv|json]",
+         "  due [--within DAYS] [--format text|csv|json]\n"
+         "                            print the units due for calibration within DAYS (default\n"
+         "                            30): those never left with a passing check and the overdue\n"
+         "                            first, then by due date (the last passing job's date plus\n"
+         "                            the unit's interval)\n",
+         OPTION_WITHIN | OPTION_FORMAT,
+         {0, 1, 6},
+         false},
+        {CliCommand::Units,
+         "units set SN [--interval DAYS] [--tag TAG] | units set --type TYPE --interval DAYS | units list",
+         "  units set SN [--interval DAYS] [--tag TAG]\n"
+         "                            set a unit's calibration interval and tag (the loop or\n"
+         "                            position it serves), kept in the session log\n"
+         "  units set --type TYPE --interval DAYS\n"
+         "                            set the interval of every unit of TYPE without its own\n"
+         "  units list [--format text|csv|json]\n"
+         "                            print every unit of the history with its due date\n",
+         OPTION_UNIT_SETTINGS | OPTION_FORMAT,
          {0, 1, 6},
          false},
     };
@@ -647,6 +738,15 @@ std::string OptionLines(unsigned options) {
     if (options & OPTION_SERIAL)
         text += "  --serial SN       log, history: only the events of the unit with serial number SN\n";
     if (options & OPTION_REBUILD) text += "  --rebuild         history: the store made again from the session log\n";
+    if (options & OPTION_DRIFT) text += "  --drift SN        history: the drift of the unit SN per test point\n";
+    if (options & OPTION_WITHIN)
+        text += "  --within DAYS     due: the units due within DAYS from today (default 30; 0: due now)\n";
+    if (options & OPTION_FORMAT) text += "  --format F        due, units list: text (default), csv or json\n";
+    if (options & OPTION_UNIT_SETTINGS)
+        text +=
+            "  --interval DAYS   units set: the calibration interval (default 365 days)\n"
+            "  --tag TAG         units set: the loop or position the unit serves (\"\" removes it)\n"
+            "  --type TYPE       units set: the interval of every unit of TYPE\n";
     return text;
 }
 
@@ -728,7 +828,8 @@ std::string CliCommandUsage(CliCommand command) {
                            ((help.options & OPTION_PORT) ? " --port PORT" : "") + " [OPTIONS]\n\n" + help.lines +
                            "\noptions:\n" + OptionLines(help.options) + "  --help            this text\n\n";
         if (help.files) text += std::string(FILES_HELP) + "\n";
-        if (command == CliCommand::Log || command == CliCommand::History || (help.options & OPTION_PORT))
+        if (command == CliCommand::Log || command == CliCommand::History || command == CliCommand::Due ||
+            command == CliCommand::Units || (help.options & OPTION_PORT))
             text += SessionLogHelp() + "\n";
         text += "exit statuses:\n";
         for (int status : help.exits) text += ExitLine(status);

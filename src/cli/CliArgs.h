@@ -25,7 +25,9 @@ enum class CliCommand {
     Log,
     Record,
     Check,
-    History
+    History,
+    Due,
+    Units
 };
 
 // Where `zero` moves the present pointer position.
@@ -56,7 +58,20 @@ struct CliOptions {
     std::string zeroFile;  // zero --file: 0fs from this file instead of the unit
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
-    bool rebuild = false;                 // history --rebuild: the store made again from the session log
+    bool rebuild = false;     // history --rebuild: the store made again from the session log
+    std::string driftSerial;  // history --drift SN: the unit's drift per test point
+    bool driftGiven = false;
+    int withinDays = 30;  // due --within DAYS
+    bool withinGiven = false;
+    std::string listFormat = "text";  // due, units list --format text|csv|json
+    bool formatGiven = false;
+    std::string unitsVerb;   // units set | list
+    std::string unitSerial;  // units set SN
+    int intervalDays = 0;    // units set --interval DAYS (0: not given)
+    std::string tag;         // units set --tag TAG
+    bool tagGiven = false;
+    std::string unitType;  // units set --type TYPE: every unit of that type
+    bool typeGiven = false;
     std::string asFoundFile;              // record --as-found: the file read saved when the unit came in
     std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
     bool html = false;                    // record --html

@@ -94,7 +94,11 @@ void CliSession::StartCheckRun() {
                   CheckStageName(run.Stage()), static_cast<int>(run.Targets().size()), run.Plan().readingTolerance,
                   run.Plan().currentTolerance, run.Plan().meter ? "current on an external meter" : "reported current",
                   run.Plan().settleBand, run.Plan().settleMs / 1000.0);
-    m_said << conditions << "\n" << std::flush;
+    m_said << conditions << "\n";
+    // A stage the command line did not give, taken from the unit's open job, is said with its reason.
+    const std::string note = CheckStageNote(m_session.StartedStage());
+    if (!note.empty()) m_said << "check " << note << "; --as-found takes it as found\n";
+    m_said << std::flush;
     m_phase = CliPhase::Checking;
     PreparePoint();
 }

@@ -104,6 +104,7 @@ struct Former {
         if (ChangesUnit(event.kind)) lastChange[job.id] = event.seq;
         if (event.kind == "written" || event.kind == "factory-reset") {
             ++job.writes;
+            job.lastWriteTime = event.time;
             if (line.MemberText("verified") == "equal") ++job.writesVerified;
         }
         if (event.kind == "check-as-found") job.asFound = CheckOf(event, line);

@@ -79,6 +79,7 @@ struct CalibrationJob {
     int writes = 0;
     int writesVerified = 0;          // read back equal to what was written
     std::int64_t lastChangeSeq = 0;  // its last write, factory reset, zero shift or trim
+    std::string lastWriteTime;       // of its last write or factory reset
     std::vector<JobRecord> records;
 
     // The check the unit was left with: the as-left check, or, when nothing

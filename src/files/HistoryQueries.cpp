@@ -1,6 +1,7 @@
 #include "files/HistoryQueries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -62,7 +63,8 @@ ErrorDrift DriftOf(std::optional<double> found, std::optional<double> left, doub
     d.asFound = found;
     d.leftBefore = left;
     d.tolerance = tolerance;
-    if (found && left) d.drift = *found - *left;
+    // Errors are kept to 0.0001: so is what lies between them.
+    if (found && left) d.drift = std::round((*found - *left) * 10000.0) / 10000.0;
     return d;
 }
 
@@ -192,6 +194,14 @@ bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units
 bool HistoryQueries::DueList(const std::string& today, int withinDays, std::vector<UnitDue>& units) {
     if (!Units(today, units)) return false;
     std::erase_if(units, [&](const UnitDue& u) { return u.state != DueState::DueNow && u.daysLeft > withinDays; });
+    return true;
+}
+
+bool HistoryQueries::AllJobs(std::vector<CalibrationJob>& jobs) {
+    jobs.clear();
+    std::vector<StoredEvent> events;
+    if (!m_store.JobEvents(events)) return Failed();
+    jobs = FormJobs(events);
     return true;
 }
 

@@ -50,14 +50,14 @@ struct UnitDue {
 struct ErrorDrift {
     std::optional<double> asFound;
     std::optional<double> leftBefore;
-    std::optional<double> drift;  // asFound - leftBefore, when both are known
+    std::optional<double> drift;  // asFound - leftBefore to 0.0001, when both are known
     double tolerance = 0.0;
 };
 
 struct PointDrift {
     double target = 0.0;  // in the check's scale
-    ErrorDrift reading;   // gauge units
-    ErrorDrift current;   // mA
+    ErrorDrift reading;   // % of the gauge span
+    ErrorDrift current;   // % of the current span
 };
 
 // One job of the unit with an as-found check, against the job it was last left by.
@@ -77,6 +77,8 @@ public:
     bool Units(const std::string& today, std::vector<UnitDue>& units);
     // The units due within `withinDays` of `today` (0: due now or overdue).
     bool DueList(const std::string& today, int withinDays, std::vector<UnitDue>& units);
+    // Every job, oldest first.
+    bool AllJobs(std::vector<CalibrationJob>& jobs);
     // The jobs of the unit with serial number `serial` (any type), oldest first.
     bool UnitJobs(const std::string& serial, std::vector<CalibrationJob>& jobs);
     // Drift per test point across the unit's jobs, oldest first.

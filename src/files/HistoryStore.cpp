@@ -104,6 +104,21 @@ std::string StationOfEntry(const SessionLogEntry& entry, const std::string& loca
     return station.empty() ? localStation : station;
 }
 
+StoredEvent StoredEventOf(const SessionLogEntry& entry, const std::string& localStation) {
+    StoredEvent e;
+    e.station = StationOfEntry(entry, localStation);
+    e.seq = entry.seq;
+    e.time = entry.time;
+    e.kind = entry.event;
+    e.port = entry.port;
+    e.unitType = entry.unit.type;
+    e.unitSerial = entry.unit.serial;
+    e.unitFirmware = entry.unit.firmware;
+    e.user = entry.line.MemberText("user");
+    e.json = entry.text;
+    return e;
+}
+
 HistoryStore::HistoryStore(HistoryStoreOptions options) : m_options(std::move(options)) {}
 
 HistoryStore::~HistoryStore() { Close(); }

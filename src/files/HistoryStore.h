@@ -70,6 +70,7 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& Path() const { return m_path; }
+    const HistoryStoreOptions& Options() const { return m_options; }
 
     StoreFault Fault() const { return m_fault; }
     // What went wrong last, naming the file: "the calibration history ... : ...".
@@ -126,3 +127,6 @@ std::string HistoryStorePath(const std::string& logFolder);
 
 // The station an entry is keyed by: its line's "station", else `localStation`.
 std::string StationOfEntry(const SessionLogEntry& entry, const std::string& localStation);
+
+// The entry as the store keeps it.
+StoredEvent StoredEventOf(const SessionLogEntry& entry, const std::string& localStation);

@@ -9,8 +9,10 @@
 // log, the failure is reported once, and the work goes on.
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "files/CalibrationJobs.h"
 #include "files/HistoryStore.h"
 
 // The store's options on this computer: a line that names no station (written
@@ -27,6 +29,11 @@ public:
     // `line`: the line the log has just written (SessionLog::LastLine).
     void Follow(const std::string& line);
 
+    // The open calibration job of the unit on `station`, if it has one: asked
+    // of the store, or, when the store cannot answer, of the log itself. False
+    // when neither can be read.
+    bool OpenJob(const std::string& station, const UnitIdentity& unit, std::optional<CalibrationJob>& job);
+
     // The store could not be opened: nothing goes to it in this session.
     bool Unavailable() const { return m_unavailable; }
     // Events the store missed wait in the log for the next try.
@@ -40,6 +47,7 @@ public:
 private:
     void Report(const std::string& problem);
     bool CatchUp();
+    bool Opened();
 
     std::string m_folder;
     HistoryStore m_store;

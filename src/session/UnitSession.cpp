@@ -135,10 +135,10 @@ void UnitSession::LogFileLoaded(const std::string& path) {
 }
 
 PlanCheck UnitSession::StartCheck(const CheckPlan& plan, CheckStageChoice choice) {
-    CheckStage stage = SessionCheckStage();
-    if (choice == CheckStageChoice::AsFound) stage = CheckStage::AsFound;
-    if (choice == CheckStageChoice::AsLeft) stage = CheckStage::AsLeft;
-    return m_check.Start(plan, m_unit.params, stage);
+    m_startedStage = choice == CheckStageChoice::Session ? CheckStageNow() : CheckStageDecision{};
+    if (choice == CheckStageChoice::AsFound) m_startedStage.stage = CheckStage::AsFound;
+    if (choice == CheckStageChoice::AsLeft) m_startedStage.stage = CheckStage::AsLeft;
+    return m_check.Start(plan, m_unit.params, m_startedStage.stage);
 }
 
 CheckPlan UnitSession::NextCheckPlan() const {
@@ -146,7 +146,13 @@ CheckPlan UnitSession::NextCheckPlan() const {
     return found ? found->plan : CheckPlan{};
 }
 
-CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? CheckStage::AsLeft : CheckStage::AsFound; }
+CheckStageDecision UnitSession::CheckStageNow() const {
+    std::optional<CalibrationJob> job;
+    // Another process's write to the unit is in its open job on this station.
+    if (!m_unitWritten && m_history != nullptr && m_events.UnitKnown())
+        m_history->OpenJob(m_events.By().station, m_events.Unit(), job);
+    return DecideCheckStage(m_unitWritten, job);
+}
 
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));

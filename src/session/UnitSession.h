@@ -17,6 +17,7 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
+#include "session/JobStage.h"
 #include "session/LinkRequests.h"
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
@@ -137,8 +138,12 @@ public:
     // first write to the unit and as left after one, unless `choice` says
     // otherwise. Refused (with why) for a plan the table cannot be checked with.
     PlanCheck StartCheck(const CheckPlan& plan, CheckStageChoice choice = CheckStageChoice::Session);
-    // The stage a check started now would be given by the session.
-    CheckStage SessionCheckStage() const;
+    // The stage a check started now would be given by the session: as left
+    // after a write in this session or in the unit's open job (session/JobStage.h).
+    CheckStage SessionCheckStage() const { return CheckStageNow().stage; }
+    CheckStageDecision CheckStageNow() const;
+    // How the last check started was given its stage.
+    const CheckStageDecision& StartedStage() const { return m_startedStage; }
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;
@@ -203,4 +208,5 @@ private:
     std::string m_writeFile;                  // the absolute path of the file being written, if any
     CheckRun m_check;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
+    CheckStageDecision m_startedStage;
 };

@@ -99,6 +99,29 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.serial, "SN17");
     EXPECT_FALSE(o.rebuild);
     EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
+
+    o = Parsed({"history", "--drift", "SN17"});
+    EXPECT_TRUE(o.driftGiven);
+    EXPECT_EQ(o.driftSerial, "SN17");
+    o = Parsed({"due"});  // no unit, so no port
+    EXPECT_EQ(o.command, CliCommand::Due);
+    EXPECT_EQ(o.withinDays, 30);
+    EXPECT_EQ(o.listFormat, "text");
+    o = Parsed({"due", "--within", "0", "--format", "csv"});
+    EXPECT_EQ(o.withinDays, 0);
+    EXPECT_EQ(o.listFormat, "csv");
+    o = Parsed({"units", "set", "SN17", "--interval", "90", "--tag", "PT-101"});
+    EXPECT_EQ(o.command, CliCommand::Units);
+    EXPECT_EQ(o.unitsVerb, "set");
+    EXPECT_EQ(o.unitSerial, "SN17");
+    EXPECT_EQ(o.intervalDays, 90);
+    EXPECT_EQ(o.tag, "PT-101");
+    o = Parsed({"units", "set", "--type", "G100", "--interval", "180"});
+    EXPECT_EQ(o.unitType, "G100");
+    EXPECT_EQ(o.unitSerial, "");
+    o = Parsed({"units", "set", "SN17", "--tag", ""});  // the tag removed
+    EXPECT_TRUE(o.tagGiven);
+    EXPECT_EQ(Parsed({"units", "list", "--format", "json"}).unitsVerb, "list");
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -157,6 +180,24 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
         {{"log", "--rebuild"}, "--rebuild belongs to history"},
         {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
+        {{"history", "--drift"}, "--drift needs a serial number"},
+        {{"history", "--drift", "SN1", "--serial", "SN1"}, "give history --drift alone"},
+        {{"log", "--drift", "SN1"}, "--drift belongs to history"},
+        {{"due", "--within", "-1"}, "--within needs a whole number of days from 0"},
+        {{"due", "--within", "2.5"}, "not '2.5'"},
+        {{"due", "--format", "xml"}, "--format needs text, csv or json, not 'xml'"},
+        {{"history", "--within", "3"}, "--within belongs to due"},
+        {{"history", "--format", "csv"}, "--format belongs to due and units list"},
+        {{"due", "--interval", "30"}, "--interval, --tag and --type belong to units set"},
+        {{"units"}, "units needs set or list"},
+        {{"units", "remove", "SN1"}, "units needs set or list"},
+        {{"units", "set", "--interval", "30"}, "units set needs a serial number"},
+        {{"units", "set", "SN1"}, "units set needs --interval DAYS or --tag TAG"},
+        {{"units", "set", "SN1", "--interval", "0"}, "--interval needs a whole number of days from 1"},
+        {{"units", "set", "--type", "G100"}, "units set --type TYPE needs --interval DAYS"},
+        {{"units", "set", "--type", "G100", "--interval", "30", "--tag", "T"}, "a tag is set per unit"},
+        {{"units", "set", "SN1", "SN2", "--interval", "30"}, "unexpected argument 'SN2'"},
+        {{"units", "list", "SN1"}, "unexpected argument 'SN1'"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
@@ -197,12 +238,13 @@ TEST(CliArgs, PortsAndAngles) {
     // A by-id name does not leave an earlier COM number or path behind.
     EXPECT_TRUE(ParsePortArgument("COM3", &number, &path, &name));
     EXPECT_EQ(name, "");
-    for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+    for (const char* refused :
+         {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
         EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     }
 
-    const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
-                                                  {"10.", 100},  {".5", 5},       {"359.9", 3599}};
+    const std::pair<const char*, int> angles[] = {{"0", 0},     {"225.0", 2250}, {"12.3", 123},  {"359.99", 3599},
+                                                  {"10.", 100}, {".5", 5},       {"359.9", 3599}};
     for (const auto& [text, tenths] : angles) {
         uint16_t value = 0;
         EXPECT_TRUE(ParseAngleTenths(text, &value)) << text;
@@ -218,11 +260,11 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
     const std::string help = out.str();
-    for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
-                             "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
-                             "  7   the calibration file fails the load check", "  8   verify found differences",
-                             "  9   zero refused", "  10  interrupted",
-                             "  11  a transfer was given up"})
+    for (const char* line :
+         {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
+          "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
+          "  7   the calibration file fails the load check", "  8   verify found differences", "  9   zero refused",
+          "  10  interrupted", "  11  a transfer was given up"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(err.str(), "");
 
@@ -244,24 +286,35 @@ TEST(CliMainProgram, EachCommandHasItsOwnHelp) {
         std::vector<std::string> lacks;
     };
     const Case cases[] = {
-        {{"status", "--watch", "-h"}, "status", {"--watch", "  4   the unit is not answering", "  11  "},
+        {{"status", "--watch", "-h"},
+         "status",
+         {"--watch", "  4   the unit is not answering", "  11  "},
          {"  3   ", "  7   ", "  8   ", "--no-verify", "read FILE.cal"}},
         {{}, "read", {"  6   file error", "Files are replaced whole"}, {"  8   ", "  12  ", "--no-verify"}},
-        {{"write", "unit.cal", "--port", "COM1", "--help"}, "write",
-         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace", "--keep-identity   write"},
+        {{"write", "unit.cal", "--port", "COM1", "--help"},
+         "write",
+         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace",
+          "--keep-identity   write"},
          {"  9   ", "  12  "}},
         {{}, "verify", {"  8   verify found", "--port PORT"}, {"--no-verify", "  9   "}},
-        {{"--help", "report"}, "report", {"report FILE.cal OUT.txt", "  6   "},
+        {{"--help", "report"},
+         "report",
+         {"report FILE.cal OUT.txt", "  6   "},
          {"--port PORT", "  2   ", "  4   ", "--trace"}},
         {{}, "zero", {"  9   zero refused", "--to TARGET"}, {"  8   ", "  12  "}},
         {{}, "factory-reset", {"--yes", "  8   ", "--no-verify"}, {"  6   ", "  7   ", "  12  "}},
-        {{"record", "--as-found", "check", "--help"}, "record", {"--as-found FOUND.cal", "  7   "},
+        {{"record", "--as-found", "check", "--help"},
+         "record",
+         {"--as-found FOUND.cal", "  7   "},
          {"  8   ", "  12  ", "--points"}},
-        {{"check", "--as-found", "--points", "0,50", "--help"}, "check",
+        {{"check", "--as-found", "--points", "0,50", "--help"},
+         "check",
          {"--points-file FILE", "  12  check: a test point", "--max-restarts"},
          {"  8   ", "  9   ", "--no-verify", "--keep-identity   write"}},
         {{}, "ports", {"ports "}, {"--port PORT", "--timeout", "  2   ", "  6   "}},
-        {{"log", "--serial", "status", "--help"}, "log", {"--serial SN", "session log"},
+        {{"log", "--serial", "status", "--help"},
+         "log",
+         {"--serial SN", "session log"},
          {"--port PORT", "  2   ", "  4   "}},
     };
     std::ostringstream overview, unused;

@@ -71,8 +71,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
-    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Serial no [serial_no]: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
@@ -105,7 +104,6 @@ TEST(CliProgram, ZeroAndStatus) {
     r = RunCli({"zero", "--to", "0fs", "--port", sim.Device()});  // the factory table starts at 225.0
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("now reads 225.0 deg"), std::string::npos) << r.out;
-
 }
 
 TEST(CliProgram, FactoryResetOnlyWithYes) {
@@ -119,7 +117,9 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 8) << "refused: the unit is unchanged";
     r = RunCli({"factory-reset", "--yes", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"), std::string::npos)
+    EXPECT_NE(
+        r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 0);
 }
@@ -525,10 +525,13 @@ TEST(CliProgram, HistoryRebuildMakesTheStoreItWasFedAgain) {
     ASSERT_EQ(fed.size(), logged.size());
     for (std::size_t i = 0; i < fed.size(); ++i) EXPECT_EQ(fed[i].json, logged[i].text) << i;
 
+    // SN17's job: opened by the write that named it (the read before it found the factory unit).
     r = RunCli({"history", "--serial", "SN17"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("  written  "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("  file-saved  "), std::string::npos) << "the factory unit's read has no SN17\n" << r.out;
+    EXPECT_NE(r.out.find("  open  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  SN SN17  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  writes 1 (1 verified)  "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one job\n" << r.out;
 
     r = RunCli({"history", "--rebuild"}, env);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -216,8 +216,8 @@ TEST_F(HistoryQueriesTest, DriftIsEachPointsAsFoundErrorLessTheAsLeftErrorOfTheJ
         SCOPED_TRACE(i);
         EXPECT_EQ(step.points[i].target, GOOD[i].target);
         ASSERT_TRUE(step.points[i].reading.drift && step.points[i].current.drift);
-        EXPECT_DOUBLE_EQ(*step.points[i].reading.drift, DRIFTED[i].readingError - GOOD[i].readingError);
-        EXPECT_DOUBLE_EQ(*step.points[i].current.drift, DRIFTED[i].currentError - GOOD[i].currentError);
+        EXPECT_NEAR(*step.points[i].reading.drift, DRIFTED[i].readingError - GOOD[i].readingError, 1e-9);
+        EXPECT_NEAR(*step.points[i].current.drift, DRIFTED[i].currentError - GOOD[i].currentError, 1e-9);
         EXPECT_EQ(step.points[i].reading.tolerance, 0.5);
         EXPECT_EQ(step.points[i].current.tolerance, 0.05);
     }
