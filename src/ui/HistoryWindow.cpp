@@ -171,7 +171,8 @@ void DriftPlot::paintEvent(QPaintEvent*) {
     }
     const QString title = QStringLiteral(
                               "Drift per test point (as found minus as left before) [%1]; band: tolerance %2")
-                              .arg(c.current ? QStringLiteral("mA") : QStringLiteral("gauge units"))
+                              .arg(c.current ? QStringLiteral("% of the current span")
+                                             : QStringLiteral("% of the gauge span"))
                               .arg(QString::number(c.tolerance, 'g', 4));
     p.drawText(QPointF(d.area.left(), fm.ascent() + 2), title);
     const QString xTitle = QStringLiteral("As-found check of each job");
