@@ -47,7 +47,7 @@ struct DriftLine {
 // The drift chart: per test point, as-found error minus the error left by the
 // job before, over the unit's jobs, with the tolerance band around zero.
 struct DriftChart {
-    bool current = false;              // mA; else gauge units
+    bool current = false;              // the output current's drift; else the gauge reading's (both % of span)
     std::vector<std::string> columns;  // each job's as-found date, oldest first
     std::vector<DriftLine> lines;      // one per test point (the first of equal targets)
     double tolerance = 0.0;            // the band: -tolerance .. +tolerance
