@@ -218,6 +218,19 @@ int main(int argc, char** argv) {
     const std::string size = std::to_string(units) + " units, " + std::to_string(units * jobsPerUnit) + " jobs";
     const std::string templ = dir + "/template-" + std::to_string(units) + "x" + std::to_string(jobsPerUnit);
     if (!std::filesystem::exists(HistoryStorePath(templ)) && !MakeTemplate(templ, units, jobsPerUnit)) return 2;
+    {
+        // Brought up to date and summarised once (a template of an older schema, or just made).
+        HistoryStore up({10000, "BENCH-1"});
+        HistoryQueries ask(up);
+        std::vector<UnitDue> all;
+        const auto start = std::chrono::steady_clock::now();
+        if (!up.Open(HistoryStorePath(templ)) || !ask.Units(TODAY, all)) {
+            std::fprintf(stderr, "%s\n", up.Message().c_str());
+            return 2;
+        }
+        std::fprintf(stderr, "the history's first due list (summarising what was stale): %.1f s\n",
+                     MsSince(start) / 1000);
+    }
 
     // A copy to import into; vornel-bench-app --state starts the window over it.
     const std::string state = dir + "/state/vornel";

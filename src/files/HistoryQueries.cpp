@@ -84,13 +84,10 @@ const char* DueStateName(DueState state) {
     return "";
 }
 
-std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
-                                 long long today) {
-    UnitSettings settings;
-    for (const StoredEvent& e : events) settings.Take(e);
-    std::map<UnitKey, UnitDue> units;
+std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs) {
+    std::map<UnitKey, UnitSummary> units;
     for (const CalibrationJob& job : jobs) {
-        UnitDue& u = units[{job.serial, job.type}];
+        UnitSummary& u = units[{job.serial, job.type}];
         u.serial = job.serial;
         u.type = job.type;
         u.lastJob = job.id;
@@ -100,17 +97,49 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         if (last == nullptr && job.asFound) last = &*job.asFound;
         u.lastDate = last != nullptr ? last->date : u.lastDate;
         u.lastVerdict = left != nullptr ? (left->passes ? "pass" : "fail") : last != nullptr ? "unchecked" : "";
-        if (left != nullptr && left->passes) u.dueDate = left->date;  // the date; the interval is added below
-        u.suggestedIntervalDays = job.AsFoundFailed() ? 1 : 0;
+        if (left != nullptr && left->passes) u.leftPassing = left->date;
+        u.asFoundFailed = job.AsFoundFailed();
     }
-    // A unit with settings and no job yet is known all the same.
-    for (const auto& [serial, s] : settings.bySerial) {
-        bool known = false;
-        for (const auto& [key, u] : units) known = known || key.serial == serial;
-        if (!known) units[{serial, ""}].serial = serial;
-    }
+    std::vector<UnitSummary> list;
+    list.reserve(units.size());
+    for (auto& [key, u] : units) list.push_back(std::move(u));
+    return list;
+}
+
+std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const std::vector<StoredEvent>& events,
+                                long long today) {
+    UnitSettings settings;
+    for (const StoredEvent& e : events) settings.Take(e);
     std::vector<UnitDue> list;
-    for (auto& [key, u] : units) {
+    list.reserve(summaries.size());
+    for (const UnitSummary& s : summaries) {
+        UnitDue u;
+        u.serial = s.serial;
+        u.type = s.type;
+        u.lastJob = s.lastJob;
+        u.lastDate = s.lastDate;
+        u.lastVerdict = s.lastVerdict;
+        u.dueDate = s.leftPassing;  // the date; the interval is added below
+        u.suggestedIntervalDays = s.asFoundFailed ? 1 : 0;
+        list.push_back(std::move(u));
+    }
+    const auto byKey = [](const UnitDue& a, const UnitDue& b) {
+        return std::tie(a.serial, a.type) < std::tie(b.serial, b.type);
+    };
+    std::sort(list.begin(), list.end(), byKey);
+    // A unit with settings and no job yet is known all the same.
+    const std::size_t withJobs = list.size();
+    for (const auto& [serial, s] : settings.bySerial) {
+        const auto at = std::lower_bound(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(withJobs), serial,
+                                         [](const UnitDue& u, const std::string& key) { return u.serial < key; });
+        if (at == list.begin() + static_cast<std::ptrdiff_t>(withJobs) || at->serial != serial) {
+            UnitDue u;
+            u.serial = serial;
+            list.push_back(std::move(u));
+        }
+    }
+    std::sort(list.begin(), list.end(), byKey);
+    for (UnitDue& u : list) {
         const auto own = settings.bySerial.find(u.serial);
         const auto ofType = settings.byType.find(u.type);
         if (own != settings.bySerial.end() && own->second.interval)
@@ -130,7 +159,6 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         } else {
             u.dueDate.clear();
         }
-        list.push_back(std::move(u));
     }
     // Soonest due first: those due now, then by due date.
     std::stable_sort(list.begin(), list.end(), [](const UnitDue& a, const UnitDue& b) {
@@ -139,6 +167,11 @@ std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const 
         return a.dueDate < b.dueDate;
     });
     return list;
+}
+
+std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
+                                 long long today) {
+    return JudgeUnits(SummariesOfJobs(jobs), events, today);
 }
 
 std::vector<DriftStep> DriftOfJobs(const std::vector<CalibrationJob>& jobs) {
@@ -185,6 +218,17 @@ bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units
         m_message = "\"" + today + "\" is no date (YYYY-MM-DD)";
         return false;
     }
+    // One summary a unit, made again only for units with new events.
+    std::vector<UnitSummary> summaries;
+    std::vector<StoredEvent> settings, ofTypes;
+    const auto summarise = [](const std::vector<StoredEvent>& events) { return SummariesOfJobs(FormJobs(events)); };
+    if (m_store.UnitSummaries(summarise, summaries) && m_store.EventsOfKind("unit-set", settings) &&
+        m_store.EventsOfKind("type-set", ofTypes)) {
+        settings.insert(settings.end(), ofTypes.begin(), ofTypes.end());
+        units = JudgeUnits(summaries, settings, day);
+        return true;
+    }
+    // A store that cannot take the summaries (read-only, locked) still answers, from every event.
     std::vector<StoredEvent> events;
     if (!m_store.JobEvents(events)) return Failed();
     units = UnitsOfJobs(FormJobs(events), events, day);

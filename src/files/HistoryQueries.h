@@ -102,6 +102,15 @@ private:
 // Drift of `jobs` (one unit's, oldest first).
 std::vector<DriftStep> DriftOfJobs(const std::vector<CalibrationJob>& jobs);
 
+// Each unit's summary (serial number and type) of `jobs`, by serial number and type.
+std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs);
+
+// The units of `summaries`, and those with settings alone, with their
+// intervals, tags and due dates from the settings among `events`, judged on
+// `today`'s day number, soonest due first.
+std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const std::vector<StoredEvent>& events,
+                                long long today);
+
 // The units and due dates of `jobs` with the settings among `events` (the
 // "unit-set" and "type-set" ones), on `today`'s day number.
 std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,

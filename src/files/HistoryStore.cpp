@@ -237,6 +237,10 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
                                   "unit_serial, unit_firmware, user, json) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   -1, insert.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
+    Statement stale;
+    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO stale_units (unit_serial) VALUES (?)", -1, stale.Out(),
+                              nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
     sqlite3_stmt* s = insert.Get();
     for (const SessionLogEntry& entry : entries) {
         Bind(s, 1, StationOfEntry(entry, m_options.localStation));
@@ -251,8 +255,16 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
         Bind(s, 10, entry.text);
         code = sqlite3_step(s);
         if (code != SQLITE_DONE) return Fail(code, "written");
-        if (added != nullptr) *added += sqlite3_changes(m_db);
+        const int changes = sqlite3_changes(m_db);
+        if (added != nullptr) *added += changes;
         sqlite3_reset(s);
+        // The unit's summary is made again when next asked for.
+        if (changes > 0 && !entry.unit.serial.empty()) {
+            Bind(stale.Get(), 1, entry.unit.serial);
+            code = sqlite3_step(stale.Get());
+            if (code != SQLITE_DONE) return Fail(code, "written");
+            sqlite3_reset(stale.Get());
+        }
     }
     return true;
 }
@@ -326,7 +338,10 @@ bool HistoryStore::BeginRebuild() {
     if (m_db == nullptr) return false;
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK)
-        code = sqlite3_exec(m_db, "DELETE FROM events; UPDATE log_import SET through = 0;", nullptr, nullptr, nullptr);
+        code = sqlite3_exec(m_db,
+                            "DELETE FROM events; DELETE FROM unit_summaries; DELETE FROM stale_units; "
+                            "UPDATE log_import SET through = 0;",
+                            nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         Fail(code, "rebuilt");
         RollBack();
@@ -416,5 +431,87 @@ bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::op
                &station, found, &seq))
         return false;
     if (!found.empty()) event = std::move(found.front());
+    return true;
+}
+
+bool HistoryStore::Summarise(const UnitSummariser& summarise) {
+    std::vector<std::string> serials;
+    {
+        Statement read;
+        int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM stale_units", -1, read.Out(), nullptr);
+        while (code == SQLITE_OK && (code = sqlite3_step(read.Get())) == SQLITE_ROW)
+            serials.push_back(Column(read.Get(), 0));
+        if (code != SQLITE_DONE) return Fail(code, "read");
+    }
+    if (serials.empty()) return true;
+    Statement drop, put, fresh;
+    int code = sqlite3_prepare_v2(m_db, "DELETE FROM unit_summaries WHERE unit_serial = ?", -1, drop.Out(), nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(m_db,
+                                  "INSERT INTO unit_summaries (unit_serial, unit_type, last_job, last_date, "
+                                  "last_verdict, left_passing, as_found_failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                  -1, put.Out(), nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_prepare_v2(m_db, "DELETE FROM stale_units WHERE unit_serial = ?", -1, fresh.Out(), nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
+    std::vector<StoredEvent> events;
+    for (const std::string& serial : serials) {
+        if (!EventsOfUnit(serial, events)) return false;
+        Bind(drop.Get(), 1, serial);
+        code = sqlite3_step(drop.Get());
+        sqlite3_reset(drop.Get());
+        for (const UnitSummary& u : summarise(events)) {
+            if (code != SQLITE_DONE) break;
+            sqlite3_stmt* s = put.Get();
+            Bind(s, 1, u.serial);
+            Bind(s, 2, u.type);
+            Bind(s, 3, u.lastJob);
+            Bind(s, 4, u.lastDate);
+            Bind(s, 5, u.lastVerdict);
+            Bind(s, 6, u.leftPassing);
+            sqlite3_bind_int(s, 7, u.asFoundFailed ? 1 : 0);
+            code = sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        if (code == SQLITE_DONE) {
+            Bind(fresh.Get(), 1, serial);
+            code = sqlite3_step(fresh.Get());
+            sqlite3_reset(fresh.Get());
+        }
+        if (code != SQLITE_DONE) return Fail(code, "written");
+    }
+    return true;
+}
+
+bool HistoryStore::UnitSummaries(const UnitSummariser& summarise, std::vector<UnitSummary>& summaries) {
+    summaries.clear();
+    if (m_db == nullptr) return false;
+    // A writer waits while stale units are summarised: none is marked stale
+    // between its summary and the mark's removal.
+    int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
+    if (!Summarise(summarise)) {
+        RollBack();
+        return false;
+    }
+    {
+        Statement read;
+        code = sqlite3_prepare_v2(m_db,
+                                  "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, left_passing, "
+                                  "as_found_failed FROM unit_summaries ORDER BY unit_serial, unit_type",
+                                  -1, read.Out(), nullptr);
+        while (code == SQLITE_OK && (code = sqlite3_step(read.Get())) == SQLITE_ROW) {
+            sqlite3_stmt* s = read.Get();
+            summaries.push_back(UnitSummary{Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3), Column(s, 4),
+                                            Column(s, 5), sqlite3_column_int(s, 6) != 0});
+        }
+    }
+    if (code == SQLITE_DONE) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK && code != SQLITE_DONE) {
+        summaries.clear();
+        Fail(code, "read");
+        RollBack();
+        return false;
+    }
     return true;
 }

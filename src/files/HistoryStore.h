@@ -13,6 +13,7 @@
 // program's) is refused and left as it is.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,22 @@ struct StoredEvent {
 
     bool operator==(const StoredEvent&) const = default;
 };
+
+// What the due list needs of one unit (serial number and type), from its jobs.
+struct UnitSummary {
+    std::string serial;
+    std::string type;
+    std::string lastJob;
+    std::string lastDate;
+    std::string lastVerdict;
+    std::string leftPassing;  // the date it was last left with a passing check, "" when never
+    bool asFoundFailed = false;
+
+    bool operator==(const UnitSummary&) const = default;
+};
+
+// The summaries of one unit's serial number from its events (oldest first).
+using UnitSummariser = std::function<std::vector<UnitSummary>(const std::vector<StoredEvent>& events)>;
 
 struct HistoryStoreOptions {
     int busyTimeoutMs = 1000;  // how long a write waits for another writer
@@ -105,6 +122,9 @@ public:
     bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
     // The event `seq` of `station`, if the store has it.
     bool EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event);
+    // Summarises again, in one transaction, each unit with events added since
+    // its summary was made; then `summaries` gets every unit's, by serial number.
+    bool UnitSummaries(const UnitSummariser& summarise, std::vector<UnitSummary>& summaries);
 
 private:
     bool Fail(int code, const std::string& what);
@@ -112,6 +132,7 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement);
     bool InsertEach(const std::vector<SessionLogEntry>& entries, int* added);
     bool MoveMark(std::int64_t through, bool onlyFollowing);
+    bool Summarise(const UnitSummariser& summarise);
     bool Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
                const std::int64_t* number = nullptr);
 
