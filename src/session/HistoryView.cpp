@@ -119,7 +119,7 @@ DriftChart ComputeDriftChart(const std::vector<DriftStep>& steps, bool current) 
     std::sort(chart.lines.begin(), chart.lines.end(),
               [](const DriftLine& a, const DriftLine& b) { return a.target < b.target; });
     // The band is always in view, with a little room around it.
-    const double reach = std::max({std::fabs(low), std::fabs(high), chart.tolerance * 1.2, 1e-3});
+    const double reach = std::max({std::fabs(low) * 1.1, std::fabs(high) * 1.1, chart.tolerance * 1.2, 1e-3});
     const int decimals = current ? 3 : 2;
     chart.ticks = NiceTicks(-reach, reach, 9, decimals);
     if (!chart.ticks.empty()) {

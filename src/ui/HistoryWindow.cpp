@@ -82,7 +82,9 @@ DriftDrawing DriftPlot::LayOut() const {
     const DriftChart& c = m_chart;
     const QFontMetrics fm(font());
     DriftDrawing d;
-    d.area = QRectF(rect()).adjusted(64, fm.height() + 8, -24, -3.2 * fm.height());
+    // Half a date's width to the right: the last column's date is centred on the frame's edge.
+    const double halfDate = fm.horizontalAdvance(QStringLiteral("0000-00-00")) / 2.0 + 8;
+    d.area = QRectF(rect()).adjusted(std::max(64.0, halfDate), fm.height() + 8, -halfDate, -3.2 * fm.height());
     if (c.Empty()) {
         d.message = QString::fromLatin1(DRIFT_NONE);
         return d;

@@ -28,6 +28,7 @@ namespace {
 
 const std::vector<SamplePoint> GOOD = {{0, 0.1, 0.01}, {50, -0.2, 0.0}, {100, 0.3, -0.01}};
 const std::vector<SamplePoint> DRIFTED = {{0, 0.4, 0.02}, {50, 0.6, 0.01}, {100, 0.1, -0.02}};
+const std::vector<SamplePoint> MOVED = {{0, -0.3, -0.01}, {50, 0.25, 0.02}, {100, 0.45, 0.03}};
 // 2006-04-01 00:00 UTC: a year before it the window's fixture day (2007-03-05) is within 30 days of due.
 constexpr std::time_t APRIL_2006 = 1143849600;
 
@@ -44,7 +45,9 @@ protected:
     void FillThree() {
         JobLog jobs(folder);
         Calibrate(jobs, "SN-IN", JOB_DAY - 10 * DAY, GOOD, "VC-BENCH-3-2027-0001");
-        Calibrate(jobs, "SN-OLD", JOB_DAY - 400 * DAY, GOOD, "VC-BENCH-3-2026-0001");
+        Calibrate(jobs, "SN-OLD", JOB_DAY - 1100 * DAY, GOOD, "VC-BENCH-3-2024-0001");
+        Calibrate(jobs, "SN-OLD", JOB_DAY - 740 * DAY, MOVED, "VC-BENCH-3-2025-0001");
+        Calibrate(jobs, "SN-OLD", JOB_DAY - 400 * DAY, DRIFTED, "VC-BENCH-3-2026-0001");
         Calibrate(jobs, "SN-OLD", JOB_DAY - 380 * DAY, DRIFTED, "VC-BENCH-3-2026-0002");
         ASSERT_TRUE(jobs.Read("SN-NEW", JOB_DAY));
     }
@@ -78,9 +81,10 @@ TEST_F(HistoryWindowTest, UnitsJobsDriftAndARecordWrittenAgainTheSame) {
     ASSERT_EQ(units->rowCount(), 1);
     units->selectRow(0);
     QTableWidget* jobs = history->Jobs();
-    ASSERT_EQ(jobs->rowCount(), 2);
-    EXPECT_EQ(Cell(jobs, 1, 5), "fail");
-    EXPECT_EQ(Cell(jobs, 1, 7), "VC-BENCH-3-2026-0002");
+    ASSERT_EQ(jobs->rowCount(), 4);
+    EXPECT_EQ(Cell(jobs, 0, 5), "pass");
+    EXPECT_EQ(Cell(jobs, 3, 5), "fail");
+    EXPECT_EQ(Cell(jobs, 3, 7), "VC-BENCH-3-2026-0002");
     ASSERT_EQ(history->Plot()->Chart().lines.size(), 3u);
     EXPECT_FALSE(history->Plot()->Chart().current);
     history->DriftKind()->setCurrentIndex(1);
@@ -98,12 +102,22 @@ TEST_F(HistoryWindowTest, UnitsJobsDriftAndARecordWrittenAgainTheSame) {
     history->RecordButton()->click();
     history->RecordButton()->click();
     ASSERT_EQ(prompter.fileDialogs.size(), 2u);
-    EXPECT_EQ(prompter.fileDialogs[0].request.initialName, "VC-BENCH-3-2026-0001");
+    EXPECT_EQ(prompter.fileDialogs[0].request.initialName, "VC-BENCH-3-2024-0001");
     const QByteArray first = ReadFile(Path("first.pdf"));
     EXPECT_TRUE(first.startsWith("%PDF"));
     EXPECT_EQ(ReadFile(Path("again.pdf")), first);
     EXPECT_TRUE(history->ResultLabel()->text().contains("again.pdf"));
     EXPECT_TRUE(prompter.messages.empty());
+
+    // README's picture: every unit, the overdue one chosen with its drift.
+    if (qEnvironmentVariableIsSet("VORNEL_HISTORY_PICTURE")) {
+        history->FilterEdit()->clear();
+        units->selectRow(1);
+        jobs->selectRow(3);
+        history->DriftKind()->setCurrentIndex(0);
+        history->ResultLabel()->clear();
+        EXPECT_TRUE(history->grab().save(qEnvironmentVariable("VORNEL_HISTORY_PICTURE")));
+    }
 }
 
 TEST_F(HistoryWindowTest, AStoreThatCannotBeOpenedIsSaidInTheWindow) {
