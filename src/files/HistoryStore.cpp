@@ -439,8 +439,8 @@ bool HistoryStore::Summarise(const UnitSummariser& summarise) {
     {
         Statement read;
         int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM stale_units", -1, read.Out(), nullptr);
-        while (code == SQLITE_OK && (code = sqlite3_step(read.Get())) == SQLITE_ROW)
-            serials.push_back(Column(read.Get(), 0));
+        if (code == SQLITE_OK)
+            while ((code = sqlite3_step(read.Get())) == SQLITE_ROW) serials.push_back(Column(read.Get(), 0));
         if (code != SQLITE_DONE) return Fail(code, "read");
     }
     if (serials.empty()) return true;
@@ -500,7 +500,8 @@ bool HistoryStore::UnitSummaries(const UnitSummariser& summarise, std::vector<Un
                                   "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, left_passing, "
                                   "as_found_failed FROM unit_summaries ORDER BY unit_serial, unit_type",
                                   -1, read.Out(), nullptr);
-        while (code == SQLITE_OK && (code = sqlite3_step(read.Get())) == SQLITE_ROW) {
+        if (code == SQLITE_OK) code = SQLITE_ROW;
+        while (code == SQLITE_ROW && (code = sqlite3_step(read.Get())) == SQLITE_ROW) {
             sqlite3_stmt* s = read.Get();
             summaries.push_back(UnitSummary{Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3), Column(s, 4),
                                             Column(s, 5), sqlite3_column_int(s, 6) != 0});

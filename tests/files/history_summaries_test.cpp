@@ -52,6 +52,21 @@ protected:
         EXPECT_TRUE(DayOfDate(TODAY, &day));
         return Lines(UnitsOfJobs(FormJobs(events), events, day));
     }
+    // Rows of `table`, read past the store.
+    long long Count(const char* table) {
+        sqlite3* db = nullptr;
+        long long rows = -1;
+        if (sqlite3_open_v2(HistoryStorePath(folder).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* count = nullptr;
+            const std::string sql = std::string("SELECT count(*) FROM ") + table;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
+                sqlite3_step(count) == SQLITE_ROW)
+                rows = sqlite3_column_int64(count, 0);
+            sqlite3_finalize(count);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
     static std::vector<std::string> Lines(const std::vector<UnitDue>& units) {
         std::vector<std::string> lines;
         for (const UnitDue& u : units)
@@ -73,10 +88,14 @@ TEST_F(HistorySummariesTest, AUnitWithNewEventsIsSummarisedAgain) {
     CatchUp();
     const std::vector<std::string> first = Answer();
     EXPECT_EQ(first, FromEveryEvent());
+    // Answered from the summaries, each unit's made once.
+    EXPECT_EQ(Count("unit_summaries"), 2);
+    EXPECT_EQ(Count("stale_units"), 0);
     // SN1 is calibrated again, SN2 given a tag: both change.
     Calibrate("SN1", JOB_DAY, GOOD);
     ASSERT_TRUE(log.Append(log.Event(SessionEventKind::UnitSet, "SN2").Text("tag", "PT-7"), JOB_DAY));
     CatchUp();
+    EXPECT_EQ(Count("stale_units"), 2);
     const std::vector<std::string> second = Answer();
     EXPECT_NE(second, first);
     EXPECT_EQ(second, FromEveryEvent());
@@ -103,6 +122,8 @@ TEST_F(HistorySummariesTest, AStoreOfTheFirstSchemaIsSummarisedWhole) {
     const std::vector<std::string> answer = Answer();
     EXPECT_EQ(answer.size(), 3u);
     EXPECT_EQ(answer, FromEveryEvent());
+    EXPECT_EQ(Count("unit_summaries"), 3);
+    EXPECT_EQ(Count("stale_units"), 0);
 }
 
 }  // namespace
