@@ -106,27 +106,28 @@ std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs
     return list;
 }
 
-std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const std::vector<StoredEvent>& events,
+std::vector<UnitDue> JudgeUnits(std::vector<UnitSummary> summaries, const std::vector<StoredEvent>& events,
                                 long long today) {
     UnitSettings settings;
     for (const StoredEvent& e : events) settings.Take(e);
     std::vector<UnitDue> list;
     list.reserve(summaries.size());
-    for (const UnitSummary& s : summaries) {
+    for (UnitSummary& s : summaries) {
         UnitDue u;
-        u.serial = s.serial;
-        u.type = s.type;
-        u.lastJob = s.lastJob;
-        u.lastDate = s.lastDate;
-        u.lastVerdict = s.lastVerdict;
-        u.dueDate = s.leftPassing;  // the date; the interval is added below
+        u.serial = std::move(s.serial);
+        u.type = std::move(s.type);
+        u.lastJob = std::move(s.lastJob);
+        u.lastDate = std::move(s.lastDate);
+        u.lastVerdict = std::move(s.lastVerdict);
+        u.dueDate = std::move(s.leftPassing);  // the date; the interval is added below
         u.suggestedIntervalDays = s.asFoundFailed ? 1 : 0;
         list.push_back(std::move(u));
     }
     const auto byKey = [](const UnitDue& a, const UnitDue& b) {
         return std::tie(a.serial, a.type) < std::tie(b.serial, b.type);
     };
-    std::sort(list.begin(), list.end(), byKey);
+    // The store gives them in this order already: checked, not sorted again.
+    if (!std::is_sorted(list.begin(), list.end(), byKey)) std::sort(list.begin(), list.end(), byKey);
     // A unit with settings and no job yet is known all the same.
     const std::size_t withJobs = list.size();
     for (const auto& [serial, s] : settings.bySerial) {
@@ -138,7 +139,10 @@ std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const
             list.push_back(std::move(u));
         }
     }
-    std::sort(list.begin(), list.end(), byKey);
+    if (list.size() != withJobs) {
+        std::sort(list.begin() + static_cast<std::ptrdiff_t>(withJobs), list.end(), byKey);
+        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(withJobs), list.end(), byKey);
+    }
     for (UnitDue& u : list) {
         const auto own = settings.bySerial.find(u.serial);
         const auto ofType = settings.byType.find(u.type);
@@ -160,13 +164,17 @@ std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const
             u.dueDate.clear();
         }
     }
-    // Soonest due first: those due now, then by due date.
-    std::stable_sort(list.begin(), list.end(), [](const UnitDue& a, const UnitDue& b) {
-        const bool aNow = a.state == DueState::DueNow, bNow = b.state == DueState::DueNow;
-        if (aNow != bNow) return aNow;
-        return a.dueDate < b.dueDate;
-    });
-    return list;
+    // Soonest due first: those due now, then by due date (days left, from the
+    // same day), equal ones in key order; the order is sorted, not the units.
+    std::vector<std::tuple<bool, long long, std::size_t>> order;
+    order.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        order.emplace_back(list[i].state != DueState::DueNow, list[i].daysLeft, i);
+    std::sort(order.begin(), order.end());
+    std::vector<UnitDue> sorted;
+    sorted.reserve(list.size());
+    for (const auto& [later, days, i] : order) sorted.push_back(std::move(list[i]));
+    return sorted;
 }
 
 std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
@@ -225,7 +233,7 @@ bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units
     if (m_store.UnitSummaries(summarise, summaries) && m_store.EventsOfKind("unit-set", settings) &&
         m_store.EventsOfKind("type-set", ofTypes)) {
         settings.insert(settings.end(), ofTypes.begin(), ofTypes.end());
-        units = JudgeUnits(summaries, settings, day);
+        units = JudgeUnits(std::move(summaries), settings, day);
         return true;
     }
     // A store that cannot take the summaries (read-only, locked) still answers, from every event.

@@ -108,7 +108,7 @@ std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs
 // The units of `summaries`, and those with settings alone, with their
 // intervals, tags and due dates from the settings among `events`, judged on
 // `today`'s day number, soonest due first.
-std::vector<UnitDue> JudgeUnits(const std::vector<UnitSummary>& summaries, const std::vector<StoredEvent>& events,
+std::vector<UnitDue> JudgeUnits(std::vector<UnitSummary> summaries, const std::vector<StoredEvent>& events,
                                 long long today);
 
 // The units and due dates of `jobs` with the settings among `events` (the
