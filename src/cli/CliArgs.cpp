@@ -766,7 +766,8 @@ std::string ExitLine(int status) {
         case 5:
             return "  5   the line was lost (port error: cable or adapter pulled)\n";
         case 6:
-            return "  6   file error: a file cannot be read or written (or is not a file)\n";
+            return "  6   file error: a file cannot be read or written (or is not a file); history,\n"
+                   "      due, units: the calibration history cannot be used\n";
         case 7:
             return "  7   the calibration file fails the load check (it would be repaired); check: the\n"
                    "      unit's table fails the table check\n";

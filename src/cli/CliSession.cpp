@@ -510,12 +510,18 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
         info.notes.push_back(note);
         m_console.err << "vornel-cli: note: " << note << "\n";
     }
+    // The record closes the unit's open job, under a certificate number of its own.
+    std::string issueError;
+    const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_today.year, &issueError);
+    if (!issueError.empty())
+        m_console.err << "vornel-cli: note: the record gets no certificate number: " << issueError << "\n";
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
         m_session.Log(m_session.Event(SessionEventKind::FileSaved)
                           .Text("path", AbsolutePath(m_options.outputFile))
                           .Text("document", "record"));
+    if (issue) m_session.LogRecordIssued(*issue);
     Finish(EXIT_OK,
            "record: written " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.outputFile));
 }

@@ -98,7 +98,9 @@ struct Former {
             Record(event, line);
             return;
         }
-        CalibrationJob& job = JobFor(event);
+        CalibrationJob* found = JobFor(event);
+        if (found == nullptr) return;
+        CalibrationJob& job = *found;
         job.events.push_back(event.seq);
         job.last = event.time;
         if (ChangesUnit(event.kind)) lastChange[job.id] = event.seq;
@@ -111,7 +113,8 @@ struct Former {
         if (event.kind == "check-as-left") job.asLeft = CheckOf(event, line);
     }
 
-    CalibrationJob& JobFor(const StoredEvent& event) {
+    // The unit's open job, or a new one; none for an event that opens no job.
+    CalibrationJob* JobFor(const StoredEvent& event) {
         const UnitKey key{event.station, event.unitSerial, event.unitType};
         const auto found = open.find(key);
         if (found != open.end()) {
@@ -119,10 +122,12 @@ struct Former {
             long long last = 0, now = 0;
             const bool idle = SecondsOfUtcTime(job.last, &last) && SecondsOfUtcTime(event.time, &now) &&
                               now - last > JOB_IDLE_HOURS * 3600;
-            if (!(idle && event.kind == "read")) return job;
+            if (!(idle && event.kind == "read")) return &job;
             job.state = JobState::Unrecorded;
             open.erase(found);
         }
+        // A file saved is part of a job, but does nothing to the unit.
+        if (event.kind == "file-saved") return nullptr;
         CalibrationJob job;
         job.id = event.station + ":" + std::to_string(event.seq);
         job.station = event.station;
@@ -133,7 +138,7 @@ struct Former {
         byId[job.id] = jobs.size();
         open[key] = jobs.size();
         jobs.push_back(std::move(job));
-        return jobs.back();
+        return &jobs.back();
     }
 
     void Record(const StoredEvent& event, const JsonValue& line) {

@@ -3,9 +3,11 @@
 // store made again from the log has the same jobs).
 //
 // The rule, per station and unit (serial number and type):
-// - a "read" of the unit opens a job when the unit has no open job on that
-//   station; every later event of the unit on that station belongs to it
-//   (checks, writes with their read-back, zero shifts, files, faults);
+// - an event about the unit opens a job when the unit has no open job on that
+//   station: as a rule its first read (the as-found set), or a check or a
+//   write of a command that logs no read; every later event of the unit on
+//   that station belongs to it (checks, writes with their read-back, zero
+//   shifts, files saved); a file saved opens no job;
 // - a "record-issued" event closes it; later events of the unit never change
 //   it (the next read opens a new job), but a "record-issued" naming the
 //   closed job with a higher revision adds that revision (a correction: it

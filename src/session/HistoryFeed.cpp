@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "files/HistoryImport.h"
-#include "files/HistoryQueries.h"
 #include "files/SessionLog.h"
 #include "session/Workstation.h"
 
@@ -48,26 +47,46 @@ bool HistoryFeed::Opened() {
     return true;
 }
 
-bool HistoryFeed::OpenJob(const std::string& station, const UnitIdentity& unit, std::optional<CalibrationJob>& job) {
-    job.reset();
-    if (unit.serial.empty()) return true;
-    // Events that name no station are this computer's.
-    const std::string& local = m_store.Options().localStation;
-    const std::string& here = station.empty() ? local : station;
+bool HistoryFeed::Events(const std::function<bool(HistoryStore&, std::vector<StoredEvent>&)>& fromStore,
+                         const std::function<bool(const SessionLogEntry&)>& wanted, std::vector<StoredEvent>& events) {
+    events.clear();
     // Other programs may have logged since: the store takes their events first.
     if (Opened() && CatchUp()) {
-        HistoryQueries queries(m_store);
-        if (queries.OpenJob(here, unit.serial, unit.type, job)) return true;
-        Report(queries.Message());
+        if (fromStore(m_store, events)) return true;
+        Report(m_store.Message());
     }
     // The log has every event the store would have.
     std::vector<SessionLogEntry> entries;
     int skipped = 0;
     std::string error;
+    events.clear();
     if (ReadSessionLog(m_folder, entries, &skipped, &error) == SessionLogRead::Failed) return false;
-    std::vector<StoredEvent> events;
     for (const SessionLogEntry& entry : entries)
-        if (entry.unit.serial == unit.serial) events.push_back(StoredEventOf(entry, local));
+        if (wanted(entry)) events.push_back(StoredEventOf(entry, m_store.Options().localStation));
+    return true;
+}
+
+bool HistoryFeed::UnitEvents(const std::string& serial, std::vector<StoredEvent>& events) {
+    return Events(
+        [&](HistoryStore& store, std::vector<StoredEvent>& found) { return store.EventsOfUnit(serial, found); },
+        [&](const SessionLogEntry& entry) { return entry.unit.serial == serial; }, events);
+}
+
+bool HistoryFeed::EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events) {
+    return Events([&](HistoryStore& store, std::vector<StoredEvent>& found) { return store.EventsOfKind(kind, found); },
+                  [&](const SessionLogEntry& entry) { return entry.event == kind; }, events);
+}
+
+std::string HistoryFeed::StationHere(const std::string& station) const {
+    return station.empty() ? m_store.Options().localStation : station;
+}
+
+bool HistoryFeed::OpenJob(const std::string& station, const UnitIdentity& unit, std::optional<CalibrationJob>& job) {
+    job.reset();
+    if (unit.serial.empty()) return true;
+    std::vector<StoredEvent> events;
+    if (!UnitEvents(unit.serial, events)) return false;
+    const std::string here = StationHere(station);
     for (CalibrationJob& j : FormJobs(events))
         if (j.station == here && j.type == unit.type && j.state == JobState::Open) job = std::move(j);
     return true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/CalibrationJobs.h"
 #include "files/HistoryStore.h"
@@ -33,6 +34,11 @@ public:
     // of the store, or, when the store cannot answer, of the log itself. False
     // when neither can be read.
     bool OpenJob(const std::string& station, const UnitIdentity& unit, std::optional<CalibrationJob>& job);
+    // The events of the unit `serial`, and those of `kind`, the same way.
+    bool UnitEvents(const std::string& serial, std::vector<StoredEvent>& events);
+    bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The station events are keyed by: `station`, or this computer's when it is "".
+    std::string StationHere(const std::string& station) const;
 
     // The store could not be opened: nothing goes to it in this session.
     bool Unavailable() const { return m_unavailable; }
@@ -48,6 +54,8 @@ private:
     void Report(const std::string& problem);
     bool CatchUp();
     bool Opened();
+    bool Events(const std::function<bool(HistoryStore&, std::vector<StoredEvent>&)>& fromStore,
+                const std::function<bool(const SessionLogEntry&)>& wanted, std::vector<StoredEvent>& events);
 
     std::string m_folder;
     HistoryStore m_store;

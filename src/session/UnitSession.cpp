@@ -146,6 +146,20 @@ CheckPlan UnitSession::NextCheckPlan() const {
     return found ? found->plan : CheckPlan{};
 }
 
+std::optional<RecordIssue> UnitSession::PrepareRecordIssue(int year, std::string* error) {
+    if (m_history == nullptr) return std::nullopt;
+    RecordIssue issue;
+    if (!::PrepareRecordIssue(*m_history, m_events.By().station, m_events.Unit(), year, &issue, error))
+        return std::nullopt;
+    return issue;
+}
+
+void UnitSession::LogRecordIssued(const RecordIssue& issue) {
+    SessionEvent event = m_events.Event(SessionEventKind::RecordIssued);
+    AddRecordIssueDetails(issue, event);
+    Log(event);
+}
+
 CheckStageDecision UnitSession::CheckStageNow() const {
     std::optional<CalibrationJob> job;
     // Another process's write to the unit is in its open job on this station.

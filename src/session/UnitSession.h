@@ -19,6 +19,7 @@
 #include "session/DebugSequencer.h"
 #include "session/JobStage.h"
 #include "session/LinkRequests.h"
+#include "session/RecordIssue.h"
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
@@ -144,6 +145,12 @@ public:
     CheckStageDecision CheckStageNow() const;
     // How the last check started was given its stage.
     const CheckStageDecision& StartedStage() const { return m_startedStage; }
+
+    // The record to issue now for the unit at the port (session/RecordIssue.h):
+    // none without a history, or with `error` when it cannot be read.
+    std::optional<RecordIssue> PrepareRecordIssue(int year, std::string* error);
+    // The record was issued: its "record-issued" event closes the unit's job.
+    void LogRecordIssued(const RecordIssue& issue);
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;

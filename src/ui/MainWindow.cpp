@@ -818,6 +818,9 @@ void MainWindow::OnRecord() {
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     const std::optional<CalRecordInfo> info = RecordInfo();
+    // The record closes the unit's open job, under a certificate number of its own.
+    std::string issueError;
+    const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_options.today().year, &issueError);
     const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
@@ -827,6 +830,7 @@ void MainWindow::OnRecord() {
     }
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
+    if (issue) m_session.LogRecordIssued(*issue);
     ShowLogFailure();
     ShowResult(DocumentWrittenText(WrittenDocument::Record, *path, OpenDocument(m_documents, *path)));
 }

@@ -21,8 +21,11 @@
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
+#include "session/HistoryFeed.h"
+#include "session/Workstation.h"
 #include "sim/PointerSchedule.h"
 #include "support/MainWindowFixture.h"
+#include "support/SampleJobs.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
 #include "ui/DialogLayouts.h"
@@ -397,6 +400,32 @@ TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) 
     window->OnCheck();
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(prompter.messages.size(), 3u);
+}
+
+// A write by another program (vornel-cli write) in the unit's open job on this
+// station: the window's first check of the unit opens as left, as vornel-cli's would.
+TEST_F(CheckDialogTest, AWriteInTheUnitsOpenJobOpensTheDialogAsLeft) {
+    const std::string folder = Path("state/vornel").toStdString();
+    SessionLog log(folder);
+    HistoryFeed history(folder);
+    options.sessionLog = &log;
+    options.history = &history;
+    // The window goes before the log and history it holds.
+    const std::shared_ptr<void> closeWindow(nullptr, [this](void*) { window.reset(); });
+    JobLog before(folder, ThisWorkstation().station);
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(before.Read("SN17", now - 600));
+    ASSERT_TRUE(before.Write("SN17", now - 300));
+    OpenAndRead();
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(stageShown, CheckStage::AsLeft);
+
+    // Its record closes the job: the unit's next check is as found again.
+    ASSERT_TRUE(before.Record("SN17", now, "VC-1"));
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(stageShown, CheckStage::AsFound);
 }
 
 TEST_F(CheckDialogTest, AWriteFirstThatIsNotVerifiedOpensNoCheck) {
