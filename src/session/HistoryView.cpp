@@ -10,6 +10,7 @@
 #include "files/CalendarDays.h"
 #include "files/HistoryImport.h"
 #include "session/HistoryFeed.h"
+#include "session/RecordIssue.h"
 
 namespace {
 
@@ -202,12 +203,9 @@ std::string JobRecordHtml(const CalibrationJob& job, const std::optional<UnitDue
     row("Reference standards", named.empty() ? std::string("none named") : named);
     // The next date as this job left it: a later job does not change its record.
     const int interval = unit ? unit->intervalDays : DEFAULT_INTERVAL_DAYS;
-    const JobCheck* left = job.LeftWith();
-    long long leftDay = 0;
+    const std::string next = NextDueDate(job, interval);
     row("Calibration interval", std::to_string(interval) + " days");
-    row("Next calibration", left != nullptr && left->passes && DayOfDate(left->date, &leftDay)
-                                ? DateOfDay(leftDay + interval)
-                                : std::string("due now (not left with a passing check)"));
+    row("Next calibration", next.empty() ? std::string("due now (not left with a passing check)") : next);
     html += "</table>\n";
     if (job.asFound) CheckTable(html, "As found", *job.asFound);
     if (job.asLeft) CheckTable(html, "As left", *job.asLeft);
