@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,6 +59,38 @@ QTableWidgetItem* Cell(const std::string& text) {
     return item;
 }
 
+const char* const UNIT_HEADINGS[] = {"Serial no.", "Type", "Tag", "Last calibration", "Verdict", "Due", ""};
+
+// The cells of a unit's row, in UNIT_HEADINGS' order.
+std::string UnitCell(const UnitDue& u, int column) {
+    switch (column) {
+        case 0:
+            return u.serial;
+        case 1:
+            return u.type;
+        case 2:
+            return u.tag;
+        case 3:
+            return u.lastDate;
+        case 4:
+            return u.lastVerdict;
+        case 5:
+            return u.dueDate.empty() ? std::string("now") : u.dueDate;
+        default:
+            return DueMark(u);
+    }
+}
+
+void SetUpView(QTableView& table) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::SingleSelection);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.verticalHeader()->hide();
+    table.horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows only: a long list is not measured whole.
+    table.horizontalHeader()->setResizeContentsPrecision(200);
+}
+
 void SetUp(QTableWidget& table, const QStringList& headings) {
     table.setColumnCount(static_cast<int>(headings.size()));
     table.setHorizontalHeaderLabels(headings);
@@ -69,6 +102,35 @@ void SetUp(QTableWidget& table, const QStringList& headings) {
 }
 
 }  // namespace
+
+int HistoryUnitsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_browser.Rows().size());
+}
+
+int HistoryUnitsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(std::size(UNIT_HEADINGS));
+}
+
+QVariant HistoryUnitsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const UnitDue& u = m_browser.Rows()[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole) return Text(UnitCell(u, index.column()));
+    if (role == Qt::BackgroundRole) {
+        if (u.state == DueState::Overdue || u.state == DueState::DueNow) return OVERDUE_COLOR;
+        if (u.state == DueState::DueSoon) return SOON_COLOR;
+    }
+    return {};
+}
+
+QVariant HistoryUnitsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    return QString::fromLatin1(UNIT_HEADINGS[section]);
+}
+
+void HistoryUnitsModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
 
 DriftPlot::DriftPlot(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
@@ -195,10 +257,10 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
     m_filter = new QLineEdit(this);
     m_filter->setPlaceholderText(QString::fromLatin1(HISTORY_FILTER_HINT));
     m_filter->setClearButtonEnabled(true);
-    m_units = new QTableWidget(this);
-    SetUp(*m_units,
-          {QStringLiteral("Serial no."), QStringLiteral("Type"), QStringLiteral("Tag"),
-           QStringLiteral("Last calibration"), QStringLiteral("Verdict"), QStringLiteral("Due"), QStringLiteral("")});
+    m_unitsModel = new HistoryUnitsModel(m_browser, this);
+    m_units = new QTableView(this);
+    m_units->setModel(m_unitsModel);
+    SetUpView(*m_units);
     m_jobs = new QTableWidget(this);
     SetUp(*m_jobs, {QStringLiteral("Job"), QStringLiteral("Opened"), QStringLiteral("Technician"),
                     QStringLiteral("Station"), QStringLiteral("State"), QStringLiteral("As found"),
@@ -238,7 +300,7 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
         m_browser.SetFilter(text.toStdString());
         ShowUnits();
     });
-    connect(m_units, &QTableWidget::itemSelectionChanged, this, &HistoryWindow::OnUnitChosen);
+    connect(m_units->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryWindow::OnUnitChosen);
     connect(m_jobs, &QTableWidget::itemSelectionChanged, this,
             [this] { m_record->setEnabled(!m_jobs->selectedItems().isEmpty()); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, &HistoryWindow::ShowDrift);
@@ -256,30 +318,14 @@ void HistoryWindow::Reload() {
 }
 
 void HistoryWindow::ShowUnits() {
-    const QSignalBlocker quiet(m_units);
-    m_units->clearContents();
-    const std::vector<UnitDue>& rows = m_browser.Rows();
-    m_units->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const UnitDue& u = rows[static_cast<std::size_t>(r)];
-        const std::string mark = DueMark(u);
-        const std::string cells[] = {u.serial,   u.type,        u.tag,
-                                     u.lastDate, u.lastVerdict, u.dueDate.empty() ? std::string("now") : u.dueDate,
-                                     mark};
-        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
-            QTableWidgetItem* item = Cell(cells[c]);
-            if (u.state == DueState::Overdue || u.state == DueState::DueNow) item->setBackground(OVERDUE_COLOR);
-            if (u.state == DueState::DueSoon) item->setBackground(SOON_COLOR);
-            m_units->setItem(r, c, item);
-        }
-    }
+    m_unitsModel->Reset();  // clears the selection: no unit chosen
     m_units->resizeColumnsToContents();
     OnUnitChosen();
 }
 
 void HistoryWindow::OnUnitChosen() {
-    const QList<QTableWidgetItem*> chosen = m_units->selectedItems();
-    m_browser.SelectRow(chosen.isEmpty() ? -1 : chosen.front()->row());
+    const QModelIndexList chosen = m_units->selectionModel()->selectedRows();
+    m_browser.SelectRow(chosen.isEmpty() ? -1 : chosen.front().row());
     const QSignalBlocker quiet(m_jobs);
     m_jobs->clearContents();
     const std::vector<HistoryJobRow>& rows = m_browser.JobRowsOfUnit();

@@ -6,6 +6,7 @@
 // the tolerance band. What it shows is decided by HistoryBrowser
 // (session/HistoryView.h); the window only lays it out and draws.
 
+#include <QAbstractTableModel>
 #include <QDialog>
 #include <QRectF>
 #include <QString>
@@ -20,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 inline constexpr char HISTORY_CAPTION[] = "Calibration history";
@@ -57,6 +59,24 @@ private:
     DriftDrawing m_drawing;
 };
 
+// The units' rows as the browser has them: a model, so that a history of
+// 100 000 units makes no widget per cell.
+class HistoryUnitsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit HistoryUnitsModel(const HistoryBrowser& browser, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_browser(browser) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The browser's rows changed.
+    void Reset();
+
+private:
+    const HistoryBrowser& m_browser;
+};
+
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -66,7 +86,7 @@ public:
 
     const HistoryBrowser& Browser() const { return m_browser; }
     QLineEdit* FilterEdit() const { return m_filter; }
-    QTableWidget* Units() const { return m_units; }
+    QTableView* Units() const { return m_units; }
     QTableWidget* Jobs() const { return m_jobs; }
     QComboBox* DriftKind() const { return m_kind; }
     QPushButton* RecordButton() const { return m_record; }
@@ -89,7 +109,8 @@ private:
     HistoryBrowser m_browser;
     Prompter& m_prompter;
     QLineEdit* m_filter = nullptr;
-    QTableWidget* m_units = nullptr;
+    HistoryUnitsModel* m_unitsModel = nullptr;
+    QTableView* m_units = nullptr;
     QTableWidget* m_jobs = nullptr;
     QComboBox* m_kind = nullptr;
     QPushButton* m_record = nullptr;

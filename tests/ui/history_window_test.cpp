@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -58,6 +59,12 @@ protected:
         QTableWidgetItem* item = table->item(row, column);
         return item != nullptr ? item->text() : QString();
     }
+    static QString Cell(QTableView* table, int row, int column) {
+        return table->model()->index(row, column).data().toString();
+    }
+    static QVariant Background(QTableView* table, int row) {
+        return table->model()->index(row, 0).data(Qt::BackgroundRole);
+    }
 
     std::string folder = Path("state/vornel").toStdString();
 };
@@ -68,17 +75,19 @@ TEST_F(HistoryWindowTest, UnitsJobsDriftAndARecordWrittenAgainTheSame) {
     history->resize(820, 760);
     history->show();
     EXPECT_TRUE(history->MessageLabel()->isHidden());
-    QTableWidget* units = history->Units();
-    ASSERT_EQ(units->rowCount(), 3);
+    QTableView* units = history->Units();
+    ASSERT_EQ(units->model()->rowCount(), 3);
     EXPECT_EQ(Cell(units, 0, 0), "SN-NEW");
     EXPECT_EQ(Cell(units, 0, 6), "due now");
     EXPECT_EQ(Cell(units, 1, 0), "SN-OLD");
     EXPECT_EQ(Cell(units, 1, 6), "OVERDUE");
-    EXPECT_EQ(units->item(1, 0)->background(), units->item(0, 0)->background());
+    EXPECT_TRUE(Background(units, 0).isValid());
+    EXPECT_EQ(Background(units, 1), Background(units, 0));
+    EXPECT_FALSE(Background(units, 2).isValid()) << "in date: unmarked";
     EXPECT_EQ(Cell(units, 2, 6), "");
 
     QTest::keyClicks(history->FilterEdit(), "old");
-    ASSERT_EQ(units->rowCount(), 1);
+    ASSERT_EQ(units->model()->rowCount(), 1);
     units->selectRow(0);
     QTableWidget* jobs = history->Jobs();
     ASSERT_EQ(jobs->rowCount(), 4);
@@ -130,7 +139,7 @@ TEST_F(HistoryWindowTest, AStoreThatCannotBeOpenedIsSaidInTheWindow) {
     history->show();
     EXPECT_FALSE(history->MessageLabel()->isHidden());
     EXPECT_TRUE(history->MessageLabel()->text().startsWith(HISTORY_STORE_UNAVAILABLE));
-    EXPECT_EQ(history->Units()->rowCount(), 0);
+    EXPECT_EQ(history->Units()->model()->rowCount(), 0);
     EXPECT_FALSE(history->FilterEdit()->isEnabled());
     EXPECT_FALSE(history->Plot()->Drawing().message.isEmpty());
     EXPECT_TRUE(prompter.messages.empty()) << "said in the window, not in a box";
@@ -167,7 +176,7 @@ TEST_F(HistoryWindowTest, TheMainWindowOpensItAndShowsTheConnectedUnitsDueDate) 
     QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
     HistoryWindow* history = window->HistoryWindowIfOpen();
     ASSERT_NE(history, nullptr);
-    ASSERT_EQ(history->Units()->rowCount(), 1);
+    ASSERT_EQ(history->Units()->model()->rowCount(), 1);
     EXPECT_EQ(Cell(history->Units(), 0, 0), "SN17");
     EXPECT_EQ(Cell(history->Units(), 0, 5), "2007-04-01");
     EXPECT_EQ(Cell(history->Units(), 0, 6), "due soon");
