@@ -92,8 +92,13 @@ struct Former {
 
     void Take(const StoredEvent& event) {
         if (event.unitSerial.empty() || OutsideJobs(event.kind)) return;
+        // Only the events whose details a job keeps are taken apart.
+        const bool write = event.kind == "written" || event.kind == "factory-reset";
+        const bool check = event.kind == "check-as-found" || event.kind == "check-as-left";
         JsonValue line;
-        if (!ParseJson(event.json, line) || line.type != JsonType::Object) return;
+        if ((write || check || event.kind == "record-issued") &&
+            (!ParseJson(event.json, line) || line.type != JsonType::Object))
+            return;
         if (event.kind == "record-issued") {
             Record(event, line);
             return;
@@ -104,7 +109,7 @@ struct Former {
         job.events.push_back(event.seq);
         job.last = event.time;
         if (ChangesUnit(event.kind)) lastChange[job.id] = event.seq;
-        if (event.kind == "written" || event.kind == "factory-reset") {
+        if (write) {
             ++job.writes;
             job.lastWriteTime = event.time;
             if (line.MemberText("verified") == "equal") ++job.writesVerified;

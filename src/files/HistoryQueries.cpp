@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "files/CalendarDays.h"
@@ -84,10 +85,10 @@ const char* DueStateName(DueState state) {
     return "";
 }
 
-std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs) {
-    std::map<UnitKey, UnitSummary> units;
+std::vector<UnitJobSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs) {
+    std::map<UnitKey, UnitJobSummary> units;
     for (const CalibrationJob& job : jobs) {
-        UnitSummary& u = units[{job.serial, job.type}];
+        UnitJobSummary& u = units[{job.serial, job.type}];
         u.serial = job.serial;
         u.type = job.type;
         u.lastJob = job.id;
@@ -95,55 +96,40 @@ std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs
         const JobCheck* last = left;
         if (last == nullptr && job.asLeft) last = &*job.asLeft;
         if (last == nullptr && job.asFound) last = &*job.asFound;
-        u.lastDate = last != nullptr ? last->date : u.lastDate;
-        u.lastVerdict = left != nullptr ? (left->passes ? "pass" : "fail") : last != nullptr ? "unchecked" : "";
-        if (left != nullptr && left->passes) u.leftPassing = left->date;
+        if (last != nullptr) u.lastDate = last->date;
+        // A job that changed the unit after its last check, or without one, left it unchecked.
+        const bool changed = last != nullptr || job.lastChangeSeq > 0;
+        u.lastVerdict = left != nullptr ? (left->passes ? "pass" : "fail") : changed ? "unchecked" : "";
+        if (left != nullptr && left->passes) u.leftPassingDate = left->date;
         u.asFoundFailed = job.AsFoundFailed();
     }
-    std::vector<UnitSummary> list;
-    list.reserve(units.size());
-    for (auto& [key, u] : units) list.push_back(std::move(u));
-    return list;
+    std::vector<UnitJobSummary> rows;
+    for (auto& [key, u] : units) rows.push_back(std::move(u));
+    return rows;
 }
 
-std::vector<UnitDue> JudgeUnits(std::vector<UnitSummary> summaries, const std::vector<StoredEvent>& events,
-                                long long today) {
+std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, const std::vector<StoredEvent>& events,
+                                      long long today) {
     UnitSettings settings;
     for (const StoredEvent& e : events) settings.Take(e);
-    std::vector<UnitDue> list;
-    list.reserve(summaries.size());
-    for (UnitSummary& s : summaries) {
-        UnitDue u;
-        u.serial = std::move(s.serial);
-        u.type = std::move(s.type);
-        u.lastJob = std::move(s.lastJob);
-        u.lastDate = std::move(s.lastDate);
-        u.lastVerdict = std::move(s.lastVerdict);
-        u.dueDate = std::move(s.leftPassing);  // the date; the interval is added below
-        u.suggestedIntervalDays = s.asFoundFailed ? 1 : 0;
-        list.push_back(std::move(u));
+    std::map<UnitKey, UnitDue> units;
+    for (const UnitJobSummary& row : rows) {
+        UnitDue& u = units[{row.serial, row.type}];
+        u.serial = row.serial;
+        u.type = row.type;
+        u.lastJob = row.lastJob;
+        u.lastDate = row.lastDate;
+        u.lastVerdict = row.lastVerdict;
+        u.dueDate = row.leftPassingDate;  // the date; the interval is added below
+        u.suggestedIntervalDays = row.asFoundFailed ? 1 : 0;
     }
-    const auto byKey = [](const UnitDue& a, const UnitDue& b) {
-        return std::tie(a.serial, a.type) < std::tie(b.serial, b.type);
-    };
-    // The store gives them in this order already: checked, not sorted again.
-    if (!std::is_sorted(list.begin(), list.end(), byKey)) std::sort(list.begin(), list.end(), byKey);
     // A unit with settings and no job yet is known all the same.
-    const std::size_t withJobs = list.size();
-    for (const auto& [serial, s] : settings.bySerial) {
-        const auto at = std::lower_bound(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(withJobs), serial,
-                                         [](const UnitDue& u, const std::string& key) { return u.serial < key; });
-        if (at == list.begin() + static_cast<std::ptrdiff_t>(withJobs) || at->serial != serial) {
-            UnitDue u;
-            u.serial = serial;
-            list.push_back(std::move(u));
-        }
-    }
-    if (list.size() != withJobs) {
-        std::sort(list.begin() + static_cast<std::ptrdiff_t>(withJobs), list.end(), byKey);
-        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(withJobs), list.end(), byKey);
-    }
-    for (UnitDue& u : list) {
+    std::set<std::string> known;
+    for (const auto& [key, u] : units) known.insert(key.serial);
+    for (const auto& [serial, s] : settings.bySerial)
+        if (known.count(serial) == 0) units[{serial, ""}].serial = serial;
+    std::vector<UnitDue> list;
+    for (auto& [key, u] : units) {
         const auto own = settings.bySerial.find(u.serial);
         const auto ofType = settings.byType.find(u.type);
         if (own != settings.bySerial.end() && own->second.interval)
@@ -163,23 +149,20 @@ std::vector<UnitDue> JudgeUnits(std::vector<UnitSummary> summaries, const std::v
         } else {
             u.dueDate.clear();
         }
+        list.push_back(std::move(u));
     }
-    // Soonest due first: those due now, then by due date (days left, from the
-    // same day), equal ones in key order; the order is sorted, not the units.
-    std::vector<std::tuple<bool, long long, std::size_t>> order;
-    order.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        order.emplace_back(list[i].state != DueState::DueNow, list[i].daysLeft, i);
-    std::sort(order.begin(), order.end());
-    std::vector<UnitDue> sorted;
-    sorted.reserve(list.size());
-    for (const auto& [later, days, i] : order) sorted.push_back(std::move(list[i]));
-    return sorted;
+    // Soonest due first: those due now, then by due date.
+    std::stable_sort(list.begin(), list.end(), [](const UnitDue& a, const UnitDue& b) {
+        const bool aNow = a.state == DueState::DueNow, bNow = b.state == DueState::DueNow;
+        if (aNow != bNow) return aNow;
+        return a.dueDate < b.dueDate;
+    });
+    return list;
 }
 
 std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
                                  long long today) {
-    return JudgeUnits(SummariesOfJobs(jobs), events, today);
+    return UnitsOfSummaries(SummariesOfJobs(jobs), events, today);
 }
 
 std::vector<DriftStep> DriftOfJobs(const std::vector<CalibrationJob>& jobs) {
@@ -219,6 +202,21 @@ bool HistoryQueries::Failed() {
     return false;
 }
 
+bool HistoryQueries::FreshSummaries(std::vector<UnitJobSummary>& rows) {
+    std::vector<std::string> stale;
+    if (!m_store.StaleUnits(stale)) return false;
+    if (!stale.empty()) {
+        std::vector<UnitJobSummary> made;
+        for (const std::string& serial : stale) {
+            std::vector<StoredEvent> events;
+            if (!m_store.EventsOfUnit(serial, events)) return false;
+            for (UnitJobSummary& row : SummariesOfJobs(FormJobs(events))) made.push_back(std::move(row));
+        }
+        if (!m_store.ReplaceUnitSummaries(stale, made)) return false;
+    }
+    return m_store.UnitSummaries(rows);
+}
+
 bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units) {
     units.clear();
     long long day = 0;
@@ -226,17 +224,16 @@ bool HistoryQueries::Units(const std::string& today, std::vector<UnitDue>& units
         m_message = "\"" + today + "\" is no date (YYYY-MM-DD)";
         return false;
     }
-    // One summary a unit, made again only for units with new events.
-    std::vector<UnitSummary> summaries;
-    std::vector<StoredEvent> settings, ofTypes;
-    const auto summarise = [](const std::vector<StoredEvent>& events) { return SummariesOfJobs(FormJobs(events)); };
-    if (m_store.UnitSummaries(summarise, summaries) && m_store.EventsOfKind("unit-set", settings) &&
-        m_store.EventsOfKind("type-set", ofTypes)) {
-        settings.insert(settings.end(), ofTypes.begin(), ofTypes.end());
-        units = JudgeUnits(std::move(summaries), settings, day);
+    std::vector<StoredEvent> settings;
+    std::vector<StoredEvent> types;
+    if (!m_store.EventsOfKind("unit-set", settings) || !m_store.EventsOfKind("type-set", types)) return Failed();
+    settings.insert(settings.end(), types.begin(), types.end());
+    std::vector<UnitJobSummary> rows;
+    if (FreshSummaries(rows)) {
+        units = UnitsOfSummaries(rows, settings, day);
         return true;
     }
-    // A store that cannot take the summaries (read-only, locked) still answers, from every event.
+    // A store that cannot keep the summaries now (locked, read-only) is asked for every event.
     std::vector<StoredEvent> events;
     if (!m_store.JobEvents(events)) return Failed();
     units = UnitsOfJobs(FormJobs(events), events, day);

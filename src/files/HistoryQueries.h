@@ -94,6 +94,8 @@ public:
 
 private:
     bool Failed();
+    // Every unit's job summary, those made stale by new events made again first.
+    bool FreshSummaries(std::vector<UnitJobSummary>& rows);
 
     HistoryStore& m_store;
     std::string m_message;
@@ -102,14 +104,13 @@ private:
 // Drift of `jobs` (one unit's, oldest first).
 std::vector<DriftStep> DriftOfJobs(const std::vector<CalibrationJob>& jobs);
 
-// Each unit's summary (serial number and type) of `jobs`, by serial number and type.
-std::vector<UnitSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs);
+// What `jobs` leave for each unit's due date (one row per serial number and type).
+std::vector<UnitJobSummary> SummariesOfJobs(const std::vector<CalibrationJob>& jobs);
 
-// The units of `summaries`, and those with settings alone, with their
-// intervals, tags and due dates from the settings among `events`, judged on
-// `today`'s day number, soonest due first.
-std::vector<UnitDue> JudgeUnits(std::vector<UnitSummary> summaries, const std::vector<StoredEvent>& events,
-                                long long today);
+// The units and due dates of `rows` with the settings among `events` (the
+// "unit-set" and "type-set" ones), on `today`'s day number.
+std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, const std::vector<StoredEvent>& events,
+                                      long long today);
 
 // The units and due dates of `jobs` with the settings among `events` (the
 // "unit-set" and "type-set" ones), on `today`'s day number.

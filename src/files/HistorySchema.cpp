@@ -27,23 +27,24 @@ CREATE TABLE log_import (through INTEGER NOT NULL);
 INSERT INTO log_import (through) VALUES (0);
 )sql";
 
-// Version 2: each unit's summary (its last job, verdict, the date it was last
-// left passing), so that the due list reads one row a unit rather than every
-// event; a unit with new events is marked stale and summarised again when next
-// asked. A store brought up to date has every unit stale.
+// Version 2: each unit's summary of its calibration jobs (made from its events
+// by files/CalibrationJobs), so that the due list reads one row a unit. A unit
+// whose events changed since its summary was made is listed as stale, and its
+// summary made again before the next question; every unit of a store brought
+// up from version 1 starts stale.
 constexpr const char* VERSION_2 = R"sql(
-CREATE TABLE unit_summaries (
+CREATE TABLE unit_jobs (
     unit_serial TEXT NOT NULL,
     unit_type TEXT NOT NULL,
     last_job TEXT NOT NULL,
     last_date TEXT NOT NULL,
     last_verdict TEXT NOT NULL,
-    left_passing TEXT NOT NULL,
+    left_passing_date TEXT NOT NULL,
     as_found_failed INTEGER NOT NULL,
     PRIMARY KEY (unit_serial, unit_type)
 ) WITHOUT ROWID;
-CREATE TABLE stale_units (unit_serial TEXT PRIMARY KEY) WITHOUT ROWID;
-INSERT OR IGNORE INTO stale_units (unit_serial) SELECT DISTINCT unit_serial FROM events WHERE unit_serial <> '';
+CREATE TABLE unit_jobs_stale (unit_serial TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;
+INSERT INTO unit_jobs_stale (unit_serial) SELECT DISTINCT unit_serial FROM events WHERE unit_serial <> '';
 )sql";
 
 }  // namespace

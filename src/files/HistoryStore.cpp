@@ -237,8 +237,9 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
                                   "unit_serial, unit_firmware, user, json) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   -1, insert.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
+    // Each unit's job summary is made again from its events before it is next asked for.
     Statement stale;
-    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO stale_units (unit_serial) VALUES (?)", -1, stale.Out(),
+    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO unit_jobs_stale (unit_serial) VALUES (?)", -1, stale.Out(),
                               nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
     sqlite3_stmt* s = insert.Get();
@@ -258,13 +259,11 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
         const int changes = sqlite3_changes(m_db);
         if (added != nullptr) *added += changes;
         sqlite3_reset(s);
-        // The unit's summary is made again when next asked for.
-        if (changes > 0 && !entry.unit.serial.empty()) {
-            Bind(stale.Get(), 1, entry.unit.serial);
-            code = sqlite3_step(stale.Get());
-            if (code != SQLITE_DONE) return Fail(code, "written");
-            sqlite3_reset(stale.Get());
-        }
+        if (changes == 0 || entry.unit.serial.empty()) continue;
+        Bind(stale.Get(), 1, entry.unit.serial);
+        code = sqlite3_step(stale.Get());
+        if (code != SQLITE_DONE) return Fail(code, "written");
+        sqlite3_reset(stale.Get());
     }
     return true;
 }
@@ -339,7 +338,7 @@ bool HistoryStore::BeginRebuild() {
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK)
         code = sqlite3_exec(m_db,
-                            "DELETE FROM events; DELETE FROM unit_summaries; DELETE FROM stale_units; "
+                            "DELETE FROM events; DELETE FROM unit_jobs; DELETE FROM unit_jobs_stale; "
                             "UPDATE log_import SET through = 0;",
                             nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
@@ -434,85 +433,88 @@ bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::op
     return true;
 }
 
-bool HistoryStore::Summarise(const UnitSummariser& summarise) {
-    std::vector<std::string> serials;
-    {
-        Statement read;
-        int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM stale_units", -1, read.Out(), nullptr);
-        if (code == SQLITE_OK)
-            while ((code = sqlite3_step(read.Get())) == SQLITE_ROW) serials.push_back(Column(read.Get(), 0));
-        if (code != SQLITE_DONE) return Fail(code, "read");
-    }
-    if (serials.empty()) return true;
-    Statement drop, put, fresh;
-    int code = sqlite3_prepare_v2(m_db, "DELETE FROM unit_summaries WHERE unit_serial = ?", -1, drop.Out(), nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(m_db,
-                                  "INSERT INTO unit_summaries (unit_serial, unit_type, last_job, last_date, "
-                                  "last_verdict, left_passing, as_found_failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                                  -1, put.Out(), nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_prepare_v2(m_db, "DELETE FROM stale_units WHERE unit_serial = ?", -1, fresh.Out(), nullptr);
-    if (code != SQLITE_OK) return Fail(code, "written");
-    std::vector<StoredEvent> events;
-    for (const std::string& serial : serials) {
-        if (!EventsOfUnit(serial, events)) return false;
-        Bind(drop.Get(), 1, serial);
-        code = sqlite3_step(drop.Get());
-        sqlite3_reset(drop.Get());
-        for (const UnitSummary& u : summarise(events)) {
-            if (code != SQLITE_DONE) break;
-            sqlite3_stmt* s = put.Get();
-            Bind(s, 1, u.serial);
-            Bind(s, 2, u.type);
-            Bind(s, 3, u.lastJob);
-            Bind(s, 4, u.lastDate);
-            Bind(s, 5, u.lastVerdict);
-            Bind(s, 6, u.leftPassing);
-            sqlite3_bind_int(s, 7, u.asFoundFailed ? 1 : 0);
-            code = sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        if (code == SQLITE_DONE) {
-            Bind(fresh.Get(), 1, serial);
-            code = sqlite3_step(fresh.Get());
-            sqlite3_reset(fresh.Get());
-        }
-        if (code != SQLITE_DONE) return Fail(code, "written");
-    }
+bool HistoryStore::StaleUnits(std::vector<std::string>& serials) {
+    serials.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM unit_jobs_stale ORDER BY unit_serial", -1, query.Out(),
+                                  nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) serials.push_back(Column(query.Get(), 0));
+    if (code != SQLITE_DONE) return Fail(code, "read");
     return true;
 }
 
-bool HistoryStore::UnitSummaries(const UnitSummariser& summarise, std::vector<UnitSummary>& summaries) {
-    summaries.clear();
+bool HistoryStore::ReplaceUnitSummaries(const std::vector<std::string>& serials,
+                                        const std::vector<UnitJobSummary>& rows) {
     if (m_db == nullptr) return false;
-    // A writer waits while stale units are summarised: none is marked stale
-    // between its summary and the mark's removal.
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
-    if (!Summarise(summarise)) {
+    const auto fail = [&](int failed) {
+        Fail(failed, "written");
         RollBack();
         return false;
-    }
-    {
-        Statement read;
-        code = sqlite3_prepare_v2(m_db,
-                                  "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, left_passing, "
-                                  "as_found_failed FROM unit_summaries ORDER BY unit_serial, unit_type",
-                                  -1, read.Out(), nullptr);
-        if (code == SQLITE_OK) code = SQLITE_ROW;
-        while (code == SQLITE_ROW && (code = sqlite3_step(read.Get())) == SQLITE_ROW) {
-            sqlite3_stmt* s = read.Get();
-            summaries.push_back(UnitSummary{Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3), Column(s, 4),
-                                            Column(s, 5), sqlite3_column_int(s, 6) != 0});
+    };
+    for (const char* sql :
+         {"DELETE FROM unit_jobs WHERE unit_serial = ?1", "DELETE FROM unit_jobs_stale WHERE unit_serial = ?1"}) {
+        Statement remove;
+        code = sqlite3_prepare_v2(m_db, sql, -1, remove.Out(), nullptr);
+        if (code != SQLITE_OK) return fail(code);
+        for (const std::string& serial : serials) {
+            Bind(remove.Get(), 1, serial);
+            code = sqlite3_step(remove.Get());
+            if (code != SQLITE_DONE) return fail(code);
+            sqlite3_reset(remove.Get());
         }
     }
-    if (code == SQLITE_DONE) code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK && code != SQLITE_DONE) {
-        summaries.clear();
-        Fail(code, "read");
-        RollBack();
-        return false;
+    Statement insert;
+    code = sqlite3_prepare_v2(m_db,
+                              "INSERT OR REPLACE INTO unit_jobs (unit_serial, unit_type, last_job, last_date, "
+                              "last_verdict, left_passing_date, as_found_failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                              -1, insert.Out(), nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    for (const UnitJobSummary& row : rows) {
+        sqlite3_stmt* s = insert.Get();
+        Bind(s, 1, row.serial);
+        Bind(s, 2, row.type);
+        Bind(s, 3, row.lastJob);
+        Bind(s, 4, row.lastDate);
+        Bind(s, 5, row.lastVerdict);
+        Bind(s, 6, row.leftPassingDate);
+        sqlite3_bind_int(s, 7, row.asFoundFailed ? 1 : 0);
+        code = sqlite3_step(s);
+        if (code != SQLITE_DONE) return fail(code);
+        sqlite3_reset(s);
+    }
+    code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    return true;
+}
+
+bool HistoryStore::UnitSummaries(std::vector<UnitJobSummary>& rows) {
+    rows.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db,
+                                  "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, "
+                                  "left_passing_date, as_found_failed FROM unit_jobs ORDER BY unit_serial, unit_type",
+                                  -1, query.Out(), nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = query.Get();
+        UnitJobSummary row;
+        row.serial = Column(s, 0);
+        row.type = Column(s, 1);
+        row.lastJob = Column(s, 2);
+        row.lastDate = Column(s, 3);
+        row.lastVerdict = Column(s, 4);
+        row.leftPassingDate = Column(s, 5);
+        row.asFoundFailed = sqlite3_column_int(s, 6) != 0;
+        rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) {
+        rows.clear();
+        return Fail(code, "read");
     }
     return true;
 }

@@ -13,7 +13,6 @@
 // program's) is refused and left as it is.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,21 +49,18 @@ struct StoredEvent {
     bool operator==(const StoredEvent&) const = default;
 };
 
-// What the due list needs of one unit (serial number and type), from its jobs.
-struct UnitSummary {
+// What a unit's calibration jobs leave for its due date (files/HistoryQueries.h).
+struct UnitJobSummary {
     std::string serial;
     std::string type;
     std::string lastJob;
     std::string lastDate;
     std::string lastVerdict;
-    std::string leftPassing;  // the date it was last left with a passing check, "" when never
-    bool asFoundFailed = false;
+    std::string leftPassingDate;  // of its last job left with a passing check; "" when none
+    bool asFoundFailed = false;   // of its last job
 
-    bool operator==(const UnitSummary&) const = default;
+    bool operator==(const UnitJobSummary&) const = default;
 };
-
-// The summaries of one unit's serial number from its events (oldest first).
-using UnitSummariser = std::function<std::vector<UnitSummary>(const std::vector<StoredEvent>& events)>;
 
 struct HistoryStoreOptions {
     int busyTimeoutMs = 1000;  // how long a write waits for another writer
@@ -120,11 +116,15 @@ public:
     bool JobEvents(std::vector<StoredEvent>& events);
     // The events of `kind`, by station and number.
     bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The serial numbers whose job summaries are stale (events added since).
+    bool StaleUnits(std::vector<std::string>& serials);
+    // Replaces the job summaries of the units `serials` with `rows` and marks
+    // them fresh, in one transaction.
+    bool ReplaceUnitSummaries(const std::vector<std::string>& serials, const std::vector<UnitJobSummary>& rows);
+    // Every unit's job summary, by serial number and type.
+    bool UnitSummaries(std::vector<UnitJobSummary>& rows);
     // The event `seq` of `station`, if the store has it.
     bool EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event);
-    // Summarises again, in one transaction, each unit with events added since
-    // its summary was made; then `summaries` gets every unit's, by serial number.
-    bool UnitSummaries(const UnitSummariser& summarise, std::vector<UnitSummary>& summaries);
 
 private:
     bool Fail(int code, const std::string& what);
@@ -132,7 +132,6 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement);
     bool InsertEach(const std::vector<SessionLogEntry>& entries, int* added);
     bool MoveMark(std::int64_t through, bool onlyFollowing);
-    bool Summarise(const UnitSummariser& summarise);
     bool Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
                const std::int64_t* number = nullptr);
 

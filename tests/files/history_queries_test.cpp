@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +251,59 @@ TEST_F(HistoryQueriesTest, AStoreMadeAgainFromTheLogAnswersTheSame) {
     const std::vector<CalibrationJob> jobsAfter = Jobs("SN11");
     ASSERT_EQ(jobsAfter.size(), jobsBefore.size());
     EXPECT_EQ(jobsAfter[0].events, jobsBefore[0].events);
+}
+
+// The due list reads one summary a unit, made again from the unit's events
+// once new ones came: after each event, in a store brought up from version 1,
+// and (not kept, but answered from the events) while another program holds
+// the store locked.
+TEST_F(HistoryQueriesTest, EachUnitsSummaryFollowsItsEventsAndAnUpgradedOrLockedStoreAnswersTheSame) {
+    Calibrate("SN13", JOB_DAY, GOOD, "VC-1");
+    Calibrate("SN14", JOB_DAY - 300 * DAY, DRIFTED, "VC-2");
+    const auto dueDates = [&] {
+        std::vector<std::string> dates;
+        for (const UnitDue& u : Units("2027-01-20")) dates.push_back(u.serial + " " + u.dueDate + " " + u.lastVerdict);
+        return dates;
+    };
+    const std::vector<std::string> expected = {"SN14 2027-03-10 pass", "SN13 2028-01-04 pass"};
+    EXPECT_EQ(dueDates(), expected);
+    // A write in a new job: the unit unchecked, due as its last passing job left it.
+    ASSERT_TRUE(log.Write("SN13", JOB_DAY + DAY));
+    EXPECT_EQ(dueDates(), (std::vector<std::string>{"SN14 2027-03-10 pass", "SN13 2028-01-04 unchecked"}));
+    ASSERT_TRUE(log.Check(SessionEventKind::CheckAsLeft, "SN13", JOB_DAY + DAY + 60, GOOD));
+    EXPECT_EQ(dueDates(), (std::vector<std::string>{"SN14 2027-03-10 pass", "SN13 2028-01-05 pass"}));
+    const std::vector<std::string> now = dueDates();
+
+    // Version 1 had no summaries.
+    store.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(HistoryStorePath(folder).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "DROP TABLE unit_jobs; DROP TABLE unit_jobs_stale; UPDATE schema_version SET version = 1",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(dueDates(), now);
+    EXPECT_EQ(store.SchemaVersion(), 2);
+
+    // Locked by another program while a summary is stale.
+    ASSERT_TRUE(log.Read("SN15", JOB_DAY));
+    ASSERT_TRUE(log.Check(SessionEventKind::CheckAsFound, "SN15", JOB_DAY + 60, GOOD));
+    std::string error;
+    ASSERT_TRUE(CatchUpFromLog(store, folder, nullptr, &error)) << error;
+    store.Close();
+    HistoryStore briefly({10, "BENCH-3"});
+    ASSERT_TRUE(briefly.Open(HistoryStorePath(folder)));
+    ASSERT_EQ(sqlite3_open(HistoryStorePath(folder).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    HistoryQueries locked(briefly);
+    std::vector<UnitDue> units;
+    ASSERT_TRUE(locked.Units("2027-01-20", units)) << locked.Message();
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[1].serial, "SN15");
+    EXPECT_EQ(units[1].dueDate, "2028-01-04");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The units' summaries the due list reads (one row a unit): made again for a
-// unit with new events, made for every unit of a store brought up from the
-// first schema, and always the answer the unit's every event gives.
+// The units' summaries the due list reads (one row a unit): the list is
+// answered from them, each made once and again only for a unit with new
+// events, and always the answer the unit's every event gives.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "files/CalibrationJobs.h"
 #include "files/HistoryImport.h"
 #include "files/HistoryQueries.h"
-#include "files/HistorySchema.h"
 #include "files/HistoryStore.h"
 #include "support/SampleJobs.h"
 #include "support/ScratchFolder.h"
@@ -89,41 +88,17 @@ TEST_F(HistorySummariesTest, AUnitWithNewEventsIsSummarisedAgain) {
     const std::vector<std::string> first = Answer();
     EXPECT_EQ(first, FromEveryEvent());
     // Answered from the summaries, each unit's made once.
-    EXPECT_EQ(Count("unit_summaries"), 2);
-    EXPECT_EQ(Count("stale_units"), 0);
+    EXPECT_EQ(Count("unit_jobs"), 2);
+    EXPECT_EQ(Count("unit_jobs_stale"), 0);
     // SN1 is calibrated again, SN2 given a tag: both change.
     Calibrate("SN1", JOB_DAY, GOOD);
     ASSERT_TRUE(log.Append(log.Event(SessionEventKind::UnitSet, "SN2").Text("tag", "PT-7"), JOB_DAY));
     CatchUp();
-    EXPECT_EQ(Count("stale_units"), 2);
+    EXPECT_EQ(Count("unit_jobs_stale"), 2);
     const std::vector<std::string> second = Answer();
     EXPECT_NE(second, first);
     EXPECT_EQ(second, FromEveryEvent());
     EXPECT_EQ(Answer(), second) << "asked again: the same";
-}
-
-TEST_F(HistorySummariesTest, AStoreOfTheFirstSchemaIsSummarisedWhole) {
-    Calibrate("SN1", JOB_DAY - 100 * DAY, GOOD);
-    Calibrate("SN2", JOB_DAY - 10 * DAY, BAD);
-    ASSERT_TRUE(log.Read("SN3", JOB_DAY));
-    CatchUp();
-    store.Close();
-    // Back to the first schema: the summaries' tables gone.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(HistoryStorePath(folder).c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "DROP TABLE unit_summaries; DROP TABLE stale_units; UPDATE schema_version SET version = 1;",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(db);
-
-    ASSERT_TRUE(store.Open(HistoryStorePath(folder))) << store.Message();
-    EXPECT_EQ(store.SchemaVersion(), HistorySchemaVersion());
-    const std::vector<std::string> answer = Answer();
-    EXPECT_EQ(answer.size(), 3u);
-    EXPECT_EQ(answer, FromEveryEvent());
-    EXPECT_EQ(Count("unit_summaries"), 3);
-    EXPECT_EQ(Count("stale_units"), 0);
 }
 
 }  // namespace
