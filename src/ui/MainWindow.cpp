@@ -25,6 +25,7 @@
 #include "files/Report.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
+#include "session/HistoryView.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
@@ -76,6 +77,13 @@ ViewerOutcome OpenDocument(DocumentOpener& documents, const QString& path) {
     return documents.Open(path) ? ViewerOutcome::Opened : ViewerOutcome::NotFound;
 }
 
+// The result, then the connected unit's due date.
+void ShowStatusArea(QProgressBar& bar, const QString& result, const std::string& due) {
+    const QString shown = QString::fromStdString(StatusWithDue(result.toStdString(), due));
+    bar.setFormat(shown);
+    bar.setTextVisible(!shown.isEmpty());
+}
+
 }  // namespace
 
 MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options,
@@ -124,6 +132,7 @@ MainWindow::~MainWindow() {
     // The windows beside this one read its form and its trace: they go first.
     delete m_curveWnd;
     delete m_monitorWnd;
+    delete m_historyWnd;
     // The dialog base hides a visible window after this class is gone; the focus
     // leaving a field then must not reach this window's handlers any more.
     for (const auto& [id, edit] : m_numEdits) disconnect(edit, nullptr, this, nullptr);
@@ -229,6 +238,9 @@ void MainWindow::CreateControls() {
     auto* monitorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
     monitorKey->setContext(Qt::WindowShortcut);
     connect(monitorKey, &QShortcut::activated, this, &MainWindow::OnLineMonitor);
+    auto* historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
+    historyKey->setContext(Qt::WindowShortcut);
+    connect(historyKey, &QShortcut::activated, this, &MainWindow::OnHistory);
     auto* checkKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), this);
     checkKey->setContext(Qt::WindowShortcut);
     connect(checkKey, &QShortcut::activated, this, &MainWindow::OnCheck);
@@ -355,6 +367,7 @@ void MainWindow::FillMenu(QMenu& menu) {
     };
     keyed(CURVE_MENU_TEXT, &MainWindow::OnCurve, Qt::Key_C);
     keyed(MONITOR_MENU_TEXT, &MainWindow::OnLineMonitor, Qt::Key_L);
+    keyed(HISTORY_MENU_TEXT, &MainWindow::OnHistory, Qt::Key_H);
     menu.addSeparator();
     keyed(CHECK_MENU_TEXT, &MainWindow::OnCheck, Qt::Key_K);
     menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
@@ -379,6 +392,32 @@ void MainWindow::OnLineMonitor() {
     ShowBeside(*m_monitorWnd, *this);
 }
 
+void MainWindow::OnHistory() {
+    if (m_options.history == nullptr) {
+        Error(MSG_NO_HISTORY);
+        return;
+    }
+    if (m_historyWnd.isNull())
+        m_historyWnd = new HistoryWindow(m_options.history->Folder(), IsoDate(m_options.today()), m_prompter, this);
+    else
+        m_historyWnd->Reload();
+    ShowBeside(*m_historyWnd, *this);
+}
+
+void MainWindow::ShowDueDate() {
+    if (m_options.history == nullptr) return;
+    const UnitIdentity& unit = m_session.Events().Unit();
+    HistoryStore store(HistoryOptionsHere());
+    std::optional<UnitDue> due;
+    std::string problem;
+    // A store that cannot answer leaves the status as it was: the feed reports its faults.
+    if (!store.Open(HistoryStorePath(m_options.history->Folder())) ||
+        !DueOfUnit(store, unit.serial, unit.type, IsoDate(m_options.today()), due, &problem))
+        due.reset();
+    m_dueText = due ? DueStatusText(*due) : std::string();
+    ShowStatusArea(*m_progress, m_resultText, m_dueText);
+}
+
 void MainWindow::OnAbout() {
     AboutDialog about(this);
     RunDialog(about);
@@ -396,7 +435,10 @@ void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
 
 void MainWindow::OnStepOutcome(const UnitStep& step) {
     ShowRecordStep(step.record);
-    if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
+    if (step.outcome.runFinished == RunKind::Read) {
+        ShowResult(ReadDoneText(TRANSFER_PAGES));
+        ShowDueDate();
+    }
     if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     if (step.outcome.requestDropped != RunKind::None) Error(MSG_REQUEST_DROPPED);
@@ -501,12 +543,12 @@ void MainWindow::RefreshMarks() {
 void MainWindow::ShowResult(const QString& text) {
     if (text == m_resultText) return;
     m_resultText = text;
-    m_progress->setFormat(text);
-    m_progress->setTextVisible(!text.isEmpty());
+    ShowStatusArea(*m_progress, m_resultText, m_dueText);
 }
 
 void MainWindow::Connect() {
     m_session.SetPort(PortText());
+    m_dueText.clear();  // another unit may be on the port: its date comes with the Read
     // The fixed text first, then what the system said and what to do about it.
     if (!m_session.Connect(m_comNumber))
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +

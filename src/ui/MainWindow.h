@@ -31,6 +31,7 @@
 #include "model/InputRules.h"
 #include "ui/CheckDialog.h"
 #include "ui/CurveWindow.h"
+#include "ui/HistoryWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/PortNumberKeeper.h"
 #include "ui/Prompter.h"
@@ -71,6 +72,7 @@ inline constexpr char MSG_RECORD_NEEDS_READ[] =
 inline constexpr char MSG_SESSION_LOG_FAILED[] = "The session log could not be written; the work goes on without it.";
 inline constexpr char MSG_HISTORY_FAILED[] =
     "The calibration history could not be written; the session log keeps every event and the work goes on.";
+inline constexpr char MSG_NO_HISTORY[] = "No calibration history is kept in this session (no session log).";
 inline constexpr char REPORT_FILE_FILTER[] = "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
 constexpr int MAIN_TIMER_MS = 10;
@@ -137,6 +139,9 @@ public:
     LineTrace& Trace() { return m_trace; }
     CurveWindow* CurveWindowIfOpen() const { return m_curveWnd; }
     LineMonitorWindow* MonitorWindow() const { return m_monitorWnd; }
+    HistoryWindow* HistoryWindowIfOpen() const { return m_historyWnd; }
+    // The connected unit's due date as the status area shows it, "" until a Read.
+    const std::string& DueText() const { return m_dueText; }
     // What the curve window shows: the record Write would send from the form as
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
@@ -194,6 +199,8 @@ public slots:
     // request brings the open one to the front.
     void OnCurve();
     void OnLineMonitor();
+    // The calibration history beside this window, a second request bringing it to the front.
+    void OnHistory();
     void done(int result) override;
 
 protected:
@@ -229,6 +236,8 @@ private:
     // The sequencer gave a transfer up: says what it met and what to check.
     void ShowGivenUp(const MainStepOutcome& outcome);
     void ShowResult(const QString& text);
+    // Looks the unit just read up in the history and shows its due date.
+    void ShowDueDate();
     // The session log's first failure, said once; the work goes on.
     void ShowLogFailure();
     void OnFocusLost(int id);
@@ -264,6 +273,7 @@ private:
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
     std::string m_logFailure;      // the session log's failure, until it is said
     std::string m_historyFailure;  // the calibration history's, until it is said
+    std::string m_dueText;         // the unit's due date, after the result in the status area
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
@@ -283,6 +293,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPointer<CurveWindow> m_curveWnd;
     QPointer<LineMonitorWindow> m_monitorWnd;
+    QPointer<HistoryWindow> m_historyWnd;
     CheckLaunch m_checkLaunch;
     QPointer<CheckDialog> m_checkDlg;
 };
