@@ -219,13 +219,13 @@ bool HistoryQueries::Failed() {
 }
 
 bool HistoryQueries::FreshSummaries(std::vector<UnitJobSummary>& rows) {
-    std::vector<std::string> stale;
+    std::vector<StaleUnit> stale;
     if (!m_store.StaleUnits(stale)) return false;
     if (!stale.empty()) {
         std::vector<UnitJobSummary> made;
-        for (const std::string& serial : stale) {
+        for (const StaleUnit& unit : stale) {
             std::vector<StoredEvent> events;
-            if (!m_store.EventsOfUnit(serial, events)) return false;
+            if (!m_store.EventsOfUnit(unit.serial, events)) return false;
             for (UnitJobSummary& row : SummariesOfJobs(FormJobs(events))) made.push_back(std::move(row));
         }
         if (!m_store.ReplaceUnitSummaries(stale, made)) return false;

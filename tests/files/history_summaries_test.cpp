@@ -101,4 +101,24 @@ TEST_F(HistorySummariesTest, AUnitWithNewEventsIsSummarisedAgain) {
     EXPECT_EQ(Answer(), second) << "asked again: the same";
 }
 
+// Events that come in while a summary is being made (another program writes
+// between the marks read and the summary kept) leave the unit stale, so the
+// next question makes it again instead of keeping the older one.
+TEST_F(HistorySummariesTest, EventsArrivingWhileASummaryIsMadeKeepTheUnitStale) {
+    Calibrate("SN1", JOB_DAY - 400 * DAY, GOOD);
+    CatchUp();
+    std::vector<StaleUnit> stale;
+    ASSERT_TRUE(store.StaleUnits(stale));
+    ASSERT_EQ(stale.size(), 1u);
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(store.EventsOfUnit("SN1", events));
+    const std::vector<UnitJobSummary> made = SummariesOfJobs(FormJobs(events));
+    Calibrate("SN1", JOB_DAY, BAD);
+    CatchUp();
+    ASSERT_TRUE(store.ReplaceUnitSummaries(stale, made));
+    EXPECT_EQ(Count("unit_jobs_stale"), 1) << "the later events' mark is kept";
+    EXPECT_EQ(Answer(), FromEveryEvent());
+    EXPECT_EQ(Count("unit_jobs_stale"), 0);
+}
+
 }  // namespace
