@@ -17,9 +17,7 @@
 class PathOpener : public PortOpener {
 public:
     void SetPath(const std::string& path) { m_path = path; }
-    std::unique_ptr<SerialPort> Open(ComNumber, std::string* error) override {
-        return OpenSystemPort(m_path, error);
-    }
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string* error) override { return OpenSystemPort(m_path, error); }
 
 private:
     std::string m_path;
@@ -41,12 +39,13 @@ public:
 
 struct LinkRig {
     PathOpener opener;
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     MainLinkState state;
     RigHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state, host};
 };
 
 // Absolute 10 ms ticks, like a precise window timer: a late tick does not

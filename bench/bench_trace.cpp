@@ -43,19 +43,20 @@ Run TimeTicks(long ticks, bool traced) {
     SimUnit unit;
     unit.LoadFactoryDefaults();
     SimPortOpener ports(unit);
-    DevLink link(ports);
-    LinkHandover handover(link);
+    SharedLink shared(ports);
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     MainLinkState state;
     QuietHost host;
-    MainSequencer seq(link, handover, unitCopy, state, host);
+    MainSequencer seq(shared, unitCopy, state, host);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));
     std::chrono::steady_clock::duration spent{};
     for (long t = 0; t < ticks; ++t) {
         // A read now and then, so page frames are traced as well as polls.
-        if (t % 2000 == 100) link.SetPending(STATE_READ_FIRST);
+        if (t % 2000 == 100) schedule.request = LinkRequest::ReadPages;
         if (t % 500 == 250) unit.InjectFault(SimFault::Garbled);
         unit.Advance(10);
         const auto start = std::chrono::steady_clock::now();

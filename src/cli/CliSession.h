@@ -88,6 +88,7 @@ public:
     RunKind Run() const { return m_run; }
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
+    const UnitSession& Session() const { return m_session; }
     const MainLinkState& State() const { return m_session.State(); }
     // The record written (write: the file, dated, with the unit's identity under
     // --keep-identity) or compared against (verify).

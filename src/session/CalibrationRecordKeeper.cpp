@@ -16,8 +16,8 @@ bool SameRecord(const CalParams& a, const CalParams& b) {
 
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
-RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link,
-                                           const UnitCopy& unit) {
+RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state,
+                                           LinkSchedule& schedule, const UnitCopy& unit) {
     RecordStep step;
     if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
         outcome.runStarted == RunKind::FactoryReset) {
@@ -25,7 +25,7 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
         step.resultCleared = true;
     }
     if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
-        OnWriteDone(outcome.runFinished, link, unit, step);
+        OnWriteDone(outcome.runFinished, schedule, unit, step);
     if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(unit, step);
     if (outcome.runFinished == RunKind::Read && m_readsAsFound) OnReadDone(state, step);
     if (outcome.runAbandoned == RunKind::ReadBack) EndUnread(step);
@@ -61,7 +61,8 @@ void CalibrationRecordKeeper::OnReadDone(const MainLinkState& state, RecordStep&
     step.asFoundTaken = true;
 }
 
-void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step) {
+void CalibrationRecordKeeper::OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit,
+                                          RecordStep& step) {
     CheckedWrite write;
     write.kind = kind;
     // Checked against the pages as sent, whatever the link's record holds by now.
@@ -84,7 +85,7 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const Uni
         EndUnread(step);
         return;
     }
-    RequestReadBack(link);
+    RequestReadBack(schedule);
     step.readBackRequested = true;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "link/DevLink.h"
+#include "session/LinkSchedule.h"
 #include "session/UnitCopy.h"
 #include "session/MainSequencer.h"
 #include "session/ReadBack.h"
@@ -53,7 +53,8 @@ public:
 
     // The outcome of one main sequencer step, with the state and unit copy as
     // the step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link, const UnitCopy& unit);
+    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, LinkSchedule& schedule,
+                      const UnitCopy& unit);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
@@ -90,7 +91,7 @@ public:
 
 private:
     void OnReadDone(const MainLinkState& state, RecordStep& step);
-    void OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step);
+    void OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit, RecordStep& step);
     void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);
 

@@ -30,29 +30,36 @@ private:
 
 }  // namespace
 
-MainSequencer::MainSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, MainLinkState& state,
-                             SequencerHost& host, MainSequencerOptions options)
-    : m_link(link),
+MainSequencer::MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
+                             MainSequencerOptions options)
+    : m_link(link.Link()),
+      m_exchange(link.Exchange()),
+      m_schedule(link.Schedule()),
+      m_handover(link.Handover()),
       m_unit(unit),
-      m_handover(handover),
-      m_exchange(link),
-      m_state(state),
+      m_shown(state),
       m_host(host),
-      m_options(options) {}
+      m_options(options),
+      m_turn(m_handover.Turns()) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
     StepGuard guard(m_inStep);
     if (!guard.Owner()) return outcome;
     if (!m_link.IsOpen()) return outcome;
+    if (m_turn != m_handover.Turns()) {
+        // A window had the link: polling starts again once it is handed back.
+        m_turn = m_handover.Turns();
+        m_state = SequencerState::Poll;
+    }
     if (m_handover.Active()) {
         StepHandover(outcome);
         return outcome;
     }
-    if (IsSendState(m_link.State())) {
-        TransmitStep(outcome);
-    } else {
+    if (m_exchange.AwaitingReply()) {
         ReceiveStep(outcome);
+    } else {
+        TransmitStep(outcome);
     }
     return outcome;
 }
@@ -64,21 +71,22 @@ bool MainSequencer::Connect(ComNumber number) {
     m_handover.Cancel();
     const bool ok = m_link.Open(number);
     if (ok) {
-        m_state.status = TEXT_OFFLINE;
-        m_link.SetUnsynced(true);
-        m_link.SetState(STATE_IDLE);
-        m_link.SetPending(0);
+        m_shown.status = TEXT_OFFLINE;
+        m_schedule.unsynced = true;
+        m_exchange.Reset();
+        m_state = SequencerState::Poll;
+        m_schedule.request = LinkRequest::None;
         m_run = RunKind::None;
         m_faults = RunFaults{};
         m_offline = true;
         m_unit.answering = false;
     } else {
-        m_state.status = TEXT_COM_ERROR;
+        m_shown.status = TEXT_COM_ERROR;
     }
-    m_state.fwVersion.clear();
-    m_state.pointerPos.clear();
-    m_state.gauge.clear();
-    m_state.output.clear();
+    m_shown.fwVersion.clear();
+    m_shown.pointerPos.clear();
+    m_shown.gauge.clear();
+    m_shown.output.clear();
     m_host.EndUpdate();
     return ok;
 }
@@ -96,18 +104,63 @@ void MainSequencer::StepHandover(MainStepOutcome& outcome) {
     }
 }
 
-RunKind MainSequencer::RunOfRequest(int pending) const {
-    switch (pending) {
-        case STATE_READ_FIRST:
-            return m_link.PendingRun() == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
-        case STATE_WRITE_FIRST:
-            return m_link.PendingRun() == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
-        case STATE_READ_ZERO:
-        case STATE_WRITE_ZERO:
+RunKind MainSequencer::RunOfRequest(LinkRequest request) const {
+    switch (request) {
+        case LinkRequest::ReadPages:
+            return m_schedule.run == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
+        case LinkRequest::WritePages:
+            return m_schedule.run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write;
+        case LinkRequest::ReadZero:
+        case LinkRequest::WriteZero:
             return RunKind::Zero;
         default:
             return RunKind::None;  // the override write a service window left
     }
+}
+
+void MainSequencer::TakeRequest(LinkRequest request) {
+    m_page = 0;
+    switch (request) {
+        case LinkRequest::ReadPages:
+            m_state = SequencerState::ReadPages;
+            break;
+        case LinkRequest::WritePages:
+            m_state = SequencerState::WritePages;
+            break;
+        case LinkRequest::ReadZero:
+            m_state = SequencerState::ReadZero;
+            break;
+        case LinkRequest::WriteZero:
+            m_state = SequencerState::WriteZero;
+            break;
+        case LinkRequest::Override:
+            m_state = SequencerState::Override;
+            break;
+        default:
+            // The Debug window's trims are not this sequencer's: polling goes on.
+            m_state = SequencerState::Poll;
+            break;
+    }
+}
+
+int MainSequencer::CommandSent() const {
+    switch (m_state) {
+        case SequencerState::Poll:
+            return CommandNumber(FrameType::Status);
+        case SequencerState::Ident:
+            return CommandNumber(FrameType::Ident);
+        case SequencerState::Override:
+            return CommandNumber(FrameType::WriteOverride);
+        case SequencerState::ReadZero:
+            return CommandNumber(FrameType::ReadZero);
+        case SequencerState::WriteZero:
+            return CommandNumber(FrameType::WriteZero);
+        case SequencerState::WritePages:
+            return CommandNumber(FrameType::WritePage);
+        case SequencerState::ReadPages:
+            return CommandNumber(FrameType::ReadPage);
+    }
+    return CommandNumber(FrameType::Status);
 }
 
 void MainSequencer::FinishRun(RunKind kind, MainStepOutcome& outcome) {
@@ -162,25 +215,27 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
             return;
     }
 
-    const int state = m_link.State();
-    if (state == STATE_IDLE) {
-        if (m_link.Pending() != 0) {
-            m_link.SetState(m_link.Pending());
-            m_run = RunOfRequest(m_link.Pending());
-            outcome.runStarted = m_run;
-        } else {
-            // Back to polling with a run that never finished (a service window took the link over).
-            if (m_run != RunKind::None) AbandonRun(m_run, outcome);
-            m_exchange.Send(EncodeStatus(m_link.BusAddress()));
-        }
-    } else if (state == STATE_IDENT) {
-        m_exchange.Send(EncodeIdent(m_link.BusAddress()));
-    } else if (state == STATE_OVERRIDE) {
-        m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
-    } else if (IsTransferTransmitState(state)) {
-        TransferTransmit();
-    } else {
-        m_link.SetState(STATE_IDLE);
+    switch (m_state) {
+        case SequencerState::Poll:
+            if (m_schedule.request != LinkRequest::None) {
+                TakeRequest(m_schedule.request);
+                m_run = RunOfRequest(m_schedule.request);
+                outcome.runStarted = m_run;
+            } else {
+                // Back to polling with a run that never finished (a service window took the link over).
+                if (m_run != RunKind::None) AbandonRun(m_run, outcome);
+                m_exchange.Send(EncodeStatus(m_link.BusAddress()));
+            }
+            break;
+        case SequencerState::Ident:
+            m_exchange.Send(EncodeIdent(m_link.BusAddress()));
+            break;
+        case SequencerState::Override:
+            m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
+            break;
+        default:
+            TransferTransmit();
+            break;
     }
 }
 
@@ -188,16 +243,9 @@ void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
     const ExchangeStep result = m_exchange.Step();
     if (result == ExchangeStep::Good || result == ExchangeStep::Holding || result == ExchangeStep::Bad ||
         result == ExchangeStep::Garbled || result == ExchangeStep::TimedOut) {
-        const int sent = m_link.State() - 1;
-        if (sent >= STATE_READ_FIRST && sent < STATE_READ_LAST) {
-            outcome.replyTo = StateOf(FrameType::ReadPage);
-            outcome.replyPage = (sent - STATE_READ_FIRST) / 2 + FIRST_PAGE;
-        } else if (sent >= STATE_WRITE_FIRST && sent < STATE_WRITE_LAST) {
-            outcome.replyTo = StateOf(FrameType::WritePage);
-            outcome.replyPage = (sent - STATE_WRITE_FIRST) / 2 + FIRST_PAGE;
-        } else {
-            outcome.replyTo = sent;  // single frames: the state is the command type
-        }
+        outcome.replyTo = CommandSent();
+        if (m_state == SequencerState::ReadPages || m_state == SequencerState::WritePages)
+            outcome.replyPage = m_page + FIRST_PAGE;
     }
     switch (result) {
         case ExchangeStep::PortLost:
@@ -230,13 +278,13 @@ void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
 
 void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_host.BeginUpdate();
-    m_state.status = TEXT_OFFLINE;
-    m_state.fwVersion.clear();
-    m_state.pointerPos.clear();
-    m_state.gauge.clear();
-    m_state.output.clear();
-    m_link.SetState(STATE_IDLE);
-    m_link.SetUnsynced(true);
+    m_shown.status = TEXT_OFFLINE;
+    m_shown.fwVersion.clear();
+    m_shown.pointerPos.clear();
+    m_shown.gauge.clear();
+    m_shown.output.clear();
+    m_state = SequencerState::Poll;
+    m_schedule.unsynced = true;
     m_link.ClearReply();
     m_host.EndUpdate();
     outcome.wentOffline = true;
@@ -246,32 +294,32 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     if (m_run == RunKind::None) {
         // A request the line went quiet under before it started is not kept for
         // whichever unit answers next: it was given for the one that answered then.
-        const RunKind waiting = RunOfRequest(m_link.Pending());
+        const RunKind waiting = RunOfRequest(m_schedule.request);
         if (waiting != RunKind::None) {
-            m_link.SetPending(0);
-            m_link.SetPendingRun(RunKind::None);
+            m_schedule.request = LinkRequest::None;
+            m_schedule.run = RunKind::None;
             outcome.requestDropped = waiting;
         }
         return;
     }
     CountFault(outcome.reply);
     // The zero run cleared its request when it made the sum; only the option writes that sum again.
-    if (m_run == RunKind::Zero && m_link.Pending() == 0 && m_options.repeatFailedZeroWrite) {
-        m_link.SetPending(STATE_WRITE_ZERO);
-        m_link.SetPendingRun(RunKind::Zero);
+    if (m_run == RunKind::Zero && m_schedule.request == LinkRequest::None && m_options.repeatFailedZeroWrite) {
+        m_schedule.request = LinkRequest::WriteZero;
+        m_schedule.run = RunKind::Zero;
     }
     // The slot still holding this run's request starts it again; anything else ends it.
-    const bool again = m_link.Pending() != 0 && RunOfRequest(m_link.Pending()) == m_run;
+    const bool again = m_schedule.request != LinkRequest::None && RunOfRequest(m_schedule.request) == m_run;
     if (!again) {
         AbandonRun(m_run, outcome);
         return;
     }
     if (m_faults.restarts >= m_options.maxRestarts) {
         // A line that spoils a reply in every transfer would restart it for ever.
-        m_link.SetPending(0);
-        m_link.SetPendingRun(RunKind::None);
+        m_schedule.request = LinkRequest::None;
+        m_schedule.run = RunKind::None;
         m_host.BeginUpdate();
-        m_state.progress = 0;
+        m_shown.progress = 0;
         m_host.EndUpdate();
         outcome.runGivenUp = m_run;
         outcome.faults = m_faults;
@@ -284,81 +332,79 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
 }
 
 void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
-    const int state = m_link.State();
-    if (state == ReplyStateOf(StateOf(FrameType::Status))) {
+    if (m_state == SequencerState::Poll) {
         m_host.BeginUpdate();
         DecodeStatus(m_link.TakeReply(), m_unit.live);
-        m_state.live = m_unit.live;
+        m_shown.live = m_unit.live;
         ShowLiveData();
         const bool service = m_unit.live.status == STATUS_SERVICE;
         if (service) m_unit.live.override_word = 0;
-        m_link.SetState(service ? STATE_OVERRIDE : (m_link.Unsynced() == 1 ? STATE_IDENT : STATE_IDLE));
+        m_state = service ? SequencerState::Override
+                          : (m_schedule.unsynced ? SequencerState::Ident : SequencerState::Poll);
         m_host.EndUpdate();
         outcome.statusPolled = true;
         outcome.cameOnline = m_offline;
         m_offline = false;
         m_unit.answering = true;
-    } else if (state == ReplyStateOf(STATE_IDENT)) {
+    } else if (m_state == SequencerState::Ident) {
         m_host.BeginUpdate();
         DecodeIdent(m_link.TakeReply(), m_unit.live);
-        m_state.live = m_unit.live;
+        m_shown.live = m_unit.live;
         if (m_unit.live.device_type == DEVICE_TYPE_VORNEL) {
             char text[64];
             std::snprintf(text, sizeof text, "Vornel %u.%u.%u", static_cast<unsigned>(m_unit.live.fw_version[0]),
                           static_cast<unsigned>(m_unit.live.fw_version[1]),
                           static_cast<unsigned>(m_unit.live.fw_version[2]));
-            m_state.fwVersion = text;
+            m_shown.fwVersion = text;
         } else {
-            m_state.fwVersion = TEXT_WRONG_DEVICE;
+            m_shown.fwVersion = TEXT_WRONG_DEVICE;
         }
-        m_link.SetState(STATE_IDLE);
+        m_state = SequencerState::Poll;
         m_host.EndUpdate();
         outcome.identified = true;
-    } else if (state == ReplyStateOf(STATE_OVERRIDE)) {
+    } else if (m_state == SequencerState::Override) {
         m_link.ClearReply();
-        m_link.SetPending(0);
-        m_link.SetState(STATE_IDLE);
-    } else if (IsTransferReceiveState(state)) {
-        TransferReceive(outcome);
+        m_schedule.request = LinkRequest::None;
+        m_state = SequencerState::Poll;
     } else {
-        m_link.SetState(STATE_IDLE);
+        TransferReceive(outcome);
     }
 }
 
 void MainSequencer::ShowLiveData() {
-    const LiveData& live = m_state.live;
+    const LiveData& live = m_shown.live;
     if (live.pos_L < 0) {
-        m_state.pointerPos = TEXT_ERROR;
-        m_state.gauge.clear();
+        m_shown.pointerPos = TEXT_ERROR;
+        m_shown.gauge.clear();
     } else {
-        m_state.pointerPos = Format1(live.pos_F * 0.1);
+        m_shown.pointerPos = Format1(live.pos_F * 0.1);
         // The reading comes from the record last read from or written to the unit.
         int16_t reading = PosToReading(m_unit.params, static_cast<uint16_t>(live.pos_F));
         if (reading == NO_READING) {
-            m_state.gauge.clear();
+            m_shown.gauge.clear();
         } else {
-            m_state.gauge = Format1(reading * 0.1);
+            m_shown.gauge = Format1(reading * 0.1);
         }
     }
     if (live.out_C == 0xFFFF) {
-        m_state.output = TEXT_ERR_CAL;
+        m_shown.output = TEXT_ERR_CAL;
     } else {
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", live.out_C * 0.0078125);
-        m_state.output = text;
+        m_shown.output = text;
     }
     switch (live.status) {
         case STATUS_ONLINE:
-            m_state.status = TEXT_ONLINE;
+            m_shown.status = TEXT_ONLINE;
             break;
         case STATUS_BUSY:
-            m_state.status = TEXT_BUSY;
+            m_shown.status = TEXT_BUSY;
             break;
         case STATUS_SERVICE:
-            m_state.status = TEXT_SERVICE;
+            m_shown.status = TEXT_SERVICE;
             break;
         default:
-            m_state.status = TEXT_ERROR;
+            m_shown.status = TEXT_ERROR;
             break;
     }
 }

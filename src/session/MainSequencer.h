@@ -2,15 +2,13 @@
 // The main window's link sequencer: one step per 10 ms tick. It polls and
 // identifies the unit, shows its live values, ends a current override it
 // finds, and runs the transfers that window commands request through the
-// link's m_pending. Each step returns what it ended (MainStepOutcome). No
+// link's request slot. Each step returns what it ended (MainStepOutcome). No
 // toolkit here: the window implements SequencerHost.
 
 #include <cstdint>
 #include <string>
 
-#include "link/DevLink.h"
-#include "link/FrameExchange.h"
-#include "link/LinkHandover.h"
+#include "session/SharedLink.h"
 #include "session/UnitCopy.h"
 #include "session/StepOutcome.h"
 #include "model/LiveData.h"
@@ -49,17 +47,17 @@ public:
     virtual void Reconnect() = 0;
 };
 
-// Sequencer states (transmit states are even; the reply state is one above). A
-// transmit state is the number of the command it sends.
-constexpr int STATE_IDLE = StateOf(FrameType::Status);
-constexpr int STATE_IDENT = StateOf(FrameType::Ident);
-constexpr int STATE_OVERRIDE = StateOf(FrameType::WriteOverride);
-constexpr int STATE_WRITE_ZERO = StateOf(FrameType::WriteZero);
-constexpr int STATE_READ_ZERO = StateOf(FrameType::ReadZero);
-constexpr int STATE_WRITE_FIRST = StateOf(FrameType::WritePage);
-constexpr int STATE_WRITE_LAST = 91;
-constexpr int STATE_READ_FIRST = StateOf(FrameType::ReadPage);
-constexpr int STATE_READ_LAST = 155;
+// What the sequencer is doing; whether a tick sends or collects the reply is
+// the exchange's (FrameExchange::AwaitingReply).
+enum class SequencerState {
+    Poll,        // the status poll, and where requests are taken up
+    Ident,       // the identification after the unit came (back) online
+    Override,    // ending a current override the unit was found in
+    ReadZero,    // Zero: the offset the unit holds
+    WriteZero,   // Zero: the offset moved on by the shift
+    WritePages,  // a write or factory reset, page by page (Page())
+    ReadPages,   // a read or read-back, page by page (Page())
+};
 constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
 
 struct MainSequencerOptions {
@@ -74,9 +72,8 @@ struct MainSequencerOptions {
 
 class MainSequencer {
 public:
-    // `handover` is the one over `link` that the windows hand the link back through.
     // `unit` is the session's copy of the unit the replies go into.
-    MainSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
+    MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
                   MainSequencerOptions options = {});
 
     // One timer tick; returns what it ended. A nested call (a tick while a
@@ -92,6 +89,9 @@ public:
     // Pointer position, gauge, output and status texts from state.live.
     void ShowLiveData();
 
+    SequencerState State() const { return m_state; }
+    // The page a page run is at, from 0.
+    int Page() const { return m_page; }
     // The run under way (taken from the request slot), or None while polling.
     RunKind Run() const { return m_run; }
     // No good status reply since Connect or since the link last went offline.
@@ -109,7 +109,11 @@ private:
     void OnGoodReply(MainStepOutcome& outcome);
     void PortLost(const char* text, MainStepOutcome& outcome);
     // The run a request in the slot stands for.
-    RunKind RunOfRequest(int pending) const;
+    RunKind RunOfRequest(LinkRequest request) const;
+    // Takes up the request in the slot: its first state, its frame built on the next tick.
+    void TakeRequest(LinkRequest request);
+    // The command number of the frame the state sends.
+    int CommandSent() const;
     void FinishRun(RunKind kind, MainStepOutcome& outcome);
     // The run cannot go on: its faults are forgotten.
     void AbandonRun(RunKind kind, MainStepOutcome& outcome);
@@ -123,17 +127,19 @@ private:
     void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
     DevLink& m_link;
-    UnitCopy& m_unit;
+    FrameExchange& m_exchange;
+    LinkSchedule& m_schedule;
     LinkHandover& m_handover;
-    FrameExchange m_exchange;
-    MainLinkState& m_state;
+    UnitCopy& m_unit;
+    MainLinkState& m_shown;
     SequencerHost& m_host;
     MainSequencerOptions m_options;
     bool m_inStep = false;
+    SequencerState m_state = SequencerState::Poll;
+    int m_page = 0;
+    // The handover's turn this sequencer last stepped in: a newer one gave the link back.
+    int m_turn = 0;
     RunKind m_run = RunKind::None;
     bool m_offline = true;
     RunFaults m_faults;
 };
-
-bool IsTransferTransmitState(int state);
-bool IsTransferReceiveState(int state);

@@ -3,7 +3,7 @@
 // these instead of inferring events from the sequencer's states and texts.
 
 #include "session/RunFaults.h"
-#include "link/RunKind.h"
+#include "session/RunKind.h"
 
 // How the channel judged the reply collected in a step.
 enum class ReplyVerdict {

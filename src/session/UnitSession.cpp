@@ -12,14 +12,14 @@
 UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
+      m_sequencer(m_link, m_unit, m_state, host, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_events.SetWorkstation(m_options.by);
     m_record.SetReadBack(m_options.readBack);
 }
 
-void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
+void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.Link().SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
     // What was held for the unit on the old port goes out as it stands.
@@ -30,7 +30,7 @@ void UnitSession::SetPort(const std::string& port) {
 
 bool UnitSession::Connect(ComNumber number) { return m_sequencer.Connect(number); }
 
-void UnitSession::Close() { m_link.Close(); }
+void UnitSession::Close() { m_link.Link().Close(); }
 
 RecordStep UnitSession::DropLink() {
     const RecordStep step = m_record.OnLinkDropped();
@@ -61,7 +61,7 @@ UnitStep UnitSession::Step() {
     // The events see the link as the step left it, before a read-back is requested.
     const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
     const bool unitKnown = m_record.AsFound().has_value();
-    step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
+    step.record = m_record.OnStep(step.outcome, m_state, m_link.Schedule(), m_unit);
     // A Read that finds another unit than the one read before starts that
     // unit's record: what was written to the first says nothing of this one.
     if (step.record.asFoundTaken && unitKnown) m_unitWritten = false;
@@ -73,13 +73,13 @@ UnitStep UnitSession::Step() {
 }
 
 bool UnitSession::BeginStop() {
-    m_handover.Begin(STATE_IDLE);
-    return m_handover.Active();
+    m_link.Handover().Begin();
+    return m_link.Handover().Active();
 }
 
 bool UnitSession::StepStop() {
-    m_handover.Step();
-    return m_handover.Active();
+    m_link.Handover().Step();
+    return m_link.Handover().Active();
 }
 
 void UnitSession::LogCheckedWrite(std::vector<SessionEvent>& events) {
@@ -94,15 +94,15 @@ void UnitSession::Append(const SessionEvent& event, std::vector<SessionEvent>& e
     Log(event);
 }
 
-RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link, m_unit); }
+RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link.Schedule(), m_unit); }
 
 RequestResult UnitSession::RequestWrite(const CalParams& stamped, const std::string& file) {
-    const RequestResult result = ::RequestWrite(m_link, m_unit, stamped);
+    const RequestResult result = ::RequestWrite(m_link.Schedule(), m_unit, stamped);
     if (result == RequestResult::Requested) m_writeFile = file.empty() ? std::string() : AbsolutePath(file);
     return result;
 }
 
-RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link, m_unit); }
+RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link.Schedule(), m_unit); }
 
 RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
@@ -110,7 +110,7 @@ RequestResult UnitSession::RequestZero(uint16_t target) {
     const RequestResult possible = CheckZeroPossible();
     if (possible != RequestResult::Requested) return possible;
     if (target > 3599) return RequestResult::NoZeroFs;
-    ::RequestZero(m_link, m_state, target);
+    ::RequestZero(m_link.Schedule(), m_state, target);
     return RequestResult::Requested;
 }
 
@@ -188,17 +188,18 @@ void UnitSession::SetReadsForUser(bool forUser) {
 }
 
 bool UnitSession::Idle() const {
-    return m_link.State() == STATE_IDLE && m_link.Tx()[0] == '\0' && m_link.Pending() == 0;
+    return m_sequencer.State() == SequencerState::Poll && !m_link.Exchange().AwaitingReply() &&
+           m_link.Link().Tx()[0] == '\0' && m_link.Schedule().request == LinkRequest::None;
 }
 
 bool UnitSession::UnitReady() const { return ::UnitReady(m_unit); }
 
-bool UnitSession::RequestPending() const { return m_link.Pending() != 0; }
+bool UnitSession::RequestPending() const { return m_link.Schedule().request != LinkRequest::None; }
 
-bool UnitSession::PortOpen() const { return m_link.IsOpen(); }
+bool UnitSession::PortOpen() const { return m_link.Link().IsOpen(); }
 
 uint8_t UnitSession::LiveStatus() const { return m_unit.live.status; }
 
 uint16_t UnitSession::ZeroOffset() const { return m_unit.zeroOffset; }
 
-const std::string& UnitSession::LastError() const { return m_link.LastError(); }
+const std::string& UnitSession::LastError() const { return m_link.Link().LastError(); }

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "link/DevLink.h"
-#include "link/LinkHandover.h"
+#include "session/SharedLink.h"
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
@@ -152,11 +151,15 @@ public:
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
 
-    DevLink& Link() { return m_link; }
-    const DevLink& Link() const { return m_link; }
-    // What a window taking the link over (and giving it back) goes through.
-    LinkHandover& Handover() { return m_handover; }
-    const LinkHandover& Handover() const { return m_handover; }
+    DevLink& Link() { return m_link.Link(); }
+    const DevLink& Link() const { return m_link.Link(); }
+    // The link as a window taking it over (and giving it back) drives it.
+    SharedLink& Shared() { return m_link; }
+    const SharedLink& Shared() const { return m_link; }
+    LinkSchedule& Schedule() { return m_link.Schedule(); }
+    const LinkSchedule& Schedule() const { return m_link.Schedule(); }
+    LinkHandover& Handover() { return m_link.Handover(); }
+    const LinkHandover& Handover() const { return m_link.Handover(); }
     // The session's copy of the unit, shared with the windows that take the link over.
     UnitCopy& Unit() { return m_unit; }
     const UnitCopy& Unit() const { return m_unit; }
@@ -190,8 +193,7 @@ private:
     void AddCheckStoppedDetails(SessionEvent& event) const;
 
     UnitSessionOptions m_options;
-    DevLink m_link;
-    LinkHandover m_handover{m_link};
+    SharedLink m_link;
     UnitCopy m_unit;
     MainLinkState m_state;
     MainSequencer m_sequencer;

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <cstdint>
 
-#include "link/DevLink.h"
+#include "session/SharedLink.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/ColumnFont.h"
@@ -37,8 +37,7 @@ QString WidestLogLine() {
 
 }  // namespace
 
-DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent,
-                         Clock100ns clock)
+DebugWindow::DebugWindow(SharedLink* link, UnitCopy* unit, Prompter& prompter, QWidget* parent, Clock100ns clock)
     : QDialog(parent), m_link(link), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -53,8 +52,8 @@ DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(TRIM_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && unit != nullptr) {
-        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *handover, *unit, std::move(clock));
+    if (m_link != nullptr && unit != nullptr) {
+        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *unit, std::move(clock));
         m_sequencer->Start();
         m_timer.start();
     }
@@ -209,11 +208,11 @@ void DebugWindow::done(int result) {
     QDialog::done(result);
 }
 
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, SharedLink& link, UnitCopy& unit, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, LineTrace* trace,
                     std::function<void(const DebugStepResult&)> observer) {
-    if (link.Pending() != 0) return;
-    DebugWindow dialog(&link, &handover, &unit, prompter, parent);
+    if (link.Schedule().request != LinkRequest::None) return;
+    DebugWindow dialog(&link, &unit, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
     if (runModal)

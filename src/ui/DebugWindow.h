@@ -15,8 +15,7 @@
 #include "session/DebugSequencer.h"
 #include "ui/DialogIds.h"
 
-class DevLink;
-class LinkHandover;
+class SharedLink;
 class LineTrace;
 class NumEdit;
 class Prompter;
@@ -29,17 +28,19 @@ constexpr int TRIM_TIMER_MS = 10;
 class DebugWindow : public QDialog {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
+    // The link and the session's unit copy are not owned; both are
     // given or all null (then nothing is polled). The timer starts at once; the link is taken over
-    // through `handover` at the next frame boundary and starts a debug cycle.
+    // at the next frame boundary and starts a debug cycle.
     // `clock` gives the log's time base (tests).
-    DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent = nullptr,
+    DebugWindow(SharedLink* link, UnitCopy* unit, Prompter& prompter, QWidget* parent = nullptr,
                 Clock100ns clock = MonotonicTime100ns);
     ~DebugWindow() override;
 
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
     QTimer& Timer() { return m_timer; }
+    // The window's sequence over the link (null without a link).
+    const DebugSequencer* Sequencer() const { return m_sequencer.get(); }
     // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
     const std::string& LogText() const;
     // The trace the "Line monitor..." button shows; without one the button is disabled.
@@ -63,7 +64,7 @@ private:
     void ShowRequest(bool requested);
     void OnLineMonitor();
 
-    DevLink* m_link;
+    SharedLink* m_link;
     Prompter& m_prompter;
     std::unique_ptr<DebugSequencer> m_sequencer;  // none without a link
     QTimer m_timer;
@@ -88,6 +89,6 @@ private:
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, SharedLink& link, UnitCopy& unit, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

@@ -213,12 +213,11 @@ void MainWindow::CreateControls() {
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
     linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session.Link(), m_session.Handover(), m_session.Unit(), m_state.params, m_prompter,
-                          m_options.runDialog);
+        RunLinTableWindow(this, m_session.Shared(), m_session.Unit(), m_state.params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](MainWindow&) {
-        RunDebugWindow(this, m_session.Link(), m_session.Handover(), m_session.Unit(), m_prompter, m_options.runDialog,
-                       &m_trace, [this](const DebugStepResult& result) { OnDebugStep(result); });
+        RunDebugWindow(this, m_session.Shared(), m_session.Unit(), m_prompter, m_options.runDialog, &m_trace,
+                       [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);

@@ -119,8 +119,8 @@ public:
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
 
-    DevLink& Link() { return m_session.Link(); }
-    LinkHandover& Handover() { return m_session.Handover(); }
+    // The unit session the window drives (tests and the screenshot look into it).
+    UnitSession& Session() { return m_session; }
     UnitCopy& Unit() { return m_session.Unit(); }
     // The session's measured check (run from the check dialog).
     CheckRun& Check() { return m_session.Check(); }

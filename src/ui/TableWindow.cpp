@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "link/DevLink.h"
+#include "session/SharedLink.h"
 #include "model/SetPointShift.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
@@ -35,8 +35,7 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
-                         Prompter& prompter, QWidget* parent)
+TableWindow::TableWindow(SharedLink* link, UnitCopy* unit, const CalParams& params, Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -56,8 +55,8 @@ TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(LINTAB_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && m_unit != nullptr) {
-        m_poller = std::make_unique<TablePoller>(*m_link, *handover, *m_unit);
+    if (m_link != nullptr && m_unit != nullptr) {
+        m_poller = std::make_unique<TablePoller>(*m_link, *m_unit);
         m_poller->Start();
         m_timer.start();
     }
@@ -175,7 +174,7 @@ void TableWindow::OnCurve() {
 
 void TableWindow::OnCapture(int row) {
     if (m_link == nullptr || m_unit == nullptr) return;
-    m_editor.OnCapture(row, m_link->IsOpen(), CommandPosition(*m_unit), CommandStatus(*m_unit));
+    m_editor.OnCapture(row, m_link->Link().IsOpen(), CommandPosition(*m_unit), CommandStatus(*m_unit));
 }
 
 void TableWindow::done(int result) {
@@ -206,10 +205,10 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
-    if (link.Pending() != 0) return false;
-    TableWindow dialog(&link, &handover, &unit, record, prompter, parent);
+bool RunLinTableWindow(QWidget* parent, SharedLink& link, UnitCopy& unit, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal) {
+    if (link.Schedule().request != LinkRequest::None) return false;
+    TableWindow dialog(&link, &unit, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();

@@ -17,8 +17,7 @@
 #include "ui/CurveWindow.h"
 #include "ui/DialogIds.h"
 
-class DevLink;
-class LinkHandover;
+class SharedLink;
 class NumEdit;
 class Prompter;
 class QLabel;
@@ -31,11 +30,11 @@ constexpr int LINTAB_TIMER_MS = 10;
 class TableWindow : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
+    // The link and the session's unit copy are not owned; both are
     // given or all null (then nothing is polled or captured). The timer starts at once; the link is taken
-    // over through `handover` at the next frame boundary and starts a fresh
+    // over at the next frame boundary and starts a fresh
     // status request.
-    TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params, Prompter& prompter,
+    TableWindow(SharedLink* link, UnitCopy* unit, const CalParams& params, Prompter& prompter,
                 QWidget* parent = nullptr);
     ~TableWindow() override;
 
@@ -79,7 +78,7 @@ private:
     // value through the edited table, or the technician takes it anyway.
     bool SetPointShiftsAccepted();
 
-    DevLink* m_link;
+    SharedLink* m_link;
     UnitCopy* m_unit;
     Prompter& m_prompter;
     const CalParams m_handedIn;  // the record as the window got it
@@ -102,5 +101,5 @@ private:
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, SharedLink& link, UnitCopy& unit, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal = {});

@@ -73,7 +73,13 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
-    bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
+    // The sequencer in `s`, about to send (false) or awaiting its frame's reply.
+    bool At(SequencerState s, bool awaitingReply) const {
+        return seq.State() == s && exchange.AwaitingReply() == awaitingReply;
+    }
+    bool Idle() const {
+        return seq.State() == SequencerState::Poll && !exchange.AwaitingReply() && link.Tx()[0] == '\0';
+    }
     bool ConnectAndGoOnline() {
         if (!seq.Connect(ComNumber(1))) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
@@ -82,12 +88,15 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state, host};
     long ticks = 0;
     std::vector<MainStepOutcome> outcomes;  // one per Tick()
 };

@@ -26,11 +26,11 @@ class RunGiveUpTest : public SequencerTest {
 protected:
     void Request(RunKind kind) {
         if (kind == RunKind::Read) {
-            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
         } else if (kind == RunKind::Write) {
-            ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(schedule, unitCopy, ThreePointRecord()), RequestResult::Requested);
         } else {
-            ASSERT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
         }
     }
     long Count(RunKind kind, RunKind MainStepOutcome::*member) const {
@@ -62,14 +62,14 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
     ASSERT_TRUE(ConnectAndGoOnline());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(RunKindName(c.kind)) + " " + std::to_string(static_cast<int>(c.fault)));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && state.status == "Online"; }, 2000));
+        ASSERT_TRUE(RunUntil(
+            [&] { return Idle() && schedule.request == LinkRequest::None && state.status == "Online"; }, 2000));
         outcomes.clear();
         logged.clear();
         const CalParams before = sim.Params();
         Request(c.kind);
         sim.SetPeriodicFault(c.fault, 10);
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && outcomes.back().runGivenUp != RunKind::None; },
-                             40000));
+        ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && outcomes.back().runGivenUp != RunKind::None; }, 40000));
         const MainStepOutcome given = outcomes.back();
         EXPECT_EQ(given.runGivenUp, c.kind);
         EXPECT_EQ(given.runAbandoned, c.kind);
@@ -80,7 +80,7 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
         EXPECT_EQ(Count(c.kind, &MainStepOutcome::runStarted), 11);
         EXPECT_EQ(Count(c.kind, &MainStepOutcome::runFinished), 0);
         // The request is cleared and nothing is left counted.
-        EXPECT_EQ(link.Pending(), 0);
+        EXPECT_EQ(schedule.request, LinkRequest::None);
         EXPECT_EQ(seq.Run(), RunKind::None);
         EXPECT_EQ(Total(seq.Faults()) + seq.Faults().restarts, 0);
         EXPECT_EQ(state.progress, 0);
@@ -115,7 +115,8 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
     ASSERT_TRUE(ConnectAndGoOnline());
     for (RunKind kind : {RunKind::Write, RunKind::Read, RunKind::Read}) {
         SCOPED_TRACE(RunKindName(kind));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 2000));
+        ASSERT_TRUE(
+            RunUntil([&] { return Idle() && schedule.request == LinkRequest::None && UnitReady(unitCopy); }, 2000));
         outcomes.clear();
         Request(kind);
         sim.SetPeriodicFault(SimFault::Garbled, 10);
@@ -138,7 +139,8 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
     sim.SetPeriodicFault(SimFault::BadStatus, 23);
     sim.SetRandomFaults(0.005, 7, false);
     for (RunKind kind : {RunKind::Read, RunKind::Write, RunKind::Read, RunKind::Write, RunKind::Read}) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 4000));
+        ASSERT_TRUE(
+            RunUntil([&] { return Idle() && schedule.request == LinkRequest::None && UnitReady(unitCopy); }, 4000));
         Request(kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished == kind; }, 40000)) << RunKindName(kind);
     }
@@ -153,7 +155,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         SCOPED_TRACE(bound);
         MainLinkState ownState;
         RecordingHost ownHost;
-        MainSequencer own(link, handover, unitCopy, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
+        MainSequencer own(shared, unitCopy, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
@@ -164,8 +166,11 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
             seen.push_back(own.Step());
         };
         for (int i = 0; i < 2000 && ownState.status != "Online"; ++i) step();
-        for (int i = 0; i < 2000 && !(link.State() == STATE_IDLE && link.Tx()[0] == '\0'); ++i) step();
-        ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+        for (int i = 0;
+             i < 2000 && !(own.State() == SequencerState::Poll && !exchange.AwaitingReply() && link.Tx()[0] == '\0');
+             ++i)
+            step();
+        ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
         sim.SetPeriodicFault(SimFault::Garbled, 5);
         for (int i = 0; i < 20000 && (seen.empty() || seen.back().runGivenUp == RunKind::None); ++i) step();
         ASSERT_EQ(seen.back().runGivenUp, RunKind::Read);

@@ -28,7 +28,8 @@ TEST_F(SequencerTest, PollingReportsEachJudgedReplyAndComingOnlineOnce) {
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::Good; }),
               CountFrames("S208600") + CountFrames("S2083F0"));
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
-                  return o.reply == ReplyVerdict::Good && o.replyTo != StateOf(FrameType::Status) && o.replyTo != StateOf(FrameType::Ident);
+                  return o.reply == ReplyVerdict::Good && o.replyTo != CommandNumber(FrameType::Status) &&
+                         o.replyTo != CommandNumber(FrameType::Ident);
               }),
               0);
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
@@ -58,7 +59,7 @@ TEST_F(SequencerTest, GoingOfflineAndComingBackAreReportedWithTheVerdict) {
         const MainStepOutcome offline = outcomes.back();
         EXPECT_TRUE(offline.wentOffline);
         EXPECT_EQ(offline.reply, c.verdict);
-        EXPECT_EQ(offline.replyTo, StateOf(FrameType::Status));
+        EXPECT_EQ(offline.replyTo, CommandNumber(FrameType::Status));
         EXPECT_EQ(offline.runRestarting, RunKind::None);
         EXPECT_TRUE(seq.Offline());
         ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
@@ -90,19 +91,19 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     outcomes.clear();
     switch (c.kind) {
         case RunKind::Read:
-            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
             break;
         case RunKind::Write: {
             CalParams changed = record;
             changed.time_1 = 77;
-            ASSERT_EQ(RequestWrite(link, unitCopy, changed), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(schedule, unitCopy, changed), RequestResult::Requested);
             break;
         }
         case RunKind::FactoryReset:
-            ASSERT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
             break;
         case RunKind::Zero:
-            RequestZero(link, state, 2250);
+            RequestZero(schedule, state, 2250);
             break;
         case RunKind::None:
         case RunKind::ReadBack:
@@ -113,9 +114,9 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     EXPECT_EQ(last.runFinished, c.kind) << c.name;
     EXPECT_EQ(last.reply, ReplyVerdict::Good);
     EXPECT_EQ(last.replyTo, c.finalReplyTo);
-    EXPECT_EQ(last.replyPage, c.finalReplyTo == StateOf(FrameType::WriteZero) ? -1 : LAST_PAGE);
-    EXPECT_EQ(link.State(), STATE_IDLE);
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(last.replyPage, c.finalReplyTo == CommandNumber(FrameType::WriteZero) ? -1 : LAST_PAGE);
+    EXPECT_TRUE(At(SequencerState::Poll, false));
+    EXPECT_EQ(schedule.request, LinkRequest::None);
     EXPECT_EQ(seq.Run(), RunKind::None);
     EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 1);
     EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 1);
@@ -150,15 +151,16 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, RunOutcomeTest,
-                         testing::Values(RunCase{"read", RunKind::Read, StateOf(FrameType::ReadPage)},
-                                         RunCase{"write", RunKind::Write, StateOf(FrameType::WritePage)},
-                                         RunCase{"factory reset", RunKind::FactoryReset, StateOf(FrameType::WritePage)},
-                                         RunCase{"zero", RunKind::Zero, StateOf(FrameType::WriteZero)}),
+                         testing::Values(RunCase{"read", RunKind::Read, CommandNumber(FrameType::ReadPage)},
+                                         RunCase{"write", RunKind::Write, CommandNumber(FrameType::WritePage)},
+                                         RunCase{"factory reset", RunKind::FactoryReset,
+                                                 CommandNumber(FrameType::WritePage)},
+                                         RunCase{"zero", RunKind::Zero, CommandNumber(FrameType::WriteZero)}),
                          [](const testing::TestParamInfo<RunCase>& info) {
-                             return std::string(info.param.kind == RunKind::Read            ? "Read"
-                                                : info.param.kind == RunKind::Write         ? "Write"
-                                                : info.param.kind == RunKind::FactoryReset  ? "FactoryReset"
-                                                                                            : "Zero");
+                             return std::string(info.param.kind == RunKind::Read           ? "Read"
+                                                : info.param.kind == RunKind::Write        ? "Write"
+                                                : info.param.kind == RunKind::FactoryReset ? "FactoryReset"
+                                                                                           : "Zero");
                          });
 
 TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
@@ -173,18 +175,23 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         int replyTo;
         int page;  // counter shown in the status text + 2
     } cases[] = {
-        {RunKind::Read, "Transmitting 07", SimFault::BadStatus, ReplyVerdict::Bad, StateOf(FrameType::ReadPage), 9},
-        {RunKind::Read, "Transmitting 03", SimFault::Short, ReplyVerdict::CutShort, StateOf(FrameType::ReadPage), 5},
-        {RunKind::Write, "Receiving 05", SimFault::Garbled, ReplyVerdict::Garbled, StateOf(FrameType::WritePage), 7},
-        {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, StateOf(FrameType::WritePage), 13},
+        {RunKind::Read, "Transmitting 07", SimFault::BadStatus, ReplyVerdict::Bad, CommandNumber(FrameType::ReadPage),
+         9},
+        {RunKind::Read, "Transmitting 03", SimFault::Short, ReplyVerdict::CutShort, CommandNumber(FrameType::ReadPage),
+         5},
+        {RunKind::Write, "Receiving 05", SimFault::Garbled, ReplyVerdict::Garbled, CommandNumber(FrameType::WritePage),
+         7},
+        {RunKind::Write, "Receiving 11", SimFault::NoReply, ReplyVerdict::TimedOut, CommandNumber(FrameType::WritePage),
+         13},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 1000));
+        ASSERT_TRUE(
+            RunUntil([&] { return Idle() && schedule.request == LinkRequest::None && UnitReady(unitCopy); }, 1000));
         outcomes.clear();
         if (c.kind == RunKind::Read) {
-            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
         } else {
-            ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
         }
         ASSERT_TRUE(RunUntil([&] { return state.status == c.atStatus; }));
         sim.InjectFault(c.fault);
@@ -212,12 +219,13 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
     for (bool repeat : {false, true}) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        DevLink l(ports);
-        LinkHandover handover(l);
+        SharedLink shared(ports);
+        DevLink& l = shared.Link();
+        LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(l, handover, unitCopy, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        MainSequencer q(shared, unitCopy, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
@@ -237,17 +245,19 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
             return n;
         };
         ASSERT_TRUE(q.Connect(ComNumber(1)));
-        ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
+        ASSERT_TRUE(
+            run([&] { return s.status == "Online" && q.State() == SequencerState::Poll && l.Tx()[0] == '\0'; }));
         seen.clear();
-        RequestZero(l, s, 1100);  // shift +10.0 deg
-        ASSERT_TRUE(run([&] { return l.State() == STATE_WRITE_ZERO; }));
+        RequestZero(sched, s, 1100);  // shift +10.0 deg
+        ASSERT_TRUE(run([&] { return q.State() == SequencerState::WriteZero; }));
         unit.InjectFault(SimFault::BadStatus);
         ASSERT_TRUE(run([&] { return !seen.empty() && seen.back().wentOffline; }));
         EXPECT_EQ(seen.back().runRestarting, repeat ? RunKind::Zero : RunKind::None);
         EXPECT_EQ(seen.back().runAbandoned, repeat ? RunKind::None : RunKind::Zero);
-        EXPECT_EQ(l.Pending(), repeat ? STATE_WRITE_ZERO : 0);
+        EXPECT_EQ(sched.request, repeat ? LinkRequest::WriteZero : LinkRequest::None);
         ASSERT_TRUE(run([&] {
-            return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0' && l.Pending() == 0;
+            return s.status == "Online" && q.State() == SequencerState::Poll && l.Tx()[0] == '\0' &&
+                   sched.request == LinkRequest::None;
         }));
         EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runFinished == RunKind::Zero; }), repeat ? 1 : 0);
         EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runStarted == RunKind::Zero; }), repeat ? 2 : 1);
@@ -269,9 +279,9 @@ TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) 
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
     outcomes.clear();
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return outcomes.back().wentOffline; }, 1000));
     EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Write);
@@ -284,8 +294,8 @@ TEST_F(SequencerTest, ARequestThatReplacedTheRunningOneIsWhatStartsAfterAFault) 
 
 TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && link.State() % 2 == 1; }));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02" && exchange.AwaitingReply(); }));
     outcomes.clear();
     sim.HangUp();
     Tick();
@@ -304,14 +314,15 @@ TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
 
 TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingResumes) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    RequestZero(link, state, 1000);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_WRITE_ZERO + 1; }));
+    RequestZero(schedule, state, 1000);
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WriteZero, true); }));
     EXPECT_EQ(seq.Run(), RunKind::Zero);
-    // The debug window took the link over and left it idle.
-    ASSERT_TRUE(RunUntil([&] { return link.WaitTicks() >= 1; }));
-    link.SetState(STATE_IDLE);
-    link.SetTx("", link.TxIndex());
+    // The debug window took the link over and gave it back idle.
+    ASSERT_TRUE(RunUntil([&] { return exchange.HoldTicks() >= 1; }));
     link.ClearReply();
+    exchange.Reset();
+    handover.Begin();
+    ASSERT_FALSE(handover.Active());
     outcomes.clear();
     Tick();
     EXPECT_EQ(outcomes.back().runAbandoned, RunKind::Zero);

@@ -60,9 +60,8 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
 
     // The write's last page asked for the read-back in the same step; the read-back ended the check.
     ASSERT_EQ(CountSteps([](const UnitStep& s) { return s.record.readBackRequested; }), 1);
-    const auto requested = std::find_if(steps.begin(), steps.end(), [](const UnitStep& s) {
-        return s.record.readBackRequested;
-    });
+    const auto requested = std::find_if(steps.begin(), steps.end(),
+                                        [](const UnitStep& s) { return s.record.readBackRequested; });
     EXPECT_EQ(requested->outcome.runFinished, RunKind::Write);
     EXPECT_FALSE(requested->record.writeChecked);
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted == RunKind::ReadBack; }), 1);
@@ -101,8 +100,8 @@ TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
     ASSERT_TRUE(RunUntil([&] { return steps.back().outcome.lineLost; }));
 
     const std::vector<SessionLogEntry> entries = Entries();
-    ASSERT_EQ(Events(), (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved",
-                                                  "link-fault"}));
+    ASSERT_EQ(Events(),
+              (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved", "link-fault"}));
     for (const SessionLogEntry& e : entries) {
         SCOPED_TRACE(e.event);
         EXPECT_EQ(e.by.user, "anna");
@@ -132,8 +131,8 @@ TEST_F(UnitSessionTest, AReadBackThatDiffersNamesWhatTheUnitDidNotStore) {
         const std::size_t before = Entries().size();
         CalParams record = UnitRecord();
         record.time_1 = 50;
-        const RequestResult result =
-            c.kind == RunKind::Write ? session->RequestWrite(record) : session->RequestFactoryReset();
+        const RequestResult result = c.kind == RunKind::Write ? session->RequestWrite(record)
+                                                              : session->RequestFactoryReset();
         ASSERT_EQ(result, RequestResult::Requested);
         ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().record.writeChecked; }));
         const CheckedWrite& write = session->Record().LastWrite();
@@ -170,7 +169,7 @@ TEST_F(UnitSessionTest, WithoutReadBackTheCheckEndsWhenWrittenAndNothingIsRead) 
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted == RunKind::ReadBack; }), 0);
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.record.readBackRequested; }), 0);
-    EXPECT_EQ(session->Link().Pending(), 0);
+    EXPECT_EQ(session->Schedule().request, LinkRequest::None);
 
     const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_EQ(Events(), (std::vector<std::string>{"identified", "read", "written"}));
@@ -309,7 +308,6 @@ TEST_F(UnitSessionTest, DroppingTheLinkBeforeTheReadBackLogsTheWriteUnchecked) {
     EXPECT_EQ(Entries().size(), 2u);
 }
 
-
 // A unit that stops answering keeps its last status code ("ready"): the commands
 // go by the line, and nothing asked for a unit that fell silent runs when one answers.
 TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRunsLater) {
@@ -367,7 +365,9 @@ TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAnd
     ASSERT_TRUE(ReadUnit());
     // Write is clicked while a status poll waits for a reply that will not come.
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->Link().State() == ReplyStateOf(STATE_IDLE); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return session->Sequencer().State() == SequencerState::Poll && session->Shared().Exchange().AwaitingReply();
+    }));
     ASSERT_TRUE(session->UnitReady()) << "the line has not been found quiet yet";
     ASSERT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
     steps.clear();
