@@ -23,17 +23,11 @@ private:
     std::string m_path;
 };
 
-class RigHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++formLoads; }
-    void ShowPortError(const std::string&) override { ++portErrors; }
-    // The rig reconnects between ticks, after restarting the unit if need be.
-    void Reconnect() override { reconnectWanted = true; }
-
+// What a window would make of the steps: forms loaded, port errors shown.
+struct RigHost {
     long formLoads = 0;
     long portErrors = 0;
+    // The rig reconnects between ticks, after restarting the unit if need be.
     bool reconnectWanted = false;
 };
 
@@ -45,7 +39,18 @@ struct LinkRig {
     UnitCopy unitCopy;
     MainLinkState state;
     RigHost host;
-    MainSequencer seq{shared, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state};
+
+    // One tick, told to the host as a window would be told.
+    MainStepOutcome Step() {
+        const MainStepOutcome outcome = seq.Step();
+        if (outcome.loadForm) ++host.formLoads;
+        if (outcome.lineLost) {
+            ++host.portErrors;
+            host.reconnectWanted = true;
+        }
+        return outcome;
+    }
 };
 
 // Absolute 10 ms ticks, like a precise window timer: a late tick does not

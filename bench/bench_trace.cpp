@@ -24,15 +24,6 @@ namespace {
 
 constexpr double GOAL_EXTRA_US = 10.0;  // 0.1 % of a 10 ms tick
 
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
-
 struct Run {
     double usPerTick;
     long lines;
@@ -48,8 +39,7 @@ Run TimeTicks(long ticks, bool traced) {
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     MainLinkState state;
-    QuietHost host;
-    MainSequencer seq(shared, unitCopy, state, host);
+    MainSequencer seq(shared, unitCopy, state);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));

@@ -26,16 +26,6 @@ namespace {
 constexpr double GOAL_RATIO = 1.05;
 constexpr double TICK_MS = 10.0;
 
-class CountingHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++formLoads; }
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-    long formLoads = 0;
-};
-
 // Ticks from the tick that starts the transfer's first state to the tick that
 // completes it, with a unit that answers at once.
 long NominalTicks(bool write) {
@@ -46,8 +36,7 @@ long NominalTicks(bool write) {
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     MainLinkState state;
-    CountingHost host;
-    MainSequencer seq(shared, unitCopy, state, host);
+    MainSequencer seq(shared, unitCopy, state);
     seq.Connect(ComNumber(1));
     for (int i = 0;
          i < 200 && !(seq.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() && UnitReady(unitCopy));
@@ -62,11 +51,11 @@ long NominalTicks(bool write) {
     long ticks = 0;
     bool started = false;
     for (int i = 0; i < 5000; ++i) {
-        seq.Step();
+        const bool loaded = seq.Step().loadForm;
         unit.Advance(10);
         if (!started && seq.State() == first) started = true;
         if (started) ++ticks;
-        if (host.formLoads > 0) return ticks;
+        if (loaded) return ticks;
     }
     return -1;
 }
@@ -82,7 +71,7 @@ bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
                                   UnitReady(rig.unitCopy) && rig.state.status == TEXT_ONLINE);
          ++i) {
         clock.Wait();
-        rig.seq.Step();
+        rig.Step();
     }
     CalParams record{};
     SetFactoryDefaults(record);
@@ -101,7 +90,7 @@ bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
         clock.Wait();
         // The tick's time is taken as it begins, as a window timer would fire.
         const double now = NowMs();
-        rig.seq.Step();
+        rig.Step();
         if (rig.state.status == offline || rig.host.reconnectWanted) return false;
         if (!started && rig.seq.State() == first) {
             started = true;

@@ -230,7 +230,7 @@ bool Soak::Restart() {
 void Soak::Tick() {
     m_clock.Wait();
     const std::string before = m_rig.state.status;
-    m_lastGivenUp = m_rig.seq.Step().runGivenUp != ::RunKind::None;
+    m_lastGivenUp = m_rig.Step().runGivenUp != ::RunKind::None;
     if (m_rig.state.status == TEXT_OFFLINE && before != TEXT_OFFLINE) ++m_offlines;
     m_sim.Pump();
     ++m_ticks;

@@ -33,13 +33,28 @@ void CheckWritten(const std::string& sent) {
     }
 }
 
-class FuzzHost : public SequencerHost {
+// Does with each step what the window does: shows it, loads the form, and
+// after a lost line connects again (a few times).
+class FuzzHost {
 public:
     FuzzHost(MainLinkState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
     void Attach(MainSequencer* seq) { m_seq = seq; }
-    void BeginUpdate() override {}
-    void EndUpdate() override { CheckShown(m_state); }
-    void LoadForm() override {
+    void Step() {
+        MainStepOutcome outcome = m_seq->Step();
+        if (outcome.shown) CheckShown(m_state);
+        if (outcome.loadForm) LoadForm();
+        if (outcome.lineLost) {
+            ++portErrors;
+            Reconnect(outcome);
+        }
+    }
+
+    int loads = 0;
+    int portErrors = 0;
+    bool gaveUp = false;
+
+private:
+    void LoadForm() {
         FormModel form;
         SetupFormFields(form);
         TransferParams(form, m_state.params, false);
@@ -48,20 +63,15 @@ public:
         }
         ++loads;
     }
-    void ShowPortError(const std::string&) override { ++portErrors; }
-    void Reconnect() override {
+    void Reconnect(MainStepOutcome& outcome) {
         if (m_opener.Opens() > MAX_RECONNECTS) {
             gaveUp = true;
             return;
         }
-        m_seq->Connect(ComNumber(1));
+        m_seq->Connect(ComNumber(1), &outcome);
+        CheckShown(m_state);
     }
 
-    int loads = 0;
-    int portErrors = 0;
-    bool gaveUp = false;
-
-private:
     MainLinkState& m_state;
     StreamOpener& m_opener;
     MainSequencer* m_seq = nullptr;
@@ -86,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MainLinkState state;
     SetFactoryDefaults(state.params);
     FuzzHost host(state, opener);
-    MainSequencer seq(shared, unitCopy, state, host);
+    MainSequencer seq(shared, unitCopy, state);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
     if (request == LinkRequest::WritePages) unitCopy.params = state.params;
@@ -96,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int tick = 0; tick < MAX_TICKS && !host.gaveUp; ++tick) {
         if (tick == requestTick && request != LinkRequest::None) schedule.request = request;
         if (opener.Current()) opener.Current()->Tick();
-        seq.Step();
+        host.Step();
         FUZZ_CHECK(Terminated(link.Rx(), LINK_BUFFER_SIZE), "m_rx terminated within 256");
         FUZZ_CHECK(Terminated(link.Tx(), LINK_BUFFER_SIZE), "m_tx terminated within 256");
         FUZZ_CHECK(link.TxIndex() >= 0 && link.TxIndex() < LINK_BUFFER_SIZE, "transmit index in the buffer");

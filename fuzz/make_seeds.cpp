@@ -173,15 +173,6 @@ private:
     std::string& m_arrived;
 };
 
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
-
 void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFault fault, int faultAfter) {
     static const LinkRequest REQUESTS[] = {LinkRequest::None, LinkRequest::ReadPages, LinkRequest::WritePages,
                                            LinkRequest::ReadZero};
@@ -199,8 +190,7 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     link.SetRxTimeout(64);
     MainLinkState state;
     SetFactoryDefaults(state.params);
-    QuietHost host;
-    MainSequencer seq(shared, unitCopy, state, host);
+    MainSequencer seq(shared, unitCopy, state);
     seq.Connect(ComNumber(1));
     if (REQUESTS[requestSel] == LinkRequest::WritePages) unitCopy.params = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};

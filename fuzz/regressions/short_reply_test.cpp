@@ -18,16 +18,6 @@
 
 namespace {
 
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++loads; }
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-    int loads = 0;
-};
-
 class ShortReply : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +37,7 @@ protected:
     // Polling, with no reply awaited.
     bool AtPoll() const { return seq.State() == SequencerState::Poll && !exchange.AwaitingReply(); }
     void Step() {
-        seq.Step();
+        if (seq.Step().loadForm) ++loads;
         unit.Advance(10);
     }
     // `read` first: an idle link polls on; a read syncs it.
@@ -55,8 +45,8 @@ protected:
         if (readFirst) {
             for (int i = 0; i < limit && !(AtPoll() && UnitReady(unitCopy)); ++i) Step();
             ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
-            const int loads = host.loads;
-            for (int i = 0; i < limit && host.loads == loads; ++i) Step();
+            const int loadsBefore = loads;
+            for (int i = 0; i < limit && loads == loadsBefore; ++i) Step();
         }
         for (int i = 0; i < limit && !done(); ++i) Step();
         ASSERT_TRUE(done());
@@ -70,8 +60,8 @@ protected:
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     MainLinkState state;
-    QuietHost host;
-    MainSequencer seq{shared, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state};
+    int loads = 0;  // forms a window would have loaded
 };
 
 TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
@@ -84,8 +74,8 @@ TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
         },
         2000);
     unit.InjectFault(SimFault::Short);
-    const int loads = host.loads;
-    StepUntil([&] { return host.loads > loads && AtPoll(); }, 20000);
+    const int loadsBefore = loads;
+    StepUntil([&] { return loads > loadsBefore && AtPoll(); }, 20000);
 
     EXPECT_TRUE(SameParams(unitCopy.params, unit.Params()));
     EXPECT_TRUE(SameParams(state.params, unit.Params()));

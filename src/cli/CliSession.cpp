@@ -70,7 +70,7 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       // is logged once that read names the unit, and a file it loaded with the
       // first thing done to the unit, not for a command that never reached it.
       // A write whose read-back is given up ends the command, which says so.
-      m_session(opener, *this,
+      m_session(opener,
                 UnitSessionOptions{.sequencer = {.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts},
                                    .readBack = !options.noVerify,
                                    // status reads the table only for the gauge reading: it
@@ -199,11 +199,11 @@ bool CliSession::Idle() const { return m_session.Idle(); }
 
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
-    m_progressChanged = false;
     const UnitStep step = m_session.Step();
     const MainStepOutcome& outcome = step.outcome;
     m_recordStep = step.record;
     if (outcome.lineLost) {
+        // A script is better told at once than reconnected for ever.
         Finish(EXIT_LINE_LOST, std::string("the line to the unit was lost (") +
                                    (outcome.portError != nullptr ? outcome.portError : "") + ")" +
                                    UnfinishedWriteNote());
@@ -211,7 +211,7 @@ bool CliSession::Tick() {
     }
     if (outcome.runGivenUp != RunKind::None && !GiveUp(outcome)) return false;
     // The step that completes the run leaves the bar to OnRunDone.
-    if (m_progressChanged && outcome.runFinished == RunKind::None) ShowProgress();
+    if (outcome.shown && outcome.runFinished == RunKind::None) ShowProgress();
     Observe(outcome);
     if (m_phase == CliPhase::Checking) OnCheckStep(step.check);
     if (m_phase != CliPhase::Finished) Decide();
@@ -664,17 +664,7 @@ std::string CliSession::StatusLine() const {
     return EscapedText(m_options.watch ? LocalTimeText(std::time(nullptr)) + "  " + line : line);
 }
 
-void CliSession::EndUpdate() { m_progressChanged = true; }
-
 void CliSession::ShowProgress() {
     if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;
     m_progress.Show(m_session.State().progress, m_session.State().status);
 }
-
-// The form of a command-line session is its record: nothing to show.
-void CliSession::LoadForm() {}
-
-// Told by the step's outcome instead (lineLost): a script is better told at once
-// than reconnected for ever.
-void CliSession::ShowPortError(const std::string&) {}
-void CliSession::Reconnect() {}

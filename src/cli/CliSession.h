@@ -53,7 +53,7 @@ enum class CliPhase {
     Finished,
 };
 
-class CliSession : public SequencerHost {
+class CliSession {
 public:
     // `traceClock` stamps the --trace lines (tests pass their own time).
     CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
@@ -96,13 +96,6 @@ public:
     int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
     // check: the run under way.
     const CheckRun& Check() const { return m_session.Check(); }
-
-    // SequencerHost
-    void BeginUpdate() override {}
-    void EndUpdate() override;
-    void LoadForm() override;
-    void ShowPortError(const std::string& text) override;
-    void Reconnect() override;
 
 private:
     int LoadFile(const std::string& path, CalParams& record);
@@ -179,7 +172,6 @@ private:
     bool m_cycleOpen = false;        // a status poll whose idle cycle has not ended yet
     bool m_tableStale = false;       // watched through a silence: the unit may be another one
     bool m_runDone = false;          // the requested run completed
-    bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
     CheckRecords m_checks;           // record: the measured checks from --check
     std::string m_asFoundCheckFile;  // record: the file each of m_checks came from

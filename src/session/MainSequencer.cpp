@@ -14,38 +14,20 @@ std::string Format1(double value) {
     return text;
 }
 
-// Guards a step against the timer re-entering it from a modal box.
-class StepGuard {
-public:
-    explicit StepGuard(bool& flag) : m_flag(flag), m_owner(!flag) { m_flag = true; }
-    ~StepGuard() {
-        if (m_owner) m_flag = false;
-    }
-    bool Owner() const { return m_owner; }
-
-private:
-    bool& m_flag;
-    bool m_owner;
-};
-
 }  // namespace
 
-MainSequencer::MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
-                             MainSequencerOptions options)
+MainSequencer::MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, MainSequencerOptions options)
     : m_link(link.Link()),
       m_exchange(link.Exchange()),
       m_schedule(link.Schedule()),
       m_handover(link.Handover()),
       m_unit(unit),
       m_shown(state),
-      m_host(host),
       m_options(options),
       m_turn(m_handover.Turns()) {}
 
 MainStepOutcome MainSequencer::Step() {
     MainStepOutcome outcome;
-    StepGuard guard(m_inStep);
-    if (!guard.Owner()) return outcome;
     if (!m_link.IsOpen()) return outcome;
     if (m_turn != m_handover.Turns()) {
         // A window had the link: polling starts again once it is handed back.
@@ -64,8 +46,8 @@ MainStepOutcome MainSequencer::Step() {
     return outcome;
 }
 
-bool MainSequencer::Connect(ComNumber number) {
-    m_host.BeginUpdate();
+bool MainSequencer::Connect(ComNumber number, MainStepOutcome* lost) {
+    const RunKind run = m_run;
     m_link.Close();
     // A port opened anew has nothing in flight to hand over.
     m_handover.Cancel();
@@ -87,7 +69,8 @@ bool MainSequencer::Connect(ComNumber number) {
     m_shown.pointerPos.clear();
     m_shown.gauge.clear();
     m_shown.output.clear();
-    m_host.EndUpdate();
+    // A reconnection drops the request; a failed one keeps it for the next port.
+    if (lost != nullptr && run != RunKind::None && m_run == RunKind::None) AbandonRun(run, *lost);
     return ok;
 }
 
@@ -195,13 +178,10 @@ void MainSequencer::CountFault(ReplyVerdict verdict) {
 }
 
 void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
-    const RunKind run = m_run;
     outcome.lineLost = true;
     outcome.portError = text;
-    m_host.ShowPortError(text);
-    m_host.Reconnect();
-    // A reconnect drops the request; a failed one keeps it for the next port.
-    if (run != RunKind::None && m_run == RunKind::None) AbandonRun(run, outcome);
+    // Whoever steps the session shows the loss and may connect again
+    // (Connect with this outcome, which then names the run the reconnection cut).
 }
 
 void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
@@ -234,7 +214,7 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
             m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
             break;
         default:
-            TransferTransmit();
+            TransferTransmit(outcome);
             break;
     }
 }
@@ -277,7 +257,6 @@ void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
 }
 
 void MainSequencer::GoOffline(MainStepOutcome& outcome) {
-    m_host.BeginUpdate();
     m_shown.status = TEXT_OFFLINE;
     m_shown.fwVersion.clear();
     m_shown.pointerPos.clear();
@@ -286,7 +265,7 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_state = SequencerState::Poll;
     m_schedule.unsynced = true;
     m_link.ClearReply();
-    m_host.EndUpdate();
+    outcome.shown = true;
     outcome.wentOffline = true;
     m_offline = true;
     m_unit.answering = false;
@@ -318,9 +297,8 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
         // A line that spoils a reply in every transfer would restart it for ever.
         m_schedule.request = LinkRequest::None;
         m_schedule.run = RunKind::None;
-        m_host.BeginUpdate();
         m_shown.progress = 0;
-        m_host.EndUpdate();
+        outcome.shown = true;
         outcome.runGivenUp = m_run;
         outcome.faults = m_faults;
         AbandonRun(m_run, outcome);
@@ -333,7 +311,6 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
 
 void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
     if (m_state == SequencerState::Poll) {
-        m_host.BeginUpdate();
         DecodeStatus(m_link.TakeReply(), m_unit.live);
         m_shown.live = m_unit.live;
         ShowLiveData();
@@ -341,13 +318,12 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
         if (service) m_unit.live.override_word = 0;
         m_state = service ? SequencerState::Override
                           : (m_schedule.unsynced ? SequencerState::Ident : SequencerState::Poll);
-        m_host.EndUpdate();
+        outcome.shown = true;
         outcome.statusPolled = true;
         outcome.cameOnline = m_offline;
         m_offline = false;
         m_unit.answering = true;
     } else if (m_state == SequencerState::Ident) {
-        m_host.BeginUpdate();
         DecodeIdent(m_link.TakeReply(), m_unit.live);
         m_shown.live = m_unit.live;
         if (m_unit.live.device_type == DEVICE_TYPE_VORNEL) {
@@ -360,7 +336,7 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
             m_shown.fwVersion = TEXT_WRONG_DEVICE;
         }
         m_state = SequencerState::Poll;
-        m_host.EndUpdate();
+        outcome.shown = true;
         outcome.identified = true;
     } else if (m_state == SequencerState::Override) {
         m_link.ClearReply();

@@ -2,8 +2,8 @@
 // The main window's link sequencer: one step per 10 ms tick. It polls and
 // identifies the unit, shows its live values, ends a current override it
 // finds, and runs the transfers that window commands request through the
-// link's request slot. Each step returns what it ended (MainStepOutcome). No
-// toolkit here: the window implements SequencerHost.
+// link's request slot. Each step returns what it ended (MainStepOutcome): the
+// step's record is its only way out. No toolkit here.
 
 #include <cstdint>
 #include <string>
@@ -35,18 +35,6 @@ struct MainLinkState {
     ZeroRun zero;            // the zero-offset shift asked for or under way
 };
 
-class SequencerHost {
-public:
-    virtual ~SequencerHost() = default;
-    virtual void BeginUpdate() = 0;  // take typed text into the window state
-    virtual void EndUpdate() = 0;    // show the state's texts and progress
-    virtual void LoadForm() = 0;     // show state.params in the form
-    // Modal error box ("COM port error" / "COM Port Error").
-    virtual void ShowPortError(const std::string& text) = 0;
-    // The window's own Connect (which may call MainSequencer::Connect and report failure).
-    virtual void Reconnect() = 0;
-};
-
 // What the sequencer is doing; whether a tick sends or collects the reply is
 // the exchange's (FrameExchange::AwaitingReply).
 enum class SequencerState {
@@ -73,19 +61,19 @@ struct MainSequencerOptions {
 class MainSequencer {
 public:
     // `unit` is the session's copy of the unit the replies go into.
-    MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, SequencerHost& host,
-                  MainSequencerOptions options = {});
+    MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, MainSequencerOptions options = {});
 
-    // One timer tick; returns what it ended. A nested call (a tick while a
-    // message box of this step is open) does nothing and ends nothing. While
-    // the link is being handed back by a window, the tick finishes that
-    // window's frame instead (LinkHandover).
+    // One timer tick; returns what it ended. While the link is being handed
+    // back by a window, the tick finishes that window's frame instead
+    // (LinkHandover). Nothing while the port is closed.
     MainStepOutcome Step();
     // Close, open COMn, and on success reset to polling with
     // status "Offline" (a run under way is dropped). On failure the status reads
     // "COM Error" and the link's state, request and sync flag are kept; the
-    // caller shows the message.
-    bool Connect(ComNumber number);
+    // caller shows the message and the changed texts. `lost`, after a step
+    // that lost the line, is that step's outcome: the run the reconnection
+    // cuts is named in it (runAbandoned).
+    bool Connect(ComNumber number, MainStepOutcome* lost = nullptr);
     // Pointer position, gauge, output and status texts from state.live.
     void ShowLiveData();
 
@@ -120,9 +108,9 @@ private:
     // Counts a spoiled reply against the run under way.
     void CountFault(ReplyVerdict verdict);
     // The runs window commands request: zero offset and pages (TransferRuns.cpp).
-    void TransferTransmit();
+    void TransferTransmit(MainStepOutcome& outcome);
     void TransferReceive(MainStepOutcome& outcome);
-    // The last page of a read or write is in (inside the host's update): the
+    // The last page of a read or write is in: the
     // link is in step again and polls, and the run is over.
     void EndPageRun(RunKind kind, MainStepOutcome& outcome);
 
@@ -132,9 +120,7 @@ private:
     LinkHandover& m_handover;
     UnitCopy& m_unit;
     MainLinkState& m_shown;
-    SequencerHost& m_host;
     MainSequencerOptions m_options;
-    bool m_inStep = false;
     SequencerState m_state = SequencerState::Poll;
     int m_page = 0;
     // The handover's turn this sequencer last stepped in: a newer one gave the link back.

@@ -19,8 +19,7 @@ std::string Numbered(const char* word, int p) {
 
 }  // namespace
 
-void MainSequencer::TransferTransmit() {
-    m_host.BeginUpdate();
+void MainSequencer::TransferTransmit(MainStepOutcome& outcome) {
     if (m_state == SequencerState::WriteZero) {
         // The link's copy is what the unit holds once the write is acknowledged.
         m_unit.zeroOffset = m_shown.zero.toWrite;
@@ -42,7 +41,7 @@ void MainSequencer::TransferTransmit() {
         m_exchange.Send(EncodeReadPage(m_link.BusAddress(), p + FIRST_PAGE));
         m_shown.status = Numbered(TEXT_TRANSMITTING, p);
     }
-    m_host.EndUpdate();
+    outcome.shown = true;
 }
 
 void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
@@ -71,9 +70,8 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
         m_link.ClearReply();
         ++m_page;
     } else if (m_state == SequencerState::WritePages) {
-        m_host.BeginUpdate();
         m_link.ClearReply();
-        m_host.LoadForm();
+        outcome.loadForm = true;
         // A run taken up before the kind was recorded counts as a plain write.
         EndPageRun(m_run == RunKind::FactoryReset ? RunKind::FactoryReset : RunKind::Write, outcome);
     } else if (!ReplyComplete(FrameType::ReadPage, m_link.Rx())) {
@@ -84,14 +82,13 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
         DecodePage(m_link.TakeReply(), m_page + FIRST_PAGE, m_unit.image);
         ++m_page;
     } else {
-        m_host.BeginUpdate();
         DecodePage(m_link.TakeReply(), LAST_PAGE, m_unit.image);
         UnpackImage(m_unit.image, m_unit.params);
         // A read-back checks a write: the window's record and form stay as the write left them.
         const bool readBack = m_run == RunKind::ReadBack;
         if (!readBack) {
             m_shown.params = m_unit.params;
-            m_host.LoadForm();
+            outcome.loadForm = true;
         }
         EndPageRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);
     }
@@ -102,6 +99,6 @@ void MainSequencer::EndPageRun(RunKind kind, MainStepOutcome& outcome) {
     m_schedule.request = LinkRequest::None;
     m_shown.progress = 0;
     m_state = SequencerState::Poll;
-    m_host.EndUpdate();
+    outcome.shown = true;
     FinishRun(kind, outcome);
 }

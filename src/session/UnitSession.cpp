@@ -9,10 +9,10 @@
 #include "model/AsFound.h"
 #include "model/CheckEvent.h"
 
-UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
+UnitSession::UnitSession(PortOpener& opener, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_unit, m_state, host, m_options.sequencer),
+      m_sequencer(m_link, m_unit, m_state, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_events.SetWorkstation(m_options.by);
@@ -28,7 +28,11 @@ void UnitSession::SetPort(const std::string& port) {
     m_record.SetPort(port);
 }
 
-bool UnitSession::Connect(ComNumber number) { return m_sequencer.Connect(number); }
+bool UnitSession::Connect(ComNumber number) {
+    // A loss not yet finished is over: the port is opened anew.
+    m_lostStep.reset();
+    return m_sequencer.Connect(number);
+}
 
 void UnitSession::Close() { m_link.Link().Close(); }
 
@@ -42,13 +46,37 @@ RecordStep UnitSession::DropLink() {
 }
 
 UnitStep UnitSession::Step() {
-    UnitStep step;
     // A check that this step ends is named as the unit was known while it was
     // checked: a line lost forgets the unit, the window's reconnection even
-    // before the step returns.
+    // before the step is finished.
     std::optional<SessionEvent> checkStopped;
     if (m_check.Active()) checkStopped = m_events.Event(SessionEventKind::CheckStopped);
-    step.outcome = m_sequencer.Step();
+    const MainStepOutcome outcome = m_sequencer.Step();
+    if (outcome.lineLost && m_options.reconnectAfterLoss) {
+        // Finished by Reconnect, once the loss is shown: the reconnection says
+        // which run the loss cut.
+        m_lostStep = LostStep{outcome, checkStopped};
+        UnitStep step;
+        step.outcome = outcome;
+        return step;
+    }
+    return Finish(outcome, std::move(checkStopped));
+}
+
+UnitStep UnitSession::Reconnect(ComNumber number) {
+    if (!m_lostStep) {
+        Connect(number);
+        return UnitStep{};
+    }
+    LostStep lost = std::move(*m_lostStep);
+    m_lostStep.reset();
+    m_sequencer.Connect(number, &lost.outcome);
+    return Finish(lost.outcome, std::move(lost.checkStopped));
+}
+
+UnitStep UnitSession::Finish(const MainStepOutcome& outcome, std::optional<SessionEvent> checkStopped) {
+    UnitStep step;
+    step.outcome = outcome;
     const RunKind finished = step.outcome.runFinished;
     if (finished == RunKind::Write || finished == RunKind::FactoryReset || finished == RunKind::Zero)
         m_unitWritten = true;

@@ -9,6 +9,7 @@
 // what it answers and leave their requests through it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct UnitSessionOptions {
     // not read back (the window). vornel-cli ends the command then and says so on
     // its error stream instead.
     bool logWriteLeftUnread = true;
+    // The window shows a lost line and then connects again (Reconnect): the
+    // step that lost it is finished then, naming the run the reconnection cut.
+    // Off (vornel-cli): finished at once; the command ends.
+    bool reconnectAfterLoss = false;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
     // The user and computer every event names; tests pass their own.
@@ -65,8 +70,7 @@ struct UnitStep {
 
 class UnitSession {
 public:
-    // `host` is told what the sequencer shows; it outlives the session.
-    UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options = {});
+    UnitSession(PortOpener& opener, UnitSessionOptions options = {});
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
 
@@ -88,8 +92,13 @@ public:
     // an identification still held is logged as it stands.
     RecordStep DropLink();
 
-    // One 10 ms tick.
+    // One 10 ms tick. With reconnectAfterLoss, a step that lost the line
+    // returns its outcome only (lineLost); Reconnect finishes it.
     UnitStep Step();
+    // After such a step, once the loss is shown: opens COMn again (Connect) and
+    // finishes that step, with the run the reconnection cut; false in
+    // PortOpen() when the port could not be opened (LastError()).
+    UnitStep Reconnect(ComNumber number);
 
     // The session is to end (a signal, the window closing): nothing new goes
     // out, and a frame already started is sent to its end and its reply
@@ -185,6 +194,13 @@ public:
     const std::string& LastError() const;
 
 private:
+    // A step that lost the line, held until Reconnect finishes it.
+    struct LostStep {
+        MainStepOutcome outcome;
+        std::optional<SessionEvent> checkStopped;
+    };
+    // What the session decides of a step's outcome: check, events, record.
+    UnitStep Finish(const MainStepOutcome& outcome, std::optional<SessionEvent> checkStopped);
     void AppendToLog(const SessionEvent& event);
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
@@ -205,4 +221,5 @@ private:
     std::string m_writeFile;                  // the absolute path of the file being written, if any
     CheckRun m_check;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
+    std::optional<LostStep> m_lostStep;
 };

@@ -87,7 +87,7 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
       // The identification is logged once a Read names the unit, or as it stands
       // when something else is logged first or the link is given up.
-      m_session(ports, *this, UnitSessionOptions{.sequencer = {}, .holdIdentified = true}),
+      m_session(ports, UnitSessionOptions{.sequencer = {}, .holdIdentified = true, .reconnectAfterLoss = true}),
       m_state(m_session.State()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
@@ -391,9 +391,20 @@ void MainWindow::Error(const QString& text) {
 
 // ---- link ----
 
-void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
+void MainWindow::OnTimer() {
+    UnitStep step = m_session.Step();
+    if (step.outcome.lineLost) {
+        // The box first, then the port is opened again: ticks under the box find it closed.
+        Error(step.outcome.portError);
+        m_session.SetPort(PortText());
+        step = m_session.Reconnect(m_comNumber);
+        ShowConnected(m_session.PortOpen());
+    }
+    OnStepOutcome(step);
+}
 
 void MainWindow::OnStepOutcome(const UnitStep& step) {
+    if (step.outcome.shown || step.outcome.loadForm) ShowSessionState(step.outcome.loadForm);
     ShowRecordStep(step.record);
     if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
     if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
@@ -506,8 +517,13 @@ void MainWindow::ShowResult(const QString& text) {
 
 void MainWindow::Connect() {
     m_session.SetPort(PortText());
+    ShowConnected(m_session.Connect(m_comNumber));
+}
+
+void MainWindow::ShowConnected(bool connected) {
+    ShowSessionState(false);
     // The fixed text first, then what the system said and what to do about it.
-    if (!m_session.Connect(m_comNumber))
+    if (!connected)
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
               QString::fromStdString(m_session.LastError()));
 }
@@ -522,21 +538,16 @@ void MainWindow::OnSelChangeComPort(int row) {
     Connect();
 }
 
-void MainWindow::BeginUpdate() { UpdateData(true); }
-
-void MainWindow::EndUpdate() {
+void MainWindow::ShowSessionState(bool loadForm) {
+    // What was typed is kept unless the step brought a record for the form.
+    UpdateData(true);
+    if (loadForm) {
+        TransferParams(m_form, m_state.params, false);
+        m_unwritten.Filled(m_state.params);
+    }
     UpdateData(false);
     ShowLiveTexts();
 }
-
-void MainWindow::LoadForm() {
-    TransferParams(m_form, m_state.params, false);
-    m_unwritten.Filled(m_state.params);
-}
-
-void MainWindow::ShowPortError(const std::string& text) { Error(Latin1(text)); }
-
-void MainWindow::Reconnect() { Connect(); }
 
 void MainWindow::ShowLiveTexts() {
     auto show = [this](int id, const std::string& text) {

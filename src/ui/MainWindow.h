@@ -98,7 +98,7 @@ struct MainWindowOptions {
     TimerPeriod* timerPeriod = nullptr;
 };
 
-class MainWindow : public QDialog, private SequencerHost {
+class MainWindow : public QDialog {
     Q_OBJECT
 public:
     MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {},
@@ -202,12 +202,11 @@ private:
     // The curve, the line monitor, the check, the record and About: the same
     // entries behind the "More" button and the right click.
     void FillMenu(QMenu& menu);
-    // SequencerHost
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void LoadForm() override;
-    void ShowPortError(const std::string& text) override;
-    void Reconnect() override;
+    // Shows the texts, progress and live values the session keeps, and with
+    // `loadForm` its working record in the form.
+    void ShowSessionState(bool loadForm);
+    // After a connection: the texts it changed, and why it failed.
+    void ShowConnected(bool connected);
 
     void CreateControls();
     void InitDialog();

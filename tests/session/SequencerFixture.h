@@ -18,33 +18,40 @@
 #include "support/SampleRecords.h"
 #include "support/TickLoop.h"
 
-class RecordingHost : public SequencerHost {
+// Steps the sequencer as the window does and records what the window would
+// show of each step; after a lost line it shows the error, then connects again.
+class RecordingHost {
 public:
     MainSequencer* seq = nullptr;
     MainLinkState* state = nullptr;
     ComNumber portNumber;
-    int begins = 0, ends = 0, loads = 0, reconnects = 0;
-    bool stepFromMessageBox = false;  // the timer ticking under a modal box
+    int shows = 0, loads = 0, reconnects = 0;
+    bool stepFromMessageBox = false;  // the timer ticking under the port error's box
     std::vector<std::string> portErrors;
     std::vector<std::string> statuses;  // each status text change, as shown
     std::vector<int> progress;          // each progress change, as shown
 
-    void BeginUpdate() override { ++begins; }
-    void EndUpdate() override {
-        ++ends;
+    // One tick of the window's timer: the step's outcome, with the run a
+    // reconnection after a lost line cut.
+    MainStepOutcome Step() {
+        MainStepOutcome outcome = seq->Step();
+        if (outcome.shown || outcome.loadForm) Show();
+        if (outcome.loadForm) ++loads;
+        if (outcome.lineLost) {
+            portErrors.emplace_back(outcome.portError);
+            if (stepFromMessageBox) {
+                for (int i = 0; i < 5; ++i) seq->Step();
+            }
+            ++reconnects;
+            seq->Connect(portNumber, &outcome);
+            Show();
+        }
+        return outcome;
+    }
+    void Show() {
+        ++shows;
         if (statuses.empty() || statuses.back() != state->status) statuses.push_back(state->status);
         if (progress.empty() || progress.back() != state->progress) progress.push_back(state->progress);
-    }
-    void LoadForm() override { ++loads; }
-    void ShowPortError(const std::string& text) override {
-        portErrors.push_back(text);
-        if (stepFromMessageBox) {
-            for (int i = 0; i < 5; ++i) seq->Step();
-        }
-    }
-    void Reconnect() override {
-        ++reconnects;
-        seq->Connect(portNumber);
     }
 };
 
@@ -57,7 +64,7 @@ protected:
 
     void Tick() {
         sim.Advance(10);
-        outcomes.push_back(seq.Step());
+        outcomes.push_back(host.Step());
         ++ticks;
         OnStepped(outcomes.back());
     }
@@ -96,7 +103,7 @@ protected:
     UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{shared, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state};
     long ticks = 0;
     std::vector<MainStepOutcome> outcomes;  // one per Tick()
 };

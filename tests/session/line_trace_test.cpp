@@ -190,7 +190,7 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer sq(shared, unitCopy, s, h);
+        MainSequencer sq(shared, unitCopy, s);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;
@@ -202,7 +202,7 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
             if (tick == 400) unit.InjectFault(SimFault::Garbled);
             unit.Advance(10);
             const size_t before = unit.FrameLog().size();
-            sq.Step();
+            h.Step();
             for (size_t i = before; i < unit.FrameLog().size(); ++i) arrivals.emplace_back(tick, unit.FrameLog()[i]);
         }
         return arrivals;

@@ -155,7 +155,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         SCOPED_TRACE(bound);
         MainLinkState ownState;
         RecordingHost ownHost;
-        MainSequencer own(shared, unitCopy, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
+        MainSequencer own(shared, unitCopy, ownState, MainSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
@@ -163,7 +163,7 @@ TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
         std::vector<MainStepOutcome> seen;
         auto step = [&] {
             sim.Advance(10);
-            seen.push_back(own.Step());
+            seen.push_back(ownHost.Step());
         };
         for (int i = 0; i < 2000 && ownState.status != "Online"; ++i) step();
         for (int i = 0;

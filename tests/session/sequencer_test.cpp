@@ -189,7 +189,6 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     EXPECT_TRUE(SameParams(state.params, record));
     EXPECT_TRUE(SameParams(unitCopy.params, record));
     EXPECT_EQ(host.loads, 1);
-    EXPECT_EQ(host.begins, host.ends);
     int reads = 0;
     for (const std::string& f : sim.FrameLog()) {
         if (f.rfind("S20CF", 0) == 0) {
@@ -291,7 +290,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(shared, unitCopy, s, h);
+        MainSequencer q(shared, unitCopy, s);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
@@ -299,7 +298,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         auto run = [&](const std::function<bool()>& done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 unit.Advance(10);
-                q.Step();
+                h.Step();
             }
             return done();
         };
@@ -433,7 +432,6 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     // The first page is out, its reply awaited.
     ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WritePages, true); }));
     opener.SetAvailable(false);
-    int begins = host.begins, ends = host.ends;
     EXPECT_FALSE(seq.Connect(ComNumber(4)));
     EXPECT_EQ(opener.LastNumber(), ComNumber(4));
     EXPECT_EQ(state.status, "COM Error");
@@ -445,8 +443,6 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     EXPECT_EQ(seq.Page(), 0);
     EXPECT_EQ(schedule.request, LinkRequest::WritePages);
     EXPECT_FALSE(schedule.unsynced);
-    EXPECT_EQ(host.begins, begins + 1);
-    EXPECT_EQ(host.ends, ends + 1);
     EXPECT_FALSE(link.LastError().empty());
     for (int i = 0; i < 20; ++i) Tick();
     EXPECT_TRUE(At(SequencerState::WritePages, true));

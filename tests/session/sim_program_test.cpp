@@ -24,11 +24,11 @@ namespace {
 class RealTimeTicks {
 public:
     RealTimeTicks() { clock_gettime(CLOCK_MONOTONIC, &m_next); }
-    bool RunUntil(MainSequencer& seq, const std::function<bool()>& done, int limit) {
+    bool RunUntil(RecordingHost& host, const std::function<bool()>& done, int limit) {
         return RunTicksUntil(
             [&] {
                 WaitForNextTick();
-                seq.Step();
+                host.Step();
             },
             done, limit);
     }
@@ -65,7 +65,7 @@ protected:
     UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer seq{shared, unitCopy, state, host};
+    MainSequencer seq{shared, unitCopy, state};
     RealTimeTicks clock;
 
     void SetUp() override {
@@ -81,19 +81,19 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     StartOn(program);
     ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
+        host, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
     EXPECT_EQ(state.pointerPos, "123.4");
 
     ASSERT_TRUE(program.Send("status 113"));
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return state.status == "Busy"; }, 500));
+        host, [&] { return state.status == "Busy"; }, 500));
     ASSERT_TRUE(program.Send("status 82"));
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return state.status == "Online" && Idle(); }, 500));
+        host, [&] { return state.status == "Online" && Idle(); }, 500));
 
     ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return schedule.request == LinkRequest::None && Idle(); }, 3000));
+        host, [&] { return schedule.request == LinkRequest::None && Idle(); }, 3000));
     CalParams factory{};
     SetFactoryDefaults(factory);
     EXPECT_TRUE(SameParams(state.params, factory));
@@ -106,16 +106,16 @@ TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     StartOn(program);
     ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return state.status == "Online" && Idle(); }, 500));
+        host, [&] { return state.status == "Online" && Idle(); }, 500));
     CalParams record{};
     SetFactoryDefaults(record);
     ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return state.status == "Receiving 02"; }, 2000));
+        host, [&] { return state.status == "Receiving 02"; }, 2000));
 
     ASSERT_TRUE(program.Send("hangup"));
     ASSERT_TRUE(clock.RunUntil(
-        seq, [&] { return !host.portErrors.empty(); }, 300));
+        host, [&] { return !host.portErrors.empty(); }, 300));
     EXPECT_TRUE(host.portErrors[0] == "COM port error" || host.portErrors[0] == "COM Port Error") << host.portErrors[0];
     EXPECT_EQ(host.reconnects, 1);
     // The device is gone with the program: the reconnect fails and the link stays quiet.
@@ -123,7 +123,7 @@ TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     EXPECT_EQ(state.status, "COM Error");
     EXPECT_FALSE(link.IsOpen());
     clock.RunUntil(
-        seq, [] { return false; }, 50);
+        host, [] { return false; }, 50);
     EXPECT_EQ(host.portErrors.size(), 1u);
 }
 

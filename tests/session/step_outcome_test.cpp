@@ -225,7 +225,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         UnitCopy unitCopy;
         MainLinkState s;
         RecordingHost h;
-        MainSequencer q(shared, unitCopy, s, h, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        MainSequencer q(shared, unitCopy, s, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
@@ -235,7 +235,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         auto run = [&](const std::function<bool()>& done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 unit.Advance(10);
-                seen.push_back(q.Step());
+                seen.push_back(h.Step());
             }
             return done();
         };

@@ -45,7 +45,7 @@ struct Bench {
     UnitCopy unitCopy;
     MainLinkState state;
     RecordingHost host;
-    MainSequencer main{shared, unitCopy, state, host};
+    MainSequencer main{shared, unitCopy, state};
     uint64_t now = 0;
     DebugSequencer debug{shared, unitCopy, [this] { return now; }};
     TablePoller table{shared, unitCopy};
@@ -59,7 +59,7 @@ struct Bench {
         sim.Advance(10);
         now += TICK_100NS;
     }
-    void MainTick() { Pass(), main.Step(); }
+    void MainTick() { Pass(), host.Step(); }
     void DebugTick() { Pass(), debug.Step(); }
     void TableTick() { Pass(), table.Step(); }
     // Ticks with `tick` until `done`; the ticks it took, or -1.

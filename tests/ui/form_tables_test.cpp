@@ -16,7 +16,6 @@
 
 #include "link/DevLink.h"
 #include "support/MainWindowFixture.h"
-#include "support/QuietHost.h"
 #include "session/UnitSession.h"
 #include "ui/AboutDialog.h"
 #include "ui/CheckDialog.h"
@@ -114,8 +113,7 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
     DebugWindow trim(nullptr, nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
-    QuietHost host;
-    UnitSession session(ports, host);
+    UnitSession session(ports);
     CheckDialog check(session, prompter);
     ExpectBuiltFrom(check, {"check", CheckDialogLayout()});
 }
@@ -123,8 +121,7 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     ZeroDialog zero(prompter);
     TableWindow lintab(nullptr, nullptr, FactoryRecord(), prompter);
-    QuietHost host;
-    UnitSession session(ports, host);
+    UnitSession session(ports);
     CheckDialog check(session, prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},
                                         {&lintab, &TableWindowLayout()},
