@@ -80,7 +80,7 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
             return;
         }
         if (phase == Phase::Reading && !late) {
-            if (session.RequestPending() || session.Schedule().unsynced) return;
+            if (!session.IsFree()) return;
             if (which == ScreenshotWindow::Curve)
                 window.OnCurve();
             else

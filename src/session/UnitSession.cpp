@@ -45,7 +45,41 @@ RecordStep UnitSession::DropLink() {
     return step;
 }
 
+DebugSequencer* UnitSession::OpenDebug(Clock100ns clock) {
+    if (!IsFree() || m_debug || m_table) return nullptr;
+    m_debug = std::make_unique<DebugSequencer>(m_link, m_unit, std::move(clock));
+    m_debug->Start();
+    return m_debug.get();
+}
+
+TablePoller* UnitSession::OpenTable() {
+    if (!IsFree() || m_debug || m_table) return nullptr;
+    m_table = std::make_unique<TablePoller>(m_link, m_unit);
+    m_table->Start();
+    return m_table.get();
+}
+
+void UnitSession::Release() {
+    if (m_debug) m_debug->Release();
+    if (m_table) m_table->Release();
+    m_debug.reset();
+    m_table.reset();
+}
+
 UnitStep UnitSession::Step() {
+    if (m_debug) {
+        UnitStep step;
+        step.debug = m_debug->Step();
+        // What the session log keeps: writes the unit acknowledged, and a lost port.
+        if (step.debug.trimWritten || step.debug.zeroOffsetWritten || step.debug.portError != nullptr)
+            LogDebugStep(step.debug);
+        return step;
+    }
+    if (m_table) {
+        UnitStep step;
+        step.table = m_table->Step();
+        return step;
+    }
     // A check that this step ends is named as the unit was known while it was
     // checked: a line lost forgets the unit, the window's reconnection even
     // before the step is finished.
@@ -129,6 +163,8 @@ RequestResult UnitSession::RequestWrite(const CalParams& stamped, const std::str
     if (result == RequestResult::Requested) m_writeFile = file.empty() ? std::string() : AbsolutePath(file);
     return result;
 }
+
+void UnitSession::StampWriteDate(CalParams& record) const { ::StampWriteDate(record, m_options.today()); }
 
 RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link.Schedule(), m_unit); }
 
@@ -215,14 +251,14 @@ void UnitSession::SetReadsForUser(bool forUser) {
     m_record.SetReadsAsFound(forUser);
 }
 
+bool UnitSession::IsFree() const { return m_link.Schedule().request == LinkRequest::None; }
+
 bool UnitSession::Idle() const {
-    return m_sequencer.State() == SequencerState::Poll && !m_link.Exchange().AwaitingReply() &&
-           m_link.Link().Tx()[0] == '\0' && m_link.Schedule().request == LinkRequest::None;
+    return IsFree() && m_sequencer.State() == SequencerState::Poll && !m_link.Exchange().AwaitingReply() &&
+           m_link.Link().Tx()[0] == '\0';
 }
 
 bool UnitSession::UnitReady() const { return ::UnitReady(m_unit); }
-
-bool UnitSession::RequestPending() const { return m_link.Schedule().request != LinkRequest::None; }
 
 bool UnitSession::PortOpen() const { return m_link.Link().IsOpen(); }
 

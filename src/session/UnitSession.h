@@ -9,6 +9,8 @@
 // what it answers and leave their requests through it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
+#include "session/TablePoller.h"
 #include "session/Workstation.h"
+#include "session/WriteDate.h"
 #include "model/SessionEvent.h"
 
 class LinkObserver;
@@ -51,6 +55,8 @@ struct UnitSessionOptions {
     // step that lost it is finished then, naming the run the reconnection cut.
     // Off (vornel-cli): finished at once; the command ends.
     bool reconnectAfterLoss = false;
+    // The date a write stamps into the record; tests pass their own.
+    std::function<CalDate()> today = LocalToday;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
     // The user and computer every event names; tests pass their own.
@@ -66,6 +72,10 @@ struct UnitStep {
     std::vector<SessionEvent> events;
     // What the measured check under way made of the step (Idle without one).
     CheckStep check;
+    // While the Debug window or the table window drives the link: what its
+    // sequence's step changed (the main sequencer is not stepped then).
+    DebugStepResult debug;
+    TablePollResult table;
 };
 
 class UnitSession {
@@ -92,7 +102,22 @@ public:
     // an identification still held is logged as it stands.
     RecordStep DropLink();
 
-    // One 10 ms tick. With reconnectAfterLoss, a step that lost the line
+    // The Debug window's sequence takes the link over at the next frame
+    // boundary (a frame of the main polling on its way is finished and its
+    // reply thrown away) and is stepped by Step until Release. Null while a
+    // request is not served yet (IsFree) or another window has the link.
+    // `clock` is the log's time base.
+    DebugSequencer* OpenDebug(Clock100ns clock = MonotonicTime100ns);
+    // The same for the linearisation-table window's status polling.
+    TablePoller* OpenTable();
+    // The window closes: the link goes back to the main polling at the next
+    // frame boundary (DebugSequencer::Release, TablePoller::Release).
+    void Release();
+    // The window's sequence while one has the link, else null.
+    const DebugSequencer* Debug() const { return m_debug.get(); }
+    const TablePoller* Table() const { return m_table.get(); }
+
+    // One 10 ms tick, of whichever sequence has the link. With reconnectAfterLoss, a step that lost the line
     // returns its outcome only (lineLost); Reconnect finishes it.
     UnitStep Step();
     // After such a step, once the loss is shown: opens COMn again (Connect) and
@@ -114,6 +139,8 @@ public:
     // the file it came from in its event, when there is one.
     RequestResult RequestRead();
     RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
+    // Gives `record` today's date (UnitSessionOptions::today), as the write about to be requested sends it.
+    void StampWriteDate(CalParams& record) const;
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
     // Zero after its dialog: asked again, since the line may have gone quiet
@@ -127,7 +154,8 @@ public:
     SessionEvent Event(SessionEventKind kind) const { return m_events.Event(kind); }
     // "file-loaded" with the file's absolute path, now or held (holdLoadedFiles).
     void LogFileLoaded(const std::string& path);
-    // The events of a debug window step.
+    // The events of a Debug window step: writes the unit acknowledged, a lost
+    // port (Step logs those of the Debug sequence it steps).
     void LogDebugStep(const DebugStepResult& result);
     // Logs the identification still held back (the command ends before a Read named the unit).
     void LogHeld();
@@ -179,12 +207,15 @@ public:
     const SessionEventSource& Events() const { return m_events; }
     const UnitSessionOptions& Options() const { return m_options; }
 
-    // Polling with nothing sent, nothing requested.
+    // Free for a request: none waits in the request slot or is still being
+    // served (a run keeps its request until it ends). The windows' commands, the
+    // service windows and the check open only then.
+    bool IsFree() const;
+    // Free, and polling with nothing of a frame sent: where a run requested now
+    // starts on the next tick (vornel-cli's pace).
     bool Idle() const;
     // Status 82 (online) or 150 (service).
     bool UnitReady() const;
-    // A request is waiting for the sequencer.
-    bool RequestPending() const;
     bool PortOpen() const;
     // The unit's status code from the last status reply.
     uint8_t LiveStatus() const;
@@ -222,4 +253,7 @@ private:
     CheckRun m_check;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
     std::optional<LostStep> m_lostStep;
+    // The window's sequence that has the link, if any; new for each window.
+    std::unique_ptr<DebugSequencer> m_debug;
+    std::unique_ptr<TablePoller> m_table;
 };

@@ -87,14 +87,16 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
       // The identification is logged once a Read names the unit, or as it stands
       // when something else is logged first or the link is given up.
-      m_session(ports, UnitSessionOptions{.sequencer = {}, .holdIdentified = true, .reconnectAfterLoss = true}),
+      m_session(ports, UnitSessionOptions{.sequencer = {},
+                                          .holdIdentified = true,
+                                          .reconnectAfterLoss = true,
+                                          .today = m_options.today ? m_options.today : LocalToday}),
       m_state(m_session.State()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
     m_session.SetHistory(m_options.history);
-    if (!m_options.today) m_options.today = LocalToday;
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Kept until the step, command or window that logged has done its own work.
@@ -213,10 +215,10 @@ void MainWindow::CreateControls() {
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
     linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session.Shared(), m_session.Unit(), m_state.params, m_prompter, m_options.runDialog);
+        RunLinTableWindow(this, m_session, m_state.params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](MainWindow&) {
-        RunDebugWindow(this, m_session.Shared(), m_session.Unit(), m_prompter, m_options.runDialog, &m_trace,
+        RunDebugWindow(this, m_session, m_prompter, m_options.runDialog, &m_trace,
                        [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
@@ -459,8 +461,8 @@ void MainWindow::ShowRecordStep(const RecordStep& step) {
     }
 }
 
-void MainWindow::OnDebugStep(const DebugStepResult& result) {
-    m_session.LogDebugStep(result);
+void MainWindow::OnDebugStep(const DebugStepResult&) {
+    // Logged by the session's step already.
     ShowLogFailure();
 }
 
@@ -575,10 +577,9 @@ void MainWindow::OnRead() {
 void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
-    const CalDate today = m_options.today();
     UpdateData(true);
     TransferParams(m_form, m_state.params, true);
-    StampWriteDate(m_state.params, today);
+    m_session.StampWriteDate(m_state.params);
     CalParams toWrite = m_state.params;
     // Known from the Read: a form naming another unit renames it only when told to.
     const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());
@@ -681,7 +682,7 @@ void MainWindow::RunCheckDialog() {
 // ---- the table and service windows ----
 
 void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord) {
-    if (m_session.RequestPending()) return;
+    if (!m_session.IsFree()) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
     const bool timerWasRunning = m_timer.isActive();

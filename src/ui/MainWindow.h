@@ -15,7 +15,6 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckLaunch.h"
 #include "session/DebugSequencer.h"
-#include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "session/MainSequencer.h"
 #include "session/SessionEvents.h"

@@ -325,7 +325,7 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     EXPECT_EQ(session->RequestFactoryReset(), RequestResult::NotReady);
     EXPECT_EQ(session->CheckZeroPossible(), RequestResult::NotCommunicating);
     EXPECT_EQ(CommandPosition(session->Unit()), -1);
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
 
     // The unit answers again: the commands are taken again, and none ran meanwhile.
     steps.clear();
@@ -350,7 +350,7 @@ TEST_F(UnitSessionTest, ZeroToAnUnsetZeroPercentPositionIsRefusedAndNothingIsSen
     steps.clear();
     EXPECT_EQ(session->RequestZero(session->State().params.point_pos[0]), RequestResult::NoZeroFs);
     EXPECT_STREQ(RequestMessage(RequestResult::NoZeroFs), "the table has no 0% FS position (point 0 is not set)");
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_EQ(sim.ZeroOffset(), 100);
@@ -373,7 +373,7 @@ TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAnd
     steps.clear();
     ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().outcome.wentOffline; }));
     EXPECT_EQ(steps.back().outcome.requestDropped, RunKind::Write);
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
     const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().event, "link-fault");

@@ -13,6 +13,7 @@
 #include "support/DebugWindowFixture.h"
 #include "support/EvenColumns.h"
 #include "support/ScriptedPrompter.h"
+#include "session/UnitSession.h"
 #include "ui/NumEdit.h"
 #include "ui/DebugWindow.h"
 
@@ -158,7 +159,7 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
-    dlg = std::make_unique<DebugWindow>(&shared, &unitCopy, prompter, nullptr, [this] { return now; });
+    dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
     dlg->Timer().stop();
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
@@ -174,7 +175,7 @@ protected:
         unitCopy.answering = true;  // the main polling hands over a unit that answers
     }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
-        RunDebugWindow(nullptr, shared, unitCopy, prompter, [&](QDialog& d) {
+        RunDebugWindow(nullptr, session, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
             w.Timer().stop();
             whileOpen(w);
@@ -185,11 +186,12 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    SharedLink shared{opener};
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
     DevLink& link = shared.Link();
     LinkHandover& handover = shared.Handover();
     LinkSchedule& schedule = shared.Schedule();
-    UnitCopy unitCopy;
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
 };
 
@@ -230,7 +232,7 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
 
     // Refused while a request is pending.
     bool ran = false;
-    RunDebugWindow(nullptr, shared, unitCopy, prompter, [&](QDialog& d) {
+    RunDebugWindow(nullptr, session, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     });

@@ -109,9 +109,9 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     ExpectBuiltFrom(zero, {"zero", ZeroDialogLayout()});
     AboutDialog about;
     ExpectBuiltFrom(about, {"about", AboutDialogLayout()});
-    TableWindow lintab(nullptr, nullptr, FactoryRecord(), prompter);
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
     ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
-    DebugWindow trim(nullptr, nullptr, prompter);
+    DebugWindow trim(nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
     UnitSession session(ports);
     CheckDialog check(session, prompter);
@@ -120,7 +120,7 @@ TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     ZeroDialog zero(prompter);
-    TableWindow lintab(nullptr, nullptr, FactoryRecord(), prompter);
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
     UnitSession session(ports);
     CheckDialog check(session, prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},

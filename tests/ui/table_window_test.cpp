@@ -14,6 +14,7 @@
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
+#include "session/UnitSession.h"
 #include "ui/TableWindow.h"
 #include "ui/NumEdit.h"
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<TableWindow>(&shared, &unitCopy, params, prompter);
+        dlg = std::make_unique<TableWindow>(&session, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
@@ -50,12 +51,13 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    SharedLink shared{opener};
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
     DevLink& link = shared.Link();
     FrameExchange& exchange = shared.Exchange();
     LinkSchedule& schedule = shared.Schedule();
     LinkHandover& handover = shared.Handover();
-    UnitCopy unitCopy;
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
     std::unique_ptr<TableWindow> dlg;
 };
@@ -237,7 +239,7 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
 
 TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
-    const bool taken = RunLinTableWindow(nullptr, shared, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         // Equal positions are refused; the window stays open.
@@ -260,7 +262,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
 
     // Cancel hands nothing back.
     const CalParams before = record;
-    const bool cancelled = RunLinTableWindow(nullptr, shared, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool cancelled = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
@@ -272,7 +274,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     // Refused while a request is pending.
     schedule.request = LinkRequest::ReadPages;
     bool ran = false;
-    EXPECT_FALSE(RunLinTableWindow(nullptr, shared, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_FALSE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     }));
@@ -286,7 +288,7 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
     // The first answer keeps the window open with the fields as they are; the second takes the table.
     prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
     bool stayedOpen = false;
-    const bool taken = RunLinTableWindow(nullptr, shared, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         w.Field(1, TableColumn::Reading)->SetValue(160.0);
@@ -312,7 +314,7 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
 
     // A table that leaves every set point at its gauge value is taken without a word.
     prompter.Clear();
-    EXPECT_TRUE(RunLinTableWindow(nullptr, shared, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_TRUE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         w.Field(1, TableColumn::Current)->SetValue(19.0);
