@@ -1,6 +1,6 @@
 #pragma once
 // The device link as the main window drives it, without a window: DevLink,
-// MainSequencer and a host that records what a window would show, on a real
+// UnitSequencer and a host that records what a window would show, on a real
 // device path, stepped by a 10 ms clock that does not drift.
 
 #include <time.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "link/ports/SystemPorts.h"
 
@@ -37,13 +37,13 @@ struct LinkRig {
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
+    SessionState state;
     RigHost host;
-    MainSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state};
 
     // One tick, told to the host as a window would be told.
-    MainStepOutcome Step() {
-        const MainStepOutcome outcome = seq.Step();
+    StepOutcome Step() {
+        const StepOutcome outcome = seq.Step();
         if (outcome.loadForm) ++host.formLoads;
         if (outcome.lineLost) {
             ++host.portErrors;

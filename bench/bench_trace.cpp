@@ -15,7 +15,7 @@
 
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -38,8 +38,8 @@ Run TimeTicks(long ticks, bool traced) {
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    MainSequencer seq(shared, unitCopy, state);
+    SessionState state;
+    UnitSequencer seq(shared, unitCopy, state);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));

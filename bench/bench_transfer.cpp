@@ -35,8 +35,8 @@ long NominalTicks(bool write) {
     SharedLink shared(opener);
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    MainSequencer seq(shared, unitCopy, state);
+    SessionState state;
+    UnitSequencer seq(shared, unitCopy, state);
     seq.Connect(ComNumber(1));
     for (int i = 0;
          i < 200 && !(seq.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() && UnitReady(unitCopy));

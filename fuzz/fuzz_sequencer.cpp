@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "model/FormBinding.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int MAX_TICKS = 20000;
 constexpr int MAX_RECONNECTS = 4;
 
-void CheckShown(const MainLinkState& state) {
+void CheckShown(const SessionState& state) {
     FUZZ_CHECK(!HasInfOrNan(state.pointerPos), "pointer position text");
     FUZZ_CHECK(!HasInfOrNan(state.gauge), "gauge text");
     FUZZ_CHECK(!HasInfOrNan(state.output), "output text");
@@ -37,10 +37,10 @@ void CheckWritten(const std::string& sent) {
 // after a lost line connects again (a few times).
 class FuzzHost {
 public:
-    FuzzHost(MainLinkState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
-    void Attach(MainSequencer* seq) { m_seq = seq; }
+    FuzzHost(SessionState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
+    void Attach(UnitSequencer* seq) { m_seq = seq; }
     void Step() {
-        MainStepOutcome outcome = m_seq->Step();
+        StepOutcome outcome = m_seq->Step();
         if (outcome.shown) CheckShown(m_state);
         if (outcome.loadForm) LoadForm();
         if (outcome.lineLost) {
@@ -63,7 +63,7 @@ private:
         }
         ++loads;
     }
-    void Reconnect(MainStepOutcome& outcome) {
+    void Reconnect(StepOutcome& outcome) {
         if (m_opener.Opens() > MAX_RECONNECTS) {
             gaveUp = true;
             return;
@@ -72,9 +72,9 @@ private:
         CheckShown(m_state);
     }
 
-    MainLinkState& m_state;
+    SessionState& m_state;
     StreamOpener& m_opener;
-    MainSequencer* m_seq = nullptr;
+    UnitSequencer* m_seq = nullptr;
 };
 
 }  // namespace
@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(timeout);
-    MainLinkState state;
+    SessionState state;
     SetFactoryDefaults(state.params);
     FuzzHost host(state, opener);
-    MainSequencer seq(shared, unitCopy, state);
+    UnitSequencer seq(shared, unitCopy, state);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
     if (request == LinkRequest::WritePages) unitCopy.params = state.params;

@@ -13,7 +13,7 @@
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -188,9 +188,9 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(64);
-    MainLinkState state;
+    SessionState state;
     SetFactoryDefaults(state.params);
-    MainSequencer seq(shared, unitCopy, state);
+    UnitSequencer seq(shared, unitCopy, state);
     seq.Connect(ComNumber(1));
     if (REQUESTS[requestSel] == LinkRequest::WritePages) unitCopy.params = state.params;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};

@@ -12,7 +12,7 @@
 #include "link/DevLink.h"
 #include "session/LinkRequests.h"
 #include "session/UnitCopy.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 
@@ -59,8 +59,8 @@ protected:
     FrameExchange& exchange = shared.Exchange();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    MainSequencer seq{shared, unitCopy, state};
+    SessionState state;
+    UnitSequencer seq{shared, unitCopy, state};
     int loads = 0;  // forms a window would have loaded
 };
 

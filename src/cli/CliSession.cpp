@@ -200,7 +200,7 @@ bool CliSession::Idle() const { return m_session.Idle(); }
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
     const UnitStep step = m_session.Step();
-    const MainStepOutcome& outcome = step.outcome;
+    const StepOutcome& outcome = step.outcome;
     m_recordStep = step.record;
     if (outcome.lineLost) {
         // A script is better told at once than reconnected for ever.
@@ -218,7 +218,7 @@ bool CliSession::Tick() {
     return m_phase != CliPhase::Finished;
 }
 
-bool CliSession::GiveUp(const MainStepOutcome& outcome) {
+bool CliSession::GiveUp(const StepOutcome& outcome) {
     const std::string text = GivenUpText(outcome.runGivenUp, outcome.faults) + "; " + TEXT_CHECK_THE_LINE;
     if (m_options.command == CliCommand::Status && m_options.watch) {
         // Watching goes on without the unit's table: the gauge stays empty.
@@ -233,7 +233,7 @@ bool CliSession::GiveUp(const MainStepOutcome& outcome) {
     return false;
 }
 
-void CliSession::Observe(const MainStepOutcome& outcome) {
+void CliSession::Observe(const StepOutcome& outcome) {
     ++m_ticksWithoutGood;
     if (outcome.reply == ReplyVerdict::Good) m_ticksWithoutGood = 0;
     if (outcome.statusPolled) {
@@ -256,7 +256,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
     }
 }
 
-void CliSession::OnOffline(const MainStepOutcome& outcome) {
+void CliSession::OnOffline(const StepOutcome& outcome) {
     m_cycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
         m_tableStale = true;
@@ -655,7 +655,7 @@ void CliSession::ShowStatusLine() {
 
 std::string CliSession::StatusLine() const {
     // The firmware text and the gauge units are the unit's own.
-    const MainLinkState& state = m_session.State();
+    const SessionState& state = m_session.State();
     const std::string line = "Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
                              "  Pointer pos: " + WithUnit(state.pointerPos, "deg") + "  Gauge: " +
                              (m_tableStale ? "-" : WithUnit(state.gauge, TextOf(m_session.Unit().params.units))) +

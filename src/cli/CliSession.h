@@ -20,7 +20,7 @@
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "session/LinkRequests.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/ReadBack.h"
 #include "session/UnitSession.h"
 #include "session/WriteDate.h"
@@ -89,7 +89,7 @@ public:
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
     const UnitSession& Session() const { return m_session; }
-    const MainLinkState& State() const { return m_session.State(); }
+    const SessionState& State() const { return m_session.State(); }
     // The record written (write: the file, dated, with the unit's identity under
     // --keep-identity) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
@@ -99,10 +99,10 @@ public:
 
 private:
     int LoadFile(const std::string& path, CalParams& record);
-    void Observe(const MainStepOutcome& outcome);
-    void OnOffline(const MainStepOutcome& outcome);
+    void Observe(const StepOutcome& outcome);
+    void OnOffline(const StepOutcome& outcome);
     // A transfer given up by the sequencer ends the command (exit 11); false when it did.
-    bool GiveUp(const MainStepOutcome& outcome);
+    bool GiveUp(const StepOutcome& outcome);
     void Decide();
     void StartRun();
     void StartZero(uint16_t target);

@@ -16,7 +16,7 @@ bool SameRecord(const CalParams& a, const CalParams& b) {
 
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
-RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state,
+RecordStep CalibrationRecordKeeper::OnStep(const StepOutcome& outcome, const SessionState& state,
                                            LinkSchedule& schedule, const UnitCopy& unit) {
     RecordStep step;
     if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
@@ -38,7 +38,7 @@ RecordStep CalibrationRecordKeeper::OnLinkDropped() {
     return step;
 }
 
-void CalibrationRecordKeeper::OnReadDone(const MainLinkState& state, RecordStep& step) {
+void CalibrationRecordKeeper::OnReadDone(const SessionState& state, RecordStep& step) {
     const AsFoundRecord found = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
     const bool otherUnit = m_asFound && (m_asFound->serialNo != found.serialNo || m_asFound->type != found.type);
     if (m_asFound && !otherUnit) {

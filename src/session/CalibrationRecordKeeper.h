@@ -13,7 +13,7 @@
 
 #include "session/LinkSchedule.h"
 #include "session/UnitCopy.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/ReadBack.h"
 #include "session/StepOutcome.h"
 #include "model/AsFound.h"
@@ -53,7 +53,7 @@ public:
 
     // The outcome of one main sequencer step, with the state and unit copy as
     // the step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, LinkSchedule& schedule,
+    RecordStep OnStep(const StepOutcome& outcome, const SessionState& state, LinkSchedule& schedule,
                       const UnitCopy& unit);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
@@ -90,7 +90,7 @@ public:
                                             const std::string& firmware, const std::string& toolVersion) const;
 
 private:
-    void OnReadDone(const MainLinkState& state, RecordStep& step);
+    void OnReadDone(const SessionState& state, RecordStep& step);
     void OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit, RecordStep& step);
     void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);

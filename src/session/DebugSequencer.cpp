@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "session/LinkTexts.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "session/LinkSchedule.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "model/CalParams.h"
 
@@ -43,4 +43,4 @@ void RequestReadBack(LinkSchedule& schedule);
 RequestResult CheckZeroPossible(const UnitCopy& unit);
 // Zero, after the dialog: the shift from the window's live position to
 // `target` (0.1 deg), then the zero-offset run is requested.
-void RequestZero(LinkSchedule& schedule, MainLinkState& state, uint16_t target);
+void RequestZero(LinkSchedule& schedule, SessionState& state, uint16_t target);

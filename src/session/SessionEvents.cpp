@@ -67,7 +67,7 @@ std::vector<SessionEvent> SessionEventSource::TakeHeld() {
     return events;
 }
 
-std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
+std::vector<SessionEvent> SessionEventSource::FromStep(const StepOutcome& outcome, const SessionState& state,
                                                        const UnitCopy& unitCopy) {
     std::vector<SessionEvent> identified;
     if (outcome.cameOnline) m_online = true;

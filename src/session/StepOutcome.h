@@ -15,7 +15,7 @@ enum class ReplyVerdict {
     CutShort,  // judged good, but without all the data a transfer needs
 };
 
-struct MainStepOutcome {
+struct StepOutcome {
     ReplyVerdict reply = ReplyVerdict::None;
     int replyTo = -1;                       // command type of the frame the judged reply answered
     int replyPage = -1;                     // its memory page for page reads and writes

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "session/LinkTexts.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 
 const char* TableStatusText(uint8_t status) {
     switch (status) {

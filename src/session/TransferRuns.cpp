@@ -6,7 +6,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
 #include "link/Replies.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "model/Angles.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string Numbered(const char* word, int p) {
 
 }  // namespace
 
-void MainSequencer::TransferTransmit(MainStepOutcome& outcome) {
+void UnitSequencer::TransferTransmit(StepOutcome& outcome) {
     if (m_state == SequencerState::WriteZero) {
         // The link's copy is what the unit holds once the write is acknowledged.
         m_unit.zeroOffset = m_shown.zero.toWrite;
@@ -44,7 +44,7 @@ void MainSequencer::TransferTransmit(MainStepOutcome& outcome) {
     outcome.shown = true;
 }
 
-void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
+void UnitSequencer::TransferReceive(StepOutcome& outcome) {
     const bool lastPage = m_page == TRANSFER_PAGES - 1;
     // A write's good reply comes here once its hold is over.
     if (m_state == SequencerState::WriteZero) {
@@ -94,7 +94,7 @@ void MainSequencer::TransferReceive(MainStepOutcome& outcome) {
     }
 }
 
-void MainSequencer::EndPageRun(RunKind kind, MainStepOutcome& outcome) {
+void UnitSequencer::EndPageRun(RunKind kind, StepOutcome& outcome) {
     m_schedule.unsynced = false;
     m_schedule.request = LinkRequest::None;
     m_shown.progress = 0;

@@ -85,7 +85,7 @@ UnitStep UnitSession::Step() {
     // before the step is finished.
     std::optional<SessionEvent> checkStopped;
     if (m_check.Active()) checkStopped = m_events.Event(SessionEventKind::CheckStopped);
-    const MainStepOutcome outcome = m_sequencer.Step();
+    const StepOutcome outcome = m_sequencer.Step();
     if (outcome.lineLost && m_options.reconnectAfterLoss) {
         // Finished by Reconnect, once the loss is shown: the reconnection says
         // which run the loss cut.
@@ -108,7 +108,7 @@ UnitStep UnitSession::Reconnect(ComNumber number) {
     return Finish(lost.outcome, std::move(lost.checkStopped));
 }
 
-UnitStep UnitSession::Finish(const MainStepOutcome& outcome, std::optional<SessionEvent> checkStopped) {
+UnitStep UnitSession::Finish(const StepOutcome& outcome, std::optional<SessionEvent> checkStopped) {
     UnitStep step;
     step.outcome = outcome;
     const RunKind finished = step.outcome.runFinished;

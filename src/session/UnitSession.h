@@ -20,7 +20,7 @@
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
 #include "session/LinkRequests.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
 #include "session/TablePoller.h"
@@ -36,7 +36,7 @@ class HistoryFeed;
 // Where the window and vornel-cli differ in what the session decides.
 struct UnitSessionOptions {
     // repeatFailedZeroWrite, maxRestarts.
-    MainSequencerOptions sequencer;
+    UnitSequencerOptions sequencer;
     // A finished write or factory reset has its pages read back and compared;
     // without (vornel-cli --no-verify) its check ends at once, "not read back".
     bool readBack = true;
@@ -65,7 +65,7 @@ struct UnitSessionOptions {
 
 // What one step ended and what the session decided of it.
 struct UnitStep {
-    MainStepOutcome outcome;
+    StepOutcome outcome;
     RecordStep record;
     // The session-log events the step ended, in the order appended to the log
     // (a write's "written" or "factory-reset" event last).
@@ -93,7 +93,7 @@ public:
 
     // The port as the log and the record name it ("COM1", a device path), for what follows.
     void SetPort(const std::string& port);
-    // Opens COMn and polls (MainSequencer::Connect); false with LastError().
+    // Opens COMn and polls (UnitSequencer::Connect); false with LastError().
     bool Connect(ComNumber number);
     // Closes the port; the records are kept.
     void Close();
@@ -200,9 +200,9 @@ public:
     // The session's copy of the unit, shared with the windows that take the link over.
     UnitCopy& Unit() { return m_unit; }
     const UnitCopy& Unit() const { return m_unit; }
-    MainLinkState& State() { return m_state; }
-    const MainLinkState& State() const { return m_state; }
-    const MainSequencer& Sequencer() const { return m_sequencer; }
+    SessionState& State() { return m_state; }
+    const SessionState& State() const { return m_state; }
+    const UnitSequencer& Sequencer() const { return m_sequencer; }
     const CalibrationRecordKeeper& Record() const { return m_record; }
     const SessionEventSource& Events() const { return m_events; }
     const UnitSessionOptions& Options() const { return m_options; }
@@ -227,11 +227,11 @@ public:
 private:
     // A step that lost the line, held until Reconnect finishes it.
     struct LostStep {
-        MainStepOutcome outcome;
+        StepOutcome outcome;
         std::optional<SessionEvent> checkStopped;
     };
     // What the session decides of a step's outcome: check, events, record.
-    UnitStep Finish(const MainStepOutcome& outcome, std::optional<SessionEvent> checkStopped);
+    UnitStep Finish(const StepOutcome& outcome, std::optional<SessionEvent> checkStopped);
     void AppendToLog(const SessionEvent& event);
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
@@ -242,8 +242,8 @@ private:
     UnitSessionOptions m_options;
     SharedLink m_link;
     UnitCopy m_unit;
-    MainLinkState m_state;
-    MainSequencer m_sequencer;
+    SessionState m_state;
+    UnitSequencer m_sequencer;
     CalibrationRecordKeeper m_record;
     SessionEventSource m_events;
     SessionLog* m_log = nullptr;

@@ -426,7 +426,7 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
     }
 }
 
-void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
+void MainWindow::ShowGivenUp(const StepOutcome& outcome) {
     std::string text = Sentence(GivenUpText(outcome.runGivenUp, outcome.faults)) + "\n" + Sentence(TEXT_CHECK_THE_LINE);
     if (outcome.runGivenUp == RunKind::Write || outcome.runGivenUp == RunKind::FactoryReset)
         text += "\n" + Sentence(std::string(TEXT_WRITE_NOT_COMPLETED) + ": " + TEXT_PARTIAL_SET) + " Write it again.";

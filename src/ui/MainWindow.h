@@ -16,7 +16,7 @@
 #include "session/CheckLaunch.h"
 #include "session/DebugSequencer.h"
 #include "link/LineTrace.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
 #include "session/TimerPeriod.h"
@@ -124,7 +124,7 @@ public:
     // The session's measured check (run from the check dialog).
     CheckRun& Check() { return m_session.Check(); }
     Prompter& GetPrompter() { return m_prompter; }
-    MainLinkState& LinkState() { return m_state; }
+    SessionState& LinkState() { return m_state; }
     CalParams& Params() { return m_state.params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
@@ -223,7 +223,7 @@ private:
     // Shows what the unit session decided of the record in a step.
     void ShowRecordStep(const RecordStep& step);
     // The sequencer gave a transfer up: says what it met and what to check.
-    void ShowGivenUp(const MainStepOutcome& outcome);
+    void ShowGivenUp(const StepOutcome& outcome);
     void ShowResult(const QString& text);
     // The session log's first failure, said once; the work goes on.
     void ShowLogFailure();
@@ -254,7 +254,7 @@ private:
     // The link, the sequencer, the calibration record (as found, as left, the
     // check of each write) and the session log's events.
     UnitSession m_session;
-    MainLinkState& m_state;  // the session's: what the window shows
+    SessionState& m_state;  // the session's: what the window shows
     FormModel m_form;
     UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list

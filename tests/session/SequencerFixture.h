@@ -10,7 +10,7 @@
 
 #include "support/FrameCount.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "model/CalParams.h"
 #include "sim/SimPort.h"
@@ -22,8 +22,8 @@
 // show of each step; after a lost line it shows the error, then connects again.
 class RecordingHost {
 public:
-    MainSequencer* seq = nullptr;
-    MainLinkState* state = nullptr;
+    UnitSequencer* seq = nullptr;
+    SessionState* state = nullptr;
     ComNumber portNumber;
     int shows = 0, loads = 0, reconnects = 0;
     bool stepFromMessageBox = false;  // the timer ticking under the port error's box
@@ -33,8 +33,8 @@ public:
 
     // One tick of the window's timer: the step's outcome, with the run a
     // reconnection after a lost line cut.
-    MainStepOutcome Step() {
-        MainStepOutcome outcome = seq->Step();
+    StepOutcome Step() {
+        StepOutcome outcome = seq->Step();
         if (outcome.shown || outcome.loadForm) Show();
         if (outcome.loadForm) ++loads;
         if (outcome.lineLost) {
@@ -69,11 +69,11 @@ protected:
         OnStepped(outcomes.back());
     }
     // What a fixture feeds each step's outcome to (a record keeper, the session log's events).
-    virtual void OnStepped(const MainStepOutcome&) {}
+    virtual void OnStepped(const StepOutcome&) {}
     // How many of the recorded step outcomes satisfy `match`.
-    long CountOutcomes(const std::function<bool(const MainStepOutcome&)>& match) const {
+    long CountOutcomes(const std::function<bool(const StepOutcome&)>& match) const {
         long n = 0;
-        for (const MainStepOutcome& o : outcomes) n += match(o) ? 1 : 0;
+        for (const StepOutcome& o : outcomes) n += match(o) ? 1 : 0;
         return n;
     }
     // Ticks until `done` holds; false when it did not within `limit` ticks.
@@ -101,9 +101,9 @@ protected:
     LinkSchedule& schedule = shared.Schedule();
     LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    MainLinkState state;
+    SessionState state;
     RecordingHost host;
-    MainSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state};
     long ticks = 0;
-    std::vector<MainStepOutcome> outcomes;  // one per Tick()
+    std::vector<StepOutcome> outcomes;  // one per Tick()
 };

@@ -20,7 +20,7 @@ class RecordKeeperTest : public SequencerTest {
 protected:
     RecordKeeperTest() { keeper.SetPort("COM3"); }
 
-    void OnStepped(const MainStepOutcome& outcome) override {
+    void OnStepped(const StepOutcome& outcome) override {
         const RecordStep step = keeper.OnStep(outcome, state, schedule, unitCopy);
         asFoundTaken += step.asFoundTaken ? 1 : 0;
         readBacksRequested += step.readBackRequested ? 1 : 0;

@@ -188,9 +188,9 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        MainLinkState s;
+        SessionState s;
         RecordingHost h;
-        MainSequencer sq(shared, unitCopy, s);
+        UnitSequencer sq(shared, unitCopy, s);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;

@@ -222,7 +222,7 @@ TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
     EXPECT_FALSE(link.IsOpen());
 }
 
-// Whoever opens the port anew cancels the handover (MainSequencer::Connect).
+// Whoever opens the port anew cancels the handover (UnitSequencer::Connect).
 TEST_F(HandoverTest, CancelForgetsTheFrameInFlightWithoutTouchingTheLine) {
     InFlight("S208F00R10P?", 2);
     handover.Begin();

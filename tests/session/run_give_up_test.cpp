@@ -33,10 +33,10 @@ protected:
             ASSERT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
         }
     }
-    long Count(RunKind kind, RunKind MainStepOutcome::*member) const {
-        return CountOutcomes([&](const MainStepOutcome& o) { return o.*member == kind; });
+    long Count(RunKind kind, RunKind StepOutcome::*member) const {
+        return CountOutcomes([&](const StepOutcome& o) { return o.*member == kind; });
     }
-    void OnStepped(const MainStepOutcome& outcome) override {
+    void OnStepped(const StepOutcome& outcome) override {
         for (const SessionEvent& e : events.FromStep(outcome, state, unitCopy)) logged.push_back(e);
     }
 
@@ -70,15 +70,15 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
         Request(c.kind);
         sim.SetPeriodicFault(c.fault, 10);
         ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && outcomes.back().runGivenUp != RunKind::None; }, 40000));
-        const MainStepOutcome given = outcomes.back();
+        const StepOutcome given = outcomes.back();
         EXPECT_EQ(given.runGivenUp, c.kind);
         EXPECT_EQ(given.runAbandoned, c.kind);
         EXPECT_EQ(given.faults.restarts, 10);
         EXPECT_EQ(given.faults.*(c.counted), 11);
         EXPECT_EQ(Total(given.faults), 11) << "no other kind of fault was counted";
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runRestarting), 10);
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runStarted), 11);
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runFinished), 0);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runRestarting), 10);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runStarted), 11);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runFinished), 0);
         // The request is cleared and nothing is left counted.
         EXPECT_EQ(schedule.request, LinkRequest::None);
         EXPECT_EQ(seq.Run(), RunKind::None);
@@ -126,7 +126,7 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
         sim.SetPeriodicFault(SimFault::None, 0);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished != RunKind::None; }, 2000));
         EXPECT_EQ(outcomes.back().runFinished, kind);
-        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
+        EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
         EXPECT_EQ(seq.Faults().restarts, 0);
         EXPECT_EQ(seq.Faults().garbled, 0);
     }
@@ -144,8 +144,8 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
         Request(kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished == kind; }, 40000)) << RunKindName(kind);
     }
-    EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.runRestarting != RunKind::None; }), 2);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
+    EXPECT_GE(CountOutcomes([](const StepOutcome& o) { return o.runRestarting != RunKind::None; }), 2);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), ThreePointRecord()));
     EXPECT_TRUE(SameParams(state.params, ThreePointRecord()));
 }
@@ -153,14 +153,14 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
 TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
     for (int bound : {0, 3}) {
         SCOPED_TRACE(bound);
-        MainLinkState ownState;
+        SessionState ownState;
         RecordingHost ownHost;
-        MainSequencer own(shared, unitCopy, ownState, MainSequencerOptions{.maxRestarts = bound});
+        UnitSequencer own(shared, unitCopy, ownState, UnitSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
         ASSERT_TRUE(own.Connect(ComNumber(1)));
-        std::vector<MainStepOutcome> seen;
+        std::vector<StepOutcome> seen;
         auto step = [&] {
             sim.Advance(10);
             seen.push_back(ownHost.Step());

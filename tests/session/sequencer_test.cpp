@@ -288,9 +288,9 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        MainLinkState s;
+        SessionState s;
         RecordingHost h;
-        MainSequencer q(shared, unitCopy, s);
+        UnitSequencer q(shared, unitCopy, s);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
@@ -510,7 +510,7 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
     unitCopy.answering = true;
 
-    MainLinkState state;
+    SessionState state;
     struct Case {
         int16_t live;
         uint16_t target;

@@ -29,7 +29,7 @@ class SessionEventsTest : public SequencerTest {
 protected:
     SessionEventsTest() { source.SetPort("COM1"); }
 
-    void OnStepped(const MainStepOutcome& outcome) override {
+    void OnStepped(const StepOutcome& outcome) override {
         for (SessionEvent& e : source.FromStep(outcome, state, unitCopy)) events.push_back(std::move(e));
     }
     std::vector<SessionEventKind> Kinds() const {
@@ -161,7 +161,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationGoesOutSayingSoWhenNoReadNamesTheUn
 
     // The line lost while one is held: it goes out first, naming the firmware it had.
     source.SetPort("COM1");  // as after a reconnect: nothing known, nothing held
-    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+    const auto identifications = [&] { return CountOutcomes([](const StepOutcome& o) { return o.identified; }); };
     const long before = identifications();
     schedule.unsynced = true;
     ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
@@ -176,14 +176,14 @@ TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
     sim.SetSilent(true);
     ASSERT_TRUE(seq.Connect(ComNumber(1)));
     for (int i = 0; i < 3000; ++i) Tick();
-    EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
+    EXPECT_GE(CountOutcomes([](const StepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SessionEventsTest, TheSameUnitAskedAgainIsNotNewButOtherFirmwareIs) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
-    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+    const auto identifications = [&] { return CountOutcomes([](const StepOutcome& o) { return o.identified; }); };
 
     // As when a service window hands the link back: the unit is asked who it is again.
     const long before = identifications();

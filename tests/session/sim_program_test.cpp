@@ -63,9 +63,9 @@ protected:
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
+    SessionState state;
     RecordingHost host;
-    MainSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state};
     RealTimeTicks clock;
 
     void SetUp() override {

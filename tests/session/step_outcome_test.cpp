@@ -10,9 +10,9 @@
 
 namespace {
 
-bool Started(const MainStepOutcome& o, RunKind kind) { return o.runStarted == kind; }
-bool Finished(const MainStepOutcome& o, RunKind kind) { return o.runFinished == kind; }
-bool AnyRunEnded(const MainStepOutcome& o) {
+bool Started(const StepOutcome& o, RunKind kind) { return o.runStarted == kind; }
+bool Finished(const StepOutcome& o, RunKind kind) { return o.runFinished == kind; }
+bool AnyRunEnded(const StepOutcome& o) {
     return o.runFinished != RunKind::None || o.runRestarting != RunKind::None || o.runAbandoned != RunKind::None;
 }
 
@@ -21,18 +21,18 @@ bool AnyRunEnded(const MainStepOutcome& o) {
 TEST_F(SequencerTest, PollingReportsEachJudgedReplyAndComingOnlineOnce) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 4 && Idle(); }));
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.cameOnline; }), 1);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.statusPolled; }), CountFrames("S208600"));
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.identified; }), CountFrames("S2083F0"));
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.cameOnline; }), 1);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.statusPolled; }), CountFrames("S208600"));
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.identified; }), CountFrames("S2083F0"));
     // Every judged reply answered the frame sent before it, and each was good.
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::Good; }),
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.reply == ReplyVerdict::Good; }),
               CountFrames("S208600") + CountFrames("S2083F0"));
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) {
                   return o.reply == ReplyVerdict::Good && o.replyTo != CommandNumber(FrameType::Status) &&
                          o.replyTo != CommandNumber(FrameType::Ident);
               }),
               0);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) {
                   return o.runStarted != RunKind::None || AnyRunEnded(o) || o.wentOffline || o.lineLost;
               }),
               0);
@@ -56,7 +56,7 @@ TEST_F(SequencerTest, GoingOfflineAndComingBackAreReportedWithTheVerdict) {
         sim.InjectFault(c.fault);
         ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
         ASSERT_FALSE(outcomes.empty());
-        const MainStepOutcome offline = outcomes.back();
+        const StepOutcome offline = outcomes.back();
         EXPECT_TRUE(offline.wentOffline);
         EXPECT_EQ(offline.reply, c.verdict);
         EXPECT_EQ(offline.replyTo, CommandNumber(FrameType::Status));
@@ -65,8 +65,8 @@ TEST_F(SequencerTest, GoingOfflineAndComingBackAreReportedWithTheVerdict) {
         ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
         EXPECT_TRUE(outcomes.back().cameOnline);
         EXPECT_TRUE(outcomes.back().statusPolled);
-        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.cameOnline; }), 1);
-        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.wentOffline; }), 1);
+        EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.cameOnline; }), 1);
+        EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.wentOffline; }), 1);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
             FAIL();
     }
     ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && AnyRunEnded(outcomes.back()); }));
-    const MainStepOutcome last = outcomes.back();
+    const StepOutcome last = outcomes.back();
     EXPECT_EQ(last.runFinished, c.kind) << c.name;
     EXPECT_EQ(last.reply, ReplyVerdict::Good);
     EXPECT_EQ(last.replyTo, c.finalReplyTo);
@@ -118,9 +118,9 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     EXPECT_TRUE(At(SequencerState::Poll, false));
     EXPECT_EQ(schedule.request, LinkRequest::None);
     EXPECT_EQ(seq.Run(), RunKind::None);
-    EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 1);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 1);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) {
+    EXPECT_EQ(CountOutcomes([&](const StepOutcome& o) { return Started(o, c.kind); }), 1);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runStarted != RunKind::None; }), 1);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) {
                   return o.runRestarting != RunKind::None || o.runAbandoned != RunKind::None || o.wentOffline;
               }),
               0);
@@ -196,7 +196,7 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         ASSERT_TRUE(RunUntil([&] { return state.status == c.atStatus; }));
         sim.InjectFault(c.fault);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().wentOffline; }, 1000));
-        const MainStepOutcome offline = outcomes.back();
+        const StepOutcome offline = outcomes.back();
         EXPECT_EQ(offline.reply, c.verdict) << c.atStatus;
         EXPECT_EQ(offline.replyTo, c.replyTo);
         EXPECT_EQ(offline.replyPage, c.page);
@@ -208,9 +208,9 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         EXPECT_EQ(outcomes.back().runStarted, c.kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished != RunKind::None; }));
         EXPECT_EQ(outcomes.back().runFinished, c.kind);
-        EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Started(o, c.kind); }), 2);
-        EXPECT_EQ(CountOutcomes([&](const MainStepOutcome& o) { return Finished(o, c.kind); }), 1);
-        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runAbandoned != RunKind::None; }), 0);
+        EXPECT_EQ(CountOutcomes([&](const StepOutcome& o) { return Started(o, c.kind); }), 2);
+        EXPECT_EQ(CountOutcomes([&](const StepOutcome& o) { return Finished(o, c.kind); }), 1);
+        EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runAbandoned != RunKind::None; }), 0);
     }
     EXPECT_TRUE(SameParams(state.params, record));
 }
@@ -223,15 +223,15 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        MainLinkState s;
+        SessionState s;
         RecordingHost h;
-        MainSequencer q(shared, unitCopy, s, MainSequencerOptions{.repeatFailedZeroWrite = repeat});
+        UnitSequencer q(shared, unitCopy, s, UnitSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
         unit.SetZeroOffset(10);
         unit.SetToolPosition(1000);
-        std::vector<MainStepOutcome> seen;
+        std::vector<StepOutcome> seen;
         auto run = [&](const std::function<bool()>& done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 unit.Advance(10);
@@ -239,9 +239,9 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
             }
             return done();
         };
-        auto count = [&](const std::function<bool(const MainStepOutcome&)>& match) {
+        auto count = [&](const std::function<bool(const StepOutcome&)>& match) {
             long n = 0;
-            for (const MainStepOutcome& o : seen) n += match(o) ? 1 : 0;
+            for (const StepOutcome& o : seen) n += match(o) ? 1 : 0;
             return n;
         };
         ASSERT_TRUE(q.Connect(ComNumber(1)));
@@ -259,8 +259,8 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
             return s.status == "Online" && q.State() == SequencerState::Poll && l.Tx()[0] == '\0' &&
                    sched.request == LinkRequest::None;
         }));
-        EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runFinished == RunKind::Zero; }), repeat ? 1 : 0);
-        EXPECT_EQ(count([](const MainStepOutcome& o) { return o.runStarted == RunKind::Zero; }), repeat ? 2 : 1);
+        EXPECT_EQ(count([](const StepOutcome& o) { return o.runFinished == RunKind::Zero; }), repeat ? 1 : 0);
+        EXPECT_EQ(count([](const StepOutcome& o) { return o.runStarted == RunKind::Zero; }), repeat ? 2 : 1);
         long writes = 0, reads = 0;
         for (const std::string& f : unit.FrameLog()) {
             writes += f.rfind("S20410E", 0) == 0 ? 1 : 0;
@@ -299,7 +299,7 @@ TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
     outcomes.clear();
     sim.HangUp();
     Tick();
-    const MainStepOutcome lost = outcomes.back();
+    const StepOutcome lost = outcomes.back();
     EXPECT_TRUE(lost.lineLost);
     ASSERT_NE(lost.portError, nullptr);
     EXPECT_STREQ(lost.portError, "COM Port Error");
@@ -309,7 +309,7 @@ TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
     EXPECT_TRUE(seq.Offline());
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
     EXPECT_TRUE(outcomes.back().cameOnline);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runStarted != RunKind::None; }), 0);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runStarted != RunKind::None; }), 0);
 }
 
 TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingResumes) {

@@ -16,7 +16,7 @@
 #include "session/DebugSequencer.h"
 #include "session/UnitCopy.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/TablePoller.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -43,9 +43,9 @@ struct Bench {
     LinkSchedule& schedule = shared.Schedule();
     LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    MainLinkState state;
+    SessionState state;
     RecordingHost host;
-    MainSequencer main{shared, unitCopy, state};
+    UnitSequencer main{shared, unitCopy, state};
     uint64_t now = 0;
     DebugSequencer debug{shared, unitCopy, [this] { return now; }};
     TablePoller table{shared, unitCopy};

@@ -1,4 +1,4 @@
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "link/Replies.h"
 
 #include <cstdio>
@@ -16,7 +16,7 @@ std::string Format1(double value) {
 
 }  // namespace
 
-MainSequencer::MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, MainSequencerOptions options)
+UnitSequencer::UnitSequencer(SharedLink& link, UnitCopy& unit, SessionState& state, UnitSequencerOptions options)
     : m_link(link.Link()),
       m_exchange(link.Exchange()),
       m_schedule(link.Schedule()),
@@ -26,8 +26,8 @@ MainSequencer::MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& st
       m_options(options),
       m_turn(m_handover.Turns()) {}
 
-MainStepOutcome MainSequencer::Step() {
-    MainStepOutcome outcome;
+StepOutcome UnitSequencer::Step() {
+    StepOutcome outcome;
     if (!m_link.IsOpen()) return outcome;
     if (m_turn != m_handover.Turns()) {
         // A window had the link: polling starts again once it is handed back.
@@ -46,7 +46,7 @@ MainStepOutcome MainSequencer::Step() {
     return outcome;
 }
 
-bool MainSequencer::Connect(ComNumber number, MainStepOutcome* lost) {
+bool UnitSequencer::Connect(ComNumber number, StepOutcome* lost) {
     const RunKind run = m_run;
     m_link.Close();
     // A port opened anew has nothing in flight to hand over.
@@ -74,7 +74,7 @@ bool MainSequencer::Connect(ComNumber number, MainStepOutcome* lost) {
     return ok;
 }
 
-void MainSequencer::StepHandover(MainStepOutcome& outcome) {
+void UnitSequencer::StepHandover(StepOutcome& outcome) {
     switch (m_handover.Step()) {
         case HandoverStep::SendClosed:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
@@ -87,7 +87,7 @@ void MainSequencer::StepHandover(MainStepOutcome& outcome) {
     }
 }
 
-RunKind MainSequencer::RunOfRequest(LinkRequest request) const {
+RunKind UnitSequencer::RunOfRequest(LinkRequest request) const {
     switch (request) {
         case LinkRequest::ReadPages:
             return m_schedule.run == RunKind::ReadBack ? RunKind::ReadBack : RunKind::Read;
@@ -101,7 +101,7 @@ RunKind MainSequencer::RunOfRequest(LinkRequest request) const {
     }
 }
 
-void MainSequencer::TakeRequest(LinkRequest request) {
+void UnitSequencer::TakeRequest(LinkRequest request) {
     m_page = 0;
     switch (request) {
         case LinkRequest::ReadPages:
@@ -126,7 +126,7 @@ void MainSequencer::TakeRequest(LinkRequest request) {
     }
 }
 
-int MainSequencer::CommandSent() const {
+int UnitSequencer::CommandSent() const {
     switch (m_state) {
         case SequencerState::Poll:
             return CommandNumber(FrameType::Status);
@@ -146,19 +146,19 @@ int MainSequencer::CommandSent() const {
     return CommandNumber(FrameType::Status);
 }
 
-void MainSequencer::FinishRun(RunKind kind, MainStepOutcome& outcome) {
+void UnitSequencer::FinishRun(RunKind kind, StepOutcome& outcome) {
     outcome.runFinished = kind;
     m_run = RunKind::None;
     m_faults = RunFaults{};
 }
 
-void MainSequencer::AbandonRun(RunKind kind, MainStepOutcome& outcome) {
+void UnitSequencer::AbandonRun(RunKind kind, StepOutcome& outcome) {
     outcome.runAbandoned = kind;
     m_run = RunKind::None;
     m_faults = RunFaults{};
 }
 
-void MainSequencer::CountFault(ReplyVerdict verdict) {
+void UnitSequencer::CountFault(ReplyVerdict verdict) {
     switch (verdict) {
         case ReplyVerdict::Garbled:
             ++m_faults.garbled;
@@ -177,14 +177,14 @@ void MainSequencer::CountFault(ReplyVerdict verdict) {
     }
 }
 
-void MainSequencer::PortLost(const char* text, MainStepOutcome& outcome) {
+void UnitSequencer::PortLost(const char* text, StepOutcome& outcome) {
     outcome.lineLost = true;
     outcome.portError = text;
     // Whoever steps the session shows the loss and may connect again
     // (Connect with this outcome, which then names the run the reconnection cut).
 }
 
-void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
+void UnitSequencer::TransmitStep(StepOutcome& outcome) {
     switch (m_exchange.Step()) {
         case ExchangeStep::PortLost:
             PortLost(MSG_SEND_PORT_ERROR, outcome);
@@ -219,7 +219,7 @@ void MainSequencer::TransmitStep(MainStepOutcome& outcome) {
     }
 }
 
-void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
+void UnitSequencer::ReceiveStep(StepOutcome& outcome) {
     const ExchangeStep result = m_exchange.Step();
     if (result == ExchangeStep::Good || result == ExchangeStep::Holding || result == ExchangeStep::Bad ||
         result == ExchangeStep::Garbled || result == ExchangeStep::TimedOut) {
@@ -256,7 +256,7 @@ void MainSequencer::ReceiveStep(MainStepOutcome& outcome) {
     }
 }
 
-void MainSequencer::GoOffline(MainStepOutcome& outcome) {
+void UnitSequencer::GoOffline(StepOutcome& outcome) {
     m_shown.status = TEXT_OFFLINE;
     m_shown.fwVersion.clear();
     m_shown.pointerPos.clear();
@@ -309,7 +309,7 @@ void MainSequencer::GoOffline(MainStepOutcome& outcome) {
     m_run = RunKind::None;
 }
 
-void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
+void UnitSequencer::OnGoodReply(StepOutcome& outcome) {
     if (m_state == SequencerState::Poll) {
         DecodeStatus(m_link.TakeReply(), m_unit.live);
         m_shown.live = m_unit.live;
@@ -347,7 +347,7 @@ void MainSequencer::OnGoodReply(MainStepOutcome& outcome) {
     }
 }
 
-void MainSequencer::ShowLiveData() {
+void UnitSequencer::ShowLiveData() {
     const LiveData& live = m_shown.live;
     if (live.pos_L < 0) {
         m_shown.pointerPos = TEXT_ERROR;

@@ -1,8 +1,8 @@
 #pragma once
-// The main window's link sequencer: one step per 10 ms tick. It polls and
-// identifies the unit, shows its live values, ends a current override it
-// finds, and runs the transfers that window commands request through the
-// link's request slot. Each step returns what it ended (MainStepOutcome): the
+// The unit's own sequence over the link, for the window and vornel-cli alike:
+// one step per 10 ms tick. It polls and identifies the unit, shows its live
+// values, ends a current override it finds, and runs the transfers the unit
+// commands request through the link's request slot. Each step returns what it ended (StepOutcome): the
 // step's record is its only way out. No toolkit here.
 
 #include <cstdint>
@@ -22,15 +22,16 @@ struct ZeroRun {
     uint16_t toWrite = 0;  // `found` moved on by `shift`: the offset the write sends
 };
 
-// What the main window owns and shows; the window copies it into its widgets.
-struct MainLinkState {
+// What a session keeps beside the unit copy: the texts its callers show (the
+// window copies them into its widgets), the working record and the zero run.
+struct SessionState {
     std::string status;      // Status field
     std::string fwVersion;   // FW Ver field
     std::string pointerPos;  // Pointer pos field
     std::string gauge;       // gauge reading field
     std::string output;      // Output field, mA
     int progress = 0;        // progress bar, 0..100
-    LiveData live;           // the window's copy of the live values
+    LiveData live;           // the live values as last shown
     CalParams params{};      // the window's working record
     ZeroRun zero;            // the zero-offset shift asked for or under way
 };
@@ -48,7 +49,7 @@ enum class SequencerState {
 };
 constexpr int TRANSFER_PAGES = LAST_PAGE - FIRST_PAGE + 1;  // 14
 
-struct MainSequencerOptions {
+struct UnitSequencerOptions {
     // The window drops a zero-offset write that fails (its request was cleared
     // when the sum was made). A caller that must end with the offset written
     // repeats the write of the same sum instead; reading and shifting again
@@ -58,22 +59,22 @@ struct MainSequencerOptions {
     int maxRestarts = DEFAULT_MAX_RESTARTS;
 };
 
-class MainSequencer {
+class UnitSequencer {
 public:
     // `unit` is the session's copy of the unit the replies go into.
-    MainSequencer(SharedLink& link, UnitCopy& unit, MainLinkState& state, MainSequencerOptions options = {});
+    UnitSequencer(SharedLink& link, UnitCopy& unit, SessionState& state, UnitSequencerOptions options = {});
 
     // One timer tick; returns what it ended. While the link is being handed
     // back by a window, the tick finishes that window's frame instead
     // (LinkHandover). Nothing while the port is closed.
-    MainStepOutcome Step();
+    StepOutcome Step();
     // Close, open COMn, and on success reset to polling with
     // status "Offline" (a run under way is dropped). On failure the status reads
     // "COM Error" and the link's state, request and sync flag are kept; the
     // caller shows the message and the changed texts. `lost`, after a step
     // that lost the line, is that step's outcome: the run the reconnection
     // cuts is named in it (runAbandoned).
-    bool Connect(ComNumber number, MainStepOutcome* lost = nullptr);
+    bool Connect(ComNumber number, StepOutcome* lost = nullptr);
     // Pointer position, gauge, output and status texts from state.live.
     void ShowLiveData();
 
@@ -84,43 +85,43 @@ public:
     RunKind Run() const { return m_run; }
     // No good status reply since Connect or since the link last went offline.
     bool Offline() const { return m_offline; }
-    const MainSequencerOptions& Options() const { return m_options; }
+    const UnitSequencerOptions& Options() const { return m_options; }
     // The faults and restarts of the run under way (or about to start again);
     // all zero once it completes, is abandoned or given up.
     const RunFaults& Faults() const { return m_faults; }
 
 private:
-    void TransmitStep(MainStepOutcome& outcome);
-    void StepHandover(MainStepOutcome& outcome);
-    void ReceiveStep(MainStepOutcome& outcome);
-    void GoOffline(MainStepOutcome& outcome);
-    void OnGoodReply(MainStepOutcome& outcome);
-    void PortLost(const char* text, MainStepOutcome& outcome);
+    void TransmitStep(StepOutcome& outcome);
+    void StepHandover(StepOutcome& outcome);
+    void ReceiveStep(StepOutcome& outcome);
+    void GoOffline(StepOutcome& outcome);
+    void OnGoodReply(StepOutcome& outcome);
+    void PortLost(const char* text, StepOutcome& outcome);
     // The run a request in the slot stands for.
     RunKind RunOfRequest(LinkRequest request) const;
     // Takes up the request in the slot: its first state, its frame built on the next tick.
     void TakeRequest(LinkRequest request);
     // The command number of the frame the state sends.
     int CommandSent() const;
-    void FinishRun(RunKind kind, MainStepOutcome& outcome);
+    void FinishRun(RunKind kind, StepOutcome& outcome);
     // The run cannot go on: its faults are forgotten.
-    void AbandonRun(RunKind kind, MainStepOutcome& outcome);
+    void AbandonRun(RunKind kind, StepOutcome& outcome);
     // Counts a spoiled reply against the run under way.
     void CountFault(ReplyVerdict verdict);
     // The runs window commands request: zero offset and pages (TransferRuns.cpp).
-    void TransferTransmit(MainStepOutcome& outcome);
-    void TransferReceive(MainStepOutcome& outcome);
+    void TransferTransmit(StepOutcome& outcome);
+    void TransferReceive(StepOutcome& outcome);
     // The last page of a read or write is in: the
     // link is in step again and polls, and the run is over.
-    void EndPageRun(RunKind kind, MainStepOutcome& outcome);
+    void EndPageRun(RunKind kind, StepOutcome& outcome);
 
     DevLink& m_link;
     FrameExchange& m_exchange;
     LinkSchedule& m_schedule;
     LinkHandover& m_handover;
     UnitCopy& m_unit;
-    MainLinkState& m_shown;
-    MainSequencerOptions m_options;
+    SessionState& m_shown;
+    UnitSequencerOptions m_options;
     SequencerState m_state = SequencerState::Poll;
     int m_page = 0;
     // The handover's turn this sequencer last stepped in: a newer one gave the link back.
