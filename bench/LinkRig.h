@@ -37,9 +37,11 @@ struct LinkRig {
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    SessionState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RigHost host;
-    UnitSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
 
     // One tick, told to the host as a window would be told.
     StepOutcome Step() {

@@ -38,8 +38,10 @@ Run TimeTicks(long ticks, bool traced) {
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    SessionState state;
-    UnitSequencer seq(shared, unitCopy, state);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));

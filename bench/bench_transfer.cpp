@@ -35,8 +35,10 @@ long NominalTicks(bool write) {
     SharedLink shared(opener);
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    SessionState state;
-    UnitSequencer seq(shared, unitCopy, state);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     seq.Connect(ComNumber(1));
     for (int i = 0;
          i < 200 && !(seq.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() && UnitReady(unitCopy));

@@ -264,7 +264,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             if (!m_sim.Dump(&before)) return false;
             const uint16_t old = before.zeroOffset == 0xFFFF ? 0 : before.zeroOffset;
             const uint16_t shift = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 3599)(m_rng));
-            m_rig.state.zero.shift = shift;
+            m_rig.zero.shift = shift;
             expectedZero = AngleSum(shift, old);
             m_rig.schedule.request = LinkRequest::ReadZero;
         }
@@ -333,7 +333,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             std::copy(now.memory.begin(), now.memory.end(), unitImage.begin());
             UnpackImage(unitImage, unitRecord);
             ok = std::memcmp(m_rig.unitCopy.image.data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
-                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.unitCopy.params, unitRecord);
+                 SameParams(m_rig.working, unitRecord) && SameParams(m_rig.unitCopy.params, unitRecord);
             if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.unitCopy.image.data());
         } else {
             if (!confirmed) ++m_unconfirmedZeros;

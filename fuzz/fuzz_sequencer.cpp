@@ -17,7 +17,7 @@ namespace {
 constexpr int MAX_TICKS = 20000;
 constexpr int MAX_RECONNECTS = 4;
 
-void CheckShown(const SessionState& state) {
+void CheckShown(const ShownTexts& state) {
     FUZZ_CHECK(!HasInfOrNan(state.pointerPos), "pointer position text");
     FUZZ_CHECK(!HasInfOrNan(state.gauge), "gauge text");
     FUZZ_CHECK(!HasInfOrNan(state.output), "output text");
@@ -37,7 +37,8 @@ void CheckWritten(const std::string& sent) {
 // after a lost line connects again (a few times).
 class FuzzHost {
 public:
-    FuzzHost(SessionState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
+    FuzzHost(ShownTexts& state, const CalParams& working, StreamOpener& opener)
+        : m_state(state), m_working(working), m_opener(opener) {}
     void Attach(UnitSequencer* seq) { m_seq = seq; }
     void Step() {
         StepOutcome outcome = m_seq->Step();
@@ -57,7 +58,8 @@ private:
     void LoadForm() {
         FormModel form;
         SetupFormFields(form);
-        TransferParams(form, m_state.params, false);
+        CalParams record = m_working;
+        TransferParams(form, record, false);
         for (const NumericFieldRule& def : FORM_FIELD_RULES) {
             FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
         }
@@ -72,7 +74,8 @@ private:
         CheckShown(m_state);
     }
 
-    SessionState& m_state;
+    ShownTexts& m_state;
+    const CalParams& m_working;
     StreamOpener& m_opener;
     UnitSequencer* m_seq = nullptr;
 };
@@ -93,14 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(timeout);
-    SessionState state;
-    SetFactoryDefaults(state.params);
-    FuzzHost host(state, opener);
-    UnitSequencer seq(shared, unitCopy, state);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    SetFactoryDefaults(working);
+    FuzzHost host(state, working, opener);
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
-    if (request == LinkRequest::WritePages) unitCopy.params = state.params;
-    if (request == LinkRequest::ReadZero) state.zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
+    if (request == LinkRequest::WritePages) unitCopy.params = working;
+    if (request == LinkRequest::ReadZero) zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
 
     int idleAfterEnd = 0;
     for (int tick = 0; tick < MAX_TICKS && !host.gaveUp; ++tick) {

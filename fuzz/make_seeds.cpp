@@ -188,11 +188,13 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(64);
-    SessionState state;
-    SetFactoryDefaults(state.params);
-    UnitSequencer seq(shared, unitCopy, state);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    SetFactoryDefaults(working);
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     seq.Connect(ComNumber(1));
-    if (REQUESTS[requestSel] == LinkRequest::WritePages) unitCopy.params = state.params;
+    if (REQUESTS[requestSel] == LinkRequest::WritePages) unitCopy.params = working;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
     bool started = false;
     for (int tick = 0; tick < 3000; ++tick) {

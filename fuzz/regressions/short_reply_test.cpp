@@ -59,8 +59,10 @@ protected:
     FrameExchange& exchange = shared.Exchange();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    SessionState state;
-    UnitSequencer seq{shared, unitCopy, state};
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
     int loads = 0;  // forms a window would have loaded
 };
 
@@ -78,13 +80,13 @@ TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
     StepUntil([&] { return loads > loadsBefore && AtPoll(); }, 20000);
 
     EXPECT_TRUE(SameParams(unitCopy.params, unit.Params()));
-    EXPECT_TRUE(SameParams(state.params, unit.Params()));
+    EXPECT_TRUE(SameParams(working, unit.Params()));
     EXPECT_TRUE(std::equal(unitCopy.image.begin() + 32, unitCopy.image.end(), unit.Memory().begin() + 32));
 }
 
 TEST_F(ShortReply, ZeroOffsetReadCutShortDoesNotWriteAWrongOffset) {
     unit.SetZeroOffset(100);
-    state.zero.shift = 50;
+    zero.shift = 50;
     schedule.request = LinkRequest::ReadZero;
     StepUntil([&] { return seq.State() == SequencerState::ReadZero && !exchange.AwaitingReply(); }, 2000);
     unit.InjectFault(SimFault::Short);  // the answer to the offset read

@@ -66,7 +66,7 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     int settleTicks = 0;
     enum class Phase { Online, Reading, Shown } phase = Phase::Online;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        const SessionState& state = window.LinkState();
+        const ShownTexts& state = window.Shown();
         UnitSession& session = window.Session();
         online = window.Unit().live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;

@@ -358,7 +358,7 @@ bool CliSession::Requested(RequestResult result) {
 }
 
 void CliSession::StartZero(uint16_t target) {
-    const int16_t from = m_session.State().live.pos_L;
+    const int16_t from = m_session.Shown().live.pos_L;
     const RequestResult result = m_session.RequestZero(target);
     if (result != RequestResult::Requested) {
         std::string text = RequestMessage(result);
@@ -392,7 +392,7 @@ void CliSession::OnRunDone() {
         return;
     }
     // A completed read.
-    const CalParams& unit = m_session.State().params;
+    const CalParams& unit = m_session.Working();
     if (m_options.command == CliCommand::Read) {
         SaveReadRecord(unit);
         return;
@@ -476,7 +476,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
     info.asLeft = unit;
     info.asLeftSource = AsLeftSource::UnitMemory;
     info.asLeftAt = LocalTimeText(now);
-    info.firmware = m_session.State().fwVersion;
+    info.firmware = m_session.Shown().fwVersion;
     info.port = PortText(m_options);
     info.createdAt = info.asLeftAt;
     info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
@@ -521,7 +521,7 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
 }
 
 void CliSession::OnPreWriteReadDone() {
-    const CalParams& unit = m_session.State().params;
+    const CalParams& unit = m_session.Working();
     // A file is often a template for many units: it renames the unit only when told to.
     if (NamesAnotherUnit(m_record, unit)) {
         if (m_options.identity == IdentityChoice::NotGiven) {
@@ -601,7 +601,7 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
 }
 
 void CliSession::FinishNotReady() {
-    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.State().status + ", code " +
+    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.Shown().status + ", code " +
                                std::to_string(m_session.LiveStatus()) + ")");
 }
 
@@ -655,7 +655,7 @@ void CliSession::ShowStatusLine() {
 
 std::string CliSession::StatusLine() const {
     // The firmware text and the gauge units are the unit's own.
-    const SessionState& state = m_session.State();
+    const ShownTexts& state = m_session.Shown();
     const std::string line = "Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
                              "  Pointer pos: " + WithUnit(state.pointerPos, "deg") + "  Gauge: " +
                              (m_tableStale ? "-" : WithUnit(state.gauge, TextOf(m_session.Unit().params.units))) +
@@ -666,5 +666,5 @@ std::string CliSession::StatusLine() const {
 
 void CliSession::ShowProgress() {
     if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;
-    m_progress.Show(m_session.State().progress, m_session.State().status);
+    m_progress.Show(m_session.Shown().progress, m_session.Shown().status);
 }

@@ -89,7 +89,7 @@ public:
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
     const UnitSession& Session() const { return m_session; }
-    const SessionState& State() const { return m_session.State(); }
+    const ShownTexts& Shown() const { return m_session.Shown(); }
     // The record written (write: the file, dated, with the unit's identity under
     // --keep-identity) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }

@@ -51,10 +51,11 @@ public:
     // then names no changed fields.
     void SetReadsAsFound(bool asFound) { m_readsAsFound = asFound; }
 
-    // The outcome of one main sequencer step, with the state and unit copy as
-    // the step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const StepOutcome& outcome, const SessionState& state, LinkSchedule& schedule,
-                      const UnitCopy& unit);
+    // The outcome of one unit sequencer step, with the texts, the working
+    // record and the unit copy as the step left them. A finished write asks the
+    // link for its read-back.
+    RecordStep OnStep(const StepOutcome& outcome, const ShownTexts& shown, const CalParams& working,
+                      LinkSchedule& schedule, const UnitCopy& unit);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
@@ -90,7 +91,7 @@ public:
                                             const std::string& firmware, const std::string& toolVersion) const;
 
 private:
-    void OnReadDone(const SessionState& state, RecordStep& step);
+    void OnReadDone(const ShownTexts& shown, const CalParams& working, RecordStep& step);
     void OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit, RecordStep& step);
     void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);

@@ -61,9 +61,9 @@ RequestResult CheckZeroPossible(const UnitCopy& unit) {
     return CommandStatus(unit) == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
-void RequestZero(LinkSchedule& schedule, SessionState& state, uint16_t target) {
+void RequestZero(LinkSchedule& schedule, const ShownTexts& shown, ZeroRun& zero, uint16_t target) {
     // A valid live position is never negative (CheckZeroPossible).
-    state.zero.shift = AngleDiff(static_cast<uint16_t>(state.live.pos_L), target);
+    zero.shift = AngleDiff(static_cast<uint16_t>(shown.live.pos_L), target);
     schedule.request = LinkRequest::ReadZero;
     schedule.run = RunKind::Zero;
 }

@@ -43,4 +43,4 @@ void RequestReadBack(LinkSchedule& schedule);
 RequestResult CheckZeroPossible(const UnitCopy& unit);
 // Zero, after the dialog: the shift from the window's live position to
 // `target` (0.1 deg), then the zero-offset run is requested.
-void RequestZero(LinkSchedule& schedule, SessionState& state, uint16_t target);
+void RequestZero(LinkSchedule& schedule, const ShownTexts& shown, ZeroRun& zero, uint16_t target);

@@ -11,6 +11,6 @@
 
 // The main window's live values; no marker while it shows no pointer position
 // (offline, not yet answered, or "Error").
-LivePosition MainLivePosition(const SessionState& state);
+LivePosition MainLivePosition(const ShownTexts& state);
 // The table window's: the position its own status polling shows.
 LivePosition TableLivePosition(const UnitCopy& unit, const TablePoller& poller);

@@ -54,7 +54,8 @@ public:
     std::vector<SessionEvent> TakeHeld();
 
     // The events `outcome` ended; `state` and `unit` as the step left them.
-    std::vector<SessionEvent> FromStep(const StepOutcome& outcome, const SessionState& state, const UnitCopy& unit);
+    std::vector<SessionEvent> FromStep(const StepOutcome& outcome, const ShownTexts& shown, const ZeroRun& zero,
+                                       const UnitCopy& unit);
 
     // "written" or "factory-reset": the read-back result ("verified": "equal",
     // "differs", "not read back"), the fields that differ when read back, and

@@ -22,8 +22,8 @@ std::string Numbered(const char* word, int p) {
 void UnitSequencer::TransferTransmit(StepOutcome& outcome) {
     if (m_state == SequencerState::WriteZero) {
         // The link's copy is what the unit holds once the write is acknowledged.
-        m_unit.zeroOffset = m_shown.zero.toWrite;
-        m_exchange.Send(EncodeWriteZero(m_link.BusAddress(), m_shown.zero.toWrite));
+        m_unit.zeroOffset = m_zero.toWrite;
+        m_exchange.Send(EncodeWriteZero(m_link.BusAddress(), m_zero.toWrite));
         m_shown.status = TEXT_RECEIVING;
     } else if (m_state == SequencerState::ReadZero) {
         m_exchange.Send(EncodeReadZero(m_link.BusAddress()));
@@ -62,8 +62,8 @@ void UnitSequencer::TransferReceive(StepOutcome& outcome) {
         m_unit.zeroOffset = DecodeZeroOffset(m_link.TakeReply());
         // A unit that never had an offset reports none: start from zero.
         if (m_unit.zeroOffset == 0xFFFF) m_unit.zeroOffset = 0;
-        m_shown.zero.found = m_unit.zeroOffset;
-        m_shown.zero.toWrite = AngleSum(m_shown.zero.shift, m_shown.zero.found);
+        m_zero.found = m_unit.zeroOffset;
+        m_zero.toWrite = AngleSum(m_zero.shift, m_zero.found);
         m_schedule.request = LinkRequest::None;
         m_state = SequencerState::WriteZero;
     } else if (m_state == SequencerState::WritePages && !lastPage) {
@@ -87,7 +87,7 @@ void UnitSequencer::TransferReceive(StepOutcome& outcome) {
         // A read-back checks a write: the window's record and form stay as the write left them.
         const bool readBack = m_run == RunKind::ReadBack;
         if (!readBack) {
-            m_shown.params = m_unit.params;
+            m_working = m_unit.params;
             outcome.loadForm = true;
         }
         EndPageRun(readBack ? RunKind::ReadBack : RunKind::Read, outcome);

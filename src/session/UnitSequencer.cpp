@@ -16,13 +16,16 @@ std::string Format1(double value) {
 
 }  // namespace
 
-UnitSequencer::UnitSequencer(SharedLink& link, UnitCopy& unit, SessionState& state, UnitSequencerOptions options)
+UnitSequencer::UnitSequencer(SharedLink& link, UnitCopy& unit, ShownTexts& shown, CalParams& working, ZeroRun& zero,
+                             UnitSequencerOptions options)
     : m_link(link.Link()),
       m_exchange(link.Exchange()),
       m_schedule(link.Schedule()),
       m_handover(link.Handover()),
       m_unit(unit),
-      m_shown(state),
+      m_shown(shown),
+      m_working(working),
+      m_zero(zero),
       m_options(options),
       m_turn(m_handover.Turns()) {}
 

@@ -22,9 +22,9 @@ struct ZeroRun {
     uint16_t toWrite = 0;  // `found` moved on by `shift`: the offset the write sends
 };
 
-// What a session keeps beside the unit copy: the texts its callers show (the
-// window copies them into its widgets), the working record and the zero run.
-struct SessionState {
+// The texts a session's callers show of the link (the window copies them into
+// its widgets), and the live values they were made from.
+struct ShownTexts {
     std::string status;      // Status field
     std::string fwVersion;   // FW Ver field
     std::string pointerPos;  // Pointer pos field
@@ -32,8 +32,6 @@ struct SessionState {
     std::string output;      // Output field, mA
     int progress = 0;        // progress bar, 0..100
     LiveData live;           // the live values as last shown
-    CalParams params{};      // the window's working record
-    ZeroRun zero;            // the zero-offset shift asked for or under way
 };
 
 // What the sequencer is doing; whether a tick sends or collects the reply is
@@ -61,8 +59,11 @@ struct UnitSequencerOptions {
 
 class UnitSequencer {
 public:
-    // `unit` is the session's copy of the unit the replies go into.
-    UnitSequencer(SharedLink& link, UnitCopy& unit, SessionState& state, UnitSequencerOptions options = {});
+    // `unit` is the session's copy of the unit the replies go into; `shown`
+    // what the steps' texts go into; `working` the caller's working record (a
+    // Read ends in it); `zero` the zero-offset shift Zero asked for.
+    UnitSequencer(SharedLink& link, UnitCopy& unit, ShownTexts& shown, CalParams& working, ZeroRun& zero,
+                  UnitSequencerOptions options = {});
 
     // One timer tick; returns what it ended. While the link is being handed
     // back by a window, the tick finishes that window's frame instead
@@ -75,7 +76,7 @@ public:
     // that lost the line, is that step's outcome: the run the reconnection
     // cuts is named in it (runAbandoned).
     bool Connect(ComNumber number, StepOutcome* lost = nullptr);
-    // Pointer position, gauge, output and status texts from state.live.
+    // Pointer position, gauge, output and status texts from the shown live values.
     void ShowLiveData();
 
     SequencerState State() const { return m_state; }
@@ -120,7 +121,9 @@ private:
     LinkSchedule& m_schedule;
     LinkHandover& m_handover;
     UnitCopy& m_unit;
-    SessionState& m_shown;
+    ShownTexts& m_shown;
+    CalParams& m_working;
+    ZeroRun& m_zero;
     UnitSequencerOptions m_options;
     SequencerState m_state = SequencerState::Poll;
     int m_page = 0;

@@ -12,7 +12,7 @@
 UnitSession::UnitSession(PortOpener& opener, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_unit, m_state, m_options.sequencer),
+      m_sequencer(m_link, m_unit, m_shown, m_working, m_zero, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_events.SetWorkstation(m_options.by);
@@ -121,9 +121,9 @@ UnitStep UnitSession::Finish(const StepOutcome& outcome, std::optional<SessionEv
         checkStopped.reset();
     }
     // The events see the link as the step left it, before a read-back is requested.
-    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
+    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_shown, m_zero, m_unit);
     const bool unitKnown = m_record.AsFound().has_value();
-    step.record = m_record.OnStep(step.outcome, m_state, m_link.Schedule(), m_unit);
+    step.record = m_record.OnStep(step.outcome, m_shown, m_working, m_link.Schedule(), m_unit);
     // A Read that finds another unit than the one read before starts that
     // unit's record: what was written to the first says nothing of this one.
     if (step.record.asFoundTaken && unitKnown) m_unitWritten = false;
@@ -174,7 +174,7 @@ RequestResult UnitSession::RequestZero(uint16_t target) {
     const RequestResult possible = CheckZeroPossible();
     if (possible != RequestResult::Requested) return possible;
     if (target > 3599) return RequestResult::NoZeroFs;
-    ::RequestZero(m_link.Schedule(), m_state, target);
+    ::RequestZero(m_link.Schedule(), m_shown, m_zero, target);
     return RequestResult::Requested;
 }
 
@@ -216,7 +216,7 @@ std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
     // The check names the unit and the set it was judged against, wherever it is kept.
-    record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
+    record->unit = CheckedUnit{m_shown.fwVersion, m_check.Table()};
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);

@@ -200,8 +200,13 @@ public:
     // The session's copy of the unit, shared with the windows that take the link over.
     UnitCopy& Unit() { return m_unit; }
     const UnitCopy& Unit() const { return m_unit; }
-    SessionState& State() { return m_state; }
-    const SessionState& State() const { return m_state; }
+    // What the callers show of the link, the working record (a Read ends in
+    // it; the window's form shows it) and the zero-offset shift Zero asked for.
+    ShownTexts& Shown() { return m_shown; }
+    const ShownTexts& Shown() const { return m_shown; }
+    CalParams& Working() { return m_working; }
+    const CalParams& Working() const { return m_working; }
+    const ZeroRun& Zero() const { return m_zero; }
     const UnitSequencer& Sequencer() const { return m_sequencer; }
     const CalibrationRecordKeeper& Record() const { return m_record; }
     const SessionEventSource& Events() const { return m_events; }
@@ -242,7 +247,9 @@ private:
     UnitSessionOptions m_options;
     SharedLink m_link;
     UnitCopy m_unit;
-    SessionState m_state;
+    ShownTexts m_shown;
+    CalParams m_working{};
+    ZeroRun m_zero;
     UnitSequencer m_sequencer;
     CalibrationRecordKeeper m_record;
     SessionEventSource m_events;

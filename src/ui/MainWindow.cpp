@@ -91,7 +91,8 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
                                           .holdIdentified = true,
                                           .reconnectAfterLoss = true,
                                           .today = m_options.today ? m_options.today : LocalToday}),
-      m_state(m_session.State()),
+      m_shown(m_session.Shown()),
+      m_params(m_session.Working()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
     m_session.SetLinkObserver(&m_trace);
@@ -215,7 +216,7 @@ void MainWindow::CreateControls() {
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
     linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session, m_state.params, m_prompter, m_options.runDialog);
+        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](MainWindow&) {
         RunDebugWindow(this, m_session, m_prompter, m_options.runDialog, &m_trace,
@@ -267,8 +268,8 @@ void MainWindow::InitForm() {
     m_form.serialNo.clear();
     m_form.type.clear();
     m_form.units.clear();
-    SetFactoryDefaults(m_state.params);
-    TransferParams(m_form, m_state.params, false);
+    SetFactoryDefaults(m_params);
+    TransferParams(m_form, m_params, false);
     UpdateData(false);
     Control(ID_SENSOR_DEBUG)->hide();
 }
@@ -365,8 +366,8 @@ void MainWindow::FillMenu(QMenu& menu) {
 CurveInput MainWindow::CurveNow() {
     UpdateData(true);
     CurveInput input;
-    input.params = PreviewRecord(m_form, m_state.params);
-    input.live = MainLivePosition(m_state);
+    input.params = PreviewRecord(m_form, m_params);
+    input.live = MainLivePosition(m_shown);
     return input;
 }
 
@@ -409,7 +410,8 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
     if (step.outcome.shown || step.outcome.loadForm) ShowSessionState(step.outcome.loadForm);
     ShowRecordStep(step.record);
     if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
-    if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
+    if (step.outcome.runFinished == RunKind::Zero)
+        ShowResult(ZeroDoneText(m_session.Zero().found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     if (step.outcome.requestDropped != RunKind::None) Error(MSG_REQUEST_DROPPED);
     ShowLogFailure();
@@ -487,7 +489,7 @@ void MainWindow::RefreshMarks() {
         // the middle of showing the form, which must not be taken back half done.
         FormModel current = m_form;
         ReadControls(current);
-        marks = ChangedFields(current, m_state.params, AsFound()->params);
+        marks = ChangedFields(current, m_params, AsFound()->params);
     }
     std::map<int, std::string> wanted;
     for (const FieldMark& m : marks) wanted[m.id] = m.asFound;
@@ -544,8 +546,8 @@ void MainWindow::ShowSessionState(bool loadForm) {
     // What was typed is kept unless the step brought a record for the form.
     UpdateData(true);
     if (loadForm) {
-        TransferParams(m_form, m_state.params, false);
-        m_unwritten.Filled(m_state.params);
+        TransferParams(m_form, m_params, false);
+        m_unwritten.Filled(m_params);
     }
     UpdateData(false);
     ShowLiveTexts();
@@ -557,12 +559,12 @@ void MainWindow::ShowLiveTexts() {
         const QString wanted = Latin1(text);
         if (edit->text() != wanted) edit->setText(wanted);
     };
-    show(ID_STATUS, m_state.status);
-    show(ID_FW_VERSION, m_state.fwVersion);
-    show(ID_POINTER_POS, m_state.pointerPos);
-    show(ID_LIVE_GAUGE, m_state.gauge);
-    show(ID_OUTPUT, m_state.output);
-    if (m_progress->value() != m_state.progress) m_progress->setValue(m_state.progress);
+    show(ID_STATUS, m_shown.status);
+    show(ID_FW_VERSION, m_shown.fwVersion);
+    show(ID_POINTER_POS, m_shown.pointerPos);
+    show(ID_LIVE_GAUGE, m_shown.gauge);
+    show(ID_OUTPUT, m_shown.output);
+    if (m_progress->value() != m_shown.progress) m_progress->setValue(m_shown.progress);
 }
 
 // ---- unit commands ----
@@ -578,9 +580,9 @@ void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
     UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
-    m_session.StampWriteDate(m_state.params);
-    CalParams toWrite = m_state.params;
+    TransferParams(m_form, m_params, true);
+    m_session.StampWriteDate(m_params);
+    CalParams toWrite = m_params;
     // Known from the Read: a form naming another unit renames it only when told to.
     const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());
     if (unit && NamesAnotherUnit(toWrite, *unit)) {
@@ -597,14 +599,14 @@ bool MainWindow::WriteForm() {
         return false;
     }
     // The form shows what was written once the write has ended.
-    m_state.params = toWrite;
+    m_params = toWrite;
     return true;
 }
 
 bool MainWindow::MayDiscardForm() {
     FormModel current = m_form;
     ReadControls(current);
-    if (!m_unwritten.Present(current, m_state.params)) return true;
+    if (!m_unwritten.Present(current, m_params)) return true;
     return m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_DISCARD_CHANGES), PromptIcon::Warning,
                               PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
@@ -627,7 +629,7 @@ void MainWindow::OnZero() {
     ZeroDialog dialog(m_prompter, this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
     uint16_t target = ZERO_TARGET_225;
-    if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
+    if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
     const RequestResult result = m_session.RequestZero(target);
     if (result != RequestResult::Requested) Error(RequestMessage(result));
@@ -636,7 +638,7 @@ void MainWindow::OnZero() {
 void MainWindow::OnCheck() {
     if (m_checkDlg) return;
     UpdateData(true);
-    switch (m_checkLaunch.Decide(m_session, m_form, m_state.params)) {
+    switch (m_checkLaunch.Decide(m_session, m_form, m_params)) {
         case CheckLaunchStep::Refused:
             Error(Latin1(m_checkLaunch.Message()));
             return;
@@ -689,11 +691,11 @@ void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool pass
     m_timer.stop();
     if (passRecord) {
         UpdateData(true);
-        TransferParams(m_form, m_state.params, true);
+        TransferParams(m_form, m_params, true);
     }
     hook(*this);
     if (passRecord) {
-        TransferParams(m_form, m_state.params, false);
+        TransferParams(m_form, m_params, false);
         UpdateData(false);
     }
     if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
@@ -715,18 +717,18 @@ bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
 
 void MainWindow::OnSave() {
     UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
+    TransferParams(m_form, m_params, true);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("cal");
-    request.initialName = Latin1(DefaultCalFileName(m_state.params));
+    request.initialName = Latin1(DefaultCalFileName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
     UpdateData(true);
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
-    if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
+    if (SaveCalFile(file, m_params, &reason) != CalFileResult::Ok) {
         ShowResult(QString());
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
@@ -747,7 +749,7 @@ void MainWindow::OnLoad() {
     UpdateData(true);
     int repairs = 0;
     std::string reason;
-    CalParams loaded = m_state.params;
+    CalParams loaded = m_params;
     if (LoadCalFile(path->toStdString(), loaded, &repairs, &reason) != CalFileResult::Ok) {
         ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
@@ -755,21 +757,21 @@ void MainWindow::OnLoad() {
     }
     // Asked once the file is there to replace the form: a cancelled or failed Load keeps it anyway.
     if (!MayDiscardForm()) return;
-    m_state.params = loaded;
+    m_params = loaded;
     // The form no longer shows what the last write left in the unit.
     ShowResult(LoadedText(*path));
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
-    TransferParams(m_form, m_state.params, false);
-    m_unwritten.Filled(m_state.params);
+    TransferParams(m_form, m_params, false);
+    m_unwritten.Filled(m_params);
     UpdateData(false);
 }
 
 std::optional<CalRecordInfo> MainWindow::RecordInfo() {
     FormModel current = m_form;
     ReadControls(current);
-    return m_session.Record().RecordInfo(current, m_state.params, m_state.fwVersion,
+    return m_session.Record().RecordInfo(current, m_params, m_shown.fwVersion,
                                          std::string("Vornel Calibration ") + VORNEL_VERSION);
 }
 
@@ -802,18 +804,18 @@ void MainWindow::OnRecord() {
 
 void MainWindow::OnReport() {
     UpdateData(true);
-    TransferParams(m_form, m_state.params, true);
+    TransferParams(m_form, m_params, true);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(REPORT_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("txt");
-    request.initialName = Latin1(DefaultReportName(m_state.params));
+    request.initialName = Latin1(DefaultReportName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
     UpdateData(true);
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
-    if (!WriteReport(file, m_state.params, &reason)) {
+    if (!WriteReport(file, m_params, &reason)) {
         ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;

@@ -124,8 +124,8 @@ public:
     // The session's measured check (run from the check dialog).
     CheckRun& Check() { return m_session.Check(); }
     Prompter& GetPrompter() { return m_prompter; }
-    SessionState& LinkState() { return m_state; }
-    CalParams& Params() { return m_state.params; }
+    const ShownTexts& Shown() const { return m_shown; }
+    CalParams& Params() { return m_params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
     QTimer& Timer() { return m_timer; }
@@ -254,7 +254,8 @@ private:
     // The link, the sequencer, the calibration record (as found, as left, the
     // check of each write) and the session log's events.
     UnitSession m_session;
-    SessionState& m_state;  // the session's: what the window shows
+    ShownTexts& m_shown;  // the session's: what the window shows of the link
+    CalParams& m_params;  // the session's working record, which the form shows
     FormModel m_form;
     UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list

@@ -181,8 +181,8 @@ TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
         // Closes the window once the unit is online: the real timer drives the link.
         auto* watch = new QTimer(&main);
         QObject::connect(watch, &QTimer::timeout, &main, [&main, &statusAtClose] {
-            if (main.LinkState().fwVersion.empty()) return;
-            statusAtClose = main.LinkState().status;
+            if (main.Shown().fwVersion.empty()) return;
+            statusAtClose = main.Shown().status;
             main.reject();
         });
         watch->start(5);

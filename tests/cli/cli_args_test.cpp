@@ -197,12 +197,13 @@ TEST(CliArgs, PortsAndAngles) {
     // A by-id name does not leave an earlier COM number or path behind.
     EXPECT_TRUE(ParsePortArgument("COM3", &number, &path, &name));
     EXPECT_EQ(name, "");
-    for (const char* refused : {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
+    for (const char* refused :
+         {"COM", "COM1x", "COM017", "Com0", "COM12345", "ttyUSB0", "TTYS1", "computer", "a b", ""}) {
         EXPECT_FALSE(ParsePortArgument(refused, &number, &path, &name)) << refused;
     }
 
-    const std::pair<const char*, int> angles[] = {{"0", 0},      {"225.0", 2250}, {"12.3", 123}, {"359.99", 3599},
-                                                  {"10.", 100},  {".5", 5},       {"359.9", 3599}};
+    const std::pair<const char*, int> angles[] = {{"0", 0},     {"225.0", 2250}, {"12.3", 123},  {"359.99", 3599},
+                                                  {"10.", 100}, {".5", 5},       {"359.9", 3599}};
     for (const auto& [text, tenths] : angles) {
         uint16_t value = 0;
         EXPECT_TRUE(ParseAngleTenths(text, &value)) << text;
@@ -218,11 +219,11 @@ TEST(CliMainProgram, HelpUsageErrorsAndExitStatuses) {
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"--help"}, CliConsole{out, err, false}, nullptr), EXIT_OK);
     const std::string help = out.str();
-    for (const char* line : {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
-                             "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
-                             "  7   the calibration file fails the load check", "  8   verify found differences",
-                             "  9   zero refused", "  10  interrupted",
-                             "  11  a transfer was given up"})
+    for (const char* line :
+         {"  0   done", "  1   usage", "  2   the port cannot be opened", "  3   the unit is not ready",
+          "  4   the unit is not answering", "  5   the line was lost", "  6   file error",
+          "  7   the calibration file fails the load check", "  8   verify found differences", "  9   zero refused",
+          "  10  interrupted", "  11  a transfer was given up"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(err.str(), "");
 
@@ -244,24 +245,35 @@ TEST(CliMainProgram, EachCommandHasItsOwnHelp) {
         std::vector<std::string> lacks;
     };
     const Case cases[] = {
-        {{"status", "--watch", "-h"}, "status", {"--watch", "  4   the unit is not answering", "  11  "},
+        {{"status", "--watch", "-h"},
+         "status",
+         {"--watch", "  4   the unit is not answering", "  11  "},
          {"  3   ", "  7   ", "  8   ", "--no-verify", "read FILE.cal"}},
         {{}, "read", {"  6   file error", "Files are replaced whole"}, {"  8   ", "  12  ", "--no-verify"}},
-        {{"write", "unit.cal", "--port", "COM1", "--help"}, "write",
-         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace", "--keep-identity   write"},
+        {{"write", "unit.cal", "--port", "COM1", "--help"},
+         "write",
+         {"  7   the calibration file fails", "  8   verify found", "--no-verify", "--trace",
+          "--keep-identity   write"},
          {"  9   ", "  12  "}},
         {{}, "verify", {"  8   verify found", "--port PORT"}, {"--no-verify", "  9   "}},
-        {{"--help", "report"}, "report", {"report FILE.cal OUT.txt", "  6   "},
+        {{"--help", "report"},
+         "report",
+         {"report FILE.cal OUT.txt", "  6   "},
          {"--port PORT", "  2   ", "  4   ", "--trace"}},
         {{}, "zero", {"  9   zero refused", "--to TARGET"}, {"  8   ", "  12  "}},
         {{}, "factory-reset", {"--yes", "  8   ", "--no-verify"}, {"  6   ", "  7   ", "  12  "}},
-        {{"record", "--as-found", "check", "--help"}, "record", {"--as-found FOUND.cal", "  7   "},
+        {{"record", "--as-found", "check", "--help"},
+         "record",
+         {"--as-found FOUND.cal", "  7   "},
          {"  8   ", "  12  ", "--points"}},
-        {{"check", "--as-found", "--points", "0,50", "--help"}, "check",
+        {{"check", "--as-found", "--points", "0,50", "--help"},
+         "check",
          {"--points-file FILE", "  12  check: a test point", "--max-restarts"},
          {"  8   ", "  9   ", "--no-verify", "--keep-identity   write"}},
         {{}, "ports", {"ports "}, {"--port PORT", "--timeout", "  2   ", "  6   "}},
-        {{"log", "--serial", "status", "--help"}, "log", {"--serial SN", "session log"},
+        {{"log", "--serial", "status", "--help"},
+         "log",
+         {"--serial SN", "session log"},
          {"--port PORT", "  2   ", "  4   "}},
     };
     std::ostringstream overview, unused;

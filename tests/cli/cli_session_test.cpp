@@ -51,7 +51,7 @@ TEST_F(CliSessionTest, ReadSavesTheUnitsRecordWithItsDate) {
     const std::string file = dir.File("unit.cal");
 
     ASSERT_EQ(Run({"read", file}), EXIT_OK) << err.str();
-    EXPECT_TRUE(SameParams(session->State().params, unit));
+    EXPECT_TRUE(SameParams(session->Session().Working(), unit));
     EXPECT_EQ(Slurp(file), CalFileText(unit));
     EXPECT_EQ(out.str(),
               "progress 0\nprogress 7\nprogress 14\nprogress 21\nprogress 28\nprogress 35\nprogress 42\n"
@@ -102,7 +102,7 @@ TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrid
     sim.SetStatus(150);
     ASSERT_EQ(Run({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
     EXPECT_GE(CountFrames("S20011D"), 1);  // the override write came first
-    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+    EXPECT_TRUE(SameParams(session->Session().Working(), SampleRecord()));
 }
 
 TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
@@ -488,7 +488,7 @@ TEST_F(CliSessionTest, ABadReplyInTheMiddleOfAReadStartsItAgainAndItCompletes) {
                   }),
               EXIT_OK);
     EXPECT_EQ(CountFrames("S20CF20"), 2);  // page 2 asked twice
-    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+    EXPECT_TRUE(SameParams(session->Session().Working(), SampleRecord()));
     EXPECT_NE(err.str().find("the transfer starts again"), std::string::npos);
 }
 
@@ -509,7 +509,7 @@ TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIn
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     EXPECT_EQ(Run({"write", file, "--timeout", "2", "--new-identity"},
                   [&](CliSession& s) {
-                      if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
+                      if (s.Run() == RunKind::Write && s.Shown().progress >= 30) sim.SetSilent(true);
                   }),
               EXIT_NO_ANSWER);
     EXPECT_NE(err.str().find("the write did not complete"), std::string::npos) << err.str();
@@ -521,7 +521,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     long pulledAt = -1;
     EXPECT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
-                      if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
+                      if (pulledAt < 0 && s.Run() == RunKind::Write && s.Shown().progress >= 30) {
                           sim.HangUp();
                           pulledAt = ticks;
                       }
@@ -640,7 +640,7 @@ TEST_F(CliSessionTest, AUnitFallingSilentAfterItsFirstAnswerIsWaitedForNotWorked
         // Silent once the first status reply is in: the identification goes unanswered.
         EXPECT_EQ(Run(args,
                       [&](CliSession& s) {
-                          if (s.Phase() == CliPhase::WaitAnswer && s.State().status == "Online") sim.SetSilent(true);
+                          if (s.Phase() == CliPhase::WaitAnswer && s.Shown().status == "Online") sim.SetSilent(true);
                       }),
                   EXIT_NO_ANSWER)
             << err.str();

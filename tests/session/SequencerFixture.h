@@ -23,7 +23,7 @@
 class RecordingHost {
 public:
     UnitSequencer* seq = nullptr;
-    SessionState* state = nullptr;
+    ShownTexts* state = nullptr;
     ComNumber portNumber;
     int shows = 0, loads = 0, reconnects = 0;
     bool stepFromMessageBox = false;  // the timer ticking under the port error's box
@@ -101,9 +101,11 @@ protected:
     LinkSchedule& schedule = shared.Schedule();
     LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    SessionState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    UnitSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
     long ticks = 0;
     std::vector<StepOutcome> outcomes;  // one per Tick()
 };

@@ -21,7 +21,7 @@ protected:
     RecordKeeperTest() { keeper.SetPort("COM3"); }
 
     void OnStepped(const StepOutcome& outcome) override {
-        const RecordStep step = keeper.OnStep(outcome, state, schedule, unitCopy);
+        const RecordStep step = keeper.OnStep(outcome, state, working, schedule, unitCopy);
         asFoundTaken += step.asFoundTaken ? 1 : 0;
         readBacksRequested += step.readBackRequested ? 1 : 0;
         writesChecked += step.writeChecked ? 1 : 0;
@@ -251,8 +251,8 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
-    CalParams working = state.params;
-    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(working), working, "Vornel 1.0.7", "Vornel 9");
+    const CalParams read = working;
+    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(read), read, "Vornel 1.0.7", "Vornel 9");
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
     EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
@@ -263,9 +263,9 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     EXPECT_EQ(info->createdAt, LocalTimeText(now));
     EXPECT_TRUE(info->notes.empty());
 
-    CalParams typed = working;
+    CalParams typed = read;
     typed.time_1 = 50;  // in the form, not written
-    info = keeper.RecordInfo(FormOf(typed), working, "Vornel 1.0.7", "Vornel 9");
+    info = keeper.RecordInfo(FormOf(typed), read, "Vornel 1.0.7", "Vornel 9");
     EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
     EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 

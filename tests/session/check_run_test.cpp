@@ -125,9 +125,9 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
         ASSERT_TRUE(kept->unit);
         EXPECT_EQ(TextOf(kept->unit->params.serial_no), "SN17");
         EXPECT_EQ(TextOf(kept->unit->params.type), "G100");
-        EXPECT_TRUE(SameParams(kept->unit->params, session->State().params));
+        EXPECT_TRUE(SameParams(kept->unit->params, session->Working()));
         EXPECT_FALSE(kept->unit->firmware.empty());
-        EXPECT_EQ(kept->unit->firmware, session->State().fwVersion);
+        EXPECT_EQ(kept->unit->firmware, session->Shown().fwVersion);
     }
     CheckRecord loaded;
     std::string why;

@@ -188,9 +188,11 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        SessionState s;
+        ShownTexts s;
+        CalParams sWorking{};
+        ZeroRun sZero;
         RecordingHost h;
-        UnitSequencer sq(shared, unitCopy, s);
+        UnitSequencer sq(shared, unitCopy, s, sWorking, sZero);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;

@@ -37,7 +37,7 @@ protected:
         return CountOutcomes([&](const StepOutcome& o) { return o.*member == kind; });
     }
     void OnStepped(const StepOutcome& outcome) override {
-        for (const SessionEvent& e : events.FromStep(outcome, state, unitCopy)) logged.push_back(e);
+        for (const SessionEvent& e : events.FromStep(outcome, state, zero, unitCopy)) logged.push_back(e);
     }
 
     SessionEventSource events;
@@ -147,15 +147,18 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
     EXPECT_GE(CountOutcomes([](const StepOutcome& o) { return o.runRestarting != RunKind::None; }), 2);
     EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), ThreePointRecord()));
-    EXPECT_TRUE(SameParams(state.params, ThreePointRecord()));
+    EXPECT_TRUE(SameParams(working, ThreePointRecord()));
 }
 
 TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
     for (int bound : {0, 3}) {
         SCOPED_TRACE(bound);
-        SessionState ownState;
+        ShownTexts ownState;
+        CalParams ownStateWorking{};
+        ZeroRun ownStateZero;
         RecordingHost ownHost;
-        UnitSequencer own(shared, unitCopy, ownState, UnitSequencerOptions{.maxRestarts = bound});
+        UnitSequencer own(shared, unitCopy, ownState, ownStateWorking, ownStateZero,
+                          UnitSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);

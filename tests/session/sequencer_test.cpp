@@ -131,7 +131,7 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
     }
     // The reading uses the link's record, not the window's.
     unitCopy.params = CalParams{};
-    SetFactoryDefaults(state.params);
+    SetFactoryDefaults(working);
     state.live.pos_L = state.live.pos_F = 2250;
     seq.ShowLiveData();
     EXPECT_EQ(state.gauge, "");
@@ -186,7 +186,7 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     ASSERT_GE(host.statuses.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
     EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 0}));
-    EXPECT_TRUE(SameParams(state.params, record));
+    EXPECT_TRUE(SameParams(working, record));
     EXPECT_TRUE(SameParams(unitCopy.params, record));
     EXPECT_EQ(host.loads, 1);
     int reads = 0;
@@ -250,7 +250,7 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
     EXPECT_EQ(state.status, "Transmitting 00");
     EXPECT_EQ(state.progress, 0);
     ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
-    EXPECT_TRUE(SameParams(state.params, record));
+    EXPECT_TRUE(SameParams(working, record));
 }
 
 TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
@@ -288,9 +288,11 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        SessionState s;
+        ShownTexts s;
+        CalParams sWorking{};
+        ZeroRun sZero;
         RecordingHost h;
-        UnitSequencer q(shared, unitCopy, s);
+        UnitSequencer q(shared, unitCopy, s, sWorking, sZero);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
@@ -308,7 +310,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         }));
         s.live.pos_L = static_cast<int16_t>(c.livePos);  // as the last poll showed it
         ASSERT_EQ(CheckZeroPossible(unitCopy), RequestResult::Requested);
-        RequestZero(sched, s, c.target);
+        RequestZero(sched, s, sZero, c.target);
         EXPECT_EQ(sched.request, LinkRequest::ReadZero);
         h.statuses.clear();
         ASSERT_TRUE(run([&] { return q.State() == SequencerState::WriteZero && shared.Exchange().AwaitingReply(); }));
@@ -327,7 +329,7 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
 TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
     sim.SetZeroOffset(10);
     ASSERT_TRUE(ConnectAndGoOnline());
-    RequestZero(schedule, state, static_cast<uint16_t>(state.live.pos_L + 20));
+    RequestZero(schedule, state, zero, static_cast<uint16_t>(state.live.pos_L + 20));
     ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WriteZero, false); }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
@@ -361,7 +363,7 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
     ASSERT_EQ(RequestWrite(schedule, unitCopy, other), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
     EXPECT_TRUE(SameParams(unitCopy.params, onUnit));
-    EXPECT_TRUE(SameParams(state.params, onUnit));
+    EXPECT_TRUE(SameParams(working, onUnit));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
     EXPECT_EQ(CountFrames("S204F"), 0);
@@ -510,7 +512,8 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
     unitCopy.answering = true;
 
-    SessionState state;
+    ShownTexts state;
+    ZeroRun zero;
     struct Case {
         int16_t live;
         uint16_t target;
@@ -519,8 +522,8 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     for (const Case& c : cases) {
         schedule.request = LinkRequest::None;
         state.live.pos_L = c.live;
-        RequestZero(schedule, state, c.target);
-        EXPECT_EQ(state.zero.shift, c.shift);
+        RequestZero(schedule, state, zero, c.target);
+        EXPECT_EQ(zero.shift, c.shift);
         EXPECT_EQ(schedule.request, LinkRequest::ReadZero);
     }
 }

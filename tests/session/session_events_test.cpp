@@ -30,7 +30,7 @@ protected:
     SessionEventsTest() { source.SetPort("COM1"); }
 
     void OnStepped(const StepOutcome& outcome) override {
-        for (SessionEvent& e : source.FromStep(outcome, state, unitCopy)) events.push_back(std::move(e));
+        for (SessionEvent& e : source.FromStep(outcome, state, zero, unitCopy)) events.push_back(std::move(e));
     }
     std::vector<SessionEventKind> Kinds() const {
         std::vector<SessionEventKind> kinds;
@@ -67,7 +67,7 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(Detail(events[0], "identity"), nullptr);
 
     events.clear();
-    RequestZero(schedule, state, 2250);  // the present position is to read 225.0 deg
+    RequestZero(schedule, state, zero, 2250);  // the present position is to read 225.0 deg
     ASSERT_TRUE(
         RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
@@ -115,7 +115,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationWaitsForTheReadThatNamesTheUnit) {
 
     // A zero shift after it names the unit too.
     events.clear();
-    RequestZero(schedule, state, 2250);
+    RequestZero(schedule, state, zero, 2250);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
     EXPECT_EQ(events[0].unit.serial, "SN-42");

@@ -63,9 +63,11 @@ protected:
     DevLink& link = shared.Link();
     LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    SessionState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    UnitSequencer seq{shared, unitCopy, state};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
     RealTimeTicks clock;
 
     void SetUp() override {
@@ -96,7 +98,7 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
         host, [&] { return schedule.request == LinkRequest::None && Idle(); }, 3000));
     CalParams factory{};
     SetFactoryDefaults(factory);
-    EXPECT_TRUE(SameParams(state.params, factory));
+    EXPECT_TRUE(SameParams(working, factory));
     EXPECT_EQ(host.loads, 1);
     EXPECT_TRUE(host.portErrors.empty());
 }

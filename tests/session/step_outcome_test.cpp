@@ -103,7 +103,7 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
             ASSERT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
             break;
         case RunKind::Zero:
-            RequestZero(schedule, state, 2250);
+            RequestZero(schedule, state, zero, 2250);
             break;
         case RunKind::None:
         case RunKind::ReadBack:
@@ -129,7 +129,7 @@ TEST_P(RunOutcomeTest, StartsOnceAndFinishesOnceOnItsLastStep) {
     SetFactoryDefaults(factory);
     switch (c.kind) {
         case RunKind::Read:
-            EXPECT_TRUE(SameParams(state.params, record));
+            EXPECT_TRUE(SameParams(working, record));
             break;
         case RunKind::Write:
             EXPECT_EQ(sim.Params().time_1, 77);
@@ -212,7 +212,7 @@ TEST_F(SequencerTest, ABadPageRestartsTheRunWhichThenFinishesOnce) {
         EXPECT_EQ(CountOutcomes([&](const StepOutcome& o) { return Finished(o, c.kind); }), 1);
         EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runAbandoned != RunKind::None; }), 0);
     }
-    EXPECT_TRUE(SameParams(state.params, record));
+    EXPECT_TRUE(SameParams(working, record));
 }
 
 TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
@@ -223,9 +223,11 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         DevLink& l = shared.Link();
         LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        SessionState s;
+        ShownTexts s;
+        CalParams sWorking{};
+        ZeroRun sZero;
         RecordingHost h;
-        UnitSequencer q(shared, unitCopy, s, UnitSequencerOptions{.repeatFailedZeroWrite = repeat});
+        UnitSequencer q(shared, unitCopy, s, sWorking, sZero, UnitSequencerOptions{.repeatFailedZeroWrite = repeat});
         h.seq = &q;
         h.state = &s;
         EXPECT_EQ(q.Options().repeatFailedZeroWrite, repeat);
@@ -248,7 +250,7 @@ TEST_F(SequencerTest, AFailedZeroWriteIsAbandonedUnlessTheRepeatOptionIsOn) {
         ASSERT_TRUE(
             run([&] { return s.status == "Online" && q.State() == SequencerState::Poll && l.Tx()[0] == '\0'; }));
         seen.clear();
-        RequestZero(sched, s, 1100);  // shift +10.0 deg
+        RequestZero(sched, s, sZero, 1100);  // shift +10.0 deg
         ASSERT_TRUE(run([&] { return q.State() == SequencerState::WriteZero; }));
         unit.InjectFault(SimFault::BadStatus);
         ASSERT_TRUE(run([&] { return !seen.empty() && seen.back().wentOffline; }));
@@ -314,7 +316,7 @@ TEST_F(SequencerTest, ALostLineIsReportedAndTheReconnectDropsTheRun) {
 
 TEST_F(SequencerTest, ARunLeftUnfinishedByAServiceWindowIsReportedWhenPollingResumes) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    RequestZero(schedule, state, 1000);
+    RequestZero(schedule, state, zero, 1000);
     ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WriteZero, true); }));
     EXPECT_EQ(seq.Run(), RunKind::Zero);
     // The debug window took the link over and gave it back idle.

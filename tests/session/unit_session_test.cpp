@@ -316,7 +316,7 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Offline"; }));
     ASSERT_EQ(session->LiveStatus(), STATUS_ONLINE) << "the last status said stays";
 
     EXPECT_FALSE(session->UnitReady());
@@ -330,7 +330,7 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     // The unit answers again: the commands are taken again, and none ran meanwhile.
     steps.clear();
     sim.SetSilent(false);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));
@@ -348,7 +348,7 @@ TEST_F(UnitSessionTest, ZeroToAnUnsetZeroPercentPositionIsRefusedAndNothingIsSen
     ASSERT_TRUE(ReadUnit());
     ASSERT_EQ(session->CheckZeroPossible(), RequestResult::Requested);
     steps.clear();
-    EXPECT_EQ(session->RequestZero(session->State().params.point_pos[0]), RequestResult::NoZeroFs);
+    EXPECT_EQ(session->RequestZero(session->Working().point_pos[0]), RequestResult::NoZeroFs);
     EXPECT_STREQ(RequestMessage(RequestResult::NoZeroFs), "the table has no 0% FS position (point 0 is not set)");
     EXPECT_TRUE(session->IsFree());
     for (int i = 0; i < 300; ++i) Tick();
@@ -380,7 +380,7 @@ TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAnd
     EXPECT_TRUE(HasDetail(entries.back(), "dropped=write")) << entries.back().event;
 
     sim.SetSilent(false);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));

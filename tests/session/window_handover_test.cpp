@@ -43,9 +43,11 @@ struct Bench {
     LinkSchedule& schedule = shared.Schedule();
     LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    SessionState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    UnitSequencer main{shared, unitCopy, state};
+    UnitSequencer main{shared, unitCopy, state, working, zero};
     uint64_t now = 0;
     DebugSequencer debug{shared, unitCopy, [this] { return now; }};
     TablePoller table{shared, unitCopy};

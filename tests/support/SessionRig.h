@@ -40,7 +40,7 @@ protected:
     }
     bool ConnectAndGoOnline() {
         if (!session->Connect(ComNumber(1))) return false;
-        return RunUntil([&] { return session->State().status == "Online" && session->Idle(); });
+        return RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); });
     }
     bool ReadUnit() { return session->RequestRead() == RequestResult::Requested && RunUntilIdle(); }
 

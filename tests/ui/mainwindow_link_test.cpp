@@ -519,7 +519,7 @@ TEST_F(MainWindowZero, ShiftsThePresentPositionTo225) {
     Choose(1032);
     Click(ID_ZERO);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(window->LinkState().zero.shift, 1250);
+    EXPECT_EQ(window->Session().Zero().shift, 1250);
     EXPECT_EQ(PositionAfterZero(), "225.0");
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -548,7 +548,7 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
 
     Choose(1034, "10.0");
     Click(ID_ZERO);
-    EXPECT_EQ(window->LinkState().zero.shift, 200);
+    EXPECT_EQ(window->Session().Zero().shift, 200);
     EXPECT_EQ(PositionAfterZero(), "10.0");
     EXPECT_EQ(unit.ZeroOffset(), 300);
 }

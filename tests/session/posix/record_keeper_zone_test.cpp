@@ -13,7 +13,7 @@ namespace {
 
 class RecordZoneTest : public SequencerTest {
 protected:
-    void OnStepped(const StepOutcome& outcome) override { keeper.OnStep(outcome, state, schedule, unitCopy); }
+    void OnStepped(const StepOutcome& outcome) override { keeper.OnStep(outcome, state, working, schedule, unitCopy); }
     bool RunUntilIdle() {
         return RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); });
     }
