@@ -85,6 +85,43 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
     EXPECT_TRUE(SameParams(sim.Params(), Stamped()));
 }
 
+// The window shows a lost line before it connects again: the step that lost it
+// is finished by the reconnection, which names the run it cut, as when both
+// happened inside one step; ticks under the box find the port closed.
+TEST_F(UnitSessionTest, ALostLineIsFinishedByTheReconnectionWithTheRunItCut) {
+    UnitSessionOptions options;
+    options.reconnectAfterLoss = true;
+    Make(std::move(options));
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    ASSERT_EQ(session->RequestWrite(Stamped(), "unit.cal"), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Receiving 02"; }));
+    const std::size_t logged = Entries().size();
+    sim.HangUp();
+    Tick();
+    const UnitStep lost = steps.back();
+    ASSERT_TRUE(lost.outcome.lineLost);
+    EXPECT_EQ(lost.outcome.runAbandoned, RunKind::None);
+    EXPECT_TRUE(lost.events.empty());
+    EXPECT_EQ(Entries().size(), logged) << "nothing logged before the reconnection";
+    for (int i = 0; i < 5; ++i) Tick();  // under the box
+    EXPECT_FALSE(steps.back().outcome.lineLost);
+    EXPECT_FALSE(session->PortOpen());
+
+    const UnitStep finished = session->Reconnect(ComNumber(1));
+    EXPECT_TRUE(session->PortOpen());
+    EXPECT_TRUE(finished.outcome.lineLost);
+    EXPECT_EQ(finished.outcome.runAbandoned, RunKind::Write);
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), logged + 1);
+    EXPECT_EQ(entries.back().event, "link-fault");
+    EXPECT_TRUE(HasDetail(entries.back(), "fault=port lost"));
+    EXPECT_TRUE(HasDetail(entries.back(), "run=write"));
+    EXPECT_TRUE(session->IsFree());
+    EXPECT_EQ(session->Sequencer().Run(), RunKind::None);
+}
+
 TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
     UnitSessionOptions options;
     options.by = {"anna", "BENCH-3"};
