@@ -8,7 +8,7 @@
 # FILES names a file that lists the sources to read, one path a line; SOURCES
 # (comma-separated paths) may stand instead.
 
-set(LAYERS model files link sim session cli ui app)
+set(LAYERS model files link instruments sim instsim session cli ui app)
 set(seen_text "${SEES}")
 string(REPLACE "," ";" SEES "${SEES}")
 if(FILES)

@@ -45,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FormModel form;
     SetupFormFields(form);
-    TransferParams(form, params, false);
+    ParamsIntoForm(form, params);
     for (const NumericFieldRule& def : FORM_FIELD_RULES) {
         FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
     }
     CalParams saved = params;
-    TransferParams(form, saved, true);
+    FormIntoParams(form, saved);
     PackImage(saved, packed);
 
     CalParams plain = params;

@@ -58,8 +58,7 @@ private:
     void LoadForm() {
         FormModel form;
         SetupFormFields(form);
-        CalParams record = m_working;
-        TransferParams(form, record, false);
+        ParamsIntoForm(form, m_working);
         for (const NumericFieldRule& def : FORM_FIELD_RULES) {
             FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
         }

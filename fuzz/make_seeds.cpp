@@ -1,7 +1,8 @@
 // Writes the seed corpora from the real thing: frames built by the link,
 // answered by the simulated unit, whole sessions of the sequencer against it,
 // calibration files, profiles and images of real records, check files as a
-// session saves them, points files and typed answers.
+// session saves them, points files and typed answers, and the simulated
+// bench's replies to each instrument request.
 // Usage: vornel-fuzz-seeds DIR   (creates DIR/<target>/...)
 
 #include <sys/stat.h>
@@ -12,6 +13,10 @@
 
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
+#include "instruments/CurrentMeter.h"
+#include "instruments/PressureController.h"
+#include "instsim/BenchController.h"
+#include "instsim/BenchMeter.h"
 #include "link/DevLink.h"
 #include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
@@ -256,6 +261,82 @@ void CheckSeeds() {
     Save("answers", "blanks.txt", " \t-0.5e1\t ");
     Save("answers", "empty.txt", "");
 }
+// The bench's side of one instrument request: what it sends on each 10 ms tick,
+// as fuzz_instruments replays it.
+class BenchSeedPort : public SerialPort {
+public:
+    BenchSeedPort(BenchResponder& bench, const int64_t& now) : m_bench(bench), m_now(now) {}
+    void Arrive(const std::string& piece) { m_arrived += piece; }
+    int Read(uint8_t* buffer, int max) override {
+        const int n = std::min<int>(max, static_cast<int>(m_arrived.size()));
+        std::copy(m_arrived.begin(), m_arrived.begin() + n, buffer);
+        m_arrived.erase(0, static_cast<size_t>(n));
+        return n;
+    }
+    int Write(const uint8_t* data, int length) override {
+        m_bench.Receive(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)), m_now);
+        return length;
+    }
+    bool IsUsable() const override { return true; }
+
+private:
+    BenchResponder& m_bench;
+    const int64_t& m_now;
+    std::string m_arrived;
+};
+
+// Seed: [request] [table] then the ticks the bench answered the request with.
+template <typename Instrument, typename Table>
+void InstrumentSeed(const char* name, uint8_t request, uint8_t table, BenchResponder& bench, const Table& tableRow,
+                    void (*begin)(Instrument&, int64_t), const std::string& fault = std::string()) {
+    int64_t now = 0;
+    auto port = std::make_unique<BenchSeedPort>(bench, now);
+    BenchSeedPort* raw = port.get();
+    Instrument instrument(std::move(port), tableRow, "COM5");
+    if (fault == "half") bench.Faults().half = 1;
+    if (fault == "garbage") bench.Faults().garbage = 1;
+    if (fault == "error") bench.Faults().errors.push_back(-222);
+    begin(instrument, now);
+    std::string stream;
+    stream += static_cast<char>(request);
+    stream += static_cast<char>(table);
+    for (int tick = 0; tick < 400 && instrument.Busy(); ++tick) {
+        now += 10;
+        const std::string piece = bench.TakeDue(now);
+        AppendTick(stream, piece);
+        raw->Arrive(piece);
+        instrument.Tick(now);
+    }
+    Save("instruments", name, stream);
+}
+
+void InstrumentSeeds() {
+    BenchController controller;
+    BenchMeter meter;
+    const ControllerTable& generic = ControllerTables()[0];
+    const ControllerTable& shortForm = ControllerTables()[1];
+    using C = PressureController;
+    using M = CurrentMeter;
+    InstrumentSeed<C>("identify", 0, 0, controller, generic, [](C& c, int64_t t) { c.BeginIdentify(t); });
+    InstrumentSeed<C>("set_point", 1, 0, controller, generic,
+                      [](C& c, int64_t t) { c.BeginSetPoint(40.0, PressureUnit::Bar, t); });
+    InstrumentSeed<C>("control_on", 2, 0, controller, generic, [](C& c, int64_t t) { c.BeginStartControl(t); });
+    InstrumentSeed<C>("vent", 3, 0, controller, generic, [](C& c, int64_t t) { c.BeginVent(t); });
+    InstrumentSeed<C>("read", 4, 0, controller, generic, [](C& c, int64_t t) { c.BeginRead(t); });
+    InstrumentSeed<C>("read_crlf", 4, 1, controller, shortForm, [](C& c, int64_t t) { c.BeginRead(t); });
+    InstrumentSeed<C>(
+        "read_half", 4, 0, controller, generic, [](C& c, int64_t t) { c.BeginRead(t); }, "half");
+    InstrumentSeed<C>(
+        "read_garbage", 4, 0, controller, generic, [](C& c, int64_t t) { c.BeginRead(t); }, "garbage");
+    InstrumentSeed<C>(
+        "set_point_error", 1, 0, controller, generic,
+        [](C& c, int64_t t) { c.BeginSetPoint(40.0, PressureUnit::Bar, t); }, "error");
+    InstrumentSeed<M>("meter_identify", 0x80, 0, meter, MeterTables()[0], [](M& m, int64_t t) { m.BeginIdentify(t); });
+    InstrumentSeed<M>("meter_configure", 0x81, 0, meter, MeterTables()[0],
+                      [](M& m, int64_t t) { m.BeginConfigure(t); });
+    InstrumentSeed<M>("meter_read", 0x82, 0, meter, MeterTables()[0], [](M& m, int64_t t) { m.BeginRead(t); });
+    InstrumentSeed<M>("meter_measure", 0x82, 1, meter, MeterTables()[1], [](M& m, int64_t t) { m.BeginRead(t); });
+}
 
 }  // namespace
 
@@ -275,5 +356,6 @@ int main(int argc, char** argv) {
     SequencerSeed("zero", 3, 82, SimFault::None, -1);
     FileSeeds();
     CheckSeeds();
+    InstrumentSeeds();
     return 0;
 }

@@ -8,7 +8,7 @@ build_dir="${VORNEL_BUILD_DIR:-$repo/build}"
 
 usage() {
   cat <<'EOF'
-usage: scripts/run.sh [--sim 'OPTIONS'] [--console] [DEVICE]
+usage: scripts/run.sh [--sim 'OPTIONS' | --bench] [--console] [DEVICE]
 Installs what is missing, builds, and runs the calibration window.
 
   scripts/run.sh                 against the simulated unit (vornel-sim on a
@@ -22,9 +22,15 @@ options (for the simulated unit):
                    --sim '--pointer 0:2250,20000:1350' turns the pointer from
                    225.0 to 135.0 deg in 20 s; --sim '--angle 180 --noise 2'
                    holds it at 180.0 deg with a jitter of 0.2 deg
+  --bench          the simulated unit on a simulated bench (vornel-bench-sim
+                   --unit): a pressure controller and a current meter on
+                   pseudo-terminals of their own, the pointer following the
+                   controller's pressure, the meter reading the unit's current
   --console        this terminal becomes the simulated unit's console while the
                    window runs: type its commands (angle 180, pointer
-                   0:2250,5000:1800, sweep on 5, silent on, help) and see its replies
+                   0:2250,5000:1800, sweep on 5, silent on, help) and see its
+                   replies; with --bench the bench's (controller leak 0.5,
+                   meter mute on, status)
   -h, --help       this text
 
 The window keeps its COM port in vornel.ini in the folder this script is started from.
@@ -34,6 +40,7 @@ EOF
 device_arg=""
 sim_options=()
 console=no
+bench=no
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -49,6 +56,7 @@ while [ $# -gt 0 ]; do
       sim_options+=(${more[@]+"${more[@]}"})
       ;;
     --console) console=yes ;;
+    --bench) bench=yes ;;
     -*) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     *)
       [ -z "$device_arg" ] || { echo "run.sh: one device at most, not also $1" >&2; usage >&2; exit 2; }
@@ -57,6 +65,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+
+if [ "$bench" = yes ] && [ ${#sim_options[@]} -gt 0 ]; then
+  echo "run.sh: --sim takes vornel-sim's options; --bench runs vornel-bench-sim" >&2
+  exit 2
+fi
 
 scripts/setup.sh --build-dir "$build_dir"
 
@@ -71,8 +84,8 @@ while IFS='=' read -r name value; do
   esac
 done < <(env)
 
-if [ "$hardware" = yes ] && { [ ${#sim_options[@]} -gt 0 ] || [ "$console" = yes ]; }; then
-  echo "run.sh: --sim and --console are for the simulated unit, and a real unit is named" >&2
+if [ "$hardware" = yes ] && { [ ${#sim_options[@]} -gt 0 ] || [ "$console" = yes ] || [ "$bench" = yes ]; }; then
+  echo "run.sh: --sim, --bench and --console are for the simulated unit, and a real unit is named" >&2
   exit 2
 fi
 
@@ -96,13 +109,23 @@ if [ "$hardware" = no ]; then
   # The simulated unit keeps what is written to it between runs. With --console
   # it reads its commands from this script's input.
   if [ "$console" = yes ]; then exec 3<&0; else exec 3</dev/null; fi
-  "$build_dir/src/sim/vornel-sim" --factory --memory "$build_dir/vornel-sim-unit.mem" \
-    ${sim_options[@]+"${sim_options[@]}"} <&3 >"$sim_dir/out" 2>"$sim_dir/err" &
+  if [ "$bench" = yes ]; then
+    # Its first lines name the devices, "ready" ends them.
+    "$build_dir/src/instsim/vornel-bench-sim" --unit <&3 >"$sim_dir/out" 2>"$sim_dir/err" &
+  else
+    "$build_dir/src/sim/vornel-sim" --factory --memory "$build_dir/vornel-sim-unit.mem" \
+      ${sim_options[@]+"${sim_options[@]}"} <&3 >"$sim_dir/out" 2>"$sim_dir/err" &
+  fi
   sim_pid=$!
   exec 3<&-
   device=""
   for _ in $(seq 1 100); do
-    if [ -s "$sim_dir/out" ]; then
+    if [ "$bench" = yes ]; then
+      if grep -qx ready "$sim_dir/out" 2>/dev/null; then
+        device="$(sed -n 's/^unit //p' "$sim_dir/out")"
+        break
+      fi
+    elif [ -s "$sim_dir/out" ]; then
       device="$(head -n 1 "$sim_dir/out")"
       break
     fi
@@ -115,9 +138,15 @@ if [ "$hardware" = no ]; then
     exit 1
   fi
   echo "Simulated unit on $device (COM1)"
+  skip=2
+  if [ "$bench" = yes ]; then
+    echo "Simulated pressure controller on $(sed -n 's/^controller //p' "$sim_dir/out")," \
+      "current meter on $(sed -n 's/^meter //p' "$sim_dir/out")"
+    skip=$(($(grep -nx ready "$sim_dir/out" | head -n 1 | cut -d: -f1) + 1))
+  fi
   if [ "$console" = yes ]; then
     echo "Type the simulated unit's commands here (help lists them); its replies follow."
-    tail -n +2 -f --pid="$sim_pid" "$sim_dir/out" &
+    tail -n "+$skip" -f --pid="$sim_pid" "$sim_dir/out" &
     echo_pid=$!
   fi
   export VORNEL_COM1="$device"

@@ -17,12 +17,13 @@ done
 
 # desktop-file-utils, appstream and man-db check the installed files (tests/install);
 # poppler-utils renders the window's PDF documents in their layout tests;
-# clang-format checks the sources' layout (scripts/check-format.sh);
+# clang-format checks the sources' layout (scripts/check-format.sh), clang-tidy
+# their naming and private data (scripts/tidy.sh);
 # libssl-dev gives the SHA-256 a check file names its parameter set by;
 # fonts-noto-mono, a fixed font fontconfig marks dual-width, is tried by the
 # window's tests beside the system without it.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales
-          desktop-file-utils appstream man-db poppler-utils clang-format fonts-noto-mono
+          desktop-file-utils appstream man-db poppler-utils clang-format clang-tidy fonts-noto-mono
           libsqlite3-dev sqlite3)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"

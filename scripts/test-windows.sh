@@ -38,6 +38,9 @@ build_dir=$root/build-win
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 gtest_prefix=$build_dir/googletest
 test_com=9
+# The contract tests' own simulated unit, so that they never wait for the link
+# tests' COM port (tests/contract).
+contract_com=10
 
 # GoogleTest from Debian's sources, built once with the same toolchain.
 if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
@@ -69,9 +72,11 @@ scripts/wine-com-links.sh all
 scripts/wine-com-links.sh check
 
 sim_pid=
+contract_sim_pid=
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -f "$WINEPREFIX/dosdevices/com$test_com"
+  [ -n "$contract_sim_pid" ] && kill "$contract_sim_pid" 2>/dev/null || true
+  rm -f "$WINEPREFIX/dosdevices/com$test_com" "$WINEPREFIX/dosdevices/com$contract_com"
   wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -119,25 +124,36 @@ coproc SIM { exec build/src/sim/vornel-sim --factory; }
 sim_pid=$SIM_PID
 read -r -t 10 device <&"${SIM[0]}"
 case "$device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$device'" >&2; exit 1 ;; esac
+build/src/sim/vornel-sim --factory >"$build_dir/contract-sim.out" &
+contract_sim_pid=$!
+contract_device=
+for _ in $(seq 100); do
+  contract_device=$(head -n 1 "$build_dir/contract-sim.out")
+  [ -n "$contract_device" ] && break
+  sleep 0.1
+done
+case "$contract_device" in /dev/pts/*) ;; *) echo "vornel-sim gave no pseudo-terminal: '$contract_device'" >&2; exit 1 ;; esac
 scripts/wine-com-links.sh tty  # a server started again during the build made them anew
 ln -sfn "$device" "$WINEPREFIX/dosdevices/com$test_com"
+ln -sfn "$contract_device" "$WINEPREFIX/dosdevices/com$contract_com"
 scripts/wine-com-links.sh check
 
 # Programs wine broke and cmake/wine-run.sh ran once more are listed after the run.
 retry_log=$build_dir/wine-retries.log
 rm -f "$retry_log"
 ctest_status=0
-VORNEL_WINE_RETRY_LOG=$retry_log VORNEL_TEST_COM=$test_com \
+VORNEL_WINE_RETRY_LOG=$retry_log VORNEL_TEST_COM=$test_com VORNEL_CONTRACT_COM=$contract_com \
   ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300 -LE installer || ctest_status=$?
 if [ -s "$retry_log" ]; then
   echo "test-windows: wine broke these runs; each was run once more and its second run counted:"
   cat "$retry_log"
 fi
 [ "$ctest_status" = 0 ] || exit "$ctest_status"
-kill "$sim_pid" 2>/dev/null || true
-wait "$sim_pid" 2>/dev/null || true
+kill "$sim_pid" "$contract_sim_pid" 2>/dev/null || true
+wait "$sim_pid" "$contract_sim_pid" 2>/dev/null || true
 sim_pid=
-rm -f "$WINEPREFIX/dosdevices/com$test_com"
+contract_sim_pid=
+rm -f "$WINEPREFIX/dosdevices/com$test_com" "$WINEPREFIX/dosdevices/com$contract_com"
 
 tests/win32/deploy_test.sh "$build_dir/deploy" "$(sed -n 's/^project(vornel_cal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
 scripts/wine-com-links.sh tty

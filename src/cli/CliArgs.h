@@ -25,8 +25,14 @@ enum class CliCommand {
     Log,
     Record,
     Check,
-    History
+    History,
+    References,
+    Due,
+    Units
 };
+
+// vornel-cli references list | add ID ... | retire ID ...
+enum class ReferencesAction { List, Add, Retire };
 
 // Where `zero` moves the present pointer position.
 enum class ZeroTargetKind { Angle, ZeroFs };
@@ -56,7 +62,21 @@ struct CliOptions {
     std::string zeroFile;  // zero --file: 0fs from this file instead of the unit
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
-    bool rebuild = false;                 // history --rebuild: the store made again from the session log
+    bool rebuild = false;     // history --rebuild: the store made again from the session log
+    bool verifyLog = false;   // log --verify: the session log's chain checked
+    std::string driftSerial;  // history --drift SN: the unit's drift per test point
+    bool driftGiven = false;
+    int withinDays = 30;  // due --within DAYS
+    bool withinGiven = false;
+    std::string listFormat = "text";  // due, units list --format text|csv|json
+    bool formatGiven = false;
+    std::string unitsVerb;   // units set | list
+    std::string unitSerial;  // units set SN
+    int intervalDays = 0;    // units set --interval DAYS (0: not given)
+    std::string tag;         // units set --tag TAG
+    bool tagGiven = false;
+    std::string unitType;  // units set --type TYPE: every unit of that type
+    bool typeGiven = false;
     std::string asFoundFile;              // record --as-found: the file read saved when the unit came in
     std::string outputFile = "-";         // record -o: where the record goes ("-": standard output)
     bool html = false;                    // record --html
@@ -69,6 +89,19 @@ struct CliOptions {
     std::string planFrom;         // --plan-from: a check file whose plan the others change
     std::string pointsFile;
     CheckStageChoice checkStage = CheckStageChoice::Session;
+    // check --reference (repeatable): the standards used; history --reference:
+    // the one whose checks are listed; references add/retire: the one meant.
+    std::vector<std::string> references;
+    bool allowOverdueReference = false;  // check --allow-overdue-reference
+    std::string since;                   // history --since DATE
+    ReferencesAction referencesAction = ReferencesAction::List;
+    // references add: --kind, --certificate, --due, --uncertainty (--serial: the standard's);
+    // references retire: --reason.
+    std::string referenceKind;
+    std::string referenceCertificate;
+    std::string referenceDue;
+    std::string referenceUncertainty;
+    std::string referenceReason;
 };
 
 // The parts of a check plan an option sets (CliOptions::checkPlanGiven).

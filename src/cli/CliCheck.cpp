@@ -7,11 +7,15 @@
 #include "cli/CliExit.h"
 #include "cli/CliSession.h"
 #include "cli/CliOutput.h"
+#include "cli/ReferencesCommand.h"
 #include "cli/TypedAnswer.h"
 #include "files/AbsolutePath.h"
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
+#include "files/ReferenceStore.h"
 #include "model/CheckPointText.h"
+#include "model/EscapedText.h"
+#include "session/HistoryFeed.h"
 #include "model/NumericText.h"
 
 namespace {
@@ -69,6 +73,35 @@ int CliSession::LoadPointsFile() {
     return m_exit;
 }
 
+bool CliSession::ChooseCheckReferences() {
+    if (m_options.references.empty()) return true;
+    std::vector<ReferenceStandard> standards;
+    std::string error;
+    if (m_logFolder.empty()) error = "no session log, so no register of reference standards";
+    if (!error.empty() || !LoadReferenceRegister(m_logFolder, HistoryOptionsHere(), standards, &error)) {
+        Finish(EXIT_FILE, "check: the reference standards cannot be looked up: " + error + "; nothing was sent");
+        return false;
+    }
+    const ReferenceChoice choice = ChooseReferences(standards, m_options.references, IsoDateText(m_today),
+                                                    m_options.allowOverdueReference);
+    if (!choice.allowed) {
+        std::string why;
+        for (const ReferenceProblem& problem : choice.problems) why += (why.empty() ? "" : "; ") + problem.message;
+        if (choice.OnlyOverdue()) why += " (--allow-overdue-reference uses it, and the check is marked)";
+        Finish(EXIT_REFERENCE, "check: refused, " + why + "; nothing was sent");
+        return false;
+    }
+    for (const ReferenceProblem& problem : choice.problems)
+        m_console.err << "vornel-cli: note: " << EscapedText(problem.message)
+                      << "; used as --allow-overdue-reference allows, and the check is marked\n";
+    for (const ReferenceUse& use : choice.uses)
+        m_said << "reference " << EscapedText(use.id) << ": certificate " << EscapedText(use.certificate) << ", due "
+               << use.due << (use.overdue ? " (OVERDUE)" : "") << "\n";
+    m_said << std::flush;
+    m_session.SetCheckReferences(choice.uses);
+    return true;
+}
+
 void CliSession::StartCheckRun() {
     m_run = RunKind::None;
     // --timeout bounds the silence a check rides through, as it bounds the first answer.
@@ -94,7 +127,11 @@ void CliSession::StartCheckRun() {
                   CheckStageName(run.Stage()), static_cast<int>(run.Targets().size()), run.Plan().readingTolerance,
                   run.Plan().currentTolerance, run.Plan().meter ? "current on an external meter" : "reported current",
                   run.Plan().settleBand, run.Plan().settleMs / 1000.0);
-    m_said << conditions << "\n" << std::flush;
+    m_said << conditions << "\n";
+    // A stage the command line did not give, taken from the unit's open job, is said with its reason.
+    const std::string note = CheckStageNote(m_session.StartedStage());
+    if (!note.empty()) m_said << "check " << note << "; --as-found takes it as found\n";
+    m_said << std::flush;
     m_phase = CliPhase::Checking;
     PreparePoint();
 }

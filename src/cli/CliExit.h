@@ -16,3 +16,5 @@ constexpr int EXIT_INTERRUPTED = 10;   // SIGINT/SIGTERM before the command fini
 constexpr int EXIT_GAVE_UP = 11;       // a transfer restarted --max-restarts times in a row and was given up
 constexpr int EXIT_CHECK_FAILED = 12;  // check: a test point outside its tolerance, or without a verdict
 constexpr int EXIT_NOT_REACHED = 13;   // check, unattended: a point's reading not within its window in time
+constexpr int EXIT_LOG_BROKEN = 14;    // log --verify: a line of the session log does not follow the one before
+constexpr int EXIT_REFERENCE = 15;     // check: a reference standard unknown, retired or past its due date

@@ -7,6 +7,8 @@
 #include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
+#include "cli/ReferencesCommand.h"
+#include "cli/UnitsCommand.h"
 #include "files/CalFile.h"
 #include "files/ComMapFile.h"
 #include "files/Report.h"
@@ -110,12 +112,22 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
             break;
     }
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
+    if (options.command == CliCommand::Log && options.verifyLog)
+        return RunLogVerify(DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::Log)
         return RunLogCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
+    if (options.command == CliCommand::References)
+        return RunReferencesCommand(options, DefaultSessionLogFolder(), IsoDateText(LocalToday()), console);
+    if (options.command == CliCommand::History && !options.references.empty())
+        return RunReferenceHistory(options, DefaultSessionLogFolder(), console);
+    if (options.command == CliCommand::History && options.driftGiven)
+        return RunDriftCommand(DefaultSessionLogFolder(), options.driftSerial, console);
     if (options.command == CliCommand::History)
         return options.rebuild
                    ? RunHistoryRebuild(DefaultSessionLogFolder(), console)
                    : RunHistoryCommand(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
+    if (options.command == CliCommand::Due || options.command == CliCommand::Units)
+        return RunHistoryListCommand(options, DefaultSessionLogFolder(), DateText(LocalToday()), console);
 
     // The COM numbers given to adapters, as the window keeps them.
     ComPortTable table;

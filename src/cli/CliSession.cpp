@@ -19,6 +19,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkTexts.h"
 #include "session/ReadBack.h"
+#include "session/RecordContents.h"
 #include "session/WriteIdentity.h"
 #include "session/CheckIdentity.h"
 #include "model/SessionEvent.h"
@@ -62,6 +63,7 @@ std::string WithUnit(const std::string& value, const std::string& unit) {
 CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
                        ClockMs traceClock)
     : m_options(options),
+      m_command(RunOf(options.command)),
       m_console(console),
       m_said(FileOnStandardOutput() ? console.err : console.out),
       m_today(today),
@@ -75,14 +77,14 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
                                    .readBack = !options.noVerify,
                                    // status reads the table only for the gauge reading: it
                                    // names no unit, and its identification goes out at once.
-                                   .holdIdentified = options.command != CliCommand::Status,
+                                   .holdIdentified = m_command.read != FirstRead::Gauge,
                                    .holdLoadedFiles = true,
                                    .logWriteLeftUnread = false}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_timeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
     m_session.SetPort(PortText(options));
-    m_session.SetReadsNameUnit(options.command != CliCommand::Status);
+    m_session.SetReadsNameUnit(m_command.read != FirstRead::Gauge);
     if (options.trace) {
         m_trace = std::make_unique<StreamTrace>(console.err, std::move(traceClock));
         m_session.SetLinkObserver(m_trace.get());
@@ -140,59 +142,53 @@ int CliSession::Start() {
         Finish(EXIT_FILE, MSG_STANDARD_OUTPUT_CLOSED);
         return m_exit;
     }
-    switch (m_options.command) {
-        case CliCommand::Read: {
-            std::string error;
-            // Find out before the transfer that the result could not be kept; a FIFO
-            // is held open from here, so that its reader waits for the record.
-            if (!FileOnStandardOutput() && !m_output.Open(m_options.calFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, CannotWrite(m_options.calFile, error));
-                return m_exit;
-            }
-            break;
-        }
-        case CliCommand::Write:
-            if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-            StampWriteDate(m_record, m_today);
-            break;
-        case CliCommand::Verify:
-            if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-            break;
-        case CliCommand::Record: {
-            // A file the load check would repair no longer says what the unit held.
-            if (LoadFile(m_options.asFoundFile, m_record) != EXIT_OK) return m_exit;
-            if (!LoadChecks()) return m_exit;
-            std::string error;
-            if (!FileOnStandardOutput() && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error));
-                return m_exit;
-            }
-            break;
-        }
-        case CliCommand::Check: {
-            if (LoadPointsFile() != EXIT_OK) return m_exit;
-            // A check file that could not be kept is found before the check is taken.
-            std::string error;
-            if (m_options.outputGiven && !m_output.Open(m_options.outputFile, OutputUse::FileOrStream, &error)) {
-                Finish(EXIT_FILE, CannotWrite(m_options.outputFile, error) + "; nothing was sent");
-                return m_exit;
-            }
-            break;
-        }
-        case CliCommand::Zero:
-            if (m_options.zeroKind == ZeroTargetKind::ZeroFs && !m_options.zeroFile.empty()) {
-                if (LoadFile(m_options.zeroFile, m_record) != EXIT_OK) return m_exit;
-            }
-            break;
-        default:
-            break;
-    }
+    if (m_command.prepare != nullptr && (this->*m_command.prepare)() != EXIT_OK) return m_exit;
     if (!m_session.Connect(PortNumberFor(m_options))) {
         Finish(EXIT_PORT, "cannot open the port: " + m_session.LastError());
         return m_exit;
     }
     m_phase = CliPhase::WaitAnswer;
     return EXIT_OK;
+}
+
+int CliSession::OpenOutput(const std::string& name, const std::string& whenRefused) {
+    std::string error;
+    if (m_output.Open(name, OutputUse::FileOrStream, &error)) return EXIT_OK;
+    Finish(EXIT_FILE, CannotWrite(name, error) + whenRefused);
+    return m_exit;
+}
+
+int CliSession::PrepareRead() {
+    // Find out before the transfer that the result could not be kept; a FIFO
+    // is held open from here, so that its reader waits for the record.
+    return FileOnStandardOutput() ? EXIT_OK : OpenOutput(m_options.calFile, "");
+}
+
+int CliSession::PrepareWrite() {
+    if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
+    StampWriteDate(m_record, m_today);
+    return EXIT_OK;
+}
+
+int CliSession::PrepareVerify() { return LoadFile(m_options.calFile, m_record); }
+
+int CliSession::PrepareZero() {
+    if (m_options.zeroKind != ZeroTargetKind::ZeroFs || m_options.zeroFile.empty()) return EXIT_OK;
+    return LoadFile(m_options.zeroFile, m_record);
+}
+
+int CliSession::PrepareRecord() {
+    // A file the load check would repair no longer says what the unit held.
+    if (LoadFile(m_options.asFoundFile, m_record) != EXIT_OK) return m_exit;
+    if (!LoadChecks()) return m_exit;
+    return FileOnStandardOutput() ? EXIT_OK : OpenOutput(m_options.outputFile, "");
+}
+
+int CliSession::PrepareCheck() {
+    if (LoadPointsFile() != EXIT_OK) return m_exit;
+    if (!ChooseCheckReferences()) return m_exit;
+    // A check file that could not be kept is found before the check is taken.
+    return m_options.outputGiven ? OpenOutput(m_options.outputFile, "; nothing was sent") : EXIT_OK;
 }
 
 bool CliSession::Idle() const { return m_session.Idle(); }
@@ -274,7 +270,7 @@ void CliSession::Decide() {
         case CliPhase::WaitAnswer:
             // A unit that fell silent again after its first answer is waited for (--timeout).
             if (m_statusPolls == 0 || !m_session.Unit().answering) return;
-            if (m_options.command == CliCommand::Status) {
+            if (m_command.read == FirstRead::Gauge) {
                 if (!Idle()) return;
                 // The gauge reading comes from the unit's own table, as in the window
                 // after a Read; a unit that cannot be read is shown without it.
@@ -310,15 +306,7 @@ void CliSession::Decide() {
             return;
         case CliPhase::WaitFreshPoll:
             if (m_statusPolls <= m_pollsAtReadEnd || !Idle() || !m_session.Unit().answering) return;
-            if (m_options.command == CliCommand::Status) {
-                ShowStatusLine();
-                return;
-            }
-            if (!m_session.UnitReady()) {
-                FinishNotReady();
-                return;
-            }
-            StartZero(m_options.zeroKind == ZeroTargetKind::Angle ? m_options.zeroAngle : m_record.point_pos[0]);
+            (this->*m_command.afterRead)();
             return;
         default:
             return;
@@ -326,28 +314,12 @@ void CliSession::Decide() {
 }
 
 void CliSession::StartRun() {
-    RequestResult result = RequestResult::Requested;
+    if (m_command.afterRead == nullptr) return;
     m_runDone = false;
-    // Only the commands that read for the technician log a read; status reads
-    // the table for the gauge reading, zero and factory-reset to name the unit.
-    const bool readsForUser = m_options.command == CliCommand::Read || m_options.command == CliCommand::Verify ||
-                              m_options.command == CliCommand::Record || m_options.command == CliCommand::Write;
-    m_session.SetReadsForUser(readsForUser);
-    switch (m_options.command) {
-        case CliCommand::Status:
-        case CliCommand::Read:
-        case CliCommand::Verify:
-        case CliCommand::Record:
-        case CliCommand::Write:         // what the unit holds now, to name what the write changes
-        case CliCommand::FactoryReset:  // the unit's type and serial number, before they are erased
-        case CliCommand::Zero:          // the unit's type and serial number (and for 0fs its table)
-        case CliCommand::Check:         // the table the check is judged against
-            result = m_session.RequestRead();
-            m_run = RunKind::Read;
-            break;
-        default:
-            return;
-    }
+    // Only the commands that read for the technician log a read.
+    m_session.SetReadsForUser(m_command.read == FirstRead::ForUser);
+    const RequestResult result = m_session.RequestRead();
+    m_run = RunKind::Read;
     if (Requested(result)) m_phase = CliPhase::Transfer;
 }
 
@@ -386,52 +358,51 @@ void CliSession::OnRunDone() {
         return;
     }
     if (m_run == RunKind::Zero) {
-        Finish(EXIT_OK, "zero: the position " + TenthsText(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
-                            TenthsText(m_zeroTarget) + " deg (zero offset " + TenthsText(m_session.ZeroOffset()) +
-                            " deg)");
+        OnZeroDone();
         return;
     }
-    // A completed read.
-    const CalParams& unit = m_session.Working();
-    if (m_options.command == CliCommand::Read) {
-        SaveReadRecord(unit);
+    // A completed read. Status and zero take the live values of a fresh poll
+    // first (zero: the shift is taken from where the pointer is now), with the
+    // unit's table unless zero took it from --file.
+    if (m_command.freshPoll) {
+        if (m_options.zeroFile.empty()) m_record = m_session.Working();
+        m_pollsAtReadEnd = m_statusPolls;
+        m_run = RunKind::None;
+        m_phase = CliPhase::WaitFreshPoll;
         return;
     }
-    if (m_options.command == CliCommand::Write) {
-        OnPreWriteReadDone();
-        return;
-    }
-    if (m_options.command == CliCommand::Record) {
-        WriteCalRecord(unit);
-        return;
-    }
-    if (m_options.command == CliCommand::Check) {
-        StartCheckRun();
-        return;
-    }
-    if (m_options.command == CliCommand::Verify) {
-        const std::vector<FieldDifference> differences = CompareInForm(m_record, unit);
-        for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
-        if (differences.empty())
-            Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
-        else
-            Finish(EXIT_DIFFERENT,
-                   "verify: " + std::to_string(differences.size()) + " field(s) differ from " + m_options.calFile);
-        return;
-    }
-    if (m_options.command == CliCommand::FactoryReset) {
-        if (Requested(m_session.RequestFactoryReset())) m_run = RunKind::FactoryReset;
-        return;
-    }
-    // status, zero: the unit's table is in; the live values of a fresh poll
-    // follow (zero: the shift is taken from where the pointer is now).
-    if (m_options.command == CliCommand::Status || m_options.zeroFile.empty()) m_record = unit;
-    m_pollsAtReadEnd = m_statusPolls;
-    m_run = RunKind::None;
-    m_phase = CliPhase::WaitFreshPoll;
+    (this->*m_command.afterRead)();
 }
 
-void CliSession::SaveReadRecord(const CalParams& unit) {
+void CliSession::StartZeroRun() {
+    if (!m_session.UnitReady()) {
+        FinishNotReady();
+        return;
+    }
+    StartZero(m_options.zeroKind == ZeroTargetKind::Angle ? m_options.zeroAngle : m_record.point_pos[0]);
+}
+
+void CliSession::OnZeroDone() {
+    Finish(EXIT_OK, "zero: the position " + TenthsText(static_cast<uint16_t>(m_zeroFrom)) + " deg now reads " +
+                        TenthsText(m_zeroTarget) + " deg (zero offset " + TenthsText(m_session.ZeroOffset()) + " deg)");
+}
+
+void CliSession::CompareWithFile() {
+    const std::vector<FieldDifference> differences = CompareInForm(m_record, m_session.Working());
+    for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
+    if (differences.empty())
+        Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
+    else
+        Finish(EXIT_DIFFERENT,
+               "verify: " + std::to_string(differences.size()) + " field(s) differ from " + m_options.calFile);
+}
+
+void CliSession::StartFactoryReset() {
+    if (Requested(m_session.RequestFactoryReset())) m_run = RunKind::FactoryReset;
+}
+
+void CliSession::SaveReadRecord() {
+    const CalParams& unit = m_session.Working();
     // The same text as the window's Save.
     if (!WriteOutput(m_options.calFile, CalFileText(unit))) return;
     if (!FileOnStandardOutput())
@@ -460,30 +431,23 @@ bool CliSession::WriteOutput(const std::string& name, const std::string& bytes) 
 }
 
 bool CliSession::FileOnStandardOutput() const {
-    if (m_options.command == CliCommand::Record) return IsStandardOutputName(m_options.outputFile);
-    return m_options.command == CliCommand::Read && IsStandardOutputName(m_options.calFile);
+    return m_command.fileOut != nullptr && IsStandardOutputName(m_options.*m_command.fileOut);
 }
 
-void CliSession::WriteCalRecord(const CalParams& unit) {
-    // The file holds neither the time of that read nor the firmware: the document
-    // names the file instead of guessing them.
+void CliSession::WriteCalRecord() {
+    const CalParams& unit = m_session.Working();
     const std::time_t now = std::time(nullptr);
-    CalRecordInfo info;
-    info.asFound = MakeAsFound(m_record, now, "", "");
-    info.asFound.readAt.clear();
-    info.asFoundSource = m_options.asFoundFile;
-    info.asFoundDateKnown = false;
-    info.asLeft = unit;
-    info.asLeftSource = AsLeftSource::UnitMemory;
-    info.asLeftAt = LocalTimeText(now);
-    info.firmware = m_session.Shown().fwVersion;
-    info.port = PortText(m_options);
-    info.createdAt = info.asLeftAt;
-    info.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
-    info.checks = m_checks;
-    // The record is of the unit at the port, and so are the checks it shows.
-    info.unitType = TextOf(unit.type);
-    info.unitSerialNo = TextOf(unit.serial_no);
+    RecordSources sources;
+    sources.asFound = MakeAsFound(m_record, now, "", "");
+    sources.asFoundFile = m_options.asFoundFile;
+    sources.asLeft = unit;
+    sources.asLeftSource = AsLeftSource::UnitMemory;
+    sources.asLeftAt = LocalTimeText(now);
+    sources.firmware = m_session.Shown().fwVersion;
+    sources.port = PortText(m_options);
+    sources.madeAt = now;
+    sources.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
+    sources.checks = m_checks;
     const std::pair<const std::optional<CheckRecord>*, const std::string*> checks[] = {
         {&m_checks.asFound, &m_asFoundCheckFile}, {&m_checks.asLeft, &m_asLeftCheckFile}};
     for (const auto& [check, file] : checks) {
@@ -493,29 +457,26 @@ void CliSession::WriteCalRecord(const CalParams& unit) {
             return;
         }
         for (const std::string& note : CheckNotes(*file, **check, m_record, unit)) {
-            info.notes.push_back(note);
+            sources.notes.push_back(note);
             m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
         }
     }
-    // Another serial number or type is another unit, as the window's record has it.
-    const std::pair<const char*, std::pair<std::string, std::string>> identity[] = {
-        {"serial no", {TextOf(m_record.serial_no), TextOf(unit.serial_no)}},
-        {"type", {TextOf(m_record.type), TextOf(unit.type)}},
-    };
-    for (const auto& [name, texts] : identity) {
-        if (texts.first == texts.second) continue;
-        const std::string note = std::string("The unit's ") + name + " (" + EscapedText(texts.second) +
-                                 ") is not the as-found file's (" + EscapedText(texts.first) +
-                                 "): the two sets may be of different units.";
-        info.notes.push_back(note);
-        m_console.err << "vornel-cli: note: " << note << "\n";
-    }
+    const CalRecordInfo info = RecordContents(sources);
+    // The notes the record adds (another unit's serial no or type) are said here too.
+    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
+        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
+    // The record closes the unit's open job, under a certificate number of its own.
+    std::string issueError;
+    const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_today.year, &issueError);
+    if (!issueError.empty())
+        m_console.err << "vornel-cli: note: the record gets no certificate number: " << issueError << "\n";
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
         m_session.Log(m_session.Event(SessionEventKind::FileSaved)
                           .Text("path", AbsolutePath(m_options.outputFile))
                           .Text("document", "record"));
+    if (issue) m_session.LogRecordIssued(*issue);
     Finish(EXIT_OK,
            "record: written " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.outputFile));
 }
@@ -629,10 +590,7 @@ std::string CliSession::UnfinishedWriteNote() const {
     if (m_run == RunKind::Write || m_run == RunKind::FactoryReset)
         return std::string("; ") + TEXT_WRITE_NOT_COMPLETED + ", " + TEXT_PARTIAL_SET;
     if (m_run == RunKind::ReadBack) return "; the write completed but was not read back";
-    if (m_run == RunKind::Read &&
-        (m_options.command == CliCommand::Write || m_options.command == CliCommand::FactoryReset))
-        return "; nothing was written";
-    if (m_run == RunKind::Read && m_options.command == CliCommand::Zero) return "; the zero offset was not changed";
+    if (m_run == RunKind::Read) return m_command.readNote;
     if (m_run == RunKind::Zero) return "; the zero offset may not have been changed";
     return "";
 }
@@ -640,7 +598,7 @@ std::string CliSession::UnfinishedWriteNote() const {
 bool CliSession::ShowsProgress() const {
     return (m_run == RunKind::Read || m_run == RunKind::Write || m_run == RunKind::FactoryReset ||
             m_run == RunKind::ReadBack) &&
-           m_options.command != CliCommand::Status && m_options.command != CliCommand::Check;
+           m_command.showsProgress;
 }
 
 void CliSession::ShowStatusLine() {

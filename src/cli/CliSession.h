@@ -53,6 +53,29 @@ enum class CliPhase {
     Finished,
 };
 
+class CliSession;
+
+// What a command reads from the unit first, once it has answered.
+enum class FirstRead {
+    Gauge,    // the table for the gauge reading only: it names no unit, and a unit not ready is shown unread
+    Unit,     // the unit's identity and table, before the command acts; not logged as a read
+    ForUser,  // the technician's read, logged as one
+};
+
+// One command's run against the unit: a row of CliSession's table (CliRuns.cpp).
+struct CommandRun {
+    CliCommand command;
+    int (CliSession::*prepare)();  // loads its files and opens its output before the port; null: nothing
+    FirstRead read;
+    // What it asks for, or how it ends, once the read is in (after a fresh poll's
+    // live values with `freshPoll`); the runs it asks for end in OnRunDone.
+    void (CliSession::*afterRead)();
+    bool freshPoll;
+    const char* readNote;              // said when it ends during that read ("; nothing was written")
+    bool showsProgress;                // its transfers show the bar
+    std::string CliOptions::*fileOut;  // the file it writes, which "-" sends to standard output; null: none
+};
+
 class CliSession {
 public:
     // `traceClock` stamps the --trace lines (tests pass their own time).
@@ -81,6 +104,7 @@ public:
     void SetSessionLog(SessionLog* log, HistoryFeed* history = nullptr) {
         m_session.SetLog(log);
         m_session.SetHistory(history);
+        m_logFolder = log != nullptr ? log->Folder() : std::string();
     }
 
     CliPhase Phase() const { return m_phase; }
@@ -98,6 +122,17 @@ public:
     const CheckRun& Check() const { return m_session.Check(); }
 
 private:
+    // The row of `command`; a command that does not talk to the unit has one that does nothing.
+    static CommandRun RunOf(CliCommand command);
+    // The rows' steps before the port is opened.
+    int PrepareRead();
+    int PrepareWrite();
+    int PrepareVerify();
+    int PrepareZero();
+    int PrepareRecord();
+    int PrepareCheck();
+    // Opens `name` for the file the command writes; EXIT_OK, or the command ends.
+    int OpenOutput(const std::string& name, const std::string& whenRefused);
     int LoadFile(const std::string& path, CalParams& record);
     void Observe(const StepOutcome& outcome);
     void OnOffline(const StepOutcome& outcome);
@@ -126,9 +161,16 @@ private:
     std::string UnfinishedWriteNote() const;
     bool FileOnStandardOutput() const;
     // read: the unit's record into the output opened at Start.
-    void SaveReadRecord(const CalParams& unit);
+    void SaveReadRecord();
+    // verify: the file against what was read.
+    void CompareWithFile();
+    // factory reset: the unit is named; its parameters are replaced.
+    void StartFactoryReset();
+    // zero: a fresh poll gave the position the shift is taken from.
+    void StartZeroRun();
+    void OnZeroDone();
     // record: the as-found file and the unit's present memory into the output opened at Start.
-    void WriteCalRecord(const CalParams& unit);
+    void WriteCalRecord();
     // record: the --check files, one check of each stage at most; false when the command has ended.
     bool LoadChecks();
     // Writes a file's bytes to standard output or the output opened at Start.
@@ -137,6 +179,9 @@ private:
     // check (CliCheck.cpp): the points file read at Start, the run started
     // once the unit's table is in, each step's outcome, the typed input.
     int LoadPointsFile();
+    // check --reference: the standards judged against the register before
+    // the port is opened; false when refused (the command has ended).
+    bool ChooseCheckReferences();
     void StartCheckRun();
     void PreparePoint();
     void OnCheckStep(const CheckStep& step);
@@ -154,9 +199,11 @@ private:
     void EndCheck();
 
     CliOptions m_options;
+    CommandRun m_command;  // what the command does, from the table
     CliConsole m_console;
     std::ostream& m_said;  // progress and results: `out`, or `err` when `out` carries the file
     CalDate m_today;
+    std::string m_logFolder;               // the session log's, whose history holds the reference register
     std::unique_ptr<StreamTrace> m_trace;  // --trace: lines to the error stream; outlives the link
     UnitSession m_session;
     RecordStep m_recordStep;  // what the unit session decided in the last step

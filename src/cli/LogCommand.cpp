@@ -2,6 +2,7 @@
 
 #include "cli/CliExit.h"
 #include "cli/SystemWords.h"
+#include "files/SessionLogChain.h"
 #include "model/EscapedText.h"
 
 namespace {
@@ -96,6 +97,55 @@ std::string FormatLogEntry(const SessionLogEntry& entry) {
     }
     // The unit's texts, paths and port names as logged: one event, one line.
     return EscapedText(line);
+}
+
+int RunLogVerify(const std::string& folder, CliConsole console) {
+    if (folder.empty()) {
+        console.err << "vornel-cli: log: no session log folder (" << NoStateFolderWords() << ")\n";
+        return EXIT_OK;
+    }
+    SessionLogVerdict verdict;
+    std::string error;
+    switch (VerifySessionLog(folder, verdict, &error)) {
+        case SessionLogCheck::Missing:
+            console.err << "vornel-cli: log: no session log in " << folder << "\n";
+            return EXIT_OK;
+        case SessionLogCheck::Failed:
+            console.err << "vornel-cli: cannot verify the session log: " << error << "\n";
+            return EXIT_FILE;
+        case SessionLogCheck::Ok:
+            break;
+    }
+    const auto where = [&](const SessionLogPlace& place) {
+        return EscapedText(folder + "/" + place.file) + ":" + std::to_string(place.line);
+    };
+    for (const SessionLogPlace& place : verdict.notEvents)
+        console.err << "vornel-cli: note: " << where(place)
+                    << ": not a whole event (cut short by a crash, empty, or changed), passed over\n";
+    if (!verdict.chained) {
+        console.out << "the session log has no chain: its " << verdict.unchained
+                    << " event(s) were written before events named the one before them; nothing to verify\n"
+                    << std::flush;
+        return EXIT_OK;
+    }
+    if (verdict.unchained > 0)
+        console.out << "the chain starts at " << where(verdict.start) << " (event " << verdict.start.seq << "); the "
+                    << verdict.unchained << " event(s) before it were written before the chain and are not verified\n";
+    if (verdict.fault != SessionLogBreak::None) {
+        console.out << where(verdict.at) << ": " << verdict.why << "\n"
+                    << verdict.verified << " event(s) follow each other before it";
+        if (verdict.verified > 0)
+            console.out << ", the last event " << verdict.head.seq << " at " << where(verdict.head) << ", SHA-256 "
+                        << verdict.headDigest;
+        console.out << "\n" << std::flush;
+        return EXIT_LOG_BROKEN;
+    }
+    console.out << "the session log verifies: " << verdict.verified << " event(s), " << verdict.start.seq << " to "
+                << verdict.head.seq << ", each following the one before it\n"
+                << "last event " << verdict.head.seq << " at " << where(verdict.head) << ", SHA-256 "
+                << verdict.headDigest << "\n"
+                << std::flush;
+    return EXIT_OK;
 }
 
 int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console) {

@@ -1,5 +1,6 @@
 #pragma once
-// vornel-cli log [--serial SN]: the session log, oldest first, one event a line.
+// vornel-cli log [--serial SN]: the session log, oldest first, one event a line;
+// vornel-cli log --verify: its chain checked.
 
 #include <string>
 #include <vector>
@@ -16,3 +17,10 @@ std::string FormatLogEntry(const SessionLogEntry& entry);
 // standard error) and when some of its files cannot be read (each is named on
 // standard error, the others shown); 6 when none of its files can be read.
 int RunLogCommand(const std::string& folder, bool serialGiven, const std::string& serial, CliConsole console);
+
+// Checks the chain of the log in `folder`. On standard output the first line
+// that does not follow ("<folder>/<file>:<line>: <why>"), or how far the chain
+// was verified, from where, and its last event's digest. Exit status 0 when
+// every line follows (also when there is no log: said on standard error), 14
+// when one does not, 6 when a file of the log cannot be read.
+int RunLogVerify(const std::string& folder, CliConsole console);

@@ -19,7 +19,7 @@ FormModel FormOf(const CalParams& params) {
     FormModel form;
     SetupFormFields(form);
     CalParams copy = params;
-    TransferParams(form, copy, false);
+    ParamsIntoForm(form, copy);
     return form;
 }
 
@@ -185,18 +185,24 @@ std::vector<ShownCheck> ShownChecks(const CalRecordInfo& info) {
 
 std::string CheckSummary(const std::optional<CheckRecord>& check) {
     if (!check) return NO_MEASURED_CHECK;
-    return CheckVerdictText(*check) + (check->takenAt.empty() ? "" : ", taken " + check->takenAt);
+    const bool overdue = std::any_of(check->references.begin(), check->references.end(),
+                                     [](const ReferenceUse& r) { return r.overdue; });
+    return CheckVerdictText(*check) + (check->takenAt.empty() ? "" : ", taken " + check->takenAt) +
+           (overdue ? ", with a reference standard past its due date" : "");
 }
 
 // A check's own lines above its table: label and text (the text still raw).
 std::vector<std::pair<std::string, std::string>> CheckLines(const ShownCheck& shown) {
-    return {
+    std::vector<std::pair<std::string, std::string>> lines = {
         {"Taken", OrNoValue(shown.check.takenAt)},
         {"Unit", CheckUnitText(shown.check)},
         {"Parameters", CheckParametersText(shown.check)},
         {"Verdict", CheckVerdictText(shown.check)},
         {"Conditions", CheckConditionsText(shown.check, shown.units)},
     };
+    // A check taken with no standard named keeps the record it always had.
+    if (!shown.check.references.empty()) lines.push_back({"References", CheckReferencesText(shown.check)});
+    return lines;
 }
 
 std::string CheckHeading(const CheckRecord& check) {

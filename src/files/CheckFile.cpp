@@ -34,6 +34,11 @@ constexpr std::size_t TAKEN_AT_LIMIT = 100;
 constexpr std::size_t UNIT_TEXT_LIMIT = 100;
 // The first format named no unit and kept no parameter set.
 constexpr int UNNAMED_FORMAT = 1;
+// The format before checks named their reference standards: what a check that
+// names none is still written in, byte for byte.
+constexpr int UNREFERENCED_FORMAT = 2;
+// A check is taken with a few standards, not dozens.
+constexpr std::size_t REFERENCES_LIMIT = 20;
 
 const char* StageName(CheckStage stage) { return stage == CheckStage::AsFound ? "as-found" : "as-left"; }
 
@@ -105,6 +110,13 @@ std::string UnitJson(const CheckedUnit& unit) {
            Member("memory", JsonQuote(ParameterImageText(unit.params))) + "}";
 }
 
+std::string ReferenceJson(const ReferenceUse& r) {
+    return "{" + Member("id", JsonQuote(r.id)) + ", " + Member("kind", JsonQuote(r.kind)) + ", " +
+           Member("serial", JsonQuote(r.serial)) + ", " + Member("certificate", JsonQuote(r.certificate)) + ", " +
+           Member("due", JsonQuote(r.due)) + ", " + Member("uncertainty", JsonQuote(r.uncertainty)) + ", " +
+           Member("overdue", Flag(r.overdue)) + "}";
+}
+
 // Equal numbers, or both none.
 bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
@@ -132,6 +144,7 @@ private:
     bool ReadPlan(const JsonValue& plan, CheckPlan& out);
     bool ReadPoint(const JsonValue& point, const CheckPlan& plan, PointResult& out);
     bool ReadUnit(const JsonValue& unit, CheckedUnit& out);
+    bool ReadReferences(const JsonValue& references, std::vector<ReferenceUse>& out);
     bool Recompute(const CheckRecord& check);
 
     std::string m_why;
@@ -337,6 +350,29 @@ bool CheckReader::ReadUnit(const JsonValue& unit, CheckedUnit& out) {
     return true;
 }
 
+bool CheckReader::ReadReferences(const JsonValue& references, std::vector<ReferenceUse>& out) {
+    if (references.items.size() > REFERENCES_LIMIT)
+        return Fail("\"references\" names more than " + std::to_string(REFERENCES_LIMIT) + " standards");
+    for (std::size_t i = 0; i < references.items.size(); ++i) {
+        m_where = "reference " + std::to_string(i + 1) + ": ";
+        const JsonValue& item = references.items[i];
+        if (item.type != JsonType::Object) return Fail("it is not an object");
+        ReferenceUse r;
+        if (!Text(item, "id", r.id) || !Text(item, "kind", r.kind) || !Text(item, "serial", r.serial) ||
+            !Text(item, "certificate", r.certificate) || !Text(item, "due", r.due) ||
+            !Text(item, "uncertainty", r.uncertainty) || !Bool(item, "overdue", r.overdue))
+            return false;
+        if (r.id.empty()) return Fail("\"id\" is empty");
+        for (const std::string* text : {&r.id, &r.kind, &r.serial, &r.certificate, &r.uncertainty})
+            if (text->size() > UNIT_TEXT_LIMIT)
+                return Fail("a text is longer than " + std::to_string(UNIT_TEXT_LIMIT) + " bytes");
+        if (!IsCalendarDate(r.due)) return Fail("\"due\" is not a date (YYYY-MM-DD)");
+        out.push_back(std::move(r));
+    }
+    m_where.clear();
+    return true;
+}
+
 // Every point judged again against the set the check names, as when taken:
 // the targets the plan gives, then each error and verdict from the point's own numbers.
 bool CheckReader::Recompute(const CheckRecord& check) {
@@ -416,6 +452,10 @@ bool CheckReader::Read(const JsonValue& root, CheckRecord& out) {
         const JsonValue* unit = Need(root, "unit", JsonType::Object, "an object");
         if (unit == nullptr || !ReadUnit(*unit, check.unit.emplace())) return false;
     }
+    if (version > UNREFERENCED_FORMAT) {
+        const JsonValue* references = Need(root, "references", JsonType::Array, "a list");
+        if (references == nullptr || !ReadReferences(*references, check.references)) return false;
+    }
     const JsonValue* plan = Need(root, "plan", JsonType::Object, "an object");
     if (plan == nullptr || !ReadPlan(*plan, check.plan)) return false;
     const JsonValue* points = Need(root, "points", JsonType::Array, "a list");
@@ -448,12 +488,22 @@ std::string CheckFileText(const CheckRecord& check) {
     const std::string end = SystemLineEnd();
     std::string text = "{" + end;
     text += "  " + Member("format", JsonQuote(CHECK_FILE_FORMAT)) + "," + end;
-    // A check that names no unit is what the first format held.
-    text += "  " + Member("version", std::to_string(check.unit ? CHECK_FILE_VERSION : UNNAMED_FORMAT)) + "," + end;
+    // A check that names no unit is what the first format held; one that names
+    // no standard, the second.
+    const int version = !check.references.empty() ? CHECK_FILE_VERSION
+                        : check.unit              ? UNREFERENCED_FORMAT
+                                                  : UNNAMED_FORMAT;
+    text += "  " + Member("version", std::to_string(version)) + "," + end;
     text += "  " + Member("stage", JsonQuote(StageName(check.stage))) + "," + end;
     text += "  " + Member("taken_at", JsonQuote(check.takenAt)) + "," + end;
     text += "  " + Member("passes", Flag(check.passes)) + "," + end;
     if (check.unit) text += "  " + Member("unit", UnitJson(*check.unit)) + "," + end;
+    if (!check.references.empty()) {
+        text += "  " + Member("references", "[") + end;
+        for (std::size_t i = 0; i < check.references.size(); ++i)
+            text += "    " + ReferenceJson(check.references[i]) + (i + 1 < check.references.size() ? "," : "") + end;
+        text += "  ]," + end;
+    }
     text += "  " + Member("plan", PlanJson(check.plan)) + "," + end;
     text += "  " + Member("points", "[") + end;
     for (std::size_t i = 0; i < check.points.size(); ++i)

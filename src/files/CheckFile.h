@@ -32,6 +32,13 @@
 // unit, which the record says), their verdicts checked against their errors
 // and tolerances but their errors not recomputed, for they hold no table. A
 // check without a unit is written in format 1.
+//
+// Format 3 adds "references": the reference standards the check was taken
+// with, as they stood then ({"id", "kind", "serial", "certificate", "due",
+// "uncertainty", "overdue"}). Only a check that names a standard is written in
+// it, so that a tool that knows format 2 refuses the file rather than make a
+// record without its standards; a check that names none is written as before,
+// byte for byte, in format 2.
 
 #include <string>
 #include <string_view>
@@ -40,7 +47,7 @@
 #include "model/CheckRecord.h"
 
 inline constexpr char CHECK_FILE_FORMAT[] = "vornel-check";
-constexpr int CHECK_FILE_VERSION = 2;
+constexpr int CHECK_FILE_VERSION = 3;
 
 enum class CheckFileResult {
     Ok,

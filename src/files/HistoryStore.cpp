@@ -104,6 +104,21 @@ std::string StationOfEntry(const SessionLogEntry& entry, const std::string& loca
     return station.empty() ? localStation : station;
 }
 
+StoredEvent StoredEventOf(const SessionLogEntry& entry, const std::string& localStation) {
+    StoredEvent e;
+    e.station = StationOfEntry(entry, localStation);
+    e.seq = entry.seq;
+    e.time = entry.time;
+    e.kind = entry.event;
+    e.port = entry.port;
+    e.unitType = entry.unit.type;
+    e.unitSerial = entry.unit.serial;
+    e.unitFirmware = entry.unit.firmware;
+    e.user = entry.line.MemberText("user");
+    e.json = entry.text;
+    return e;
+}
+
 HistoryStore::HistoryStore(HistoryStoreOptions options) : m_options(std::move(options)) {}
 
 HistoryStore::~HistoryStore() { Close(); }
@@ -222,6 +237,11 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
                                   "unit_serial, unit_firmware, user, json) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   -1, insert.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
+    // Each unit's job summary is made again from its events before it is next asked for.
+    Statement stale;
+    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO unit_jobs_stale (unit_serial) VALUES (?)", -1, stale.Out(),
+                              nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
     sqlite3_stmt* s = insert.Get();
     for (const SessionLogEntry& entry : entries) {
         Bind(s, 1, StationOfEntry(entry, m_options.localStation));
@@ -236,8 +256,14 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
         Bind(s, 10, entry.text);
         code = sqlite3_step(s);
         if (code != SQLITE_DONE) return Fail(code, "written");
-        if (added != nullptr) *added += sqlite3_changes(m_db);
+        const int changes = sqlite3_changes(m_db);
+        if (added != nullptr) *added += changes;
         sqlite3_reset(s);
+        if (changes == 0 || entry.unit.serial.empty()) continue;
+        Bind(stale.Get(), 1, entry.unit.serial);
+        code = sqlite3_step(stale.Get());
+        if (code != SQLITE_DONE) return Fail(code, "written");
+        sqlite3_reset(stale.Get());
     }
     return true;
 }
@@ -311,7 +337,11 @@ bool HistoryStore::BeginRebuild() {
     if (m_db == nullptr) return false;
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code == SQLITE_OK)
-        code = sqlite3_exec(m_db, "DELETE FROM events; UPDATE log_import SET through = 0;", nullptr, nullptr, nullptr);
+        code = sqlite3_exec(m_db,
+                            "DELETE FROM events; DELETE FROM unit_jobs; DELETE FROM unit_jobs_stale; "
+                            "UPDATE log_import SET through = 0; DELETE FROM reference_certificates; "
+                            "DELETE FROM reference_retirements; DELETE FROM check_references;",
+                            nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
         Fail(code, "rebuilt");
         RollBack();
@@ -334,13 +364,15 @@ void HistoryStore::RollBack() {
     if (m_db != nullptr && sqlite3_get_autocommit(m_db) == 0) Exec("ROLLBACK");
 }
 
-bool HistoryStore::Query(const char* sql, const std::string* serial, std::vector<StoredEvent>& events) {
+bool HistoryStore::Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
+                         const std::int64_t* number) {
     events.clear();
     if (m_db == nullptr) return false;
     Statement query;
     int code = sqlite3_prepare_v2(m_db, sql, -1, query.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "read");
-    if (serial != nullptr) Bind(query.Get(), 1, *serial);
+    if (text != nullptr) Bind(query.Get(), 1, *text);
+    if (number != nullptr) sqlite3_bind_int64(query.Get(), 2, *number);
     while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) {
         sqlite3_stmt* s = query.Get();
         StoredEvent e;
@@ -375,4 +407,115 @@ bool HistoryStore::AllEvents(std::vector<StoredEvent>& events) {
         "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
         "ORDER BY station, seq",
         nullptr, events);
+}
+
+bool HistoryStore::JobEvents(std::vector<StoredEvent>& events) {
+    return Query(
+        "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+        "WHERE kind NOT IN ('identified', 'file-loaded', 'link-fault') ORDER BY station, seq",
+        nullptr, events);
+}
+
+bool HistoryStore::EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events) {
+    return Query(
+        "SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+        "WHERE kind = ?1 ORDER BY station, seq",
+        &kind, events);
+}
+
+bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event) {
+    event.reset();
+    std::vector<StoredEvent> found;
+    if (!Query("SELECT station, seq, time, kind, port, unit_type, unit_serial, unit_firmware, user, json FROM events "
+               "WHERE station = ?1 AND seq = ?2",
+               &station, found, &seq))
+        return false;
+    if (!found.empty()) event = std::move(found.front());
+    return true;
+}
+
+bool HistoryStore::StaleUnits(std::vector<std::string>& serials) {
+    serials.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM unit_jobs_stale ORDER BY unit_serial", -1, query.Out(),
+                                  nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) serials.push_back(Column(query.Get(), 0));
+    if (code != SQLITE_DONE) return Fail(code, "read");
+    return true;
+}
+
+bool HistoryStore::ReplaceUnitSummaries(const std::vector<std::string>& serials,
+                                        const std::vector<UnitJobSummary>& rows) {
+    if (m_db == nullptr) return false;
+    int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return Fail(code, "written");
+    const auto fail = [&](int failed) {
+        Fail(failed, "written");
+        RollBack();
+        return false;
+    };
+    for (const char* sql :
+         {"DELETE FROM unit_jobs WHERE unit_serial = ?1", "DELETE FROM unit_jobs_stale WHERE unit_serial = ?1"}) {
+        Statement remove;
+        code = sqlite3_prepare_v2(m_db, sql, -1, remove.Out(), nullptr);
+        if (code != SQLITE_OK) return fail(code);
+        for (const std::string& serial : serials) {
+            Bind(remove.Get(), 1, serial);
+            code = sqlite3_step(remove.Get());
+            if (code != SQLITE_DONE) return fail(code);
+            sqlite3_reset(remove.Get());
+        }
+    }
+    Statement insert;
+    code = sqlite3_prepare_v2(m_db,
+                              "INSERT OR REPLACE INTO unit_jobs (unit_serial, unit_type, last_job, last_date, "
+                              "last_verdict, left_passing_date, as_found_failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                              -1, insert.Out(), nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    for (const UnitJobSummary& row : rows) {
+        sqlite3_stmt* s = insert.Get();
+        Bind(s, 1, row.serial);
+        Bind(s, 2, row.type);
+        Bind(s, 3, row.lastJob);
+        Bind(s, 4, row.lastDate);
+        Bind(s, 5, row.lastVerdict);
+        Bind(s, 6, row.leftPassingDate);
+        sqlite3_bind_int(s, 7, row.asFoundFailed ? 1 : 0);
+        code = sqlite3_step(s);
+        if (code != SQLITE_DONE) return fail(code);
+        sqlite3_reset(s);
+    }
+    code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    return true;
+}
+
+bool HistoryStore::UnitSummaries(std::vector<UnitJobSummary>& rows) {
+    rows.clear();
+    if (m_db == nullptr) return false;
+    Statement query;
+    int code = sqlite3_prepare_v2(m_db,
+                                  "SELECT unit_serial, unit_type, last_job, last_date, last_verdict, "
+                                  "left_passing_date, as_found_failed FROM unit_jobs ORDER BY unit_serial, unit_type",
+                                  -1, query.Out(), nullptr);
+    if (code != SQLITE_OK) return Fail(code, "read");
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = query.Get();
+        UnitJobSummary row;
+        row.serial = Column(s, 0);
+        row.type = Column(s, 1);
+        row.lastJob = Column(s, 2);
+        row.lastDate = Column(s, 3);
+        row.lastVerdict = Column(s, 4);
+        row.leftPassingDate = Column(s, 5);
+        row.asFoundFailed = sqlite3_column_int(s, 6) != 0;
+        rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) {
+        rows.clear();
+        return Fail(code, "read");
+    }
+    return true;
 }

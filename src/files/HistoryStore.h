@@ -13,6 +13,7 @@
 // program's) is refused and left as it is.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ struct StoredEvent {
     bool operator==(const StoredEvent&) const = default;
 };
 
+// What a unit's calibration jobs leave for its due date (files/HistoryQueries.h).
+struct UnitJobSummary {
+    std::string serial;
+    std::string type;
+    std::string lastJob;
+    std::string lastDate;
+    std::string lastVerdict;
+    std::string leftPassingDate;  // of its last job left with a passing check; "" when none
+    bool asFoundFailed = false;   // of its last job
+
+    bool operator==(const UnitJobSummary&) const = default;
+};
+
 struct HistoryStoreOptions {
     int busyTimeoutMs = 1000;  // how long a write waits for another writer
     // The station of an event whose line names none (a log written before
@@ -69,6 +83,7 @@ public:
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::string& Path() const { return m_path; }
+    const HistoryStoreOptions& Options() const { return m_options; }
 
     StoreFault Fault() const { return m_fault; }
     // What went wrong last, naming the file: "the calibration history ... : ...".
@@ -96,6 +111,23 @@ public:
     bool EventsOfUnit(const std::string& serial, std::vector<StoredEvent>& events);
     // Every event, by station and number.
     bool AllEvents(std::vector<StoredEvent>& events);
+    // The open database, for the readers of the tables built from the events
+    // (files/ReferenceStore.h); null when closed.
+    sqlite3* Database() const { return m_db; }
+    // The events calibration jobs and units are made of (all but
+    // identifications, files loaded and link faults), by station and number.
+    bool JobEvents(std::vector<StoredEvent>& events);
+    // The events of `kind`, by station and number.
+    bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The serial numbers whose job summaries are stale (events added since).
+    bool StaleUnits(std::vector<std::string>& serials);
+    // Replaces the job summaries of the units `serials` with `rows` and marks
+    // them fresh, in one transaction.
+    bool ReplaceUnitSummaries(const std::vector<std::string>& serials, const std::vector<UnitJobSummary>& rows);
+    // Every unit's job summary, by serial number and type.
+    bool UnitSummaries(std::vector<UnitJobSummary>& rows);
+    // The event `seq` of `station`, if the store has it.
+    bool EventAt(const std::string& station, std::int64_t seq, std::optional<StoredEvent>& event);
 
 private:
     bool Fail(int code, const std::string& what);
@@ -103,7 +135,8 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** statement);
     bool InsertEach(const std::vector<SessionLogEntry>& entries, int* added);
     bool MoveMark(std::int64_t through, bool onlyFollowing);
-    bool Query(const char* sql, const std::string* serial, std::vector<StoredEvent>& events);
+    bool Query(const char* sql, const std::string* text, std::vector<StoredEvent>& events,
+               const std::int64_t* number = nullptr);
 
     HistoryStoreOptions m_options;
     std::string m_path;
@@ -117,3 +150,6 @@ std::string HistoryStorePath(const std::string& logFolder);
 
 // The station an entry is keyed by: its line's "station", else `localStation`.
 std::string StationOfEntry(const SessionLogEntry& entry, const std::string& localStation);
+
+// The entry as the store keeps it.
+StoredEvent StoredEventOf(const SessionLogEntry& entry, const std::string& localStation);

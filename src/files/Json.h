@@ -2,6 +2,13 @@
 // The little JSON the session log needs: quoting a string, and checking and
 // taking apart one line. Any byte string quotes to valid JSON: control
 // characters are escaped, bytes that are not UTF-8 become U+FFFD.
+//
+// Our own rather than nlohmann/json: its writer leaves DEL (0x7F) unescaped,
+// which would change the bytes of every log line holding one; its parser
+// reports a damaged file at other places (a mistyped word where the word ends,
+// not where it starts; a bad escape or a byte that is not UTF-8 one byte off),
+// gives no place for a key met twice, skips a byte order mark, and keeps no
+// integer's literal ("-0").
 
 #include <cstddef>
 #include <string>

@@ -106,3 +106,16 @@ std::string CheckParametersText(const CheckRecord& check) {
     if (!check.unit) return "not kept";
     return "sha256 " + ParameterDigest(check.unit->params);
 }
+
+std::string CheckReferencesText(const CheckRecord& check) {
+    std::string text;
+    for (const ReferenceUse& r : check.references) {
+        std::string about;
+        for (const std::string& part : {r.kind, r.serial.empty() ? std::string() : "serial " + r.serial,
+                                        "certificate " + r.certificate, "due " + r.due, r.uncertainty})
+            if (!part.empty()) about += (about.empty() ? "" : ", ") + part;
+        if (r.overdue) about += ", USED OVERDUE";
+        text += (text.empty() ? "" : "; ") + r.id + " (" + about + ")";
+    }
+    return text;
+}

@@ -47,3 +47,8 @@ std::vector<CheckRow> CheckRows(const CheckRecord& check);
 // that it names none (a check file of an earlier format).
 std::string CheckUnitText(const CheckRecord& check);
 std::string CheckParametersText(const CheckRecord& check);
+
+// The reference standards a check was taken with, as they stood then: "PR-07
+// (pressure reference, serial 8841, certificate C-1, due 2027-03-31, 0.02 %
+// FS); CM-2 (..., due 2026-12-31, USED OVERDUE)"; "" when it names none.
+std::string CheckReferencesText(const CheckRecord& check);

@@ -8,6 +8,7 @@
 #include "files/Json.h"
 #include "files/LineEnd.h"
 #include "files/LogFile.h"
+#include "files/Sha256.h"
 #include "files/UserFolders.h"
 
 namespace {
@@ -140,8 +141,9 @@ bool TakeEntry(const std::string& line, SessionLogEntry& entry) {
             continue;
         entry.details.push_back(key + "=" + DetailText(member));
     }
-    // The sequence number keys the event; it is not one of its details.
-    std::erase_if(entry.details, [](const std::string& d) { return d.rfind("seq=", 0) == 0; });
+    // The sequence number keys the event and the digest chains it; neither is one of its details.
+    std::erase_if(entry.details,
+                  [](const std::string& d) { return d.rfind("seq=", 0) == 0 || d.rfind("prev_sha256=", 0) == 0; });
     entry.line = std::move(value);
     // Without the CR of a Windows line end, so that a line reads the same on every system.
     entry.text = line.substr(0, line.find_last_not_of('\r') + 1);
@@ -167,10 +169,11 @@ void TakeLines(const std::string& bytes, std::vector<SessionLogEntry>& entries, 
     }
 }
 
-// The number of the last whole line in `bytes` that is an event; 0 when it
-// has none of its own or there is no such line (`found` tells the two apart).
-// `whole`: the bytes are the whole file, so that their first line is one.
-std::int64_t LastLineSeq(const std::string& bytes, bool whole, bool* found) {
+// The number of the last whole line in `bytes` that is an event (its text in
+// `text`); 0 when it has none of its own or there is no such line (`found`
+// tells the two apart). `whole`: the bytes are the whole file, so that their
+// first line is one.
+std::int64_t LastLineSeq(const std::string& bytes, bool whole, bool* found, std::string* text) {
     *found = false;
     std::size_t end = bytes.rfind('\n');
     while (end != std::string::npos && end > 0) {
@@ -181,12 +184,28 @@ std::int64_t LastLineSeq(const std::string& bytes, bool whole, bool* found) {
         if (start == std::string::npos && !whole) break;
         if (end > from && TakeEntry(bytes.substr(from, end - from), entry)) {
             *found = true;
+            *text = std::move(entry.text);
             return entry.seq;
         }
         if (start == std::string::npos) break;
         end = start;
     }
     return 0;
+}
+
+// Whether the file at `path` ends in a line cut short by a crash just before
+// its newline that is yet a whole event (in `entry`): the newline that the next
+// append puts before its own line makes it one of the log's events.
+bool EndsInEventWithoutNewline(const std::string& path, SessionLogEntry& entry) {
+    std::string bytes;
+    bool whole = false;
+    std::string error;
+    if (ReadLogTail(path, 1, bytes, &whole, &error) != LogReadResult::Ok || bytes.empty() || bytes.back() == '\n')
+        return false;
+    if (ReadLogTail(path, TAIL_BYTES, bytes, &whole, &error) != LogReadResult::Ok) return false;
+    const std::size_t newline = bytes.rfind('\n');
+    if (newline == std::string::npos && !whole) return false;
+    return TakeEntry(bytes.substr(newline == std::string::npos ? 0 : newline + 1), entry);
 }
 
 }  // namespace
@@ -208,8 +227,26 @@ std::int64_t SessionLogOwnSeq(const JsonValue& line) {
     return value;
 }
 
-std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq) {
-    std::string line = "{\"seq\":" + std::to_string(seq) + ",\"time\":" + JsonQuote(UtcText(when)) +
+const char SESSION_LOG_CHAIN_START[] = "0000000000000000000000000000000000000000000000000000000000000000";
+
+std::string SessionLogDigest(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return Sha256Text(Sha256(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+}
+
+std::vector<int> SessionLogGenerations(const std::string& folder) {
+    std::vector<int> generations;
+    for (int g = HighestGeneration(folder); g >= 0; --g) {
+        std::uint64_t size = 0;
+        if (LogFileAt(folder + "/" + SessionLogFileName(g), &size) != LogFileState::Missing) generations.push_back(g);
+    }
+    return generations;
+}
+
+std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq, const std::string& prev) {
+    std::string line = "{\"seq\":" + std::to_string(seq) + ",\"prev_sha256\":" + JsonQuote(prev) +
+                       ",\"time\":" + JsonQuote(UtcText(when)) +
                        ",\"event\":" + JsonQuote(SessionEventName(event.kind)) + ",\"port\":" + JsonQuote(event.port) +
                        ",\"unit\":{\"type\":" + JsonQuote(event.unit.type) +
                        ",\"firmware\":" + JsonQuote(event.unit.firmware) +
@@ -249,12 +286,7 @@ void SessionLog::Rotate() {
     }
 }
 
-bool SessionLog::NextSeq(std::int64_t* seq, std::string* error) const {
-    std::int64_t last = 0;
-    if (!LastSessionLogSeq(m_folder, &last, error)) return false;
-    *seq = last + 1;
-    return true;
-}
+std::string SessionLog::LastDigest() const { return m_lastLine.empty() ? std::string() : SessionLogDigest(m_lastLine); }
 
 bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry) {
     std::string_view body = line;
@@ -263,6 +295,12 @@ bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry) {
 }
 
 bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error) {
+    std::string text;
+    return LastSessionLogEvent(folder, seq, &text, error);
+}
+
+bool LastSessionLogEvent(const std::string& folder, std::int64_t* seq, std::string* text, std::string* error) {
+    text->clear();
     // The last line written is at the end of session.jsonl, or of the newest
     // rotated file when session.jsonl is new.
     for (int g = 0; g <= GAP_ENDS_CHAIN; ++g) {
@@ -272,7 +310,7 @@ bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string
         if (got == LogReadResult::Missing) continue;
         if (got == LogReadResult::Failed) break;
         bool found = false;
-        const std::int64_t last = LastLineSeq(bytes, whole, &found);
+        const std::int64_t last = LastLineSeq(bytes, whole, &found, text);
         if (found && last > 0) {
             *seq = last;
             return true;
@@ -284,6 +322,7 @@ bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string
     if (ReadSessionLog(folder, entries, nullptr, error) == SessionLogRead::Failed) return false;
     *seq = 0;
     for (const SessionLogEntry& entry : entries) *seq = std::max(*seq, entry.seq);
+    *text = entries.empty() ? std::string() : entries.back().text;
     return true;
 }
 
@@ -294,14 +333,27 @@ bool SessionLog::Append(const SessionEvent& event, std::time_t when) {
     LogLock turn;
     if (!turn.Take(SessionLogLockPath(m_folder), m_limits.lockWaitMs, &error))
         return Fail("cannot take the session log's lock " + error);
-    std::int64_t seq = 0;
-    if (!NextSeq(&seq, &error)) return Fail("cannot number the session log's event: " + error);
-    const std::string line = SessionLogLine(event, when, seq);
+    // Under the lock: the next number, and the digest of the line this one follows.
+    std::int64_t last = 0;
+    std::string lastText;
+    if (!LastSessionLogEvent(m_folder, &last, &lastText, &error))
+        return Fail("cannot number the session log's event: " + error);
     const std::string path = CurrentPath();
+    // A line cut just before its newline becomes whole with this append (and
+    // stays in its file, not rotated away unended): this line follows it.
+    SessionLogEntry cut;
+    const bool cutWhole = EndsInEventWithoutNewline(path, cut);
+    if (cutWhole) {
+        last = cut.seq > 0 ? cut.seq : last + 1;
+        lastText = cut.text;
+    }
+    const std::string prev = lastText.empty() ? SESSION_LOG_CHAIN_START : SessionLogDigest(lastText);
+    const std::int64_t seq = last + 1;
+    const std::string line = SessionLogLine(event, when, seq, prev);
     std::uint64_t size = 0;
     const LogFileState state = LogFileAt(path, &size);
     if (state == LogFileState::Other) return Fail("cannot write the session log " + path + ": not a regular file");
-    if (state == LogFileState::Regular && size > 0 && size + line.size() > m_limits.rotateBytes) Rotate();
+    if (!cutWhole && state == LogFileState::Regular && size > 0 && size + line.size() > m_limits.rotateBytes) Rotate();
     if (!AppendLogLine(path, line, &error)) return Fail("cannot write the session log " + error);
     m_lastLine = line;
     m_lastSeq = seq;

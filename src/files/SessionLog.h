@@ -10,8 +10,9 @@
 // newest) and a new file started: renames only, no generation is ever removed
 // or replaced. A line cut short by a
 // crash is left where it is: the next event starts on a fresh line, and the
-// reader skips it. A line that could not be written whole (a full disk) is
-// taken back. A failed write is reported once and never stops the work.
+// reader skips it (one cut just before its newline is a whole event once that
+// newline is written: the next event is numbered and chained after it). A line that could not be written whole (a full
+// disk) is taken back. A failed write is reported once and never stops the work.
 //
 // Every line begins with its sequence number, "seq": 1, 2, 3 ... in the order
 // written, never reused, across processes and rotations: the programs that
@@ -20,6 +21,14 @@
 // written. With the station that wrote it, the number keys the event. Lines of
 // a log written before events were numbered count as numbered one after the
 // other from 1 (a line without a number takes the one after the line before).
+//
+// Each line then names the line before it, "prev_sha256": the SHA-256 (64
+// lower-case hex digits) of the bytes of the last event line before it in the
+// log, across rotations, as written and without its line end ("\n", or "\r\n"
+// on Windows); the first event of a log names 64 zeros. So the events form one
+// chain per station (files/SessionLogChain.h verifies it): a changed byte, a
+// removed or added line or a missing generation breaks it. The line's number
+// and digest are taken under the lock, so two writers never fork the chain.
 
 #include <cstdint>
 #include <ctime>
@@ -57,6 +66,8 @@ public:
     // sequence number; "" and 0 before one.
     const std::string& LastLine() const { return m_lastLine; }
     std::int64_t LastSeq() const { return m_lastSeq; }
+    // The SHA-256 of that line (as the next line names it); "" before one.
+    std::string LastDigest() const;
 
     const std::string& Folder() const { return m_folder; }
     // The file written to now: <folder>/session.jsonl
@@ -67,7 +78,6 @@ public:
 private:
     bool Fail(const std::string& message);
     void Rotate();
-    bool NextSeq(std::int64_t* seq, std::string* error) const;
 
     std::string m_folder;
     SessionLogLimits m_limits;
@@ -78,8 +88,17 @@ private:
     std::int64_t m_lastSeq = 0;
 };
 
-// The line for `event` number `seq` at `when`, newline included.
-std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq);
+// The "prev_sha256" of the first event of a log: 64 zeros.
+extern const char SESSION_LOG_CHAIN_START[];
+
+// The line for `event` number `seq` at `when`, following the line whose digest
+// is `prev` (SessionLogDigest), newline included.
+std::string SessionLogLine(const SessionEvent& event, std::time_t when, std::int64_t seq,
+                           const std::string& prev = SESSION_LOG_CHAIN_START);
+
+// The SHA-256 of one line of the log as the line after it names it: of its
+// bytes without the line end (one is taken off when given).
+std::string SessionLogDigest(std::string_view line);
 
 // The lock file of the log in `folder`.
 std::string SessionLogLockPath(const std::string& folder);
@@ -112,6 +131,14 @@ bool ParseSessionLogLine(std::string_view line, SessionLogEntry& entry);
 // number of its own, by counting the whole log. False with `error` when the
 // log cannot be read.
 bool LastSessionLogSeq(const std::string& folder, std::int64_t* seq, std::string* error);
+
+// The same, with the text of that last event's line (without its line end;
+// "" when there is none).
+bool LastSessionLogEvent(const std::string& folder, std::int64_t* seq, std::string* text, std::string* error);
+
+// The generations of the log in `folder` that exist, oldest first (the
+// highest number first, 0 for session.jsonl last), gaps passed over.
+std::vector<int> SessionLogGenerations(const std::string& folder);
 
 enum class SessionLogRead { Ok, Missing, Failed };
 

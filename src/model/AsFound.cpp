@@ -73,7 +73,7 @@ std::vector<FieldMark> ChangedFields(const FormModel& form, const CalParams& wor
     FormModel found;
     SetupFormFields(found);
     CalParams record = asFound;
-    TransferParams(found, record, false);
+    ParamsIntoForm(found, record);
 
     // A field left as loaded from another record than the as-found one (a file)
     // can show the same text for another count: what Write sends decides.

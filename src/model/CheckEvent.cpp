@@ -1,6 +1,7 @@
 #include "model/CheckEvent.h"
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,21 @@ std::vector<SessionDetail> PointOf(const PointResult& p, double planTarget) {
     return point;
 }
 
+// Each standard as it stood at the check; "overdue" only for one used after its due date.
+std::vector<std::vector<SessionDetail>> ReferencesOf(const std::vector<ReferenceUse>& references) {
+    std::vector<std::vector<SessionDetail>> groups;
+    for (const ReferenceUse& r : references) {
+        std::vector<SessionDetail> group = {
+            TextDetail("id", r.id),         TextDetail("kind", r.kind),
+            TextDetail("serial", r.serial), TextDetail("certificate", r.certificate),
+            TextDetail("due", r.due),       TextDetail("uncertainty", r.uncertainty),
+        };
+        if (r.overdue) group.push_back(FlagDetail("overdue", true));
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
 }  // namespace
 
 SessionEventKind CheckEventKind(CheckStage stage) {
@@ -65,10 +81,10 @@ void AddCheckDetails(const CheckRecord& check, SessionEvent& event) {
     std::vector<std::vector<SessionDetail>> points;
     for (std::size_t i = 0; i < check.points.size(); ++i)
         points.push_back(PointOf(check.points[i], PlanPointOf(check.plan, i, check.points[i].target)));
-    event.Text("verdict", check.passes ? "pass" : "fail")
-        .Text("taken_at", check.takenAt)
-        .Group("conditions", ConditionsOf(check.plan))
-        .Groups("points", points);
+    event.Text("verdict", check.passes ? "pass" : "fail").Text("taken_at", check.takenAt);
+    // A check taken with no standard named keeps the event it always had.
+    if (!check.references.empty()) event.Groups("references", ReferencesOf(check.references));
+    event.Group("conditions", ConditionsOf(check.plan)).Groups("points", points);
 }
 
 void AddStoppedCheckDetails(CheckStage stage, const CheckPlan& plan,

@@ -2,7 +2,10 @@
 // A measured check as the session log keeps it: one event per check,
 // "check-as-found" or "check-as-left", with the verdict, the conditions it was
 // taken under and each point's numbers and pass or fail, every number as it
-// was computed (the fewest digits that read back the same).
+// was computed (the fewest digits that read back the same). A check taken with
+// reference standards lists them ("references": objects with "id", "kind",
+// "serial", "certificate", "due", "uncertainty", and "overdue": true for one
+// used after its due date), as they stood at the check.
 
 #include <optional>
 #include <string>

@@ -12,6 +12,7 @@
 #include "model/CalParams.h"
 #include "model/CheckPlan.h"
 #include "model/CheckPoint.h"
+#include "model/ReferenceUse.h"
 
 enum class CheckStage {
     AsFound,  // before anything was written in the session
@@ -34,6 +35,8 @@ struct CheckRecord {
     CheckPlan plan;
     std::vector<PointResult> points;
     bool passes = false;  // CheckPasses(points)
+    // The reference standards the check was taken with, as they stood then.
+    std::vector<ReferenceUse> references;
 };
 
 // The checks a calibration record shows: none, one or both.

@@ -42,7 +42,7 @@ FormModel FormShowing(const CalParams& params, uint8_t extraDecimals) {
     for (const NumericFieldRule& rule : FORM_FIELD_RULES)
         form.Field(rule.id).Setup(rule.minimum, rule.maximum, static_cast<uint8_t>(rule.decimals + extraDecimals));
     CalParams copy = params;
-    TransferParams(form, copy, false);
+    ParamsIntoForm(form, copy);
     return form;
 }
 

@@ -333,12 +333,9 @@ void SetupFormFields(FormModel& form) {
         form.Field(def.id).Setup(def.minimum, def.maximum, def.decimals);
 }
 
-void TransferParams(FormModel& form, CalParams& params, bool save) {
-    if (save)
-        Save(form, params);
-    else
-        Load(form, params);
-}
+void FormIntoParams(FormModel& form, CalParams& params) { Save(form, params); }
+
+void ParamsIntoForm(FormModel& form, const CalParams& params) { Load(form, params); }
 
 std::string UnitLabel(std::string_view units) {
     return units.empty() ? std::string(DEFAULT_UNIT_LABEL) : std::string(units);

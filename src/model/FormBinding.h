@@ -76,10 +76,11 @@ private:
 // Bounds and decimals of every numeric field.
 void SetupFormFields(FormModel& form);
 
-// save = true: form into record; false: record into form, labels, check box and
-// enabled states. A save keeps the shown record's value of every field the
-// technician left as loaded (KeepsShownValue) and converts the others.
-void TransferParams(FormModel& form, CalParams& params, bool save);
+// The form into the record. It keeps the shown record's value of every field
+// the technician left as loaded (KeepsShownValue) and converts the others.
+void FormIntoParams(FormModel& form, CalParams& params);
+// The record into the form: its fields, labels, check box and enabled states.
+void ParamsIntoForm(FormModel& form, const CalParams& params);
 
 // Whether a save into `record` keeps the shown record's count for numeric field
 // `id` instead of converting its text: the field shows as loaded and, for the

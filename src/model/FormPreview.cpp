@@ -5,6 +5,6 @@ CalParams PreviewRecord(const FormModel& form, const CalParams& working) {
     // A value still being typed is taken as leaving the field would take it.
     for (const NumericFieldRule& rule : FORM_FIELD_RULES) copy.Field(rule.id).FocusLost();
     CalParams record = working;
-    TransferParams(copy, record, true);
+    FormIntoParams(copy, record);
     return record;
 }

@@ -31,6 +31,16 @@ const char* SessionEventName(SessionEventKind kind) {
             return "check-as-left";
         case SessionEventKind::CheckStopped:
             return "check-stopped";
+        case SessionEventKind::ReferenceAdded:
+            return "reference-added";
+        case SessionEventKind::ReferenceRetired:
+            return "reference-retired";
+        case SessionEventKind::RecordIssued:
+            return "record-issued";
+        case SessionEventKind::UnitSet:
+            return "unit-set";
+        case SessionEventKind::TypeSet:
+            return "type-set";
     }
     return "";
 }

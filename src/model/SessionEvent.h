@@ -20,11 +20,18 @@ enum class SessionEventKind {
     CheckAsFound,  // a measured check taken before the session's first write
     CheckAsLeft,   // a measured check taken after a write
     CheckStopped,  // a measured check that ended before it was finished
+
+    ReferenceAdded,    // a reference standard entered in the register, or given its new certificate
+    ReferenceRetired,  // a reference standard taken out of use
+    RecordIssued,      // a calibration record was issued: it closes the unit's job
+    UnitSet,           // a unit's calibration interval or tag was set
+    TypeSet,           // the calibration interval of every unit of a type was set
 };
 
 // "identified", "read", "written", "factory-reset", "zero-shift",
 // "loop-trim-written", "file-saved", "file-loaded", "link-fault",
-// "check-as-found", "check-as-left", "check-stopped".
+// "check-as-found", "check-as-left", "check-stopped", "reference-added",
+// "reference-retired", "record-issued", "unit-set", "type-set".
 const char* SessionEventName(SessionEventKind kind);
 
 // Who the unit is, as far as the tool knows it: firmware from the

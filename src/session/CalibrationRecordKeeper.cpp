@@ -2,6 +2,7 @@
 
 #include "link/DeviceImage.h"
 #include "session/LinkRequests.h"
+#include "session/RecordContents.h"
 
 namespace {
 
@@ -123,18 +124,19 @@ std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel
                                                                  const std::string& firmware,
                                                                  const std::string& toolVersion) const {
     if (!m_asFound) return std::nullopt;
-    CalRecordInfo info;
-    info.asFound = *m_asFound;
-    info.asLeft = m_asLeft ? *m_asLeft : m_asFound->params;
-    info.asLeftSource = AsLeftFrom();
-    info.asLeftAt = m_asLeft ? m_asLeftAt : std::string();
-    info.readBackDifferences = m_asLeft ? m_asLeftDifferences : std::vector<FieldDifference>();
-    info.firmware = firmware;
-    info.port = m_port;
-    info.createdAt = LocalTimeText(m_clock());
-    info.toolVersion = toolVersion;
-    info.checks = m_checks;
+    RecordSources sources;
+    sources.asFound = *m_asFound;
+    sources.asLeft = m_asLeft;
+    sources.asLeftSource = AsLeftFrom();
+    sources.asLeftAt = m_asLeftAt;
+    sources.readBackDifferences = m_asLeftDifferences;
+    sources.firmware = firmware;
+    sources.port = m_port;
+    sources.madeAt = m_clock();
+    sources.toolVersion = toolVersion;
+    sources.checks = m_checks;
     // What the form shows but the unit does not hold is not recorded as left.
-    if (!ChangedFields(form, working, info.asLeft).empty()) info.notes.push_back(NOTE_UNWRITTEN_CHANGES);
-    return info;
+    if (!ChangedFields(form, working, m_asLeft ? *m_asLeft : m_asFound->params).empty())
+        sources.notes.push_back(NOTE_UNWRITTEN_CHANGES);
+    return RecordContents(sources);
 }

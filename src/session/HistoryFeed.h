@@ -9,8 +9,11 @@
 // log, the failure is reported once, and the work goes on.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "files/CalibrationJobs.h"
 #include "files/HistoryStore.h"
 
 // The store's options on this computer: a line that names no station (written
@@ -27,6 +30,16 @@ public:
     // `line`: the line the log has just written (SessionLog::LastLine).
     void Follow(const std::string& line);
 
+    // The open calibration job of the unit on `station`, if it has one: asked
+    // of the store, or, when the store cannot answer, of the log itself. False
+    // when neither can be read.
+    bool OpenJob(const std::string& station, const UnitIdentity& unit, std::optional<CalibrationJob>& job);
+    // The events of the unit `serial`, and those of `kind`, the same way.
+    bool UnitEvents(const std::string& serial, std::vector<StoredEvent>& events);
+    bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
+    // The station events are keyed by: `station`, or this computer's when it is "".
+    std::string StationHere(const std::string& station) const;
+
     // The store could not be opened: nothing goes to it in this session.
     bool Unavailable() const { return m_unavailable; }
     // Events the store missed wait in the log for the next try.
@@ -38,6 +51,9 @@ public:
 private:
     void Report(const std::string& problem);
     bool CatchUp();
+    bool Opened();
+    bool Events(const std::function<bool(HistoryStore&, std::vector<StoredEvent>&)>& fromStore,
+                const std::function<bool(const SessionLogEntry&)>& wanted, std::vector<StoredEvent>& events);
 
     std::string m_folder;
     HistoryStore m_store;

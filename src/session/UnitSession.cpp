@@ -199,10 +199,10 @@ void UnitSession::LogFileLoaded(const std::string& path) {
 }
 
 PlanCheck UnitSession::StartCheck(const CheckPlan& plan, CheckStageChoice choice) {
-    CheckStage stage = SessionCheckStage();
-    if (choice == CheckStageChoice::AsFound) stage = CheckStage::AsFound;
-    if (choice == CheckStageChoice::AsLeft) stage = CheckStage::AsLeft;
-    return m_check.Start(plan, m_unit.params, stage);
+    m_startedStage = choice == CheckStageChoice::Session ? CheckStageNow() : CheckStageDecision{};
+    if (choice == CheckStageChoice::AsFound) m_startedStage.stage = CheckStage::AsFound;
+    if (choice == CheckStageChoice::AsLeft) m_startedStage.stage = CheckStage::AsLeft;
+    return m_check.Start(plan, m_unit.params, m_startedStage.stage);
 }
 
 CheckPlan UnitSession::NextCheckPlan() const {
@@ -210,13 +210,34 @@ CheckPlan UnitSession::NextCheckPlan() const {
     return found ? found->plan : CheckPlan{};
 }
 
-CheckStage UnitSession::SessionCheckStage() const { return m_unitWritten ? CheckStage::AsLeft : CheckStage::AsFound; }
+std::optional<RecordIssue> UnitSession::PrepareRecordIssue(int year, std::string* error) {
+    if (m_history == nullptr) return std::nullopt;
+    RecordIssue issue;
+    if (!::PrepareRecordIssue(*m_history, m_events.By().station, m_events.Unit(), year, &issue, error))
+        return std::nullopt;
+    return issue;
+}
+
+void UnitSession::LogRecordIssued(const RecordIssue& issue) {
+    SessionEvent event = m_events.Event(SessionEventKind::RecordIssued);
+    AddRecordIssueDetails(issue, event);
+    Log(event);
+}
+
+CheckStageDecision UnitSession::CheckStageNow() const {
+    std::optional<CalibrationJob> job;
+    // Another process's write to the unit is in its open job on this station.
+    if (!m_unitWritten && m_history != nullptr && m_events.UnitKnown())
+        m_history->OpenJob(m_events.By().station, m_events.Unit(), job);
+    return DecideCheckStage(m_unitWritten, job);
+}
 
 std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
     // The check names the unit and the set it was judged against, wherever it is kept.
     record->unit = CheckedUnit{m_shown.fwVersion, m_check.Table()};
+    record->references = m_checkReferences;
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
     Log(event);

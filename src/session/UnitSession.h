@@ -13,13 +13,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/SharedLink.h"
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
+#include "session/JobStage.h"
 #include "session/LinkRequests.h"
+#include "session/RecordIssue.h"
 #include "session/UnitSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
@@ -173,8 +176,18 @@ public:
     // first write to the unit and as left after one, unless `choice` says
     // otherwise. Refused (with why) for a plan the table cannot be checked with.
     PlanCheck StartCheck(const CheckPlan& plan, CheckStageChoice choice = CheckStageChoice::Session);
-    // The stage a check started now would be given by the session.
-    CheckStage SessionCheckStage() const;
+    // The stage a check started now would be given by the session: as left
+    // after a write in this session or in the unit's open job (session/JobStage.h).
+    CheckStage SessionCheckStage() const { return CheckStageNow().stage; }
+    CheckStageDecision CheckStageNow() const;
+    // How the last check started was given its stage.
+    const CheckStageDecision& StartedStage() const { return m_startedStage; }
+
+    // The record to issue now for the unit at the port (session/RecordIssue.h):
+    // none without a history, or with `error` when it cannot be read.
+    std::optional<RecordIssue> PrepareRecordIssue(int year, std::string* error);
+    // The record was issued: its "record-issued" event closes the unit's job.
+    void LogRecordIssued(const RecordIssue& issue);
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;
@@ -187,6 +200,10 @@ public:
     void CancelCheck(CheckEnd reason = CheckEnd::Cancelled);
     CheckRun& Check() { return m_check; }
     const CheckRun& Check() const { return m_check; }
+    // The reference standards the checks from now on are taken with, as the
+    // register stood when they were chosen; each finished check names them.
+    void SetCheckReferences(std::vector<ReferenceUse> references) { m_checkReferences = std::move(references); }
+    const std::vector<ReferenceUse>& CheckReferences() const { return m_checkReferences; }
 
     DevLink& Link() { return m_link.Link(); }
     const DevLink& Link() const { return m_link.Link(); }
@@ -258,9 +275,11 @@ private:
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event
     std::string m_writeFile;                  // the absolute path of the file being written, if any
     CheckRun m_check;
+    std::vector<ReferenceUse> m_checkReferences;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
     std::optional<LostStep> m_lostStep;
     // The window's sequence that has the link, if any; new for each window.
     std::unique_ptr<DebugSequencer> m_debug;
     std::unique_ptr<TablePoller> m_table;
+    CheckStageDecision m_startedStage;
 };

@@ -2,6 +2,7 @@
 // The date a write stamps into the record, the same for the window and vornel-cli.
 
 #include <cstdint>
+#include <string>
 
 #include "model/CalParams.h"
 
@@ -13,6 +14,8 @@ struct CalDate {
 
 // Today's local date.
 CalDate LocalToday();
+// "2027-01-04": `day` as due dates are written and compared.
+std::string IsoDateText(CalDate day);
 
 // Gives `record` the calibration date `day`, as a write sends it.
 void StampWriteDate(CalParams& record, CalDate day);

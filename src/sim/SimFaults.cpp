@@ -43,10 +43,10 @@ SimFault SimFaultPlan::Next(int* delayMs) {
     if (m_randomShare <= 0.0) return SimFault::None;
     const double roll = NextRandom() / 4294967296.0;
     if (roll >= m_randomShare) return SimFault::None;
-    static const SimFault KINDS[] = {SimFault::NoReply, SimFault::BadStatus, SimFault::Garbled,
-                                     SimFault::Short,   SimFault::Delay,     SimFault::HangUp};
+    static const SimFault faults[] = {SimFault::NoReply, SimFault::BadStatus, SimFault::Garbled,
+                                      SimFault::Short,   SimFault::Delay,     SimFault::HangUp};
     const uint32_t kinds = m_randomHangUp ? 6 : 5;
-    const SimFault fault = KINDS[NextRandom() % kinds];
+    const SimFault fault = faults[NextRandom() % kinds];
     if (fault == SimFault::Delay) *delayMs = 20 + static_cast<int>(NextRandom() % 600);
     return fault;
 }

@@ -36,8 +36,8 @@ SimFrameEvent SimFrameAssembler::Take(char c) {
     const size_t i = m_inFrame.size();
     bool fits = false;
     if (m_inFrame[0] == 'J') {
-        static const char INIT[] = "J0280";
-        fits = c == INIT[i];
+        static const char init[] = "J0280";
+        fits = c == init[i];
         if (fits && i == 4) {
             m_inFrame.clear();
             return SimFrameEvent::Init;

@@ -12,12 +12,16 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "files/ReferenceStore.h"
 #include "model/CheckPointText.h"
 #include "model/FormBinding.h"
+#include "session/HistoryFeed.h"
 #include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
@@ -96,6 +100,8 @@ void CheckDialog::CreateControls() {
     m_band = form.As<NumEdit>(ID_CHECK_BAND);
     m_settle = form.As<NumEdit>(ID_CHECK_SETTLE_S);
     m_window = form.As<NumEdit>(ID_CHECK_WINDOW);
+    m_standards = form.As<QLineEdit>(ID_CHECK_REFERENCES);
+    m_standards->setToolTip(QString::fromLatin1(TIP_CHECK_REFERENCES));
     m_pointGroup = form.As<QGroupBox>(ID_CHECK_POINT_GROUP);
     m_target = form.As<QLineEdit>(ID_CHECK_TARGET);
     m_reference = form.As<NumEdit>(ID_CHECK_REFERENCE);
@@ -187,8 +193,56 @@ CheckPlan CheckDialog::PlanFromFields() const {
     return plan;
 }
 
+void CheckDialog::SetReferenceRegister(std::string logFolder, std::string today) {
+    m_registerFolder = std::move(logFolder);
+    m_today = std::move(today);
+}
+
+void CheckDialog::SetReferenceIds(const std::vector<std::string>& ids) {
+    m_standards->setText(Latin1(JoinReferenceIds(ids)));
+}
+
+std::vector<std::string> CheckDialog::ReferenceIds() const {
+    return SplitReferenceIds(FromLatin1(m_standards->text()));
+}
+
+bool CheckDialog::ChooseStandards() {
+    const std::vector<std::string> ids = ReferenceIds();
+    if (ids.empty()) {
+        m_session.SetCheckReferences({});
+        return true;
+    }
+    std::vector<ReferenceStandard> standards;
+    std::string error = "there is no session log, and so no register";
+    if (m_registerFolder.empty() || !LoadReferenceRegister(m_registerFolder, HistoryOptionsHere(), standards, &error)) {
+        m_prompter.Error(this, windowTitle(), QString::fromLatin1(MSG_CHECK_NO_REGISTER) + "\n" + Latin1(error));
+        return false;
+    }
+    ReferenceChoice choice = ChooseReferences(standards, ids, m_today, false);
+    QString problems;
+    for (const ReferenceProblem& problem : choice.problems) {
+        std::string said = problem.message;
+        if (!said.empty()) said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+        problems += Latin1(said) + ".\n";
+    }
+    if (!choice.allowed && choice.OnlyOverdue()) {
+        const PromptAnswer answer = m_prompter.Message(this, windowTitle(),
+                                                       problems + "\n" + QString::fromLatin1(ASK_CHECK_OVERDUE),
+                                                       PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No);
+        if (answer != PromptAnswer::Yes) return false;
+        choice = ChooseReferences(standards, ids, m_today, true);
+    }
+    if (!choice.allowed) {
+        m_prompter.Error(this, windowTitle(), problems.trimmed());
+        return false;
+    }
+    m_session.SetCheckReferences(choice.uses);
+    return true;
+}
+
 void CheckDialog::OnStart() {
     if (m_session.Check().Active()) return;
+    if (!ChooseStandards()) return;
     const CheckPlan plan = PlanFromFields();
     const CheckStageChoice stage = m_stage->checkedId() == STAGE_AS_LEFT ? CheckStageChoice::AsLeft
                                                                          : CheckStageChoice::AsFound;
@@ -207,7 +261,7 @@ void CheckDialog::ShowRunning() {
     const bool active = m_session.Check().Active();
     for (int id : {ID_CHECK_POINTS, ID_CHECK_IN_PERCENT, ID_CHECK_IN_UNITS, ID_CHECK_FALLING, ID_CHECK_METER,
                    ID_CHECK_READING_TOL, ID_CHECK_CURRENT_TOL, ID_CHECK_BAND, ID_CHECK_SETTLE_S, ID_CHECK_WINDOW,
-                   ID_CHECK_AS_FOUND, ID_CHECK_AS_LEFT, ID_CHECK_START})
+                   ID_CHECK_AS_FOUND, ID_CHECK_AS_LEFT, ID_CHECK_REFERENCES, ID_CHECK_START})
         Control(id)->setEnabled(!active);
     m_pointGroup->setEnabled(active);
     for (int id : {ID_CHECK_POINTER, ID_CHECK_READING, ID_CHECK_CURRENT, ID_CHECK_TARGET})

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "model/CheckRecord.h"
 #include "session/CheckRun.h"
@@ -36,6 +38,11 @@ inline constexpr char TEXT_CHECK_STEADY[] = "Steady";
 inline constexpr char MSG_CHECK_NOTHING_TO_TAKE[] =
     "Nothing to take yet: no reading has come in since the gauge moved for this point.";
 inline constexpr char TEXT_CHECK_AWAITING_MOVE[] = "Waiting for the gauge to move";
+inline constexpr char MSG_CHECK_NO_REGISTER[] = "The reference standards cannot be looked up:";
+inline constexpr char ASK_CHECK_OVERDUE[] =
+    "Take the check with it all the same? The check is marked as taken with an overdue standard.";
+inline constexpr char TIP_CHECK_REFERENCES[] =
+    "The IDs of the reference standards used, separated by commas (vornel-cli references list)";
 
 // The results table's columns.
 enum CheckColumn {
@@ -61,6 +68,12 @@ public:
     QTableWidget& Results() const { return *m_results; }
     // The check Finish recorded; none before (and after Close).
     const std::optional<CheckRecord>& Recorded() const { return m_recorded; }
+    // Where the reference register is (the session log's folder; "" for none)
+    // and today's local date (YYYY-MM-DD) it is judged on.
+    void SetReferenceRegister(std::string logFolder, std::string today);
+    // The standards' IDs as the field shows them (the last check's, from the settings).
+    void SetReferenceIds(const std::vector<std::string>& ids);
+    std::vector<std::string> ReferenceIds() const;
 
 public slots:
     // What a session step made of the check under way.
@@ -86,6 +99,9 @@ private:
     void ShowEnded(CheckEnd end);
     // The question about a reading settled outside the target's window.
     void AskOffTarget();
+    // The standards named, judged against the register (an overdue one asked
+    // about) and given to the session; false when the check is not to start.
+    bool ChooseStandards();
     QString UnitsText() const;
 
     UnitSession& m_session;
@@ -102,6 +118,9 @@ private:
     NumEdit* m_band = nullptr;
     NumEdit* m_settle = nullptr;
     NumEdit* m_window = nullptr;
+    QLineEdit* m_standards = nullptr;
+    std::string m_registerFolder;
+    std::string m_today;
     QGroupBox* m_pointGroup = nullptr;
     QLineEdit* m_target = nullptr;
     NumEdit* m_reference = nullptr;

@@ -76,3 +76,4 @@ constexpr int ID_CHECK_UNITS_LAST = 1126;
 constexpr int ID_CHECK_WINDOW = 1127;       // +- % of span around a target
 constexpr int ID_CHECK_CANCEL_TAKE = 1128;  // disarms a take in progress
 constexpr int ID_CHECK_TAKE_NOW = 1129;     // takes the point as it stands
+constexpr int ID_CHECK_REFERENCES = 1130;   // the IDs of the reference standards used

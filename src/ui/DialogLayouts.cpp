@@ -151,6 +151,8 @@ const std::vector<ControlRow>& CheckDialogLayout() {
         {0, K::LabelRight, "Check is", 12, 69, 56, 8, MID},
         {ID_CHECK_AS_FOUND, K::Radio, "As found", 72, 68, 50, 10, GROUP},
         {ID_CHECK_AS_LEFT, K::Radio, "As left", 126, 68, 50, 10, 0},
+        {0, K::LabelRight, "Standards", 180, 69, 42, 8, MID},
+        {ID_CHECK_REFERENCES, K::TextEdit, "", 226, 67, 124, 12, 0},
         {ID_CHECK_START, K::Button, "Start", 357, 64, 50, 14, NO_AD},
 
         {ID_CHECK_POINT_GROUP, K::Group, "Point", 7, 90, 406, 66, 0},

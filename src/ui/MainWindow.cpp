@@ -269,8 +269,8 @@ void MainWindow::InitForm() {
     m_form.type.clear();
     m_form.units.clear();
     SetFactoryDefaults(m_params);
-    TransferParams(m_form, m_params, false);
-    UpdateData(false);
+    ParamsIntoForm(m_form, m_params);
+    FormIntoControls();
     Control(ID_SENSOR_DEBUG)->hide();
 }
 
@@ -314,7 +314,7 @@ void MainWindow::OnDestroy() {
     ShowLogFailure();
     m_options.pause(SHUTDOWN_PAUSE_MS);
     m_session.Close();
-    UpdateData(true);
+    ControlsIntoForm();
     SaveSettings();
 }
 
@@ -364,7 +364,7 @@ void MainWindow::FillMenu(QMenu& menu) {
 }
 
 CurveInput MainWindow::CurveNow() {
-    UpdateData(true);
+    ControlsIntoForm();
     CurveInput input;
     input.params = PreviewRecord(m_form, m_params);
     input.live = MainLivePosition(m_shown);
@@ -544,12 +544,12 @@ void MainWindow::OnSelChangeComPort(int row) {
 
 void MainWindow::ShowSessionState(bool loadForm) {
     // What was typed is kept unless the step brought a record for the form.
-    UpdateData(true);
+    ControlsIntoForm();
     if (loadForm) {
-        TransferParams(m_form, m_params, false);
+        ParamsIntoForm(m_form, m_params);
         m_unwritten.Filled(m_params);
     }
-    UpdateData(false);
+    FormIntoControls();
     ShowLiveTexts();
 }
 
@@ -579,8 +579,8 @@ void MainWindow::OnRead() {
 void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
-    UpdateData(true);
-    TransferParams(m_form, m_params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_params);
     m_session.StampWriteDate(m_params);
     CalParams toWrite = m_params;
     // Known from the Read: a form naming another unit renames it only when told to.
@@ -637,7 +637,7 @@ void MainWindow::OnZero() {
 
 void MainWindow::OnCheck() {
     if (m_checkDlg) return;
-    UpdateData(true);
+    ControlsIntoForm();
     switch (m_checkLaunch.Decide(m_session, m_form, m_params)) {
         case CheckLaunchStep::Refused:
             Error(Latin1(m_checkLaunch.Message()));
@@ -669,9 +669,13 @@ void MainWindow::OnCheck() {
 
 void MainWindow::RunCheckDialog() {
     CheckDialog dialog(m_session, m_prompter, this);
+    dialog.SetReferenceRegister(m_options.sessionLog != nullptr ? m_options.sessionLog->Folder() : std::string(),
+                                IsoDateText(m_options.today()));
+    dialog.SetReferenceIds(m_settings.CheckReferences());
     m_checkDlg = &dialog;
     RunDialog(dialog);
     m_checkDlg = nullptr;
+    m_settings.SetCheckReferences(dialog.ReferenceIds());
     // Closed by other means than its own buttons: nothing is left running.
     if (m_session.Check().Active()) m_session.CancelCheck();
     if (const std::optional<CheckRecord>& record = dialog.Recorded()) {
@@ -690,13 +694,13 @@ void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool pass
     const bool timerWasRunning = m_timer.isActive();
     m_timer.stop();
     if (passRecord) {
-        UpdateData(true);
-        TransferParams(m_form, m_params, true);
+        ControlsIntoForm();
+        FormIntoParams(m_form, m_params);
     }
     hook(*this);
     if (passRecord) {
-        TransferParams(m_form, m_params, false);
-        UpdateData(false);
+        ParamsIntoForm(m_form, m_params);
+        FormIntoControls();
     }
     if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
 }
@@ -716,15 +720,15 @@ bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
 }
 
 void MainWindow::OnSave() {
-    UpdateData(true);
-    TransferParams(m_form, m_params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("cal");
     request.initialName = Latin1(DefaultCalFileName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
@@ -736,17 +740,17 @@ void MainWindow::OnSave() {
         m_session.Log(m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)));
         ShowLogFailure();
     }
-    UpdateData(false);
+    FormIntoControls();
 }
 
 void MainWindow::OnLoad() {
-    UpdateData(true);
+    ControlsIntoForm();
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     const std::optional<QString> path = m_prompter.OpenFile(this, request);
     // Cancelled: the form keeps what the user typed.
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     int repairs = 0;
     std::string reason;
     CalParams loaded = m_params;
@@ -763,9 +767,9 @@ void MainWindow::OnLoad() {
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
-    TransferParams(m_form, m_params, false);
+    ParamsIntoForm(m_form, m_params);
     m_unwritten.Filled(m_params);
-    UpdateData(false);
+    FormIntoControls();
 }
 
 std::optional<CalRecordInfo> MainWindow::RecordInfo() {
@@ -789,6 +793,9 @@ void MainWindow::OnRecord() {
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     const std::optional<CalRecordInfo> info = RecordInfo();
+    // The record closes the unit's open job, under a certificate number of its own.
+    std::string issueError;
+    const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_options.today().year, &issueError);
     const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
@@ -798,20 +805,21 @@ void MainWindow::OnRecord() {
     }
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
+    if (issue) m_session.LogRecordIssued(*issue);
     ShowLogFailure();
     ShowResult(DocumentWrittenText(WrittenDocument::Record, *path, OpenDocument(m_documents, *path)));
 }
 
 void MainWindow::OnReport() {
-    UpdateData(true);
-    TransferParams(m_form, m_params, true);
+    ControlsIntoForm();
+    FormIntoParams(m_form, m_params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(REPORT_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("txt");
     request.initialName = Latin1(DefaultReportName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
-    UpdateData(true);
+    ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
@@ -823,6 +831,6 @@ void MainWindow::OnReport() {
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "report"));
     ShowLogFailure();
-    UpdateData(false);
+    FormIntoControls();
     ShowResult(DocumentWrittenText(WrittenDocument::Report, *path, OpenDocument(m_documents, *path)));
 }

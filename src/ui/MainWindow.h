@@ -143,7 +143,7 @@ public:
     const std::optional<AsFoundRecord>& AsFound() const { return m_session.Record().AsFound(); }
     // Marks the fields whose value differs from the as-found record (none before a Read).
     void RefreshMarks();
-    // The controls' values into `form` (what UpdateData(true) does to the window's form).
+    // The controls' values into `form` (what ControlsIntoForm does to the window's form).
     void ReadControls(FormModel& form) const;
     // What the last Write or Factory reset left in the unit since the last Read;
     // none when nothing was written since.
@@ -159,9 +159,11 @@ public:
     // What a step of the debug window ended that the session log keeps.
     void OnDebugStep(const DebugStepResult& result);
 
-    // Controls into the form model, and back (only what changed is written, so a
+    // The controls into the form model.
+    void ControlsIntoForm();
+    // The form model into the controls (only what changed is written, so a
     // field being typed into keeps its text).
-    void UpdateData(bool fromControls);
+    void FormIntoControls();
 
 public slots:
     // One sequencer step: what each tick of the timer does.

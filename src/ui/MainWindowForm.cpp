@@ -47,11 +47,9 @@ void MainWindow::ReadControls(FormModel& form) const {
     form.linCorrection = m_linCorrection->isChecked();
 }
 
-void MainWindow::UpdateData(bool fromControls) {
-    if (fromControls) {
-        ReadControls(m_form);
-        return;
-    }
+void MainWindow::ControlsIntoForm() { ReadControls(m_form); }
+
+void MainWindow::FormIntoControls() {
     for (const auto& [id, edit] : m_numEdits) ShowText(edit, m_form.Field(id).Text());
     ShowText(m_textEdits[ID_SERIAL_NO], CutText(m_form.serialNo, TextLimit(ID_SERIAL_NO)));
     ShowText(m_textEdits[ID_TYPE], CutText(m_form.type, TextLimit(ID_TYPE)));
@@ -82,7 +80,7 @@ void MainWindow::OnFocusLost(int id) {
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
     if (m_shutDown) return;
     if (!m_refusal.Enter()) return;
-    UpdateData(true);
+    ControlsIntoForm();
     RuleOutcome outcome;
     switch (id) {
         case ID_GAUGE0:
@@ -102,7 +100,7 @@ void MainWindow::OnFocusLost(int id) {
             break;
     }
     // Shown before the message: the timer keeps ticking while it is open.
-    UpdateData(false);
+    FormIntoControls();
     if (outcome.refused) ShowRefusal(outcome.message, outcome.focusId);
     m_refusal.Leave();
 }
@@ -118,10 +116,10 @@ void MainWindow::ShowRefusal(const std::string& message, int focusId) {
 }
 
 void MainWindow::OnSet(int buttonId) {
-    UpdateData(true);
+    ControlsIntoForm();
     const RuleOutcome outcome = CaptureLivePosition(m_form, buttonId, m_session.PortOpen(),
                                                     CommandStatus(m_session.Unit()), CommandPosition(m_session.Unit()));
-    UpdateData(false);
+    FormIntoControls();
     if (!outcome.refused) return;
     // Nothing changed: one message, no focus moves that could start further checks.
     if (!m_refusal.Enter()) return;
@@ -130,26 +128,26 @@ void MainWindow::OnSet(int buttonId) {
 }
 
 void MainWindow::OnLinCorrection() {
-    UpdateData(true);
+    ControlsIntoForm();
     if (m_form.linCorrection) {
         LinCorrectionChecked(m_form);
-        UpdateData(false);
+        FormIntoControls();
         return;
     }
     const PromptAnswer answer = m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_ERASE_TABLE),
                                                    PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No);
     // The timer may have run while the question was open: take the controls again.
-    UpdateData(true);
+    ControlsIntoForm();
     m_form.linCorrection = false;
     const ConfirmAnswer confirm = answer == PromptAnswer::Yes  ? ConfirmAnswer::Yes
                                   : answer == PromptAnswer::No ? ConfirmAnswer::No
                                                                : ConfirmAnswer::Cancel;
     LinCorrectionUnchecked(m_form, m_params, confirm);
-    UpdateData(false);
+    FormIntoControls();
 }
 
 void MainWindow::OnUnitsChanged() {
-    UpdateData(true);
+    ControlsIntoForm();
     UpdateUnitLabels(m_form);
-    UpdateData(false);
+    FormIntoControls();
 }

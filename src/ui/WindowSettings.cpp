@@ -1,6 +1,7 @@
 #include "ui/WindowSettings.h"
 
 #include "files/IniFile.h"
+#include "files/ReferenceRegister.h"
 #include "ui/FileErrorText.h"
 
 ComNumber WindowSettings::Load(QString* error) {
@@ -10,6 +11,7 @@ ComNumber WindowSettings::Load(QString* error) {
     int32_t number = 0;
     const ComNumber port = settings.GetIntValue(SETTINGS_SECTION, SETTINGS_KEY, number) ? ComNumber(number)
                                                                                         : ComNumber();
+    m_checkReferences = SplitReferenceIds(settings.GetValue(SETTINGS_CHECK_SECTION, SETTINGS_REFERENCES_KEY));
     settings.Flush();
     // No file is the first run. Anything else that cannot be read is left as it is.
     m_keepFile = !loaded && !settings.FileMissing();
@@ -32,6 +34,11 @@ bool WindowSettings::Save(ComNumber port, QString* error) {
     }
     settings.AddSection(SETTINGS_SECTION);
     settings.SetIntValue(SETTINGS_SECTION, SETTINGS_KEY, port.Value());
+    // Without standards chosen the file is the one it always was.
+    if (!m_checkReferences.empty()) {
+        settings.AddSection(SETTINGS_CHECK_SECTION);
+        settings.SetValue(SETTINGS_CHECK_SECTION, SETTINGS_REFERENCES_KEY, JoinReferenceIds(m_checkReferences));
+    }
     if (!settings.Flush()) {
         *error = FileErrorText("The COM port setting could not be saved to", path, settings.LastError());
         return false;

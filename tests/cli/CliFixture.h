@@ -113,7 +113,7 @@ protected:
         // --trace lines are stamped with the unit's time, so they are exact.
         session = std::make_unique<CliSession>(Options(args), opener, CliConsole{out, err, false}, today,
                                                [this] { return static_cast<uint64_t>(sim.NowMs()); });
-        session->SetSessionLog(sessionLog);
+        session->SetSessionLog(sessionLog, history);
         const int started = session->Start();
         if (started != EXIT_OK) return started;
         while (ticks < limit) {
@@ -133,6 +133,7 @@ protected:
     std::ostringstream out, err;
     std::unique_ptr<CliSession> session;
     SessionLog* sessionLog = nullptr;  // where the session logs; none unless a test gives one
+    HistoryFeed* history = nullptr;    // the calibration history beside it; none unless a test gives one
     long ticks = 0;
     CliTempDir dir;
 };

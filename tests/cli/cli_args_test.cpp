@@ -7,6 +7,7 @@
 
 #include "cli/CheckReasons.h"
 #include "cli/CliArgs.h"
+#include "cli/CliCommandTable.h"
 #include "cli/CliExit.h"
 #include "cli/CliMain.h"
 #include "cli/ProgressView.h"
@@ -99,6 +100,31 @@ TEST(CliArgs, CommandsFilesAndOptions) {
     EXPECT_EQ(o.serial, "SN17");
     EXPECT_FALSE(o.rebuild);
     EXPECT_TRUE(Parsed({"history", "--rebuild"}).rebuild);
+    EXPECT_FALSE(o.verifyLog);
+    EXPECT_TRUE(Parsed({"log", "--verify"}).verifyLog);
+
+    o = Parsed({"history", "--drift", "SN17"});
+    EXPECT_TRUE(o.driftGiven);
+    EXPECT_EQ(o.driftSerial, "SN17");
+    o = Parsed({"due"});  // no unit, so no port
+    EXPECT_EQ(o.command, CliCommand::Due);
+    EXPECT_EQ(o.withinDays, 30);
+    EXPECT_EQ(o.listFormat, "text");
+    o = Parsed({"due", "--within", "0", "--format", "csv"});
+    EXPECT_EQ(o.withinDays, 0);
+    EXPECT_EQ(o.listFormat, "csv");
+    o = Parsed({"units", "set", "SN17", "--interval", "90", "--tag", "PT-101"});
+    EXPECT_EQ(o.command, CliCommand::Units);
+    EXPECT_EQ(o.unitsVerb, "set");
+    EXPECT_EQ(o.unitSerial, "SN17");
+    EXPECT_EQ(o.intervalDays, 90);
+    EXPECT_EQ(o.tag, "PT-101");
+    o = Parsed({"units", "set", "--type", "G100", "--interval", "180"});
+    EXPECT_EQ(o.unitType, "G100");
+    EXPECT_EQ(o.unitSerial, "");
+    o = Parsed({"units", "set", "SN17", "--tag", ""});  // the tag removed
+    EXPECT_TRUE(o.tagGiven);
+    EXPECT_EQ(Parsed({"units", "list", "--format", "json"}).unitsVerb, "list");
 }
 
 TEST(CliArgs, RefusalsSayWhatIsWrong) {
@@ -154,9 +180,29 @@ TEST(CliArgs, RefusalsSayWhatIsWrong) {
         {{"log", "--serial"}, "--serial needs a serial number"},
         {{"log", "--serial="}, "--serial needs a serial number"},
         {{"log", "SN17"}, "unexpected argument 'SN17'"},
-        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log and history"},
+        {{"status", "--serial", "SN17", "--port", "COM1"}, "--serial belongs to log, history and references add"},
         {{"log", "--rebuild"}, "--rebuild belongs to history"},
         {{"history", "--rebuild", "--serial", "SN17"}, "give history --rebuild or --serial, not both"},
+        {{"history", "--verify"}, "--verify belongs to log"},
+        {{"log", "--verify", "--serial", "SN17"}, "give log --verify or --serial, not both"},
+        {{"history", "--drift"}, "--drift needs a serial number"},
+        {{"history", "--drift", "SN1", "--serial", "SN1"}, "give history --drift alone"},
+        {{"log", "--drift", "SN1"}, "--drift belongs to history"},
+        {{"due", "--within", "-1"}, "--within needs a whole number of days from 0"},
+        {{"due", "--within", "2.5"}, "not '2.5'"},
+        {{"due", "--format", "xml"}, "--format needs text, csv or json, not 'xml'"},
+        {{"history", "--within", "3"}, "--within belongs to due"},
+        {{"history", "--format", "csv"}, "--format belongs to due and units list"},
+        {{"due", "--interval", "30"}, "--interval, --tag and --type belong to units set"},
+        {{"units"}, "units needs set or list"},
+        {{"units", "remove", "SN1"}, "units needs set or list"},
+        {{"units", "set", "--interval", "30"}, "units set needs a serial number"},
+        {{"units", "set", "SN1"}, "units set needs --interval DAYS or --tag TAG"},
+        {{"units", "set", "SN1", "--interval", "0"}, "--interval needs a whole number of days from 1"},
+        {{"units", "set", "--type", "G100"}, "units set --type TYPE needs --interval DAYS"},
+        {{"units", "set", "--type", "G100", "--interval", "30", "--tag", "T"}, "a tag is set per unit"},
+        {{"units", "set", "SN1", "SN2", "--interval", "30"}, "unexpected argument 'SN2'"},
+        {{"units", "list", "SN1"}, "unexpected argument 'SN1'"},
         {{"read", "a.cal", "--check", "c.json", "--port", "COM1"}, "--check belongs to record"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check"}, "--check needs a check file"},
         {{"record", "--as-found", "a.cal", "--port", "COM1", "--check="}, "--check needs a check file"},
@@ -212,6 +258,28 @@ TEST(CliArgs, PortsAndAngles) {
     for (const char* text : {"", "360", "360.0", "99999999999", "+5", " 5", "5 ", "1,5", "0fs"}) {
         uint16_t value = 0;
         EXPECT_FALSE(ParseAngleTenths(text, &value)) << text;
+    }
+}
+
+// A row added to the option table is named once and described in the help of
+// every command it belongs to (in the command's lines or under its options).
+TEST(CliOptionTable, EachOptionIsNamedOnceAndInTheHelpOfItsCommands) {
+    const std::vector<CliOptionRow> options = CliOptionRows();
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const CliOptionRow& option = options[k];
+        SCOPED_TRACE(option.name);
+        for (std::size_t other = k + 1; other < options.size(); ++other)
+            EXPECT_FALSE(options[other].name == option.name && options[other].onlyWithCheck == option.onlyWithCheck);
+        if (option.onlyWithCheck) continue;
+        const std::string shown = option.alias.empty() ? option.name : option.alias;
+        int commands = 0;
+        for (const CliCommandRow& command : CliCommandRows()) {
+            if ((option.commands & CommandBit(command.command)) == 0) continue;
+            ++commands;
+            const std::string help = CliCommandUsage(command.command);
+            EXPECT_TRUE(std::regex_search(help, std::regex(shown + "[^-a-z]"))) << command.word;
+        }
+        EXPECT_GT(commands, 0);
     }
 }
 

@@ -27,7 +27,10 @@
 #include "model/Angles.h"
 #include "model/CheckTables.h"
 #include "model/LinTable.h"
+#include "session/HistoryFeed.h"
+#include "session/Workstation.h"
 #include "support/SampleChecks.h"
+#include "support/SampleJobs.h"
 
 namespace {
 
@@ -73,7 +76,7 @@ protected:
         CliConsole console{out, err, false};
         console.input = input;
         session = std::make_unique<CliSession>(Options(args), opener, console, today);
-        session->SetSessionLog(sessionLog);
+        session->SetSessionLog(sessionLog, history);
         const int started = session->Start();
         if (started != EXIT_OK) return started;
         while (ticks < 20000) {
@@ -89,7 +92,8 @@ protected:
         }
         return -1;
     }
-    std::function<void()> onTick;  // before each tick
+    std::function<void()> onTick;    // before each tick
+    HistoryFeed* history = nullptr;  // the calibration history the session asks and feeds; none unless given
     std::string PointsFile(const std::string& text) {
         const std::string path = dir.File("points.csv");
         std::ofstream(path, std::ios::binary) << text;
@@ -486,6 +490,55 @@ TEST_F(CliCheckTest, ACheckEndedUnfinishedIsLoggedStoppedWithWhy) {
     }
     onTick = {};
     sessionLog = nullptr;
+}
+
+// A check after a write of the same open job (an earlier vornel-cli write on
+// this station) is as left by itself, and says why; a closed job, or
+// --as-found, leaves it as found.
+TEST_F(CliCheckTest, ACheckAfterAWriteOfTheUnitsOpenJobIsAsLeft) {
+    sim.LoadParams(Named(PlainTable()));
+    const std::string folder = dir.File("state/vornel");
+    SessionLog log(folder);
+    HistoryFeed feed(folder);
+    sessionLog = &log;
+    history = &feed;
+    JobLog before(folder, ThisWorkstation().station);
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(before.Read("SN17", now - 600));
+    ASSERT_TRUE(before.Write("SN17", now - 300));
+    const std::string job = ThisWorkstation().station + ":1";
+    const std::string file = PointsFile("0,0\n100,100\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* stage;
+        bool noted;
+    } const cases[] = {
+        {"the open job holds a write", {}, "check as left: 2 points", true},
+        {"--as-found given", {"--as-found"}, "check as found: 2 points", false},
+        {"the job closed by its record", {}, "check as found: 2 points", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c == &cases[2]) {
+            ASSERT_TRUE(before.Record("SN17", now, "VC-1"));
+        }
+        std::vector<std::string> args = {"check", "--points-file", file, "--settle", "500ms"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(RunCheck(args, PlainTable()), EXIT_OK) << err.str();
+        EXPECT_NE(out.str().find(c.stage), std::string::npos) << out.str();
+        const std::string note = "check as left: the unit's open calibration job " + job + " holds a write (";
+        EXPECT_EQ(out.str().find(note) != std::string::npos, c.noted) << out.str();
+        EXPECT_EQ(out.str().find("; --as-found takes it as found\n") != std::string::npos, c.noted);
+    }
+    std::vector<SessionLogEntry> entries;
+    ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+    std::vector<std::string> checks;
+    for (const SessionLogEntry& e : entries)
+        if (e.event.compare(0, 6, "check-") == 0) checks.push_back(e.event);
+    EXPECT_EQ(checks, (std::vector<std::string>{"check-as-left", "check-as-found", "check-as-found"}));
+    sessionLog = nullptr;
+    history = nullptr;
 }
 
 TEST_F(CliCheckTest, APlanTheTableCannotTakeIsRefusedWithWhy) {

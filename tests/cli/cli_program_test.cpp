@@ -525,10 +525,13 @@ TEST(CliProgram, HistoryRebuildMakesTheStoreItWasFedAgain) {
     ASSERT_EQ(fed.size(), logged.size());
     for (std::size_t i = 0; i < fed.size(); ++i) EXPECT_EQ(fed[i].json, logged[i].text) << i;
 
+    // SN17's job: opened by the write that named it (the read before it found the factory unit).
     r = RunCli({"history", "--serial", "SN17"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("  written  "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("  file-saved  "), std::string::npos) << "the factory unit's read has no SN17\n" << r.out;
+    EXPECT_NE(r.out.find("  open  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  SN SN17  "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  writes 1 (1 verified)  "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one job\n" << r.out;
 
     r = RunCli({"history", "--rebuild"}, env);
     ASSERT_EQ(r.status, 0) << r.err;

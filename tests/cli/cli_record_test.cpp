@@ -7,6 +7,10 @@
 
 #include "CliFixture.h"
 #include "files/CalFile.h"
+#include "files/CalibrationJobs.h"
+#include "files/SessionLog.h"
+#include "session/HistoryFeed.h"
+#include "session/Workstation.h"
 
 namespace {
 
@@ -54,6 +58,46 @@ TEST_F(CliRecordTest, TextRecordOfTheAsFoundFileAndTheUnitNow) {
         << text;
     // The file holds no date: not marked as a change.
     EXPECT_NE(text.find("Data of last cal           not in the file  05/03/2007\n"), std::string::npos) << text;
+}
+
+// Each record issued closes the unit's open job with the station's next
+// certificate number of the year, logged as "record-issued".
+TEST_F(CliRecordTest, EachRecordClosesTheUnitsJobUnderTheNextCertificateNumber) {
+    sim.LoadParams(Serviced());
+    const std::string folder = dir.File("state/vornel");
+    SessionLog log(folder);
+    HistoryFeed feed(folder);
+    sessionLog = &log;
+    history = &feed;
+    const std::string found = AsFoundFile(SampleRecord());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Run({"record", "--as-found", found, "-o", dir.File("r.txt")}), EXIT_OK) << err.str();
+
+    std::vector<SessionLogEntry> entries;
+    ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+    std::vector<const SessionLogEntry*> issued;
+    for (const SessionLogEntry& e : entries)
+        if (e.event == "record-issued") issued.push_back(&e);
+    ASSERT_EQ(issued.size(), 2u);
+    const std::string station = feed.StationHere(ThisWorkstation().station);
+    std::string name;
+    for (char c : station) name += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' ? c : '-';
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const SessionLogEntry& e = *issued[static_cast<std::size_t>(i)];
+        EXPECT_EQ(e.unit.serial, "SN17");
+        EXPECT_EQ(e.line.MemberText("certificate"), "VC-" + name + "-2007-000" + std::to_string(i + 1));
+        EXPECT_EQ(e.line.Member("revision")->text, "1");
+        EXPECT_EQ(e.line.MemberText("next_due"), "") << "no check left the unit passing";
+    }
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(feed.UnitEvents("SN17", events));
+    const std::vector<CalibrationJob> jobs = FormJobs(events);
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const CalibrationJob& job : jobs) EXPECT_EQ(job.state, JobState::Closed) << job.id;
+    EXPECT_EQ(issued[1]->line.MemberText("job"), jobs[1].id);
+    sessionLog = nullptr;
+    history = nullptr;
 }
 
 TEST_F(CliRecordTest, HtmlToStandardOutputSaysItsResultsOnStandardError) {

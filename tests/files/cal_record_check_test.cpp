@@ -222,3 +222,28 @@ TEST(CalRecordChecks, TextsFromTheUserAndTheUnitAreEscaped) {
 }
 
 }  // namespace
+
+// The standards a check was taken with, as they stood then, in its section;
+// one used past its due date marked there and in the summary. A check with
+// none keeps the record it always had.
+TEST(CalRecordChecksReferences, TheStandardsUsedAreNamedAndAnOverdueOneMarked) {
+    CheckRecord found = AsFoundSample();
+    const std::string before = CalRecordText(InfoWith({found, std::nullopt}));
+    found.references = {{"PR-07", "pressure reference", "8841", "C-1", "2027-03-31", "0.02 % FS", false},
+                        {"CM-2", "current meter", "", "K-7", "2026-12-01", "", true}};
+    const std::string text = CalRecordText(InfoWith({found, std::nullopt}));
+    EXPECT_NE(text.find("References     : PR-07 (pressure reference, serial 8841, certificate C-1, due 2027-03-31, "
+                        "0.02 % FS); CM-2 (current meter, certificate K-7, due 2026-12-01, USED OVERDUE)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Check as found : FAIL (3 of 5 points pass), taken 2026-12-16 10:05:00 +01:00, with a "
+                        "reference standard past its due date\n"),
+              std::string::npos)
+        << text;
+    const std::string html = CalRecordHtml(InfoWith({found, std::nullopt}));
+    EXPECT_NE(html.find("<tr><th align=\"left\">References</th><td>PR-07 (pressure reference, serial 8841"),
+              std::string::npos)
+        << html;
+    found.references.clear();
+    EXPECT_EQ(CalRecordText(InfoWith({found, std::nullopt})), before);
+}

@@ -191,8 +191,10 @@ TEST(CheckFile, ADamagedFileIsRefusedWithItsReasonAndNothingIsTaken) {
          CheckFileResult::NotACheck, "the key \"format\" a second time in one object at line 3"},
         {"another file", "{\"format\": \"vornel-session\", \"version\": 1}", CheckFileResult::NotACheck,
          "no \"format\": \"vornel-check\""},
-        {"later format", Replaced(good, "\"version\": 2,", "\"version\": 3,"), CheckFileResult::NewerFormat,
-         "later version of the tool (format 3; this one reads format 2)"},
+        {"later format", Replaced(good, "\"version\": 2,", "\"version\": 4,"), CheckFileResult::NewerFormat,
+         "later version of the tool (format 4; this one reads format 3)"},
+        {"format 3 without its standards", Replaced(good, "\"version\": 2,", "\"version\": 3,"),
+         CheckFileResult::NotACheck, "\"references\" is missing"},
         {"version a text", Replaced(good, "\"version\": 2,", "\"version\": \"2\","), CheckFileResult::NotACheck,
          "\"version\" is not a number"},
         {"unknown stage", Replaced(good, "\"as-found\"", "\"as-was\""), CheckFileResult::NotACheck,
@@ -282,8 +284,7 @@ TEST(CheckFile, LoadingJudgesEveryPointAgainAndRefusesWhatDoesNotFollow) {
         {"a metered current far from the expected one",
          Replaced(good, "\"measured_current\": 8.04", "\"measured_current\": 19.5"),
          "point 2: \"measured_current\" (19.5) does not follow from the point's numbers and the unit's set (8.04)"},
-        {"an error edited with its verdict",
-         Replaced(good, "\"current_error\": 0.25", "\"current_error\": 0.2"),
+        {"an error edited with its verdict", Replaced(good, "\"current_error\": 0.25", "\"current_error\": 0.2"),
          "point 2: \"current_error\" (0.2) does not follow"},
         {"an expected current edited", Replaced(good, "\"expected_current\": 8,", "\"expected_current\": 8.04,"),
          "point 2: \"expected_current\" (8.04) does not follow"},
@@ -384,3 +385,47 @@ TEST(CheckFile, ASaveThatCannotBeMadeSaysWhere) {
 }
 
 }  // namespace
+
+// A check taken with reference standards keeps them as they stood, in format
+// 3; one taken with none stays in format 2, byte for byte as before.
+TEST(CheckFile, TheStandardsUsedAreKeptInFormatThree) {
+    CheckRecord check = AsFoundSample();
+    const std::string before = CheckFileText(check);
+    check.references = {{"PR-07", "pressure reference", "8841", "C-2026-118", "2027-03-31", "0.02 % FS", false},
+                        {"CM-2", "current meter", "", "K-77", "2026-12-31", "", true}};
+    const std::string text = CheckFileText(check);
+    EXPECT_NE(text.find("\"version\": 3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"id\": \"CM-2\", \"kind\": \"current meter\", \"serial\": \"\", \"certificate\": \"K-77\", "
+                        "\"due\": \"2026-12-31\", \"uncertainty\": \"\", \"overdue\": true}"),
+              std::string::npos)
+        << text;
+    CheckRecord loaded;
+    std::string why;
+    ASSERT_EQ(CheckRecordFromText(text, loaded, &why), CheckFileResult::Ok) << why;
+    EXPECT_EQ(loaded.references, check.references);
+    EXPECT_EQ(CheckFileText(loaded), text);
+    check.references.clear();
+    EXPECT_EQ(CheckFileText(check), before);
+
+    check.references = {{"PR-07", "pressure reference", "8841", "C-2026-118", "2027-03-31", "", false}};
+    const std::string good = CheckFileText(check);
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {Replaced(good, "\"2027-03-31\"", "\"31.03.2027\""), "reference 1: \"due\" is not a date (YYYY-MM-DD)"},
+        {Replaced(good, "\"2027-03-31\"", "\"2027-02-30\""), "reference 1: \"due\" is not a date"},
+        {Replaced(good, "\"id\": \"PR-07\"", "\"id\": \"\""), "reference 1: \"id\" is empty"},
+        {Replaced(good, ", \"overdue\": false", ""), "reference 1: \"overdue\" is missing"},
+        {Replaced(good, "{\"id\"", "7, {\"id\""), "reference 1: it is not an object"},
+        {Replaced(good, "\"references\": [", "\"references\": {"), "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        CheckRecord untouched;
+        EXPECT_EQ(CheckRecordFromText(c.text, untouched, &why), CheckFileResult::NotACheck);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_TRUE(untouched.references.empty());
+    }
+}

@@ -20,7 +20,8 @@ TEST(CheckLog, ACheckIsOneLineOfNestedObjects) {
     const std::string body = line.substr(0, line.find_last_not_of("\r\n") + 1);
     EXPECT_EQ(
         body.rfind(
-            "{\"seq\":7,\"time\":\"2025-12-16T10:05:00Z\",\"event\":\"check-as-found\",\"port\":\"COM1\",\"unit\":{\"type\":"
+            "{\"seq\":7,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
+            "\"time\":\"2025-12-16T10:05:00Z\",\"event\":\"check-as-found\",\"port\":\"COM1\",\"unit\":{\"type\":"
             "\"G100\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"}",
             0),
         0u)
@@ -87,7 +88,8 @@ TEST(CheckLog, OtherEventsAreWrittenAsBefore) {
         .List("changed", {"a", "b"});
     const std::string line = SessionLogLine(event, 0, 12);
     EXPECT_EQ(line.substr(0, line.find_last_not_of("\r\n") + 1),
-              "{\"seq\":12,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"written\",\"port\":\"COM1\",\"unit\":{\"type\":\"G100\","
+              "{\"seq\":12,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
+              "\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"written\",\"port\":\"COM1\",\"unit\":{\"type\":\"G100\","
               "\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"},\"user\":\"anna\",\"station\":\"BENCH-3\","
               "\"verified\":\"equal\",\"count\":3,\"offset\":-0.5,\"ok\":true,\"changed\":[\"a\",\"b\"]}");
 }

@@ -88,7 +88,8 @@ TEST_F(HistoryStoreTest, EachEventIsKeptOnceUnderItsStationAndNumber) {
     EXPECT_EQ(read.unitSerial, "SN17");
     EXPECT_EQ(read.unitFirmware, "Vornel 1.0.7");
     EXPECT_EQ(read.json, entries[1].text);
-    EXPECT_EQ(read.json + SystemLineEnd(), SessionLogLine(Event(SessionEventKind::Read, "SN17"), 1765879500, 2))
+    EXPECT_EQ(read.json + SystemLineEnd(),
+              SessionLogLine(Event(SessionEventKind::Read, "SN17"), 1765879500, 2, SessionLogDigest(entries[0].text)))
         << "the line as the log has it";
 
     std::vector<StoredEvent> unit;

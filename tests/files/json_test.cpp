@@ -130,7 +130,7 @@ TEST(SessionLogJson, LinesEndAsTheSystemsFilesDoAndReadBack) {
     SessionLog log(folder.Path());
     ASSERT_TRUE(log.Append(FileEvent("SN 7"), 0));
     ASSERT_TRUE(log.Append(FileEvent("SN 8"), 0));
-    EXPECT_EQ(folder.Read("session.jsonl"), line + SessionLogLine(FileEvent("SN 8"), 0, 2));
+    EXPECT_EQ(folder.Read("session.jsonl"), line + SessionLogLine(FileEvent("SN 8"), 0, 2, SessionLogDigest(line)));
     std::vector<SessionLogEntry> entries;
     int skipped = 0;
     std::string error;

@@ -24,7 +24,7 @@ CalParams Found() {
 FormModel FormOf(CalParams record) {
     FormModel form;
     SetupFormFields(form);
-    TransferParams(form, record, false);
+    ParamsIntoForm(form, record);
     return form;
 }
 

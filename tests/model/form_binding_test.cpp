@@ -26,8 +26,8 @@ protected:
         form.Field(id).SetText(text);
         form.Field(id).FocusLost();
     }
-    void Load() { TransferParams(form, params, false); }
-    void Save() { TransferParams(form, params, true); }
+    void Load() { ParamsIntoForm(form, params); }
+    void Save() { FormIntoParams(form, params); }
 
     FormModel form;
     CalParams params{};
@@ -82,7 +82,7 @@ TEST_F(FormTest, FactoryFormSavesBackUnchanged) {
     saved.time_1 = saved.time_2 = saved.output_error_value = 1;
     saved.point_pos[0] = saved.point_current[1] = 1;
     saved.switch_0_type = saved.switch_1_type = 0;
-    TransferParams(form, saved, true);
+    FormIntoParams(form, saved);
     EXPECT_TRUE(SameParams(saved, params));
     EXPECT_EQ(saved.sw_pos, 2790);
     EXPECT_EQ(saved.switch_0_pos, 2925);
@@ -454,7 +454,7 @@ CalParams Converted(const FormModel& form, CalParams into) {
     plain.serialNo = form.serialNo;
     plain.type = form.type;
     plain.units = form.units;
-    TransferParams(plain, into, true);
+    FormIntoParams(plain, into);
     return into;
 }
 

@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         SetupFormFields(form);
         SetFactoryDefaults(params);
-        TransferParams(form, params, false);
+        ParamsIntoForm(form, params);
     }
 
     std::string Text(int id) const { return form.Field(id).Text(); }
@@ -73,7 +73,7 @@ TEST_F(RulesTest, EndPositionCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pos0) + " / " + c.pos100 + " leaving " + std::to_string(c.left));
-        TransferParams(form, params, false);
+        ParamsIntoForm(form, params);
         Type(ID_POS0, c.pos0);
         Type(ID_POS100, c.pos100);
         const RuleOutcome out = CheckEndPositions(form, c.left);
@@ -128,7 +128,7 @@ TEST_F(RulesTest, CaptureLivePosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TransferParams(form, params, false);
+        ParamsIntoForm(form, params);
         const RuleOutcome out = CaptureLivePosition(form, c.button, c.portOpen, c.status, c.live);
         EXPECT_EQ(out.message, c.message);
         EXPECT_EQ(out.refused, !std::string(c.message).empty());
@@ -141,7 +141,7 @@ TEST_F(RulesTest, CaptureLivePosition) {
             EXPECT_EQ(Text(ID_FS_POS), "270.0");
         }
     }
-    TransferParams(form, params, false);
+    ParamsIntoForm(form, params);
     CaptureLivePosition(form, ID_SET0, true, 82, 2000);
     EXPECT_EQ(Text(ID_POS0), "200.0");
     EXPECT_EQ(Text(ID_FS_POS), "295.0");
@@ -210,7 +210,7 @@ TEST_F(RulesTest, LinCorrectionToggles) {
     params.point_current[3] = 2048;
     params.no_of_points = 5;
     const CalParams five = params;
-    TransferParams(form, params, false);
+    ParamsIntoForm(form, params);
     for (ConfirmAnswer answer : {ConfirmAnswer::No, ConfirmAnswer::Cancel}) {
         form.linCorrection = false;  // the box has toggled before the question
         LinCorrectionUnchecked(form, params, answer);

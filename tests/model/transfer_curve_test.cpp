@@ -262,7 +262,7 @@ TEST(TransferCurvePreview, FollowsTheFormBeforeAnythingIsWritten) {
     FormModel form;
     SetupFormFields(form);
     CalParams working = FactoryRecord();
-    TransferParams(form, working, false);
+    ParamsIntoForm(form, working);
     // The technician types a set point and the upper reading, still in the field.
     form.Field(ID_RE1_SET).SetText("50");
     form.Field(ID_GAUGE100).SetText("5000");  // above the field's limit: leaving it clamps to 1000.0

@@ -14,10 +14,11 @@ build="$2"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/repo/scripts" "$work/build/src/sim" "$work/build/src/app" "$work/state"
+mkdir -p "$work/repo/scripts" "$work/build/src/sim" "$work/build/src/instsim" "$work/build/src/app" "$work/state"
 cp "$source_dir/scripts/run.sh" "$work/repo/scripts/run.sh"
 printf '#!/bin/sh\ntouch "%s/setup-ran"\n' "$work" >"$work/repo/scripts/setup.sh"
 ln -s "$build/src/sim/vornel-sim" "$work/build/src/sim/vornel-sim"
+ln -s "$build/src/instsim/vornel-bench-sim" "$work/build/src/instsim/vornel-bench-sim"
 # The window's stand-in: the status of the unit on COM1 until the pointer stands
 # where the test expects it (a console command may take a moment to arrive).
 cat >"$work/build/src/app/vornel-cal" <<'STANDIN'
@@ -50,13 +51,14 @@ run() {
 run /dev/null --help
 [ "$status" -eq 0 ] || fail "--help ended with $status"
 [[ "$out" == "usage: scripts/run.sh "* ]] || fail "--help does not start with the usage: $out"
-for word in --sim --console --help VORNEL_COM3 /dev/ttyUSB0; do
+for word in --sim --bench --console --help VORNEL_COM3 /dev/ttyUSB0; do
   [[ "$out" == *"$word"* ]] || fail "--help does not name $word"
 done
 [[ "$out" != *"set -euo"* ]] || fail "--help prints the script's own lines"
 [ ! -e "$work/setup-ran" ] || fail "--help ran the set-up"
 
-for args in "--bogus" "/dev/ttyUSB0 /dev/ttyUSB1" "--sim" "--sim --angle=1 /dev/ttyUSB0" "--console /dev/ttyUSB0"; do
+for args in "--bogus" "/dev/ttyUSB0 /dev/ttyUSB1" "--sim" "--sim --angle=1 /dev/ttyUSB0" "--console /dev/ttyUSB0" \
+  "--bench /dev/ttyUSB0" "--bench --sim --angle=1"; do
   read -r -a words <<<"$args"
   run /dev/null "${words[@]}"
   [ "$status" -eq 2 ] || fail "run.sh $args ended with $status, not 2"
@@ -85,8 +87,19 @@ run "$work/typed"
 [ "$status" -eq 0 ] || fail "plain run: ended with $status: $err"
 [[ "$out" != *"ok angle"* ]] || fail "plain run: the input reached the simulator: $out"
 
+# The bench: the unit, its controller and meter named; the console reaches the bench.
+printf 'controller leak 0.5\n' >"$work/typed-bench"
+export RUN_TEST_WANT=0.0
+run "$work/typed-bench" --bench --console
+[ "$status" -eq 0 ] || fail "--bench: ended with $status: $err"
+grep -q "Pointer pos: 0.0 " "$work/seen" 2>/dev/null || fail "--bench: the unit did not answer: $(cat "$work/seen" 2>/dev/null)"
+[[ "$out" == *"Simulated unit on /dev/"*"Simulated pressure controller on /dev/"*", current meter on /dev/"* ]] ||
+  fail "--bench: the unit and its instruments are not named: $out"
+[[ "$out" == *"ok controller leak 0.5000 bar/s"* ]] || fail "--bench --console: the bench's reply is not shown: $out"
+[[ "$out" != *"ready"* ]] || fail "--bench --console: the bench's start lines are echoed: $out"
+
 if [ "$failures" -eq 0 ]; then
-  echo "run.sh: usage, refusals, --sim and --console as documented"
+  echo "run.sh: usage, refusals, --sim, --bench and --console as documented"
   exit 0
 fi
 echo "$failures failure(s)" >&2

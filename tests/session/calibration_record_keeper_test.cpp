@@ -36,7 +36,7 @@ protected:
     static FormModel FormOf(CalParams params) {
         FormModel form;
         SetupFormFields(form);
-        TransferParams(form, params, false);
+        ParamsIntoForm(form, params);
         return form;
     }
 

@@ -35,13 +35,13 @@ protected:
     bool Read() {
         if (!ReadUnit()) return false;
         working = session->Unit().params;
-        TransferParams(form, working, false);
+        ParamsIntoForm(form, working);
         return true;
     }
     // What Write sends: the form into the working record.
     RequestResult WriteForm() {
         CalParams stamped = working;
-        TransferParams(form, stamped, true);
+        FormIntoParams(form, stamped);
         return session->RequestWrite(stamped);
     }
 
@@ -84,11 +84,11 @@ TEST_F(CheckLaunchTest, UnwrittenChangesAskAndEachAnswerLeadsItsWay) {
     // A number and a text, each on its own, are unwritten changes.
     form.Field(ID_TIME0).SetValue(0.5);
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
-    TransferParams(form, working, false);
+    ParamsIntoForm(form, working);
     form.serialNo = "SN18";
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     // So is a table edited in the working record (the table window's), form untouched.
-    TransferParams(form, working, false);
+    ParamsIntoForm(form, working);
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Start);
     working.point_current[1] = static_cast<uint16_t>(working.point_current[1] - 1);
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);

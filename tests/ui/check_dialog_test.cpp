@@ -18,11 +18,15 @@
 #include <functional>
 #include <optional>
 
+#include "files/ReferenceRegister.h"
 #include "files/SessionLog.h"
 #include "model/Angles.h"
 #include "session/CheckLaunch.h"
+#include "session/HistoryFeed.h"
+#include "session/Workstation.h"
 #include "sim/PointerSchedule.h"
 #include "support/MainWindowFixture.h"
+#include "support/SampleJobs.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
 #include "ui/DialogLayouts.h"
@@ -399,6 +403,32 @@ TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) 
     EXPECT_EQ(prompter.messages.size(), 3u);
 }
 
+// A write by another program (vornel-cli write) in the unit's open job on this
+// station: the window's first check of the unit opens as left, as vornel-cli's would.
+TEST_F(CheckDialogTest, AWriteInTheUnitsOpenJobOpensTheDialogAsLeft) {
+    const std::string folder = Path("state/vornel").toStdString();
+    SessionLog log(folder);
+    HistoryFeed history(folder);
+    options.sessionLog = &log;
+    options.history = &history;
+    // The window goes before the log and history it holds.
+    const std::shared_ptr<void> closeWindow(nullptr, [this](void*) { window.reset(); });
+    JobLog before(folder, ThisWorkstation().station);
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(before.Read("SN17", now - 600));
+    ASSERT_TRUE(before.Write("SN17", now - 300));
+    OpenAndRead();
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(stageShown, CheckStage::AsLeft);
+
+    // Its record closes the job: the unit's next check is as found again.
+    ASSERT_TRUE(before.Record("SN17", now, "VC-1"));
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(stageShown, CheckStage::AsFound);
+}
+
 TEST_F(CheckDialogTest, AWriteFirstThatIsNotVerifiedOpensNoCheck) {
     OpenAndRead();
     unit.SetMisstoredByte(193, 0x01);
@@ -702,3 +732,79 @@ TEST_F(CheckDialogTest, TextsAreWholeAtTheDefaultSize) {
 }
 
 }  // namespace
+
+// The standards named in the dialog are judged against the register before the
+// check starts: an overdue one is asked about (No starts nothing, Yes takes it
+// and marks it), an unknown one refused; the check names them, and the
+// settings keep them for the next check.
+TEST_F(CheckDialogTest, TheStandardsNamedAreJudgedAskedAboutAndRememberedInTheSettings) {
+    const std::string folder = Path("state/vornel").toStdString();
+    SessionLog log(folder);
+    options.sessionLog = &log;
+    const Workstation by{"anna", "BENCH-3"};
+    ReferenceStandard pr;
+    pr.id = "PR-07";
+    pr.kind = "pressure reference";
+    pr.certificate = "C-1";
+    pr.due = "2007-03-05";  // today: still in date
+    ReferenceStandard cm = pr;
+    cm.id = "CM-2";
+    cm.kind = "current meter";
+    cm.certificate = "K-7";
+    cm.due = "2007-03-04";
+    ASSERT_TRUE(log.Append(ReferenceAddedEvent(pr, by)));
+    ASSERT_TRUE(log.Append(ReferenceAddedEvent(cm, by)));
+    OpenAndRead();
+    script = [&](CheckDialog& dialog) {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(ID_CHECK_REFERENCES))->text(), "");
+        Type(dialog, ID_CHECK_REFERENCES, "PR-07 XX");
+        StartPlan(dialog, "0, 100");
+        EXPECT_FALSE(window->Check().Active());
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
+        EXPECT_EQ(prompter.messages[0].text, "Reference XX is not in the register (vornel-cli references list).");
+
+        Type(dialog, ID_CHECK_REFERENCES, "PR-07, CM-2");
+        prompter.answers = {PromptAnswer::No};
+        StartPlan(dialog, "0, 100");
+        EXPECT_FALSE(window->Check().Active()) << "No starts nothing";
+        ASSERT_EQ(prompter.messages.size(), 2u);
+        EXPECT_EQ(
+            prompter.messages[1].text,
+            "Reference CM-2 (current meter, certificate K-7) was due 2007-03-04: its certificate has run out.\n\n" +
+                QString::fromLatin1(ASK_CHECK_OVERDUE));
+        EXPECT_EQ(prompter.messages[1].defaultButton, PromptAnswer::No);
+
+        prompter.answers = {PromptAnswer::Yes};
+        StartPlan(dialog, "0, 100");
+        ASSERT_TRUE(window->Check().Active());
+        EXPECT_FALSE(dialog.Control(ID_CHECK_REFERENCES)->isEnabled());
+        TakePoint(dialog);
+        TakePoint(dialog);
+        Click(dialog, ID_CHECK_FINISH);
+    };
+    window->OnCheck();
+    ASSERT_TRUE(recorded.has_value());
+    ASSERT_EQ(recorded->references.size(), 2u);
+    EXPECT_EQ(recorded->references[0],
+              (ReferenceUse{"PR-07", "pressure reference", "", "C-1", "2007-03-05", "", false}));
+    EXPECT_TRUE(recorded->references[1].overdue);
+
+    // Opened again, the dialog names them; the settings keep them past the window.
+    script = [&](CheckDialog& dialog) {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(ID_CHECK_REFERENCES))->text(), "PR-07, CM-2");
+    };
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 2);
+    window->reject();
+    window.reset();
+    EXPECT_EQ(ReadFile(Path("vornel.ini")),
+              QByteArray("[COM SETTINGS]\r\nCOM PORT=1\r\n[CHECK]\r\nREFERENCES=PR-07, CM-2\r\n"));
+    script = [&](CheckDialog& dialog) {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(ID_CHECK_REFERENCES))->text(), "PR-07, CM-2");
+    };
+    OpenAndRead();
+    window->OnCheck();
+    EXPECT_EQ(dialogs, 3);
+    window.reset();  // before the log it writes to
+}

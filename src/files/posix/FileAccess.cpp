@@ -253,7 +253,10 @@ bool OutputFile::Open(const std::string& path, OutputUse use, std::string* error
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            SetError(error, "write", path, std::string("a folder stands in its place: ") + std::strerror(EISDIR));
+            // In the words of the Windows back-end and of the other names that are no file.
+            SetError(error, "write", path,
+                     use == OutputUse::FileOnly ? "it is a folder, not a file; it is left as it is"
+                                                : "it is a folder, not a file, which is not written to");
             return false;
         }
         if (!S_ISREG(st.st_mode)) {

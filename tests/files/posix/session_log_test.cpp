@@ -16,6 +16,7 @@
 #include "files/TempDir.h"
 #include "files/Json.h"
 #include "files/SessionLog.h"
+#include "files/SessionLogChain.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -71,13 +72,15 @@ TEST(SessionLog, EachEventIsOneWholeJsonLine) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(bytes.back(), '\n');
     EXPECT_EQ(lines[0],
-              "{\"seq\":1,\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
+              "{\"seq\":1,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
+              "\"time\":\"1970-01-01T00:00:00Z\",\"event\":\"read\",\"port\":\"COM1\","
               "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
               "\"user\":\"anna\",\"station\":\"BENCH-3\"}");
     EXPECT_EQ(lines[2],
-              "{\"seq\":3,\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
-              "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
-              "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
+              "{\"seq\":3,\"prev_sha256\":\"" + SessionLogDigest(lines[1]) +
+                  "\",\"time\":\"1970-01-02T00:00:01Z\",\"event\":\"zero-shift\",\"port\":\"COM1\","
+                  "\"unit\":{\"type\":\"VN-2\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"A1234\"},"
+                  "\"user\":\"anna\",\"station\":\"BENCH-3\",\"old_offset_deg\":359.5,\"new_offset_deg\":0.5}");
     for (const std::string& line : lines) {
         JsonValue value;
         EXPECT_TRUE(ParseJson(line, value)) << line;
@@ -150,6 +153,12 @@ TEST(SessionLog, EveryEventIsNumberedOnceAcrossWritersAndRotations) {
         EXPECT_EQ(entries[i].seq, static_cast<std::int64_t>(i + 1)) << "in the order written, none twice";
         EXPECT_EQ(SessionLogOwnSeq(entries[i].line), entries[i].seq) << "each line carries its own";
     }
+    // Nor is the chain forked: each line names the one written before it.
+    SessionLogVerdict verdict;
+    std::string error;
+    ASSERT_EQ(VerifySessionLog(dir.Path(), verdict, &error), SessionLogCheck::Ok) << error;
+    EXPECT_EQ(verdict.fault, SessionLogBreak::None) << verdict.at.file << ":" << verdict.at.line << ": " << verdict.why;
+    EXPECT_EQ(verdict.verified, WRITERS * EACH);
 }
 
 TEST(SessionLog, RotationByRenamesKeepsEveryLine) {
@@ -239,7 +248,8 @@ TEST(SessionLog, ALineCutShortByACrashIsSkippedAndTheNextStartsFresh) {
     ASSERT_TRUE(log.Append(ReadEvent("C3"), 0));
     const std::vector<std::string> lines = Lines(ReadBytes(dir.File("session.jsonl")));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0, 2)) << "the new line stands alone";
+    EXPECT_EQ(lines[2] + "\n", SessionLogLine(ReadEvent("C3"), 0, 2, SessionLogDigest(lines[0])))
+        << "the new line stands alone, after the last whole event";
     entries = ReadAll(dir.Path(), &skipped);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "C3");
@@ -315,8 +325,8 @@ TEST(SessionLog, AWriteThatFailsHalfWayIsReportedAndTheNextLineStandsAlone) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].unit.serial, "G4");
     EXPECT_EQ(skipped, 0);
-    EXPECT_EQ(ReadBytes(log.CurrentPath()),
-              SessionLogLine(ReadEvent("G1"), 0, 1) + SessionLogLine(ReadEvent("G4"), 0, 2));
+    const std::string g1 = SessionLogLine(ReadEvent("G1"), 0, 1);
+    EXPECT_EQ(ReadBytes(log.CurrentPath()), g1 + SessionLogLine(ReadEvent("G4"), 0, 2, SessionLogDigest(g1)));
 }
 
 TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
@@ -335,7 +345,9 @@ TEST(SessionLog, AFailedWriteAfterAnEarlierCrashLeavesTheLogAsItWas) {
         }
         EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn) << "room for " << room << " bytes";
         ASSERT_TRUE(log.Append(ReadEvent("H4"), 0));
-        EXPECT_EQ(ReadBytes(log.CurrentPath()), first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0, 2)) << room;
+        EXPECT_EQ(ReadBytes(log.CurrentPath()),
+                  first + torn + "\n" + SessionLogLine(ReadEvent("H4"), 0, 2, SessionLogDigest(first)))
+            << room << ": the torn line is passed over by the chain too";
         int skipped = 0;
         const std::vector<SessionLogEntry> entries = ReadAll(dir.Path(), &skipped);
         ASSERT_EQ(entries.size(), 2u);

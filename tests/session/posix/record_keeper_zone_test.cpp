@@ -38,7 +38,7 @@ TEST_F(RecordZoneTest, AsFoundAsLeftAndMadeAtCarryTheOffset) {
 
     FormModel form;
     SetupFormFields(form);
-    TransferParams(form, record, false);
+    ParamsIntoForm(form, record);
     const std::optional<CalRecordInfo> info = keeper.RecordInfo(form, record, state.fwVersion, "t");
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->asFound.readAt, "2026-12-16 03:37:13 +05:30");
