@@ -15,9 +15,8 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckLaunch.h"
 #include "session/DebugSequencer.h"
-#include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
 #include "session/TimerPeriod.h"
@@ -100,7 +99,7 @@ struct MainWindowOptions {
     TimerPeriod* timerPeriod = nullptr;
 };
 
-class MainWindow : public QDialog, private SequencerHost {
+class MainWindow : public QDialog {
     Q_OBJECT
 public:
     MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {},
@@ -121,14 +120,14 @@ public:
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
 
-    DevLink& Link() { return m_session.Link(); }
-    LinkHandover& Handover() { return m_session.Handover(); }
+    // The unit session the window drives (tests and the screenshot look into it).
+    UnitSession& Session() { return m_session; }
     UnitCopy& Unit() { return m_session.Unit(); }
     // The session's measured check (run from the check dialog).
     CheckRun& Check() { return m_session.Check(); }
     Prompter& GetPrompter() { return m_prompter; }
-    MainLinkState& LinkState() { return m_state; }
-    CalParams& Params() { return m_state.params; }
+    const ShownTexts& Shown() const { return m_shown; }
+    CalParams& Params() { return m_params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
     QTimer& Timer() { return m_timer; }
@@ -211,12 +210,11 @@ private:
     // The curve, the line monitor, the check, the record and About: the same
     // entries behind the "More" button and the right click.
     void FillMenu(QMenu& menu);
-    // SequencerHost
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void LoadForm() override;
-    void ShowPortError(const std::string& text) override;
-    void Reconnect() override;
+    // Shows the texts, progress and live values the session keeps, and with
+    // `loadForm` its working record in the form.
+    void ShowSessionState(bool loadForm);
+    // After a connection: the texts it changed, and why it failed.
+    void ShowConnected(bool connected);
 
     void CreateControls();
     void InitDialog();
@@ -234,7 +232,7 @@ private:
     // Shows what the unit session decided of the record in a step.
     void ShowRecordStep(const RecordStep& step);
     // The sequencer gave a transfer up: says what it met and what to check.
-    void ShowGivenUp(const MainStepOutcome& outcome);
+    void ShowGivenUp(const StepOutcome& outcome);
     void ShowResult(const QString& text);
     // Looks the unit just read up in the history and shows its due date.
     void ShowDueDate();
@@ -267,7 +265,8 @@ private:
     // The link, the sequencer, the calibration record (as found, as left, the
     // check of each write) and the session log's events.
     UnitSession m_session;
-    MainLinkState& m_state;  // the session's: what the window shows
+    ShownTexts& m_shown;  // the session's: what the window shows of the link
+    CalParams& m_params;  // the session's working record, which the form shows
     FormModel m_form;
     UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
