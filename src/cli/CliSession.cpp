@@ -79,7 +79,8 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
                                    // names no unit, and its identification goes out at once.
                                    .holdIdentified = m_command.read != FirstRead::Gauge,
                                    .holdLoadedFiles = true,
-                                   .logWriteLeftUnread = false}),
+                                   .logWriteLeftUnread = false,
+                                   .today = [today] { return today; }}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_timeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
@@ -166,7 +167,7 @@ int CliSession::PrepareRead() {
 
 int CliSession::PrepareWrite() {
     if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-    StampWriteDate(m_record, m_today);
+    m_session.StampWriteDate(m_record);
     return EXIT_OK;
 }
 
