@@ -7,6 +7,7 @@
 #include "files/CalendarDays.h"
 #include "files/HistoryQueries.h"
 #include "files/Json.h"
+#include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
 
 std::string CertificateNumber(const std::string& station, int year, int n) {
@@ -55,7 +56,23 @@ int IntervalOf(HistoryFeed& history, const std::vector<StoredEvent>& unitEvents,
     return DEFAULT_INTERVAL_DAYS;
 }
 
+// The digest of the job's last event, from the bytes the store keeps of its line.
+void TakeTrail(const std::vector<StoredEvent>& unitEvents, const CalibrationJob& job, RecordIssue& issue) {
+    if (job.events.empty()) return;
+    for (const StoredEvent& e : unitEvents) {
+        if (e.station != job.station || e.seq != job.events.back()) continue;
+        issue.trailSeq = e.seq;
+        issue.trailDigest = SessionLogDigest(e.json);
+        return;
+    }
+}
+
 }  // namespace
+
+RecordCertificate CertificateOf(const RecordIssue& issue) {
+    return {issue.certificate, issue.job,      issue.revision,   issue.corrects,
+            issue.nextDue,     issue.trailSeq, issue.trailDigest};
+}
 
 bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const UnitIdentity& unit, int year,
                         RecordIssue* issue, std::string* error) {
@@ -79,10 +96,12 @@ bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const 
         *issue = CorrectionOf(*last, IntervalOf(history, events, *last));
         issue->revision = last->Revision();
         issue->corrects = last->records.back().corrects;
+        TakeTrail(events, *last, *issue);
         return true;
     }
     issue->job = last->id;
     issue->nextDue = NextDueDate(*last, IntervalOf(history, events, *last));
+    TakeTrail(events, *last, *issue);
     return true;
 }
 
