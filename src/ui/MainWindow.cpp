@@ -784,7 +784,7 @@ void MainWindow::OnRecord() {
     std::string issueError;
     const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_options.today().year, &issueError);
     const std::optional<CalRecordInfo> info = RecordInfo(issue);
-    const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
+    const QByteArray pdf = RecordPdf(*info);
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
         ShowResult(QString());
