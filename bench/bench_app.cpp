@@ -5,12 +5,16 @@
 //     a few windows of 10 s: utime + stime from /proc/<pid>/stat;
 //   - peak resident memory (VmHWM) at the end of that.
 // Prints one line per figure: name, value, goal, met (tab-separated).
-// Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--windows N] [--starts N]
+//   - with --state DIR (a session log folder's parent, as XDG_STATE_HOME, e.g.
+//     one holding a large calibration history): the start with it against
+//     the start with an empty one, alternately; only that figure then.
+// Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--windows N] [--starts N] [--state DIR]
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,10 +39,12 @@ void Row(const std::string& name, const std::string& value, const std::string& g
 }
 
 // vornel-cal in its own scratch folder (it keeps vornel.ini there), COM1 mapped to `device`.
-pid_t StartCal(const std::string& program, const std::string& device, const std::string& folder) {
+pid_t StartCal(const std::string& program, const std::string& device, const std::string& folder,
+               const std::string& state = "") {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(folder.c_str()) != 0) _exit(126);
+    if (!state.empty()) setenv("XDG_STATE_HOME", state.c_str(), 1);
     setenv("VORNEL_COM1", device.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int null = open("/dev/null", O_RDWR);
@@ -110,12 +116,13 @@ int OpenMaster(std::string* path) {
 
 // Milliseconds from the start of vornel-cal to the last character of its first
 // status frame arriving on the line; -1 on time-out.
-double TimeToFirstFrame(const std::string& cal, const std::string& folder, double timeoutMs) {
+double TimeToFirstFrame(const std::string& cal, const std::string& folder, double timeoutMs,
+                        const std::string& state = "") {
     std::string device;
     const int master = OpenMaster(&device);
     if (master < 0) return -1;
     const double start = NowMs();
-    const pid_t pid = StartCal(cal, device, folder);
+    const pid_t pid = StartCal(cal, device, folder, state);
     std::string seen;
     double at = -1;
     while (NowMs() - start < timeoutMs) {
@@ -139,6 +146,28 @@ double TimeToFirstFrame(const std::string& cal, const std::string& folder, doubl
     return at;
 }
 
+// The worst start with `state` against the worst with an empty state folder.
+int CompareStarts(const std::string& cal, const std::string& folder, const std::string& state, int starts) {
+    const std::string empty = folder + "/empty-state";
+    mkdir(empty.c_str(), 0700);
+    std::vector<double> with, without;
+    for (int i = 0; i < starts; ++i) {
+        without.push_back(TimeToFirstFrame(cal, folder, 10000, empty));
+        with.push_back(TimeToFirstFrame(cal, folder, 10000, state));
+        if (without.back() < 0 || with.back() < 0) {
+            std::fprintf(stderr, "vornel-cal sent no status frame within 10 s\n");
+            return 1;
+        }
+    }
+    const double worstWith = *std::max_element(with.begin(), with.end());
+    const double worstWithout = *std::max_element(without.begin(), without.end());
+    char value[160], goal[80];
+    std::snprintf(value, sizeof value, "%.3f s (worst of %d starts)", worstWith / 1000.0, starts);
+    std::snprintf(goal, sizeof goal, "<= %.3f s (without it) + 10 %%", worstWithout / 1000.0);
+    Row("start to first status frame, with that history", value, goal, worstWith <= worstWithout * 1.1);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,13 +176,21 @@ int main(int argc, char** argv) {
     double seconds = 10;
     int starts = 5;
     int windows = 3;
+    std::string state;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--cal") cal = argv[i + 1];
-        else if (a == "--sim") sim = argv[i + 1];
-        else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
-        else if (a == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--windows") windows = std::max(1, std::atoi(argv[i + 1]));
+        if (a == "--cal")
+            cal = argv[i + 1];
+        else if (a == "--sim")
+            sim = argv[i + 1];
+        else if (a == "--seconds")
+            seconds = std::max(1.0, std::atof(argv[i + 1]));
+        else if (a == "--starts")
+            starts = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--windows")
+            windows = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--state")
+            state = argv[i + 1];
     }
     if (access(cal.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no vornel-cal at %s\n", cal.c_str());
@@ -162,6 +199,7 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/vornel-bench-XXXXXX";
     if (!mkdtemp(folder)) return 2;
     int rc = 0;
+    if (!state.empty()) return CompareStarts(cal, folder, state, starts);
 
     // Start to first status frame: the worst of a few starts (the first may
     // pay for cold caches; all are shown).
@@ -233,8 +271,8 @@ int main(int argc, char** argv) {
         all += one;
     }
     char value[240];
-    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent,
-                  windows, seconds, all.c_str(), frames);
+    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent, windows,
+                  seconds, all.c_str(), frames);
     // The figure only means something while the program really polls.
     const bool polling = frames >= static_cast<long>(seconds * windows * 4);
     if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", frames);

@@ -66,8 +66,8 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     int settleTicks = 0;
     enum class Phase { Online, Reading, Shown } phase = Phase::Online;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        const MainLinkState& state = window.LinkState();
-        DevLink& link = window.Link();
+        const ShownTexts& state = window.Shown();
+        UnitSession& session = window.Session();
         online = window.Unit().live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
@@ -75,12 +75,12 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
         if (settleTicks < 5 && !late) return;
         if (which != ScreenshotWindow::Main && phase == Phase::Online && online && !late) {
             // The window beside shows the unit's own record: read it first.
-            RequestRead(link, window.Unit());
+            session.RequestRead();
             phase = Phase::Reading;
             return;
         }
         if (phase == Phase::Reading && !late) {
-            if (link.Pending() != 0 || link.Unsynced()) return;
+            if (!session.IsFree()) return;
             if (which == ScreenshotWindow::Curve)
                 window.OnCurve();
             else

@@ -171,7 +171,7 @@ void CliSession::PreparePoint() {
         const PointsRow& values = PointsRowOf(index);
         run.SetReference(values.reference);
         if (run.Plan().meter) run.SetMeterCurrent(values.meter);
-        run.Take();
+        run.ArmPoint();
         return;
     }
     m_checkInput = CheckInput::Reference;
@@ -247,7 +247,7 @@ void CliSession::TakeCheckInput() {
         run.SetMeterCurrent(value);
     }
     m_checkInput = CheckInput::None;
-    run.Take();
+    run.ArmPoint();
 }
 
 void CliSession::OnCheckStep(const CheckStep& step) {

@@ -112,9 +112,11 @@ std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, c
                                       long long today) {
     UnitSettings settings;
     for (const StoredEvent& e : events) settings.Take(e);
-    std::map<UnitKey, UnitDue> units;
+    // A vector in key order, not a map: the store gives the rows in that order.
+    std::vector<UnitDue> list;
+    list.reserve(rows.size());
     for (const UnitJobSummary& row : rows) {
-        UnitDue& u = units[{row.serial, row.type}];
+        UnitDue u;
         u.serial = row.serial;
         u.type = row.type;
         u.lastJob = row.lastJob;
@@ -122,14 +124,24 @@ std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, c
         u.lastVerdict = row.lastVerdict;
         u.dueDate = row.leftPassingDate;  // the date; the interval is added below
         u.suggestedIntervalDays = row.asFoundFailed ? 1 : 0;
+        list.push_back(std::move(u));
     }
+    const auto byKey = [](const UnitDue& a, const UnitDue& b) {
+        return std::tie(a.serial, a.type) < std::tie(b.serial, b.type);
+    };
+    if (!std::is_sorted(list.begin(), list.end(), byKey)) std::sort(list.begin(), list.end(), byKey);
     // A unit with settings and no job yet is known all the same.
-    std::set<std::string> known;
-    for (const auto& [key, u] : units) known.insert(key.serial);
-    for (const auto& [serial, s] : settings.bySerial)
-        if (known.count(serial) == 0) units[{serial, ""}].serial = serial;
-    std::vector<UnitDue> list;
-    for (auto& [key, u] : units) {
+    const auto withJobs = static_cast<std::ptrdiff_t>(list.size());
+    for (const auto& [serial, s] : settings.bySerial) {
+        const auto at = std::lower_bound(list.begin(), list.begin() + withJobs, serial,
+                                         [](const UnitDue& u, const std::string& key) { return u.serial < key; });
+        if (at != list.begin() + withJobs && at->serial == serial) continue;
+        UnitDue u;
+        u.serial = serial;
+        list.push_back(std::move(u));
+    }
+    std::inplace_merge(list.begin(), list.begin() + withJobs, list.end(), byKey);
+    for (UnitDue& u : list) {
         const auto own = settings.bySerial.find(u.serial);
         const auto ofType = settings.byType.find(u.type);
         if (own != settings.bySerial.end() && own->second.interval)
@@ -149,15 +161,19 @@ std::vector<UnitDue> UnitsOfSummaries(const std::vector<UnitJobSummary>& rows, c
         } else {
             u.dueDate.clear();
         }
-        list.push_back(std::move(u));
     }
-    // Soonest due first: those due now, then by due date.
-    std::stable_sort(list.begin(), list.end(), [](const UnitDue& a, const UnitDue& b) {
-        const bool aNow = a.state == DueState::DueNow, bNow = b.state == DueState::DueNow;
-        if (aNow != bNow) return aNow;
-        return a.dueDate < b.dueDate;
-    });
-    return list;
+    // Soonest due first: those due now, then by due date (days left, from the
+    // same day), equal ones in key order. The order is sorted, not the units:
+    // moving 100 000 of them about is most of the due list's time.
+    std::vector<std::tuple<bool, long long, std::size_t>> order;
+    order.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        order.emplace_back(list[i].state != DueState::DueNow, list[i].daysLeft, i);
+    std::sort(order.begin(), order.end());
+    std::vector<UnitDue> sorted;
+    sorted.reserve(list.size());
+    for (const auto& [later, days, i] : order) sorted.push_back(std::move(list[i]));
+    return sorted;
 }
 
 std::vector<UnitDue> UnitsOfJobs(const std::vector<CalibrationJob>& jobs, const std::vector<StoredEvent>& events,
@@ -203,13 +219,13 @@ bool HistoryQueries::Failed() {
 }
 
 bool HistoryQueries::FreshSummaries(std::vector<UnitJobSummary>& rows) {
-    std::vector<std::string> stale;
+    std::vector<StaleUnit> stale;
     if (!m_store.StaleUnits(stale)) return false;
     if (!stale.empty()) {
         std::vector<UnitJobSummary> made;
-        for (const std::string& serial : stale) {
+        for (const StaleUnit& unit : stale) {
             std::vector<StoredEvent> events;
-            if (!m_store.EventsOfUnit(serial, events)) return false;
+            if (!m_store.EventsOfUnit(unit.serial, events)) return false;
             for (UnitJobSummary& row : SummariesOfJobs(FormJobs(events))) made.push_back(std::move(row));
         }
         if (!m_store.ReplaceUnitSummaries(stale, made)) return false;

@@ -124,7 +124,7 @@ CREATE TABLE unit_jobs (
     as_found_failed INTEGER NOT NULL,
     PRIMARY KEY (unit_serial, unit_type)
 ) WITHOUT ROWID;
-CREATE TABLE unit_jobs_stale (unit_serial TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID;
+CREATE TABLE unit_jobs_stale (unit_serial TEXT NOT NULL PRIMARY KEY, mark INTEGER NOT NULL DEFAULT 1) WITHOUT ROWID;
 INSERT INTO unit_jobs_stale (unit_serial) SELECT DISTINCT unit_serial FROM events WHERE unit_serial <> '';
 )sql";
 

@@ -239,8 +239,10 @@ bool HistoryStore::InsertEach(const std::vector<SessionLogEntry>& entries, int* 
     if (code != SQLITE_OK) return Fail(code, "written");
     // Each unit's job summary is made again from its events before it is next asked for.
     Statement stale;
-    code = sqlite3_prepare_v2(m_db, "INSERT OR IGNORE INTO unit_jobs_stale (unit_serial) VALUES (?)", -1, stale.Out(),
-                              nullptr);
+    code = sqlite3_prepare_v2(m_db,
+                              "INSERT INTO unit_jobs_stale (unit_serial) VALUES (?) "
+                              "ON CONFLICT (unit_serial) DO UPDATE SET mark = mark + 1",
+                              -1, stale.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
     sqlite3_stmt* s = insert.Get();
     for (const SessionLogEntry& entry : entries) {
@@ -434,20 +436,20 @@ bool HistoryStore::EventAt(const std::string& station, std::int64_t seq, std::op
     return true;
 }
 
-bool HistoryStore::StaleUnits(std::vector<std::string>& serials) {
-    serials.clear();
+bool HistoryStore::StaleUnits(std::vector<StaleUnit>& units) {
+    units.clear();
     if (m_db == nullptr) return false;
     Statement query;
-    int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial FROM unit_jobs_stale ORDER BY unit_serial", -1, query.Out(),
-                                  nullptr);
+    int code = sqlite3_prepare_v2(m_db, "SELECT unit_serial, mark FROM unit_jobs_stale ORDER BY unit_serial", -1,
+                                  query.Out(), nullptr);
     if (code != SQLITE_OK) return Fail(code, "read");
-    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW) serials.push_back(Column(query.Get(), 0));
+    while ((code = sqlite3_step(query.Get())) == SQLITE_ROW)
+        units.push_back({Column(query.Get(), 0), sqlite3_column_int64(query.Get(), 1)});
     if (code != SQLITE_DONE) return Fail(code, "read");
     return true;
 }
 
-bool HistoryStore::ReplaceUnitSummaries(const std::vector<std::string>& serials,
-                                        const std::vector<UnitJobSummary>& rows) {
+bool HistoryStore::ReplaceUnitSummaries(const std::vector<StaleUnit>& units, const std::vector<UnitJobSummary>& rows) {
     if (m_db == nullptr) return false;
     int code = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return Fail(code, "written");
@@ -456,13 +458,16 @@ bool HistoryStore::ReplaceUnitSummaries(const std::vector<std::string>& serials,
         RollBack();
         return false;
     };
-    for (const char* sql :
-         {"DELETE FROM unit_jobs WHERE unit_serial = ?1", "DELETE FROM unit_jobs_stale WHERE unit_serial = ?1"}) {
+    // A unit whose events came in after its mark was read keeps its newer mark:
+    // its summary is made again at the next question.
+    for (const char* sql : {"DELETE FROM unit_jobs WHERE unit_serial = ?1",
+                            "DELETE FROM unit_jobs_stale WHERE unit_serial = ?1 AND mark = ?2"}) {
         Statement remove;
         code = sqlite3_prepare_v2(m_db, sql, -1, remove.Out(), nullptr);
         if (code != SQLITE_OK) return fail(code);
-        for (const std::string& serial : serials) {
-            Bind(remove.Get(), 1, serial);
+        for (const StaleUnit& unit : units) {
+            Bind(remove.Get(), 1, unit.serial);
+            sqlite3_bind_int64(remove.Get(), 2, unit.mark);
             code = sqlite3_step(remove.Get());
             if (code != SQLITE_DONE) return fail(code);
             sqlite3_reset(remove.Get());

@@ -62,6 +62,12 @@ struct UnitJobSummary {
     bool operator==(const UnitJobSummary&) const = default;
 };
 
+// A unit whose job summary is to be made again, and how often it was marked.
+struct StaleUnit {
+    std::string serial;
+    std::int64_t mark = 0;
+};
+
 struct HistoryStoreOptions {
     int busyTimeoutMs = 1000;  // how long a write waits for another writer
     // The station of an event whose line names none (a log written before
@@ -119,11 +125,12 @@ public:
     bool JobEvents(std::vector<StoredEvent>& events);
     // The events of `kind`, by station and number.
     bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
-    // The serial numbers whose job summaries are stale (events added since).
-    bool StaleUnits(std::vector<std::string>& serials);
-    // Replaces the job summaries of the units `serials` with `rows` and marks
-    // them fresh, in one transaction.
-    bool ReplaceUnitSummaries(const std::vector<std::string>& serials, const std::vector<UnitJobSummary>& rows);
+    // The units whose job summaries are stale (events added since), each with
+    // its mark: a count that every new event of the unit moves on.
+    bool StaleUnits(std::vector<StaleUnit>& units);
+    // Replaces the job summaries of `units` with `rows` and marks them fresh,
+    // in one transaction; a unit whose mark moved on since stays stale.
+    bool ReplaceUnitSummaries(const std::vector<StaleUnit>& units, const std::vector<UnitJobSummary>& rows);
     // Every unit's job summary, by serial number and type.
     bool UnitSummaries(std::vector<UnitJobSummary>& rows);
     // The event `seq` of `station`, if the store has it.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "link/DeviceImage.h"
-#include "link/FrameStates.h"
+#include "link/FrameTypes.h"
 #include "model/TrimMath.h"
 
 // The loop trims at TRIM_POINTS currents, as the trim frames carry them.

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "link/FrameStates.h"
+#include "link/FrameTypes.h"
 #include "model/EscapedText.h"
 
 namespace {

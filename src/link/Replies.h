@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "link/DeviceImage.h"
-#include "link/FrameStates.h"
+#include "link/FrameTypes.h"
 #include "link/Frames.h"
 #include "model/LiveData.h"
 

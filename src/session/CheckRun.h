@@ -133,7 +133,7 @@ public:
     // against the table; a run under way is then left as it was.
     PlanCheck Start(const CheckPlan& plan, const CalParams& table, CheckStage stage);
     // One tick: what the main sequencer's step ended and the unit copy after it.
-    CheckStep Step(const MainStepOutcome& outcome, const UnitCopy& unit);
+    CheckStep Step(const StepOutcome& outcome, const UnitCopy& unit);
 
     CheckRunState State() const { return m_state; }
     bool Active() const { return m_state == CheckRunState::Running || m_state == CheckRunState::AllTaken; }
@@ -159,7 +159,7 @@ public:
 
     // Arms the current point: it is taken on the first step the rule says
     // steady (on the next poll when it already is).
-    void Take();
+    void ArmPoint();
     bool Armed() const { return m_armed; }
     // Cancels a take in progress: the point stays current, unarmed.
     void Disarm();

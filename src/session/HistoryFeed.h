@@ -47,6 +47,8 @@ public:
     // The last failure, "" while there has been none.
     const std::string& Problem() const { return m_problem; }
     const HistoryStore& Store() const { return m_store; }
+    // The session log's folder; the store is beside it.
+    const std::string& Folder() const { return m_folder; }
 
 private:
     void Report(const std::string& problem);

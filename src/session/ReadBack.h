@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/DeviceImage.h"
-#include "link/RunKind.h"
+#include "session/RunKind.h"
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
 

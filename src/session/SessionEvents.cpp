@@ -67,20 +67,20 @@ std::vector<SessionEvent> SessionEventSource::TakeHeld() {
     return events;
 }
 
-std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
-                                                       const UnitCopy& unitCopy) {
+std::vector<SessionEvent> SessionEventSource::FromStep(const StepOutcome& outcome, const ShownTexts& shown,
+                                                       const ZeroRun& zero, const UnitCopy& unitCopy) {
     std::vector<SessionEvent> identified;
     if (outcome.cameOnline) m_online = true;
     if (outcome.runStarted == RunKind::FactoryReset) m_beforeReset = KnownUnit{m_unit, m_unitKnown};
     if (outcome.identified) {
         // Other firmware is another unit: its type and serial number are not
         // known yet, and an identification still held goes out as it stands.
-        const bool otherUnit = !m_unit.firmware.empty() && m_unit.firmware != state.fwVersion;
+        const bool otherUnit = !m_unit.firmware.empty() && m_unit.firmware != shown.fwVersion;
         if (otherUnit) {
             identified = TakeHeld();
             ForgetUnit();
         }
-        m_unit.firmware = state.fwVersion;
+        m_unit.firmware = shown.fwVersion;
         // The same unit asked again with nothing gone wrong between (the link
         // handed back by a service window) is nothing new; asked again after a
         // fault while its identification is held, that one stands for both.
@@ -102,7 +102,7 @@ std::vector<SessionEvent> SessionEventSource::FromStep(const MainStepOutcome& ou
     if (outcome.runFinished == RunKind::Read && m_readsLogged) events.push_back(Event(SessionEventKind::Read));
     if (outcome.runFinished == RunKind::Zero) {
         events.push_back(Event(SessionEventKind::ZeroShift)
-                             .Tenths("old_offset_deg", state.zero.found)
+                             .Tenths("old_offset_deg", zero.found)
                              .Tenths("new_offset_deg", unitCopy.zeroOffset));
     }
     const RunKind cut = outcome.runAbandoned != RunKind::None ? outcome.runAbandoned : outcome.runRestarting;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "session/DebugSequencer.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "session/ReadBack.h"
 #include "model/SessionEvent.h"
@@ -54,7 +54,7 @@ public:
     std::vector<SessionEvent> TakeHeld();
 
     // The events `outcome` ended; `state` and `unit` as the step left them.
-    std::vector<SessionEvent> FromStep(const MainStepOutcome& outcome, const MainLinkState& state,
+    std::vector<SessionEvent> FromStep(const StepOutcome& outcome, const ShownTexts& shown, const ZeroRun& zero,
                                        const UnitCopy& unit);
 
     // "written" or "factory-reset": the read-back result ("verified": "equal",

@@ -429,7 +429,7 @@ void CheckDialog::OnTake() {
     }
     run.SetReference(m_reference->IsEmpty() ? std::nullopt : std::optional<double>(reference));
     run.SetMeterCurrent(meter);
-    run.Take();
+    run.ArmPoint();
     ShowPoint();
     ShowLive();
 }

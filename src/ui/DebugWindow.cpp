@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <cstdint>
 
-#include "link/DevLink.h"
+#include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/ColumnFont.h"
@@ -37,9 +37,8 @@ QString WidestLogLine() {
 
 }  // namespace
 
-DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent,
-                         Clock100ns clock)
-    : QDialog(parent), m_link(link), m_prompter(prompter) {
+DebugWindow::DebugWindow(UnitSession* session, Prompter& prompter, QWidget* parent, Clock100ns clock)
+    : QDialog(parent), m_session(session), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -53,11 +52,8 @@ DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(TRIM_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && unit != nullptr) {
-        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *handover, *unit, std::move(clock));
-        m_sequencer->Start();
-        m_timer.start();
-    }
+    if (m_session != nullptr) m_sequencer = m_session->OpenDebug(std::move(clock));
+    if (m_sequencer != nullptr) m_timer.start();
     ShowLog();
 }
 
@@ -65,7 +61,15 @@ DebugWindow::~DebugWindow() {
     m_timer.stop();
     // Focus changes while the children go away must not reach the link any more.
     m_closed = true;
-    if (m_sequencer) m_sequencer->Release();
+    ReleaseLink();
+}
+
+void DebugWindow::ReleaseLink() {
+    if (m_sequencer == nullptr) return;
+    // The log stays readable once the session's sequence is gone.
+    m_keptLog = m_sequencer->LogText();
+    m_sequencer = nullptr;
+    m_session->Release();
 }
 
 void DebugWindow::CreateControls() {
@@ -118,10 +122,7 @@ QWidget* DebugWindow::Control(int id) const {
 
 NumEdit* DebugWindow::NumEditFor(int id) const { return qobject_cast<NumEdit*>(Control(id)); }
 
-const std::string& DebugWindow::LogText() const {
-    static const std::string header = LogHeader();
-    return m_sequencer ? m_sequencer->LogText() : header;
-}
+const std::string& DebugWindow::LogText() const { return m_sequencer ? m_sequencer->LogText() : m_keptLog; }
 
 void DebugWindow::ShowLog() {
     QString text = QString::fromLatin1(LogText().c_str());
@@ -141,7 +142,7 @@ void DebugWindow::ShowLog() {
 
 void DebugWindow::OnTimer() {
     if (!m_sequencer) return;
-    const DebugStepResult result = m_sequencer->Step();
+    const DebugStepResult result = m_session->Step().debug;
     if (result.logChanged) ShowLog();
     if (result.zeroOffsetRead) m_editZero->SetValue(m_sequencer->ZeroOffsetDegrees());
     if (result.trimsRead) {
@@ -150,7 +151,7 @@ void DebugWindow::OnTimer() {
             m_editTrim[i]->ClearText(true);
         }
     }
-    // What the session log keeps: writes the unit acknowledged, and a lost port.
+    // What the session log kept: writes the unit acknowledged, and a lost port.
     const bool told = result.trimWritten || result.zeroOffsetWritten || result.portError != nullptr;
     if (m_observer && told) m_observer(result);
     if (result.portError != nullptr) m_prompter.Error(this, windowTitle(), QString::fromLatin1(result.portError));
@@ -205,15 +206,15 @@ void DebugWindow::done(int result) {
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     m_closed = true;
     // The link goes back to the main polling at the next frame boundary.
-    if (m_sequencer) m_sequencer->Release();
+    ReleaseLink();
     QDialog::done(result);
 }
 
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, UnitSession& session, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, LineTrace* trace,
                     std::function<void(const DebugStepResult&)> observer) {
-    if (link.Pending() != 0) return;
-    DebugWindow dialog(&link, &handover, &unit, prompter, parent);
+    if (!session.IsFree()) return;
+    DebugWindow dialog(&session, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
     if (runModal)

@@ -15,8 +15,7 @@
 #include "session/DebugSequencer.h"
 #include "ui/DialogIds.h"
 
-class DevLink;
-class LinkHandover;
+class UnitSession;
 class LineTrace;
 class NumEdit;
 class Prompter;
@@ -29,22 +28,24 @@ constexpr int TRIM_TIMER_MS = 10;
 class DebugWindow : public QDialog {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
-    // given or all null (then nothing is polled). The timer starts at once; the link is taken over
-    // through `handover` at the next frame boundary and starts a debug cycle.
+    // The session is not owned; null: nothing is polled. The session's Debug
+    // sequence takes the link over at the next frame boundary and starts a
+    // debug cycle; the window's timer steps the session from then on.
     // `clock` gives the log's time base (tests).
-    DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent = nullptr,
+    DebugWindow(UnitSession* session, Prompter& prompter, QWidget* parent = nullptr,
                 Clock100ns clock = MonotonicTime100ns);
     ~DebugWindow() override;
 
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
     QTimer& Timer() { return m_timer; }
+    // The window's sequence over the link (null without a link).
+    const DebugSequencer* Sequencer() const { return m_sequencer; }
     // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
     const std::string& LogText() const;
     // The trace the "Line monitor..." button shows; without one the button is disabled.
     void SetLineTrace(LineTrace* trace);
-    // Told what each step ended (a trim or zero offset written: the session log).
+    // Told of each step that ended a write or lost the port (the session has logged it).
     void SetStepObserver(std::function<void(const DebugStepResult&)> observer) { m_observer = std::move(observer); }
 
 public slots:
@@ -63,9 +64,13 @@ private:
     void ShowRequest(bool requested);
     void OnLineMonitor();
 
-    DevLink* m_link;
+    // Gives the link back to the main polling, once.
+    void ReleaseLink();
+
+    UnitSession* m_session;
     Prompter& m_prompter;
-    std::unique_ptr<DebugSequencer> m_sequencer;  // none without a link
+    DebugSequencer* m_sequencer = nullptr;  // the session's; none without a session
+    std::string m_keptLog = LogHeader();    // the log once the link is given back
     QTimer m_timer;
     bool m_closed = false;
 
@@ -88,6 +93,6 @@ private:
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, UnitSession& session, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
                     std::function<void(const DebugStepResult&)> observer = {});

@@ -25,6 +25,7 @@
 #include "files/Report.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
+#include "session/HistoryView.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "session/RunFaults.h"
@@ -76,6 +77,13 @@ ViewerOutcome OpenDocument(DocumentOpener& documents, const QString& path) {
     return documents.Open(path) ? ViewerOutcome::Opened : ViewerOutcome::NotFound;
 }
 
+// The result, then the connected unit's due date.
+void ShowStatusArea(QProgressBar& bar, const QString& result, const std::string& due) {
+    const QString shown = QString::fromStdString(StatusWithDue(result.toStdString(), due));
+    bar.setFormat(shown);
+    bar.setTextVisible(!shown.isEmpty());
+}
+
 }  // namespace
 
 MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options,
@@ -87,14 +95,17 @@ MainWindow::MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& do
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
       // The identification is logged once a Read names the unit, or as it stands
       // when something else is logged first or the link is given up.
-      m_session(ports, *this, UnitSessionOptions{.sequencer = {}, .holdIdentified = true}),
-      m_state(m_session.State()),
+      m_session(ports, UnitSessionOptions{.sequencer = {},
+                                          .holdIdentified = true,
+                                          .reconnectAfterLoss = true,
+                                          .today = m_options.today ? m_options.today : LocalToday}),
+      m_shown(m_session.Shown()),
+      m_params(m_session.Working()),
       m_settings(m_options.settingsPath),
       m_portNumbers(m_options.portTable, m_options.portMapPath) {
     m_session.SetLinkObserver(&m_trace);
     m_session.SetLog(m_options.sessionLog);
     m_session.SetHistory(m_options.history);
-    if (!m_options.today) m_options.today = LocalToday;
     if (!m_options.pause) m_options.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     if (!m_options.runDialog) m_options.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Kept until the step, command or window that logged has done its own work.
@@ -124,6 +135,7 @@ MainWindow::~MainWindow() {
     // The windows beside this one read its form and its trace: they go first.
     delete m_curveWnd;
     delete m_monitorWnd;
+    delete m_historyWnd;
     // The dialog base hides a visible window after this class is gone; the focus
     // leaving a field then must not reach this window's handlers any more.
     for (const auto& [id, edit] : m_numEdits) disconnect(edit, nullptr, this, nullptr);
@@ -213,12 +225,11 @@ void MainWindow::CreateControls() {
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
     linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session.Link(), m_session.Handover(), m_session.Unit(), m_state.params, m_prompter,
-                          m_options.runDialog);
+        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog);
     };
     sensorDebugHook = [this](MainWindow&) {
-        RunDebugWindow(this, m_session.Link(), m_session.Handover(), m_session.Unit(), m_prompter, m_options.runDialog,
-                       &m_trace, [this](const DebugStepResult& result) { OnDebugStep(result); });
+        RunDebugWindow(this, m_session, m_prompter, m_options.runDialog, &m_trace,
+                       [this](const DebugStepResult& result) { OnDebugStep(result); });
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);
@@ -229,6 +240,9 @@ void MainWindow::CreateControls() {
     auto* monitorKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), this);
     monitorKey->setContext(Qt::WindowShortcut);
     connect(monitorKey, &QShortcut::activated, this, &MainWindow::OnLineMonitor);
+    auto* historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
+    historyKey->setContext(Qt::WindowShortcut);
+    connect(historyKey, &QShortcut::activated, this, &MainWindow::OnHistory);
     auto* checkKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), this);
     checkKey->setContext(Qt::WindowShortcut);
     connect(checkKey, &QShortcut::activated, this, &MainWindow::OnCheck);
@@ -266,8 +280,8 @@ void MainWindow::InitForm() {
     m_form.serialNo.clear();
     m_form.type.clear();
     m_form.units.clear();
-    SetFactoryDefaults(m_state.params);
-    ParamsIntoForm(m_form, m_state.params);
+    SetFactoryDefaults(m_params);
+    ParamsIntoForm(m_form, m_params);
     FormIntoControls();
     Control(ID_SENSOR_DEBUG)->hide();
 }
@@ -355,6 +369,7 @@ void MainWindow::FillMenu(QMenu& menu) {
     };
     keyed(CURVE_MENU_TEXT, &MainWindow::OnCurve, Qt::Key_C);
     keyed(MONITOR_MENU_TEXT, &MainWindow::OnLineMonitor, Qt::Key_L);
+    keyed(HISTORY_MENU_TEXT, &MainWindow::OnHistory, Qt::Key_H);
     menu.addSeparator();
     keyed(CHECK_MENU_TEXT, &MainWindow::OnCheck, Qt::Key_K);
     menu.addAction(QString::fromLatin1(RECORD_MENU_TEXT), this, &MainWindow::OnRecord);
@@ -364,8 +379,8 @@ void MainWindow::FillMenu(QMenu& menu) {
 CurveInput MainWindow::CurveNow() {
     ControlsIntoForm();
     CurveInput input;
-    input.params = PreviewRecord(m_form, m_state.params);
-    input.live = MainLivePosition(m_state);
+    input.params = PreviewRecord(m_form, m_params);
+    input.live = MainLivePosition(m_shown);
     return input;
 }
 
@@ -377,6 +392,32 @@ void MainWindow::OnCurve() {
 void MainWindow::OnLineMonitor() {
     if (m_monitorWnd.isNull()) m_monitorWnd = new LineMonitorWindow(m_trace, m_prompter, this);
     ShowBeside(*m_monitorWnd, *this);
+}
+
+void MainWindow::OnHistory() {
+    if (m_options.history == nullptr) {
+        Error(MSG_NO_HISTORY);
+        return;
+    }
+    if (m_historyWnd.isNull())
+        m_historyWnd = new HistoryWindow(m_options.history->Folder(), IsoDate(m_options.today()), m_prompter, this);
+    else
+        m_historyWnd->Reload();
+    ShowBeside(*m_historyWnd, *this);
+}
+
+void MainWindow::ShowDueDate() {
+    if (m_options.history == nullptr) return;
+    const UnitIdentity& unit = m_session.Events().Unit();
+    HistoryStore store(HistoryOptionsHere());
+    std::optional<UnitDue> due;
+    std::string problem;
+    // A store that cannot answer leaves the status as it was: the feed reports its faults.
+    if (!store.Open(HistoryStorePath(m_options.history->Folder())) ||
+        !DueOfUnit(store, unit.serial, unit.type, IsoDate(m_options.today()), due, &problem))
+        due.reset();
+    m_dueText = due ? DueStatusText(*due) : std::string();
+    ShowStatusArea(*m_progress, m_resultText, m_dueText);
 }
 
 void MainWindow::OnAbout() {
@@ -392,12 +433,27 @@ void MainWindow::Error(const QString& text) {
 
 // ---- link ----
 
-void MainWindow::OnTimer() { OnStepOutcome(m_session.Step()); }
+void MainWindow::OnTimer() {
+    UnitStep step = m_session.Step();
+    if (step.outcome.lineLost) {
+        // The box first, then the port is opened again: ticks under the box find it closed.
+        Error(step.outcome.portError);
+        m_session.SetPort(PortText());
+        step = m_session.Reconnect(m_comNumber);
+        ShowConnected(m_session.PortOpen());
+    }
+    OnStepOutcome(step);
+}
 
 void MainWindow::OnStepOutcome(const UnitStep& step) {
+    if (step.outcome.shown || step.outcome.loadForm) ShowSessionState(step.outcome.loadForm);
     ShowRecordStep(step.record);
-    if (step.outcome.runFinished == RunKind::Read) ShowResult(ReadDoneText(TRANSFER_PAGES));
-    if (step.outcome.runFinished == RunKind::Zero) ShowResult(ZeroDoneText(m_state.zero.found, m_session.ZeroOffset()));
+    if (step.outcome.runFinished == RunKind::Read) {
+        ShowResult(ReadDoneText(TRANSFER_PAGES));
+        ShowDueDate();
+    }
+    if (step.outcome.runFinished == RunKind::Zero)
+        ShowResult(ZeroDoneText(m_session.Zero().found, m_session.ZeroOffset()));
     if (step.outcome.runGivenUp != RunKind::None) ShowGivenUp(step.outcome);
     if (step.outcome.requestDropped != RunKind::None) Error(MSG_REQUEST_DROPPED);
     ShowLogFailure();
@@ -414,7 +470,7 @@ void MainWindow::OnStepOutcome(const UnitStep& step) {
     }
 }
 
-void MainWindow::ShowGivenUp(const MainStepOutcome& outcome) {
+void MainWindow::ShowGivenUp(const StepOutcome& outcome) {
     std::string text = Sentence(GivenUpText(outcome.runGivenUp, outcome.faults)) + "\n" + Sentence(TEXT_CHECK_THE_LINE);
     if (outcome.runGivenUp == RunKind::Write || outcome.runGivenUp == RunKind::FactoryReset)
         text += "\n" + Sentence(std::string(TEXT_WRITE_NOT_COMPLETED) + ": " + TEXT_PARTIAL_SET) + " Write it again.";
@@ -449,8 +505,8 @@ void MainWindow::ShowRecordStep(const RecordStep& step) {
     }
 }
 
-void MainWindow::OnDebugStep(const DebugStepResult& result) {
-    m_session.LogDebugStep(result);
+void MainWindow::OnDebugStep(const DebugStepResult&) {
+    // Logged by the session's step already.
     ShowLogFailure();
 }
 
@@ -475,7 +531,7 @@ void MainWindow::RefreshMarks() {
         // the middle of showing the form, which must not be taken back half done.
         FormModel current = m_form;
         ReadControls(current);
-        marks = ChangedFields(current, m_state.params, AsFound()->params);
+        marks = ChangedFields(current, m_params, AsFound()->params);
     }
     std::map<int, std::string> wanted;
     for (const FieldMark& m : marks) wanted[m.id] = m.asFound;
@@ -501,14 +557,19 @@ void MainWindow::RefreshMarks() {
 void MainWindow::ShowResult(const QString& text) {
     if (text == m_resultText) return;
     m_resultText = text;
-    m_progress->setFormat(text);
-    m_progress->setTextVisible(!text.isEmpty());
+    ShowStatusArea(*m_progress, m_resultText, m_dueText);
 }
 
 void MainWindow::Connect() {
     m_session.SetPort(PortText());
+    m_dueText.clear();  // another unit may be on the port: its date comes with the Read
+    ShowConnected(m_session.Connect(m_comNumber));
+}
+
+void MainWindow::ShowConnected(bool connected) {
+    ShowSessionState(false);
     // The fixed text first, then what the system said and what to do about it.
-    if (!m_session.Connect(m_comNumber))
+    if (!connected)
         Error(QString::fromLatin1(MSG_CONNECT_FAILED) + QStringLiteral("\n\n") +
               QString::fromStdString(m_session.LastError()));
 }
@@ -523,21 +584,16 @@ void MainWindow::OnSelChangeComPort(int row) {
     Connect();
 }
 
-void MainWindow::BeginUpdate() { ControlsIntoForm(); }
-
-void MainWindow::EndUpdate() {
+void MainWindow::ShowSessionState(bool loadForm) {
+    // What was typed is kept unless the step brought a record for the form.
+    ControlsIntoForm();
+    if (loadForm) {
+        ParamsIntoForm(m_form, m_params);
+        m_unwritten.Filled(m_params);
+    }
     FormIntoControls();
     ShowLiveTexts();
 }
-
-void MainWindow::LoadForm() {
-    ParamsIntoForm(m_form, m_state.params);
-    m_unwritten.Filled(m_state.params);
-}
-
-void MainWindow::ShowPortError(const std::string& text) { Error(Latin1(text)); }
-
-void MainWindow::Reconnect() { Connect(); }
 
 void MainWindow::ShowLiveTexts() {
     auto show = [this](int id, const std::string& text) {
@@ -545,12 +601,12 @@ void MainWindow::ShowLiveTexts() {
         const QString wanted = Latin1(text);
         if (edit->text() != wanted) edit->setText(wanted);
     };
-    show(ID_STATUS, m_state.status);
-    show(ID_FW_VERSION, m_state.fwVersion);
-    show(ID_POINTER_POS, m_state.pointerPos);
-    show(ID_LIVE_GAUGE, m_state.gauge);
-    show(ID_OUTPUT, m_state.output);
-    if (m_progress->value() != m_state.progress) m_progress->setValue(m_state.progress);
+    show(ID_STATUS, m_shown.status);
+    show(ID_FW_VERSION, m_shown.fwVersion);
+    show(ID_POINTER_POS, m_shown.pointerPos);
+    show(ID_LIVE_GAUGE, m_shown.gauge);
+    show(ID_OUTPUT, m_shown.output);
+    if (m_progress->value() != m_shown.progress) m_progress->setValue(m_shown.progress);
 }
 
 // ---- unit commands ----
@@ -565,11 +621,10 @@ void MainWindow::OnRead() {
 void MainWindow::OnWrite() { WriteForm(); }
 
 bool MainWindow::WriteForm() {
-    const CalDate today = m_options.today();
     ControlsIntoForm();
-    FormIntoParams(m_form, m_state.params);
-    StampWriteDate(m_state.params, today);
-    CalParams toWrite = m_state.params;
+    FormIntoParams(m_form, m_params);
+    m_session.StampWriteDate(m_params);
+    CalParams toWrite = m_params;
     // Known from the Read: a form naming another unit renames it only when told to.
     const std::optional<CalParams> unit = KnownUnitParams(m_session.Record());
     if (unit && NamesAnotherUnit(toWrite, *unit)) {
@@ -586,14 +641,14 @@ bool MainWindow::WriteForm() {
         return false;
     }
     // The form shows what was written once the write has ended.
-    m_state.params = toWrite;
+    m_params = toWrite;
     return true;
 }
 
 bool MainWindow::MayDiscardForm() {
     FormModel current = m_form;
     ReadControls(current);
-    if (!m_unwritten.Present(current, m_state.params)) return true;
+    if (!m_unwritten.Present(current, m_params)) return true;
     return m_prompter.Message(this, windowTitle(), QString::fromLatin1(ASK_DISCARD_CHANGES), PromptIcon::Warning,
                               PromptButtons::YesNo, PromptAnswer::No) == PromptAnswer::Yes;
 }
@@ -616,7 +671,7 @@ void MainWindow::OnZero() {
     ZeroDialog dialog(m_prompter, this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
     uint16_t target = ZERO_TARGET_225;
-    if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_state.params.point_pos[0];
+    if (dialog.ShiftTo() == ZERO_SHIFT_FS0) target = m_params.point_pos[0];
     if (dialog.ShiftTo() == ZERO_SHIFT_CUSTOM) target = dialog.CustomTenths();
     const RequestResult result = m_session.RequestZero(target);
     if (result != RequestResult::Requested) Error(RequestMessage(result));
@@ -625,7 +680,7 @@ void MainWindow::OnZero() {
 void MainWindow::OnCheck() {
     if (m_checkDlg) return;
     ControlsIntoForm();
-    switch (m_checkLaunch.Decide(m_session, m_form, m_state.params)) {
+    switch (m_checkLaunch.Decide(m_session, m_form, m_params)) {
         case CheckLaunchStep::Refused:
             Error(Latin1(m_checkLaunch.Message()));
             return;
@@ -675,18 +730,18 @@ void MainWindow::RunCheckDialog() {
 // ---- the table and service windows ----
 
 void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord) {
-    if (m_session.RequestPending()) return;
+    if (!m_session.IsFree()) return;
     if (!hook) return;
     // The window drives the link itself while it is open; only one timer may.
     const bool timerWasRunning = m_timer.isActive();
     m_timer.stop();
     if (passRecord) {
         ControlsIntoForm();
-        FormIntoParams(m_form, m_state.params);
+        FormIntoParams(m_form, m_params);
     }
     hook(*this);
     if (passRecord) {
-        ParamsIntoForm(m_form, m_state.params);
+        ParamsIntoForm(m_form, m_params);
         FormIntoControls();
     }
     if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
@@ -708,18 +763,18 @@ bool MainWindow::MayOverwrite(const std::string& file, PromptIcon icon) {
 
 void MainWindow::OnSave() {
     ControlsIntoForm();
-    FormIntoParams(m_form, m_state.params);
+    FormIntoParams(m_form, m_params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(CAL_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("cal");
-    request.initialName = Latin1(DefaultCalFileName(m_state.params));
+    request.initialName = Latin1(DefaultCalFileName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
     ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Exclamation)) return;
     std::string reason;
-    if (SaveCalFile(file, m_state.params, &reason) != CalFileResult::Ok) {
+    if (SaveCalFile(file, m_params, &reason) != CalFileResult::Ok) {
         ShowResult(QString());
         Error(FileErrorText("The calibration file could not be saved:", *path, reason));
     } else {
@@ -740,7 +795,7 @@ void MainWindow::OnLoad() {
     ControlsIntoForm();
     int repairs = 0;
     std::string reason;
-    CalParams loaded = m_state.params;
+    CalParams loaded = m_params;
     if (LoadCalFile(path->toStdString(), loaded, &repairs, &reason) != CalFileResult::Ok) {
         ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
@@ -748,21 +803,21 @@ void MainWindow::OnLoad() {
     }
     // Asked once the file is there to replace the form: a cancelled or failed Load keeps it anyway.
     if (!MayDiscardForm()) return;
-    m_state.params = loaded;
+    m_params = loaded;
     // The form no longer shows what the last write left in the unit.
     ShowResult(LoadedText(*path));
     m_session.LogFileLoaded(path->toStdString());
     ShowLogFailure();
     if (repairs != 0) Error(MSG_DATA_INCONSISTENT);
-    ParamsIntoForm(m_form, m_state.params);
-    m_unwritten.Filled(m_state.params);
+    ParamsIntoForm(m_form, m_params);
+    m_unwritten.Filled(m_params);
     FormIntoControls();
 }
 
 std::optional<CalRecordInfo> MainWindow::RecordInfo(const std::optional<RecordIssue>& issue) {
     FormModel current = m_form;
     ReadControls(current);
-    return m_session.Record().RecordInfo(current, m_state.params, m_state.fwVersion,
+    return m_session.Record().RecordInfo(current, m_params, m_shown.fwVersion,
                                          std::string("Vornel Calibration ") + VORNEL_VERSION,
                                          {m_session.Events().By(), issue});
 }
@@ -800,18 +855,18 @@ void MainWindow::OnRecord() {
 
 void MainWindow::OnReport() {
     ControlsIntoForm();
-    FormIntoParams(m_form, m_state.params);
+    FormIntoParams(m_form, m_params);
     FileDialogRequest request;
     request.filter = QString::fromLatin1(REPORT_FILE_FILTER);
     request.defaultSuffix = QStringLiteral("txt");
-    request.initialName = Latin1(DefaultReportName(m_state.params));
+    request.initialName = Latin1(DefaultReportName(m_params));
     const std::optional<QString> path = m_prompter.SaveFile(this, request);
     if (!path) return;
     ControlsIntoForm();
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
     std::string reason;
-    if (!WriteReport(file, m_state.params, &reason)) {
+    if (!WriteReport(file, m_params, &reason)) {
         ShowResult(QString());
         Error(FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;

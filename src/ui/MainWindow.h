@@ -15,9 +15,8 @@
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckLaunch.h"
 #include "session/DebugSequencer.h"
-#include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/SessionEvents.h"
 #include "session/StepOutcome.h"
 #include "session/TimerPeriod.h"
@@ -31,6 +30,7 @@
 #include "model/InputRules.h"
 #include "ui/CheckDialog.h"
 #include "ui/CurveWindow.h"
+#include "ui/HistoryWindow.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/PortNumberKeeper.h"
 #include "ui/Prompter.h"
@@ -71,6 +71,7 @@ inline constexpr char MSG_RECORD_NEEDS_READ[] =
 inline constexpr char MSG_SESSION_LOG_FAILED[] = "The session log could not be written; the work goes on without it.";
 inline constexpr char MSG_HISTORY_FAILED[] =
     "The calibration history could not be written; the session log keeps every event and the work goes on.";
+inline constexpr char MSG_NO_HISTORY[] = "No calibration history is kept in this session (no session log).";
 inline constexpr char REPORT_FILE_FILTER[] = "Calibration report files (*.txt)|*.txt|All files (*.*)|*.*||";
 
 constexpr int MAIN_TIMER_MS = 10;
@@ -98,7 +99,7 @@ struct MainWindowOptions {
     TimerPeriod* timerPeriod = nullptr;
 };
 
-class MainWindow : public QDialog, private SequencerHost {
+class MainWindow : public QDialog {
     Q_OBJECT
 public:
     MainWindow(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {},
@@ -119,14 +120,14 @@ public:
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
 
-    DevLink& Link() { return m_session.Link(); }
-    LinkHandover& Handover() { return m_session.Handover(); }
+    // The unit session the window drives (tests and the screenshot look into it).
+    UnitSession& Session() { return m_session; }
     UnitCopy& Unit() { return m_session.Unit(); }
     // The session's measured check (run from the check dialog).
     CheckRun& Check() { return m_session.Check(); }
     Prompter& GetPrompter() { return m_prompter; }
-    MainLinkState& LinkState() { return m_state; }
-    CalParams& Params() { return m_state.params; }
+    const ShownTexts& Shown() const { return m_shown; }
+    CalParams& Params() { return m_params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
     QTimer& Timer() { return m_timer; }
@@ -137,6 +138,9 @@ public:
     LineTrace& Trace() { return m_trace; }
     CurveWindow* CurveWindowIfOpen() const { return m_curveWnd; }
     LineMonitorWindow* MonitorWindow() const { return m_monitorWnd; }
+    HistoryWindow* HistoryWindowIfOpen() const { return m_historyWnd; }
+    // The connected unit's due date as the status area shows it, "" until a Read.
+    const std::string& DueText() const { return m_dueText; }
     // What the curve window shows: the record Write would send from the form as
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
@@ -194,6 +198,8 @@ public slots:
     // request brings the open one to the front.
     void OnCurve();
     void OnLineMonitor();
+    // The calibration history beside this window, a second request bringing it to the front.
+    void OnHistory();
     void done(int result) override;
 
 protected:
@@ -204,12 +210,11 @@ private:
     // The curve, the line monitor, the check, the record and About: the same
     // entries behind the "More" button and the right click.
     void FillMenu(QMenu& menu);
-    // SequencerHost
-    void BeginUpdate() override;
-    void EndUpdate() override;
-    void LoadForm() override;
-    void ShowPortError(const std::string& text) override;
-    void Reconnect() override;
+    // Shows the texts, progress and live values the session keeps, and with
+    // `loadForm` its working record in the form.
+    void ShowSessionState(bool loadForm);
+    // After a connection: the texts it changed, and why it failed.
+    void ShowConnected(bool connected);
 
     void CreateControls();
     void InitDialog();
@@ -227,8 +232,10 @@ private:
     // Shows what the unit session decided of the record in a step.
     void ShowRecordStep(const RecordStep& step);
     // The sequencer gave a transfer up: says what it met and what to check.
-    void ShowGivenUp(const MainStepOutcome& outcome);
+    void ShowGivenUp(const StepOutcome& outcome);
     void ShowResult(const QString& text);
+    // Looks the unit just read up in the history and shows its due date.
+    void ShowDueDate();
     // The session log's first failure, said once; the work goes on.
     void ShowLogFailure();
     void OnFocusLost(int id);
@@ -258,12 +265,14 @@ private:
     // The link, the sequencer, the calibration record (as found, as left, the
     // check of each write) and the session log's events.
     UnitSession m_session;
-    MainLinkState& m_state;  // the session's: what the window shows
+    ShownTexts& m_shown;  // the session's: what the window shows of the link
+    CalParams& m_params;  // the session's working record, which the form shows
     FormModel m_form;
     UnwrittenChanges m_unwritten;
     ComNumber m_comNumber;         // the port the window is on; kept as read when outside the list
     std::string m_logFailure;      // the session log's failure, until it is said
     std::string m_historyFailure;  // the calibration history's, until it is said
+    std::string m_dueText;         // the unit's due date, after the result in the status area
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
@@ -283,6 +292,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QPointer<CurveWindow> m_curveWnd;
     QPointer<LineMonitorWindow> m_monitorWnd;
+    QPointer<HistoryWindow> m_historyWnd;
     CheckLaunch m_checkLaunch;
     QPointer<CheckDialog> m_checkDlg;
 };

@@ -142,7 +142,7 @@ void MainWindow::OnLinCorrection() {
     const ConfirmAnswer confirm = answer == PromptAnswer::Yes  ? ConfirmAnswer::Yes
                                   : answer == PromptAnswer::No ? ConfirmAnswer::No
                                                                : ConfirmAnswer::Cancel;
-    LinCorrectionUnchecked(m_form, m_state.params, confirm);
+    LinCorrectionUnchecked(m_form, m_params, confirm);
     FormIntoControls();
 }
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "link/DevLink.h"
+#include "session/UnitSession.h"
 #include "model/SetPointShift.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
@@ -35,9 +35,8 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
-                         Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
+TableWindow::TableWindow(UnitSession* session, const CalParams& params, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_session(session), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
@@ -56,18 +55,21 @@ TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, 
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(LINTAB_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && m_unit != nullptr) {
-        m_poller = std::make_unique<TablePoller>(*m_link, *handover, *m_unit);
-        m_poller->Start();
-        m_timer.start();
-    }
+    if (m_session != nullptr) m_poller = m_session->OpenTable();
+    if (m_poller != nullptr) m_timer.start();
 }
 
 TableWindow::~TableWindow() {
     m_timer.stop();
     // The curve reads this window's fields: it goes first.
     delete m_curveWnd;
-    if (m_poller) m_poller->Release();
+    ReleaseLink();
+}
+
+void TableWindow::ReleaseLink() {
+    if (m_poller == nullptr) return;
+    m_poller = nullptr;
+    m_session->Release();
 }
 
 void TableWindow::CreateControls() {
@@ -139,7 +141,7 @@ void TableWindow::OnPointsFocusLost() {
 
 void TableWindow::OnTimer() {
     if (!m_poller) return;
-    const TablePollResult result = m_poller->Step();
+    const TablePollResult result = m_session->Step().table;
     if (result.textsChanged) {
         m_editStatus->setText(QString::fromStdString(m_poller->Status()));
         m_editPointerPos->setText(QString::fromStdString(m_poller->PointerPos()));
@@ -164,7 +166,7 @@ CurveInput TableWindow::CurveNow() {
     CurveInput input;
     input.params = m_editor.Params();
     FieldsToTable(*this, input.params);
-    if (m_poller) input.live = TableLivePosition(*m_unit, *m_poller);
+    if (m_poller) input.live = TableLivePosition(m_session->Unit(), *m_poller);
     return input;
 }
 
@@ -174,14 +176,15 @@ void TableWindow::OnCurve() {
 }
 
 void TableWindow::OnCapture(int row) {
-    if (m_link == nullptr || m_unit == nullptr) return;
-    m_editor.OnCapture(row, m_link->IsOpen(), CommandPosition(*m_unit), CommandStatus(*m_unit));
+    if (m_session == nullptr) return;
+    const UnitCopy& unit = m_session->Unit();
+    m_editor.OnCapture(row, m_session->PortOpen(), CommandPosition(unit), CommandStatus(unit));
 }
 
 void TableWindow::done(int result) {
     m_timer.stop();
     // The link goes back to the main polling at the next frame boundary.
-    if (m_poller) m_poller->Release();
+    ReleaseLink();
     QDialog::done(result);
 }
 
@@ -206,10 +209,10 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
-    if (link.Pending() != 0) return false;
-    TableWindow dialog(&link, &handover, &unit, record, prompter, parent);
+bool RunLinTableWindow(QWidget* parent, UnitSession& session, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal) {
+    if (!session.IsFree()) return false;
+    TableWindow dialog(&session, record, prompter, parent);
     const int result = runModal ? runModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();

@@ -17,8 +17,7 @@
 #include "ui/CurveWindow.h"
 #include "ui/DialogIds.h"
 
-class DevLink;
-class LinkHandover;
+class UnitSession;
 class NumEdit;
 class Prompter;
 class QLabel;
@@ -31,12 +30,11 @@ constexpr int LINTAB_TIMER_MS = 10;
 class TableWindow : public QDialog, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
-    // given or all null (then nothing is polled or captured). The timer starts at once; the link is taken
-    // over through `handover` at the next frame boundary and starts a fresh
-    // status request.
-    TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params, Prompter& prompter,
-                QWidget* parent = nullptr);
+    // The session is not owned; null: nothing is polled or captured. The
+    // session's table polling takes the link over at the next frame boundary
+    // and starts a fresh status request; the window's timer steps the session
+    // from then on.
+    TableWindow(UnitSession* session, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
     ~TableWindow() override;
 
     // The window's copy of the record; after OK it holds the checked table.
@@ -79,12 +77,14 @@ private:
     // value through the edited table, or the technician takes it anyway.
     bool SetPointShiftsAccepted();
 
-    DevLink* m_link;
-    UnitCopy* m_unit;
+    // Gives the link back to the main polling, once.
+    void ReleaseLink();
+
+    UnitSession* m_session;
     Prompter& m_prompter;
     const CalParams m_handedIn;  // the record as the window got it
     LinTableEditor m_editor;
-    std::unique_ptr<TablePoller> m_poller;  // none without a link
+    TablePoller* m_poller = nullptr;  // the session's; none without a session
     QTimer m_timer;
     bool m_inPointsHandler = false;
 
@@ -102,5 +102,5 @@ private:
 // (the caller stops and restarts its own timer and saves/loads its form).
 // Does nothing while a request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, UnitSession& session, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal = {});

@@ -73,7 +73,7 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     options.pause = [this](int ms) {
         shutdownLog.push_back("pause " + std::to_string(ms));
         shutdownLog.push_back(window->Timer().isActive() ? "timer running" : "timer stopped");
-        shutdownLog.push_back(window->Link().IsOpen() ? "port open" : "port closed");
+        shutdownLog.push_back(window->Session().PortOpen() ? "port open" : "port closed");
         shutdownLog.push_back(QFileInfo::exists(Path("vornel.ini")) ? "saved" : "not saved");
     };
     OpenOnline();
@@ -81,11 +81,11 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     EXPECT_EQ(window->Timer().interval(), 10);
     EXPECT_EQ(window->Timer().timerType(), Qt::PreciseTimer);
     // Nothing on the wire: no frame to finish first.
-    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 0 && window->Link().Tx()[0] == '\0'; }));
+    ASSERT_TRUE(
+        TickUntil([this] { return MainAt(SequencerState::Poll, false) && window->Session().Link().Tx()[0] == '\0'; }));
     window->reject();
-    EXPECT_EQ(shutdownLog,
-              std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
-    EXPECT_FALSE(window->Link().IsOpen());
+    EXPECT_EQ(shutdownLog, std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
+    EXPECT_FALSE(window->Session().PortOpen());
     EXPECT_TRUE(QFileInfo::exists(Path("vornel.ini")));
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -95,7 +95,7 @@ TEST_F(Startup, ExitDuringATransferStillSavesTheSetting) {
     OpenOnline();
     window->OnRead();
     Tick(100);
-    ASSERT_NE(window->Link().State(), 0);
+    ASSERT_FALSE(MainAt(SequencerState::Poll, false));
     window->reject();
     const size_t frames = unit.FrameLog().size();
     Tick(50);  // a late tick does nothing once the window is closed
@@ -130,7 +130,7 @@ TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
             ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online" && Text(ID_FW_VERSION) != ""; }));
             if (c.command != nullptr) {
                 (window.get()->*c.command)();
-                ASSERT_NE(window->Link().Pending(), 0);
+                ASSERT_NE(window->Session().Schedule().request, LinkRequest::None);
             }
             Tick(ticks);
             if (c.closeBox) {
@@ -140,7 +140,7 @@ TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
                 qobject_cast<QPushButton*>(window->Control(ID_EXIT))->click();
             }
             EXPECT_TRUE(window->ShutDown());
-            EXPECT_FALSE(window->Link().IsOpen());
+            EXPECT_FALSE(window->Session().PortOpen());
             const std::vector<std::string> taken(unit.FrameLog().begin() + static_cast<long>(framesBefore),
                                                  unit.FrameLog().end());
             EXPECT_TRUE(OnlyWholeFrames(tap.Written().substr(wireBefore), taken)) << tap.Written().substr(wireBefore);
@@ -181,8 +181,8 @@ TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
         // Closes the window once the unit is online: the real timer drives the link.
         auto* watch = new QTimer(&main);
         QObject::connect(watch, &QTimer::timeout, &main, [&main, &statusAtClose] {
-            if (main.LinkState().fwVersion.empty()) return;
-            statusAtClose = main.LinkState().status;
+            if (main.Shown().fwVersion.empty()) return;
+            statusAtClose = main.Shown().status;
             main.reject();
         });
         watch->start(5);

@@ -50,19 +50,19 @@ TEST_F(CliRecordTest, TextRecordOfTheAsFoundFileAndTheUnitNow) {
     const std::string text = Slurp(record);
     for (const std::string& expected : std::vector<std::string>{
              "Unit           : type G100, serial no SN17, firmware Vornel 1.0.7\n", "Port           : COM1\n",
-          "As found       : from " + found + "\n", "As left        : read from the unit's memory, ",
-          "Read-back      : not needed: the as-left set is what the unit's memory returned\n",
-          "Tool version   : vornel-cli ", "Changed fields : 2\n",
-          // No session log: no history, so no number.
-          "Certificate    : none: no calibration history on this station, so no number\n",
-          "Job            : none: no calibration history on this station\n",
-          "Reference standards\n-------------------\nnone named by the record's measured checks\n"}) {
+             "As found       : from " + found + "\n", "As left        : read from the unit's memory, ",
+             "Read-back      : not needed: the as-left set is what the unit's memory returned\n",
+             "Tool version   : vornel-cli ", "Changed fields : 2\n",
+             // No session log: no history, so no number.
+             "Certificate    : none: no calibration history on this station, so no number\n",
+             "Job            : none: no calibration history on this station\n",
+             "Reference standards\n-------------------\nnone named by the record's measured checks\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    EXPECT_NE(text.find("Point 2 current      mA    12.00            12.50          * changed\n"),
-              std::string::npos) << text;
-    EXPECT_NE(text.find("Time 1               s     0.50             3.00           * changed\n"),
-              std::string::npos) << text;
+    EXPECT_NE(text.find("Point 2 current      mA    12.00            12.50          * changed\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Time 1               s     0.50             3.00           * changed\n"), std::string::npos)
+        << text;
     // The file holds no date: not marked as a change.
     EXPECT_NE(text.find("Data of last cal           not in the file  05/03/2007\n"), std::string::npos) << text;
 }
@@ -282,8 +282,8 @@ TEST(CliRecordArgs, OptionsBelongToRecord) {
         {{"record", "--as-found", "f.cal", "--port", "COM1"}, ParseOutcome::Run},
         {{"record", "--as-found=f.cal", "--html", "-o", "-", "--port", "COM1"}, ParseOutcome::Run},
         {{"record", "--as-found", "f.cal", "--output", "r.html", "--port", "COM1"}, ParseOutcome::Run},
-        {{"record", "--port", "COM1"}, ParseOutcome::Error},                        // no as-found
-        {{"record", "--as-found", "f.cal"}, ParseOutcome::Error},                   // no port
+        {{"record", "--port", "COM1"}, ParseOutcome::Error},       // no as-found
+        {{"record", "--as-found", "f.cal"}, ParseOutcome::Error},  // no port
         {{"record", "--as-found", "f.cal", "-o", "--port", "COM1"}, ParseOutcome::Error},
         {{"record", "--as-found", "f.cal", "x", "--port", "COM1"}, ParseOutcome::Error},
         {{"read", "f.cal", "--html", "--port", "COM1"}, ParseOutcome::Error},

@@ -70,7 +70,7 @@ TEST_F(CheckLaunchTest, RefusedWhileATransferRunsAndWhileTheUnitIsOffline) {
     EXPECT_EQ(launch.Message(), "");
 
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Offline"; }, 2000));
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused);
     EXPECT_EQ(launch.Message(), RequestMessage(RequestResult::NotReady));
 }
@@ -134,7 +134,7 @@ TEST_F(CheckLaunchTest, AWriteReadBackOtherwiseOrCutStartsNoCheck) {
         {"read back differs", [this] { sim.SetMisstoredByte(193, 0x01); }},
         {"line lost during the write",
          [this] {
-             ASSERT_TRUE(RunUntil([&] { return session->State().status == "Receiving 02"; }));
+             ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Receiving 02"; }));
              sim.HangUp();
          }},
     };

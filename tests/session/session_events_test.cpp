@@ -29,8 +29,8 @@ class SessionEventsTest : public SequencerTest {
 protected:
     SessionEventsTest() { source.SetPort("COM1"); }
 
-    void OnStepped(const MainStepOutcome& outcome) override {
-        for (SessionEvent& e : source.FromStep(outcome, state, unitCopy)) events.push_back(std::move(e));
+    void OnStepped(const StepOutcome& outcome) override {
+        for (SessionEvent& e : source.FromStep(outcome, state, zero, unitCopy)) events.push_back(std::move(e));
     }
     std::vector<SessionEventKind> Kinds() const {
         std::vector<SessionEventKind> kinds;
@@ -55,8 +55,9 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(DetailValue(events[0], "device_type"), "2");
 
     events.clear();
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && Idle() && link.Pending() == 0; }));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && Idle() && schedule.request == LinkRequest::None; }));
     // Polling a while adds nothing.
     for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Read});
@@ -66,13 +67,14 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     EXPECT_EQ(Detail(events[0], "identity"), nullptr);
 
     events.clear();
-    RequestZero(link, state, 2250);  // the present position is to read 225.0 deg
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
+    RequestZero(schedule, state, zero, 2250);  // the present position is to read 225.0 deg
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
     EXPECT_EQ(DetailValue(events[0], "old_offset_deg"), "359.0");
-    EXPECT_EQ(DetailValue(events[0], "new_offset_deg"), std::to_string(sim.ZeroOffset() / 10) + "." +
-                                                            std::to_string(sim.ZeroOffset() % 10));
+    EXPECT_EQ(DetailValue(events[0], "new_offset_deg"),
+              std::to_string(sim.ZeroOffset() / 10) + "." + std::to_string(sim.ZeroOffset() % 10));
     EXPECT_NE(sim.ZeroOffset(), 3590);
     EXPECT_EQ(events[0].unit.serial, "SN-42");
 
@@ -81,10 +83,12 @@ TEST_F(SessionEventsTest, ReadWriteAndZeroGiveOneEventEachWithTheUnitsIdentity) 
     events.clear();
     CalParams other = TaggedRecord();
     SetText(other.serial_no, "SN-43");
-    ASSERT_EQ(RequestWrite(link, unitCopy, other), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
-    RequestReadBack(link);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, other), RequestResult::Requested);
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
+    RequestReadBack(schedule);
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(source.Unit().serial, "SN-43");
 }
@@ -97,7 +101,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationWaitsForTheReadThatNamesTheUnit) {
     for (int i = 0; i < 100; ++i) Tick();
     EXPECT_TRUE(events.empty()) << "held until a record names the unit";
 
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
     ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Read}));
     for (const SessionEvent& e : events) {
@@ -111,7 +115,7 @@ TEST_F(SessionEventsTest, AHeldIdentificationWaitsForTheReadThatNamesTheUnit) {
 
     // A zero shift after it names the unit too.
     events.clear();
-    RequestZero(link, state, 2250);
+    RequestZero(schedule, state, zero, 2250);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }));
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::ZeroShift});
     EXPECT_EQ(events[0].unit.serial, "SN-42");
@@ -122,8 +126,9 @@ TEST_F(SessionEventsTest, AReadThatIsNotTheTechniciansNamesTheUnitWithoutAReadEv
     source.SetHoldIdentified(true);
     source.SetReadsLogged(false);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     for (int i = 0; i < 100; ++i) Tick();
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
     EXPECT_EQ(events[0].unit.serial, "SN-42");
@@ -156,9 +161,9 @@ TEST_F(SessionEventsTest, AHeldIdentificationGoesOutSayingSoWhenNoReadNamesTheUn
 
     // The line lost while one is held: it goes out first, naming the firmware it had.
     source.SetPort("COM1");  // as after a reconnect: nothing known, nothing held
-    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+    const auto identifications = [&] { return CountOutcomes([](const StepOutcome& o) { return o.identified; }); };
     const long before = identifications();
-    link.SetUnsynced(true);
+    schedule.unsynced = true;
     ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
     ASSERT_TRUE(events.empty());
     sim.HangUp();
@@ -171,24 +176,24 @@ TEST_F(SessionEventsTest, AUnitThatIsNotThereLogsNothing) {
     sim.SetSilent(true);
     ASSERT_TRUE(seq.Connect(ComNumber(1)));
     for (int i = 0; i < 3000; ++i) Tick();
-    EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
+    EXPECT_GE(CountOutcomes([](const StepOutcome& o) { return o.reply == ReplyVerdict::TimedOut; }), 3);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SessionEventsTest, TheSameUnitAskedAgainIsNotNewButOtherFirmwareIs) {
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
-    const auto identifications = [&] { return CountOutcomes([](const MainStepOutcome& o) { return o.identified; }); };
+    const auto identifications = [&] { return CountOutcomes([](const StepOutcome& o) { return o.identified; }); };
 
     // As when a service window hands the link back: the unit is asked who it is again.
     const long before = identifications();
-    link.SetUnsynced(true);
+    schedule.unsynced = true;
     ASSERT_TRUE(RunUntil([&] { return identifications() > before && Idle(); }, 1000));
     EXPECT_EQ(Kinds(), std::vector<SessionEventKind>{SessionEventKind::Identified});
 
     // Another unit on the cable (other firmware) is identified.
     sim.SetFirmware(2, 0, 1);
-    link.SetUnsynced(true);
+    schedule.unsynced = true;
     ASSERT_TRUE(RunUntil([&] { return state.fwVersion == "Vornel 2.0.1" && Idle(); }, 1000));
     ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::Identified, SessionEventKind::Identified}));
     EXPECT_EQ(events[1].unit.firmware, "Vornel 2.0.1");
@@ -211,8 +216,7 @@ TEST_F(SessionEventsTest, AFaultIsLoggedWhenAnOnlineUnitStopsAnsweringWell) {
         // Three faults in a row: only the fall from online is an event.
         sim.InjectFault(c.fault, 3);
         ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
-        ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); },
-                                 3000));
+        ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); }, 3000));
         ASSERT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Identified}));
         EXPECT_EQ(DetailValue(events[0], "fault"), c.name);
         EXPECT_EQ(Detail(events[0], "run"), nullptr);
@@ -223,14 +227,15 @@ TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
     sim.LoadParams(TaggedRecord());
     ASSERT_TRUE(ConnectAndGoOnline());
     events.clear();
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return !events.empty(); }, 1000));
     ASSERT_EQ(events[0].kind, SessionEventKind::LinkFault);
     EXPECT_EQ(DetailValue(events[0], "run"), "read");
     EXPECT_EQ(DetailValue(events[0], "run_restarts"), "true");
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     // The restarted read goes first; the unit is identified again at the next poll.
     EXPECT_EQ(Kinds(), (std::vector<SessionEventKind>{SessionEventKind::LinkFault, SessionEventKind::Read}));
 }
@@ -238,10 +243,11 @@ TEST_F(SessionEventsTest, AFaultInARunNamesTheRunAndWhetherItStartsAgain) {
 TEST_F(SessionEventsTest, ALostLineIsLoggedAndTheUnitIsNoLongerKnown) {
     sim.LoadParams(TaggedRecord());
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(
+        RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); }));
     ASSERT_EQ(source.Unit().serial, "SN-42");
-    ASSERT_EQ(RequestWrite(link, unitCopy, TaggedRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, TaggedRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     events.clear();
     sim.HangUp();
@@ -295,12 +301,33 @@ TEST(SessionWriteEvent, SaysTheReadBackResultTheDifferencesAndWhatChangedAndTake
         std::vector<std::string> keys;
         const char* verified;
     } cases[] = {
-        {"verified write from a file", RunKind::Write, WriteCheck::Verified, {}, std::vector<std::string>{"time_1: 10 -> 50"},
-         "g100.cal", SessionEventKind::Written, {"file", "changed", "verified"}, "equal"},
-        {"differing factory reset", RunKind::FactoryReset, WriteCheck::Differs, {differs}, std::nullopt, "",
-         SessionEventKind::FactoryReset, {"verified", "read_back_differences"}, "differs"},
-        {"write not read back", RunKind::Write, WriteCheck::NotReadBack, {}, std::vector<std::string>{}, "",
-         SessionEventKind::Written, {"changed", "verified"}, "not read back"},
+        {"verified write from a file",
+         RunKind::Write,
+         WriteCheck::Verified,
+         {},
+         std::vector<std::string>{"time_1: 10 -> 50"},
+         "g100.cal",
+         SessionEventKind::Written,
+         {"file", "changed", "verified"},
+         "equal"},
+        {"differing factory reset",
+         RunKind::FactoryReset,
+         WriteCheck::Differs,
+         {differs},
+         std::nullopt,
+         "",
+         SessionEventKind::FactoryReset,
+         {"verified", "read_back_differences"},
+         "differs"},
+        {"write not read back",
+         RunKind::Write,
+         WriteCheck::NotReadBack,
+         {},
+         std::vector<std::string>{},
+         "",
+         SessionEventKind::Written,
+         {"changed", "verified"},
+         "not read back"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "sim/SimUnit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
+#include "session/UnitSession.h"
 #include "ui/DebugWindow.h"
 
 class DebugWindowFixture : public ::testing::Test {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
         unitCopy.answering = true;  // the main polling hands over a unit that answers
-        dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
+        dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     void Tick() {
@@ -29,6 +30,8 @@ protected:
         now += 100000;
         dlg->OnTimer();
     }
+    // The window's sequence at the start of its cycle, nothing sent yet of its first block.
+    bool AtCycleStart() const { return dlg->Sequencer()->State() == DebugState::Debug1 && !exchange.AwaitingReply(); }
     bool TickUntil(const std::function<bool()>& done, int limit = 3000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
@@ -36,9 +39,13 @@ protected:
     uint64_t now = 1000000000;
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
-    UnitCopy unitCopy;
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
     std::unique_ptr<DebugWindow> dlg;
 };

@@ -75,9 +75,16 @@ protected:
         return done();
     }
 
+    // The window's sequencer in `s`, about to send (false) or awaiting its frame's reply.
+    bool MainAt(SequencerState s, bool awaitingReply) const {
+        const UnitSession& session = window->Session();
+        return session.Sequencer().State() == s && session.Shared().Exchange().AwaitingReply() == awaitingReply;
+    }
     // Runs requested transfers to their end and one more status poll after it.
     bool TickUntilIdle() {
-        const bool idle = TickUntil([this] { return window->Link().Pending() == 0 && window->Link().State() == 0; });
+        const bool idle = TickUntil([this] {
+            return window->Session().Schedule().request == LinkRequest::None && MainAt(SequencerState::Poll, false);
+        });
         return idle && TickUntil([this] { return Text(ID_STATUS) == "Online" || Text(ID_STATUS) == "Service"; });
     }
 

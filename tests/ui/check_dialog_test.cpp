@@ -375,14 +375,14 @@ TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) 
     EXPECT_EQ(prompter.messages[0].text, ASK_CHECK_WRITE_FIRST);
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     // No: the unit is checked as it is, the form's change left unwritten.
     prompter.answers = {PromptAnswer::No};
     window->OnCheck();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(stageShown, CheckStage::AsFound);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
     Tick(50);
     EXPECT_EQ(unit.Params().time_1, time1);
 

@@ -89,8 +89,7 @@ TEST_F(FieldFit, GaugeUnitLabelsShowASixCharacterUnitWhole) {
                 if (other == label || qobject_cast<QGroupBox*>(other) != nullptr || !other->isVisibleTo(window.get()))
                     continue;
                 EXPECT_FALSE(text.intersects(other->geometry()))
-                    << id << " meets " << other->objectName().toStdString() << " "
-                    << other->metaObject()->className();
+                    << id << " meets " << other->objectName().toStdString() << " " << other->metaObject()->className();
             }
         }
     }

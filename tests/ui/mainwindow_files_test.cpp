@@ -96,8 +96,9 @@ TEST_F(MainWindowFiles, LoadShowsTheFileAndReportsRepairs) {
     EXPECT_EQ(prompter.fileDialogs[0].request.defaultSuffix, "");
     EXPECT_EQ(prompter.fileDialogs[0].request.initialName, "");
     EXPECT_EQ(prompter.fileDialogs[0].request.initialDir, ".");
-    EXPECT_EQ(prompter.Texts(), QStringList({ASK_DISCARD_CHANGES,
-                                             "Some data were incosistent!!\nThey have been reset to the default values"}));
+    EXPECT_EQ(
+        prompter.Texts(),
+        QStringList({ASK_DISCARD_CHANGES, "Some data were incosistent!!\nThey have been reset to the default values"}));
     EXPECT_EQ(prompter.messages[1].icon, PromptIcon::Error);
     EXPECT_EQ(Text(211), "0.10");
     EXPECT_EQ(Text(205), "120.0");
@@ -214,7 +215,8 @@ TEST_F(MainWindowFiles, SaveAndReportIntoAFifoAskNothingAndLeaveItAFifo) {
     prompter.files = {fifo};
     window->OnSave();
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_TRUE(prompter.messages[0].text.contains("no program is reading from")) << prompter.messages[0].text.toStdString();
+    EXPECT_TRUE(prompter.messages[0].text.contains("no program is reading from"))
+        << prompter.messages[0].text.toStdString();
 
     FifoReader reader(fifo.toStdString());
     prompter.Clear();

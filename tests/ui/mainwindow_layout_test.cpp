@@ -28,17 +28,16 @@ TEST_F(MainLayoutTest, EveryControlOfTheFormIsFoundByItsId) {
         const char* caption;
     };
     const Expect controls[] = {
-        {201, "QGroupBox", "Input"},        {210, "QGroupBox", "Damping"},      {216, "QGroupBox", "Output"},
-        {220, "QGroupBox", "Relays"},       {235, "QGroupBox", "Misc"},         {239, "QGroupBox", "Actual Data"},
-        {248, "QGroupBox", "Unit"},         {249, "QGroupBox", "File"},         {208, "QCheckBox", "Lin.correction"},
-        {1001, "QPushButton", "SET"},       {1002, "QPushButton", "SET"},       {1003, "QPushButton", "Lin.table"},
-        {4, "QPushButton", "Read"},         {3, "QPushButton", "Write"},        {5, "QPushButton", "Factory reset"},
-        {10, "QPushButton", "Zero"},        {11, "QPushButton", "Check..."},    {6, "QPushButton", "Load"},
-        {7, "QPushButton", "Save"},
-        {8, "QPushButton", "Report"},       {2, "QPushButton", "Exit"},         {9, "QPushButton", "Sensor Debug"},
-        {229, "QRadioButton", "NO"},        {230, "QRadioButton", "NC"},        {231, "QRadioButton", "OFF"},
-        {232, "QRadioButton", "NO"},        {233, "QRadioButton", "NC"},        {234, "QRadioButton", "OFF"},
-        {1004, "QLabel", "units"},          {1010, "QLabel", "units"},
+        {201, "QGroupBox", "Input"},        {210, "QGroupBox", "Damping"},   {216, "QGroupBox", "Output"},
+        {220, "QGroupBox", "Relays"},       {235, "QGroupBox", "Misc"},      {239, "QGroupBox", "Actual Data"},
+        {248, "QGroupBox", "Unit"},         {249, "QGroupBox", "File"},      {208, "QCheckBox", "Lin.correction"},
+        {1001, "QPushButton", "SET"},       {1002, "QPushButton", "SET"},    {1003, "QPushButton", "Lin.table"},
+        {4, "QPushButton", "Read"},         {3, "QPushButton", "Write"},     {5, "QPushButton", "Factory reset"},
+        {10, "QPushButton", "Zero"},        {11, "QPushButton", "Check..."}, {6, "QPushButton", "Load"},
+        {7, "QPushButton", "Save"},         {8, "QPushButton", "Report"},    {2, "QPushButton", "Exit"},
+        {9, "QPushButton", "Sensor Debug"}, {229, "QRadioButton", "NO"},     {230, "QRadioButton", "NC"},
+        {231, "QRadioButton", "OFF"},       {232, "QRadioButton", "NO"},     {233, "QRadioButton", "NC"},
+        {234, "QRadioButton", "OFF"},       {1004, "QLabel", "units"},       {1010, "QLabel", "units"},
     };
     for (const Expect& c : controls) {
         QWidget* widget = window->findChild<QWidget*>(QString::number(c.id));

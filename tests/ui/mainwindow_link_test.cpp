@@ -106,11 +106,11 @@ TEST_F(MainWindowLink, ReadFillsTheFormWithTheUnitsRecord) {
     unit.LoadParams(record);
     OpenOnline();
     Click(ID_READ);
-    EXPECT_EQ(window->Link().Pending(), 128);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::ReadPages);
     bool sawProgress = false;
     ASSERT_TRUE(TickUntil([&] {
         sawProgress |= qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value() > 50;
-        return window->Link().Pending() == 0;
+        return window->Session().Schedule().request == LinkRequest::None;
     }));
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(qobject_cast<QProgressBar*>(window->Control(ID_PROGRESS))->value(), 0);
@@ -142,7 +142,7 @@ TEST_F(MainWindowLink, WriteLeavesTheUnitHoldingTheFormWithTodaysDate) {
     qobject_cast<QRadioButton*>(window->Control(231))->setChecked(true);
     today = CalDate{31, 12, 2007};
     Click(ID_WRITE);
-    EXPECT_EQ(window->Link().Pending(), 64);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::WritePages);
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_TRUE(prompter.messages.empty());
 
@@ -263,7 +263,8 @@ TEST_F(MainWindowLink, AReadKeepsTheAsFoundRecordAndEditsAreMarkedAgainstIt) {
     prompter.answers = {PromptAnswer::No};  // SN18 was typed on purpose: the unit takes it
     Click(ID_WRITE);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith("The form names another unit")) << prompter.Texts().join("|").toStdString();
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The form names another unit"))
+        << prompter.Texts().join("|").toStdString();
     ASSERT_TRUE(TickUntilIdle());
     EXPECT_EQ(window->ResultText(), "Written and verified");
     EXPECT_TRUE(SameParams(window->AsFound()->params, record));
@@ -277,7 +278,9 @@ TEST_F(MainWindowLink, AWriteIsReadBackAndShownAsVerified) {
     EXPECT_EQ(window->ResultText(), "");
     SetField(211, "0.50");
     Click(ID_WRITE);
-    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 91; }));
+    ASSERT_TRUE(TickUntil([this] {
+        return MainAt(SequencerState::WritePages, true) && window->Session().Sequencer().Page() == TRANSFER_PAGES - 1;
+    }));
     unit.ClearFrameLog();
     ASSERT_TRUE(TickUntilIdle());
     int reads = 0;
@@ -340,7 +343,7 @@ TEST_F(MainWindowLink, CommandsAreRefusedWhileTheUnitIsNotReady) {
               QStringList({"Vornel is not ready", "Vornel is not ready",
                            "Do you really want to do the factory reset of the unit?", "Vornel is not ready"}));
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
     // Write had already taken the form and stamped the date.
     EXPECT_EQ(TextOf(window->Params().serial_no), "X");
     EXPECT_EQ(window->Params().cal_year, 2007);
@@ -369,13 +372,13 @@ TEST_F(MainWindowLink, EveryUnitCommandIsRefusedWhileTheWindowShowsOffline) {
     window->OnCheck();
     SetField(ID_TIME0, "0.50");
     Click(ID_WRITE);
-    EXPECT_EQ(prompter.Texts(),
-              QStringList({"Vornel is not ready", "Do you really want to do the factory reset of the unit?",
-                           "Vornel is not ready", "Vornel is not ready or is not communicating",
-                           "Vornel is not ready or is not communicating", "Vornel is not ready",
-                           "Vornel is not ready"}));
+    EXPECT_EQ(
+        prompter.Texts(),
+        QStringList({"Vornel is not ready", "Do you really want to do the factory reset of the unit?",
+                     "Vornel is not ready", "Vornel is not ready or is not communicating",
+                     "Vornel is not ready or is not communicating", "Vornel is not ready", "Vornel is not ready"}));
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     // A unit answers again: nothing asked while Offline reaches it.
     ExpectNothingReachesTheUnitOnceItAnswers(record);
@@ -389,13 +392,13 @@ TEST_F(MainWindowLink, AWriteTheLineWentQuietUnderBeforeItStartedIsDroppedAndSai
     ASSERT_TRUE(TickUntilIdle());
     // Write is clicked while the window still shows Online, with a poll's reply that will not come.
     unit.SetSilent(true);
-    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 1; }));
+    ASSERT_TRUE(TickUntil([this] { return MainAt(SequencerState::Poll, true); }));
     SetField(ID_TIME0, "0.50");
     Click(ID_WRITE);
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Offline"; }));
     EXPECT_EQ(prompter.Texts(), QStringList({QString::fromLatin1(MSG_REQUEST_DROPPED)}));
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     ExpectNothingReachesTheUnitOnceItAnswers(record);
 }
@@ -412,11 +415,11 @@ TEST_F(MainWindowLink, FactoryResetAsksFirstAndLeavesTheFormAlone) {
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Warning);
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNo);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     prompter.answers = {PromptAnswer::Yes};
     Click(ID_FACTORY_RESET);
-    EXPECT_EQ(window->Link().Pending(), 64);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::WritePages);
     ASSERT_TRUE(TickUntilIdle());
     CalParams factory;
     SetFactoryDefaults(factory);
@@ -444,7 +447,7 @@ TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatT
         ASSERT_TRUE(TickUntilIdle());
         prompter.messages.clear();
         Click(c.button);
-        ASSERT_NE(window->Link().Pending(), 0);
+        ASSERT_NE(window->Session().Schedule().request, LinkRequest::None);
         unit.SetPeriodicFault(SimFault::Garbled, 10);
         ASSERT_TRUE(TickUntil([this] { return !prompter.messages.empty(); }, 40000));
         ASSERT_EQ(prompter.messages.size(), 1u);
@@ -454,13 +457,14 @@ TEST_F(MainWindowLink, ATransferOnALineSpoilingEveryTenthReplyIsGivenUpWithWhatT
                                     QStringLiteral(" was given up after 10 restarts (11 spoiled replies: 11 "
                                                    "garbled, 0 bad status, 0 time-outs, 0 cut short).\n")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Check the cable and the adapter, and that no other program "
-                                                 "uses the port.")))
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Check the cable and the adapter, and that no other program "
+                                         "uses the port.")))
             << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("the unit may hold a partial parameter set")), c.partial)
             << text.toStdString();
         // The request is gone; polling goes on and finds the unit again.
-        EXPECT_EQ(window->Link().Pending(), 0);
+        EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
         unit.SetPeriodicFault(SimFault::None, 0);
         unit.ClearFrameLog();
         ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }, 2000));
@@ -500,7 +504,7 @@ protected:
     }
 
     QString PositionAfterZero() {
-        EXPECT_EQ(window->Link().Pending(), 22);
+        EXPECT_EQ(window->Session().Schedule().request, LinkRequest::ReadZero);
         EXPECT_TRUE(TickUntilIdle());
         // A few polls so that the shown position comes from the new offset.
         Tick(200);
@@ -515,7 +519,7 @@ TEST_F(MainWindowZero, ShiftsThePresentPositionTo225) {
     Choose(1032);
     Click(ID_ZERO);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(window->LinkState().zero.shift, 1250);
+    EXPECT_EQ(window->Session().Zero().shift, 1250);
     EXPECT_EQ(PositionAfterZero(), "225.0");
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -540,11 +544,11 @@ TEST_F(MainWindowZero, ShiftsToACustomAngleAndOnlyOnOk) {
     OpenOnline();
     choose = [](ZeroDialog& dialog) { dialog.reject(); };
     Click(ID_ZERO);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     Choose(1034, "10.0");
     Click(ID_ZERO);
-    EXPECT_EQ(window->LinkState().zero.shift, 200);
+    EXPECT_EQ(window->Session().Zero().shift, 200);
     EXPECT_EQ(PositionAfterZero(), "10.0");
     EXPECT_EQ(unit.ZeroOffset(), 300);
 }
@@ -563,7 +567,7 @@ TEST_F(MainWindowZero, ALineGoneQuietWhileTheDialogIsOpenShiftsNothing) {
     Click(ID_ZERO);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(prompter.Texts(), QStringList({"Vornel is not ready or is not communicating"}));
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     unit.SetSilent(false);
     ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
@@ -582,7 +586,7 @@ TEST_F(MainWindowZero, RefusedWithoutAValidPosition) {
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(prompter.Texts(), QStringList({"Invalid pointer position!\nPossibly the target is missing",
                                              "Vornel is not ready or is not communicating"}));
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 }
 
 TEST_F(MainWindowZero, RefusedToAnUnsetZeroPercentPosition) {
@@ -598,7 +602,7 @@ TEST_F(MainWindowZero, RefusedToAnUnsetZeroPercentPosition) {
     Click(ID_ZERO);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(prompter.Texts(), QStringList({"the table has no 0% FS position (point 0 is not set)"}));
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
     Tick(200);
     EXPECT_EQ(unit.ZeroOffset(), 100);
 }

@@ -22,7 +22,9 @@ const std::string ADAPTER = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-i
 const std::string OTHER = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_B77-if00-port0";
 
 // The computer's own first port, which keeps COM1.
-PortInfo BuiltIn() { return Adapter(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port"); }
+PortInfo BuiltIn() {
+    return Adapter(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port");
+}
 
 class MainWindowPorts : public MainWindowFixture {
 protected:
@@ -52,8 +54,8 @@ TEST_F(MainWindowPorts, TheListKeepsItsNumbersAndSaysWhichDeviceEachStandsFor) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(combo->itemText(i), QStringLiteral("COM%1").arg(i + 1));
     EXPECT_EQ(combo->PortText(0), QString::fromStdString(SystemComDevice(ComNumber(1)) + "  built-in serial port"));
     EXPECT_EQ(combo->PortText(2), "");
-    const QString adapterText =
-        QString::fromStdString("/dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")");
+    const QString adapterText = QString::fromStdString(
+        "/dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")");
     EXPECT_EQ(combo->PortText(1), adapterText);
     EXPECT_EQ(combo->ListText(1), "COM2   " + adapterText);
     EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), adapterText);
@@ -102,8 +104,7 @@ TEST_F(MainWindowPorts, OpeningTheListLooksForPortsPluggedInMeanwhile) {
     Combo()->showPopup();
     EXPECT_EQ(Combo()->PortText(0), "/dev/ttyACM0  Raspberry Pi Pico (/dev/serial/by-id/usb-Pico-if00)");
     // The open list is wide enough for its longest line.
-    EXPECT_GE(Combo()->view()->minimumWidth(),
-              Combo()->view()->fontMetrics().horizontalAdvance(Combo()->ListText(0)));
+    EXPECT_GE(Combo()->view()->minimumWidth(), Combo()->view()->fontMetrics().horizontalAdvance(Combo()->ListText(0)));
     Combo()->hidePopup();
 
     present.clear();
@@ -117,8 +118,8 @@ TEST_F(MainWindowPorts, AMapThatCannotBeReadIsSaidOnceAndNotWrittenOver) {
     present = {Adapter("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
     Open();
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith(
-        "The COM port numbers of the adapters could not be read from\n" + Path("config/ports.ini") + "\n"))
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The COM port numbers of the adapters could not be read from\n" +
+                                                     Path("config/ports.ini") + "\n"))
         << prompter.messages[0].text.toStdString();
     // The adapter still gets a number for this run.
     EXPECT_EQ(Combo()->PortText(0).left(12), "/dev/ttyUSB0");
@@ -133,8 +134,8 @@ TEST_F(MainWindowPorts, AMapThatCannotBeKeptIsSaidOnce) {
     present = {Adapter("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
     Open();
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith(
-        "The COM port numbers of the adapters could not be saved to\n" + Path("config/ports.ini") + "\n"))
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("The COM port numbers of the adapters could not be saved to\n" +
+                                                     Path("config/ports.ini") + "\n"))
         << prompter.messages[0].text.toStdString();
     present.push_back(Adapter("/dev/ttyUSB1", OTHER, "Prolific USB-Serial Controller"));
     Combo()->showPopup();

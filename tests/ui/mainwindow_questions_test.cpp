@@ -75,7 +75,7 @@ TEST_F(MainWindowQuestions, WriteOfAFormNamingAnotherUnitAsksWhoseIdentityToWrit
                                             .arg(QLatin1String(c.formSerial), QLatin1String(c.formType))))
             << asked.text.toStdString();
         if (c.serialAfter == nullptr) {
-            EXPECT_EQ(window->Link().Pending(), 0);
+            EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
             Tick(50);
             EXPECT_TRUE(SameParams(unit.Params(), UnitRecord()));
             EXPECT_EQ(Text(ID_SERIAL_NO), QLatin1String(c.formSerial)) << "the form keeps what it holds";
@@ -106,7 +106,8 @@ TEST_F(MainWindowQuestions, CommandsThatReplaceOrDropTheFormAskBeforeUnwrittenCh
         std::function<void()> run;
         std::function<bool()> done;
     } cases[] = {
-        {"Read", [this] { Click(ID_READ); }, [this] { return window->Link().Pending() == 128; }},
+        {"Read", [this] { Click(ID_READ); },
+         [this] { return window->Session().Schedule().request == LinkRequest::ReadPages; }},
         {"Load",
          [this, file] {
              prompter.files = {file};
@@ -118,7 +119,7 @@ TEST_F(MainWindowQuestions, CommandsThatReplaceOrDropTheFormAskBeforeUnwrittenCh
              prompter.answers.push_back(PromptAnswer::Yes);  // the factory reset's own question, if asked
              Click(ID_FACTORY_RESET);
          },
-         [this] { return window->Link().Pending() == 64; }},
+         [this] { return window->Session().Schedule().request == LinkRequest::WritePages; }},
         {"Exit", [this] { Click(ID_EXIT); }, [this] { return window->ShutDown(); }},
         {"close box",
          [this] {

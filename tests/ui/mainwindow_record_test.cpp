@@ -121,7 +121,8 @@ TEST_F(MainWindowRecord, AReadBackValueTheFormCannotShowIsGivenAsItsCountInThePd
     window->OnRecord();
     ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
     const QString text = QString::fromUtf8(RunPoppler("pdftotext", {pdf, "-"})).simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral("RE2 setpoint: written 100.0 % FS, read back count 1501"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RE2 setpoint: written 100.0 % FS, read back count 1501")))
+        << text.toStdString();
 }
 
 TEST_F(MainWindowRecord, AReadBackDifferenceIsInTheRecord) {
@@ -186,9 +187,9 @@ TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {
     EXPECT_EQ(documents.opened, QStringList{pdf});
 
     const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"}));
-    for (const char* words : {"Vornel calibration record", "As found", "As left", "SN17", "G100", "COM1",
-                              "the unit holds what was written", "Time 0", "0.29", "0.50", "Iout ERR",
-                              "2.34", "2.50", "* changed"})
+    for (const char* words :
+         {"Vornel calibration record", "As found", "As left", "SN17", "G100", "COM1", "the unit holds what was written",
+          "Time 0", "0.29", "0.50", "Iout ERR", "2.34", "2.50", "* changed"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(words))) << words << "\n" << text.toStdString();
 
     const QString png = Path("page");
@@ -214,7 +215,8 @@ TEST_F(MainWindowRecord, ThePdfHoldsBothSetsOnAPageThatIsNotBlank) {
         for (int x = page.width() - page.width() / 20; x < page.width(); ++x)
             darkAtRightEdge += page.pixelColor(x, y).lightness() < 128 ? 1 : 0;
     EXPECT_EQ(darkAtRightEdge, 0);
-    if (const char* keep = std::getenv("VORNEL_KEEP_RECORD_PNG")) QFile::copy(png + ".png", QString::fromLocal8Bit(keep));
+    if (const char* keep = std::getenv("VORNEL_KEEP_RECORD_PNG"))
+        QFile::copy(png + ".png", QString::fromLocal8Bit(keep));
 }
 
 TEST_F(MainWindowRecord, AFileThatCannotBeWrittenIsSaidAndNothingIsOpened) {

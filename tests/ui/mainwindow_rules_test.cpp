@@ -65,10 +65,14 @@ TEST_F(MainWindowRules, EndPositionsMustStayWithinOneRevolution) {
         const char* shown;
     };
     const Case cases[] = {
-        {1000, "170", "FS must be within one revolution (pointer position between 180 deg and 100% FS)!!\n"
-                      "Do the zero offset first", "225.0"},
-        {204, "190", "FS must be within one revolution (pointer position between 0% FS and 179.9deg)!!\n"
-                     "Do the zero offset first", "135.0"},
+        {1000, "170",
+         "FS must be within one revolution (pointer position between 180 deg and 100% FS)!!\n"
+         "Do the zero offset first",
+         "225.0"},
+        {204, "190",
+         "FS must be within one revolution (pointer position between 0% FS and 179.9deg)!!\n"
+         "Do the zero offset first",
+         "135.0"},
         {1000, "135", "Pointer position at 0% and 100%FS cannot be the same!!", "135.0"},
     };
     for (const Case& c : cases) {
@@ -211,8 +215,7 @@ TEST_F(MainWindowRules, UnitLabelsFollowTheGaugeUnitsText) {
     auto* units = qobject_cast<QLineEdit*>(window->Control(ID_UNITS));
     units->setFocus();
     QTest::keyClicks(units, "MPa");
-    for (int id = 1004; id <= 1010; ++id)
-        EXPECT_EQ(qobject_cast<QLabel*>(window->Control(id))->text(), "MPa") << id;
+    for (int id = 1004; id <= 1010; ++id) EXPECT_EQ(qobject_cast<QLabel*>(window->Control(id))->text(), "MPa") << id;
     QTest::keyClicks(units, "xyzw");  // at most 6 characters
     EXPECT_EQ(units->text(), "MPaxyz");
     units->selectAll();
@@ -228,21 +231,21 @@ TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
         timerWhileOpen = main.Timer().isActive();
     };
     window->Timer().start();
-    window->Link().SetPending(128);
+    window->Session().Schedule().request = LinkRequest::ReadPages;
     qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
     window->OnLinTable();
     EXPECT_EQ(opened, 0);
-    window->Link().SetPending(0);
+    window->Session().Schedule().request = LinkRequest::None;
     window->OnLinTable();
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(timerWhileOpen);
     EXPECT_TRUE(window->Timer().isActive());
     int debugOpened = 0;
     window->sensorDebugHook = [&](MainWindow&) { ++debugOpened; };
-    window->Link().SetPending(22);
+    window->Session().Schedule().request = LinkRequest::ReadZero;
     window->OnSensorDebug();
     EXPECT_EQ(debugOpened, 0);
-    window->Link().SetPending(0);
+    window->Session().Schedule().request = LinkRequest::None;
     window->OnSensorDebug();
     EXPECT_EQ(debugOpened, 1);
     EXPECT_TRUE(prompter.messages.empty());

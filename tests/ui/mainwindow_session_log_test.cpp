@@ -44,11 +44,11 @@ protected:
     // Steps the debug window until the request its button left has been served.
     void ServeInDebugWindow(DebugWindow& debug, int buttonId) {
         qobject_cast<QAbstractButton*>(debug.Control(buttonId))->click();
-        for (int i = 0; i < 2000 && window->Link().Pending() != 0; ++i) {
+        for (int i = 0; i < 2000 && window->Session().Schedule().request != LinkRequest::None; ++i) {
             unit.Advance(10);
             debug.OnTimer();
         }
-        EXPECT_EQ(window->Link().Pending(), 0) << "button " << buttonId;
+        EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None) << "button " << buttonId;
     }
 
     std::vector<SessionLogEntry> Entries() const {
@@ -99,7 +99,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              Click(ID_READ);
              ASSERT_TRUE(TickUntilIdle());
          },
-         "read", {}},
+         "read",
+         {}},
         {"write",
          [&] {
              SetField(ID_TIME0, "0.50");
@@ -107,7 +108,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_TRUE(TickUntilIdle());
              EXPECT_EQ(window->ResultText(), "Written and verified");
          },
-         "written", {"verified=equal", "changed=time_1: 10 -> 50"}},
+         "written",
+         {"verified=equal", "changed=time_1: 10 -> 50"}},
         {"factory reset",
          [&] {
              prompter.answers = {PromptAnswer::Yes};
@@ -116,31 +118,36 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              ASSERT_EQ(prompter.messages.size(), 1u);  // the question only
              prompter.messages.clear();
          },
-         "factory-reset", {"verified=equal", "changed=time_1: 50 -> 10"}},
+         "factory-reset",
+         {"verified=equal", "changed=time_1: 50 -> 10"}},
         {"save",
          [&] {
              prompter.files = {calFile};
              window->OnSave();
          },
-         "file-saved", {"path=" + Native(calFile)}},
+         "file-saved",
+         {"path=" + Native(calFile)}},
         {"load",
          [&] {
              prompter.files = {calFile};
              window->OnLoad();
          },
-         "file-loaded", {"path=" + Native(calFile)}},
+         "file-loaded",
+         {"path=" + Native(calFile)}},
         {"calibration record",
          [&] {
              prompter.files = {Path("record.pdf")};
              window->OnRecord();
          },
-         "file-saved", {"path=" + Native(Path("record.pdf")), "document=record"}},
+         "file-saved",
+         {"path=" + Native(Path("record.pdf")), "document=record"}},
         {"report",
          [&] {
              prompter.files = {Path("report.txt")};
              window->OnReport();
          },
-         "file-saved", {"path=" + Native(Path("report.txt")), "document=report"}},
+         "file-saved",
+         {"path=" + Native(Path("report.txt")), "document=report"}},
         {"trim write",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -150,7 +157,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "loop-trim-written", {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
+         "loop-trim-written",
+         {"loop_trims=0790; 1610; 2400; 3190; 4010"}},
         {"zero offset from the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -160,7 +168,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              window->OnSensorDebug();
              ASSERT_TRUE(TickUntilIdle());
          },
-         "zero-shift", {"new_offset_deg=45.6", "from=debug window"}},
+         "zero-shift",
+         {"new_offset_deg=45.6", "from=debug window"}},
         {"lost line",
          [&] {
              unit.HangUp();
@@ -168,7 +177,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              prompter.messages.clear();  // the port error, said as before
              ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online"; }));
          },
-         "link-fault", {"fault=port lost"}},
+         "link-fault",
+         {"fault=port lost"}},
         {"lost line under the debug window",
          [&] {
              debugScript = [&](DebugWindow& debug) {
@@ -182,7 +192,8 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
              };
              window->OnSensorDebug();
          },
-         "link-fault", {"fault=port lost", "from=debug window"}},
+         "link-fault",
+         {"fault=port lost", "from=debug window"}},
     };
 
     OpenOnline();
@@ -197,9 +208,10 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
         entries = Entries();
         std::vector<SessionLogEntry> added(entries.begin() + static_cast<long>(before), entries.end());
         // A unit that answers again after a fault identifies itself anew.
-        added.erase(std::remove_if(added.begin(), added.end(),
-                                   [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
-                    added.end());
+        added.erase(
+            std::remove_if(added.begin(), added.end(),
+                           [&](const SessionLogEntry& e) { return e.event == "identified" && c.event != e.event; }),
+            added.end());
         std::vector<std::string> events;
         for (const SessionLogEntry& e : added) events.push_back(e.event);
         ASSERT_EQ(added.size(), 1u) << Joined(events);
@@ -414,7 +426,7 @@ TEST_F(MainWindowSessionLog, AWriteWhoseReadBackIsCutOffIsLoggedUnchecked) {
         OpenOnline();
         SetField(ID_TIME0, "0.50");
         Click(ID_WRITE);
-        ASSERT_TRUE(TickUntil([this] { return window->Link().PendingRun() == RunKind::ReadBack; }));
+        ASSERT_TRUE(TickUntil([this] { return window->Session().Schedule().run == RunKind::ReadBack; }));
         const size_t before = Entries().size();
         c.cut();
         EXPECT_EQ(window->ResultText(), c.result);

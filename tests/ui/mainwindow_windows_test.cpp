@@ -65,18 +65,20 @@ TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
 }
 
 TEST_F(MainWindowWindows, SensorDebugDrivesTheLinkAndLeavesItToThePolling) {
-    int seenState = -1;
+    bool seenCycleStart = false;
     options.runDialog = [&](QDialog& dialog) {
         auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
-        seenState = window->Link().State();
-        window->Link().SetPending(24);  // a trim read still waiting when the window closes
+        seenCycleStart = debug->Sequencer()->State() == DebugState::Debug1 &&
+                         !window->Session().Shared().Exchange().AwaitingReply();
+        window->Session().Schedule().request =
+            LinkRequest::ReadTrim;  // a trim read still waiting when the window closes
         return static_cast<int>(QDialog::Accepted);
     };
     OpenOnline();
     window->OnSensorDebug();
-    EXPECT_EQ(seenState, 16);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_TRUE(seenCycleStart);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
     // The main polling carries on.
     unit.SetStatus(113);
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
@@ -89,7 +91,7 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
         auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
         debug->Timer().stop();  // stepped here, tick by tick
-        DevLink& link = window->Link();
+        const DevLink& link = window->Session().Link();
         auto tick = [&] {
             unit.Advance(10);
             debug->OnTimer();
@@ -97,13 +99,15 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
         for (int i = 0; i < 500 && debug->LogText().size() <= LOG_HEADER_LENGTH; ++i) tick();
         firstLine = debug->LogText().substr(LOG_HEADER_LENGTH, 16);
         // Closed with debug block 1 half sent.
-        for (int i = 0; i < 500 && !(link.State() == StateOf(FrameType::Debug1) && link.TxIndex() == 6); ++i) tick();
+        for (int i = 0; i < 500 && !(debug->Sequencer()->State() == DebugState::Debug1 && link.TxIndex() == 6); ++i)
+            tick();
         framesAtClose = unit.FrameLog().size();
         return static_cast<int>(QDialog::Accepted);
     };
     OpenOnline();
     // Opened while the main window's status request is half sent.
-    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 0 && window->Link().TxIndex() == 4; }));
+    ASSERT_TRUE(
+        TickUntil([this] { return MainAt(SequencerState::Poll, false) && window->Session().Link().TxIndex() == 4; }));
     const size_t framesAtOpen = unit.FrameLog().size();
     window->OnSensorDebug();
     ASSERT_GT(framesAtClose, framesAtOpen);
@@ -113,7 +117,7 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     EXPECT_EQ(firstLine.substr(4), ">  00001 52 ");
 
     // The main window's ticks finish the half-sent block, then poll.
-    EXPECT_TRUE(window->Handover().Active());
+    EXPECT_TRUE(window->Session().Handover().Active());
     unit.SetStatus(113);
     EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Busy"; }));
     ASSERT_GE(unit.FrameLog().size(), framesAtClose + 2);

@@ -14,6 +14,7 @@
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
+#include "session/UnitSession.h"
 #include "ui/TableWindow.h"
 #include "ui/NumEdit.h"
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<TableWindow>(&link, &handover, &unitCopy, params, prompter);
+        dlg = std::make_unique<TableWindow>(&session, params, prompter);
         dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
@@ -50,9 +51,13 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
-    UnitCopy unitCopy;
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
     std::unique_ptr<TableWindow> dlg;
 };
@@ -62,7 +67,8 @@ TEST_F(TableWindowTest, FormShowsTheRecord) {
     SetText(p.units, "bar");
     Open(p);
     EXPECT_EQ(dlg->windowTitle(), "Linearization table");
-    EXPECT_EQ(link.State(), 0);
+    EXPECT_FALSE(handover.Active());
+    EXPECT_FALSE(exchange.AwaitingReply());
     for (int row = 0; row < MAX_POINTS; ++row) {
         for (int base : {500, 600, 700}) {
             auto* edit = qobject_cast<NumEdit*>(dlg->Control(base + row));
@@ -106,13 +112,11 @@ TEST_F(TableWindowTest, HeadingsInsideTheFrameAndThePointerPositionInDegrees) {
 TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // The main polling was waiting for an identification reply: that reply is
     // awaited and thrown away before the window's first status request.
-    link.Send(EncodeIdent(link.BusAddress()));
-    while (link.SendStep() != SendResult::Done) {
-    }
-    link.SetState(3);
+    exchange.Send(EncodeIdent(link.BusAddress()));
+    while (!exchange.AwaitingReply()) exchange.Step();
     Open();
     EXPECT_TRUE(handover.Active());
-    EXPECT_EQ(link.State(), 3);
+    EXPECT_TRUE(exchange.AwaitingReply());
     const size_t frames = sim.FrameLog().size();
     ASSERT_TRUE(TickUntil([&] { return !handover.Active(); }));
     EXPECT_EQ(sim.FrameLog().size(), frames);
@@ -133,7 +137,7 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     }
     EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
-    EXPECT_EQ(link.State(), 0);
+    EXPECT_FALSE(exchange.AwaitingReply());
 }
 
 TEST_F(TableWindowTest, TimerPollsStatusAndPosition) {
@@ -235,7 +239,7 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
 
 TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
-    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         // Equal positions are refused; the window stays open.
@@ -258,7 +262,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
 
     // Cancel hands nothing back.
     const CalParams before = record;
-    const bool cancelled = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool cancelled = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
@@ -268,9 +272,9 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     EXPECT_TRUE(SameParams(record, before));
 
     // Refused while a request is pending.
-    link.SetPending(128);
+    schedule.request = LinkRequest::ReadPages;
     bool ran = false;
-    EXPECT_FALSE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_FALSE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     }));
@@ -284,7 +288,7 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
     // The first answer keeps the window open with the fields as they are; the second takes the table.
     prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
     bool stayedOpen = false;
-    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         w.Field(1, TableColumn::Reading)->SetValue(160.0);
@@ -310,7 +314,7 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
 
     // A table that leaves every set point at its gauge value is taken without a word.
     prompter.Clear();
-    EXPECT_TRUE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_TRUE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Timer().stop();
         w.Field(1, TableColumn::Current)->SetValue(19.0);

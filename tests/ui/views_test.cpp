@@ -115,7 +115,8 @@ TEST_F(Views, TheMoreButtonHoldsTheMenusEntries) {
         if (!action->isSeparator())
             entries << action->text() + (action->shortcut().isEmpty() ? "" : " " + action->shortcut().toString());
     EXPECT_EQ(entries, (QStringList{"Transfer &curve... Ctrl+Shift+C", "&Line monitor... Ctrl+Shift+L",
-                                    "&Check... Ctrl+Shift+K", "Calibration &record (PDF)...", "&About Vornel..."}));
+                                    "&History... Ctrl+Shift+H", "&Check... Ctrl+Shift+K",
+                                    "Calibration &record (PDF)...", "&About Vornel..."}));
     const auto entry = [&](const char* text) {
         for (QAction* action : more->menu()->actions())
             if (action->text() == QString::fromLatin1(text)) return action;
@@ -130,6 +131,10 @@ TEST_F(Views, TheMoreButtonHoldsTheMenusEntries) {
     entry(RECORD_MENU_TEXT)->trigger();
     EXPECT_TRUE(prompter.Texts().contains(QString::fromLatin1(MSG_RECORD_NEEDS_READ)))
         << prompter.Texts().join("|").toStdString();
+    // Without a session log there is no history to show: said, nothing opened.
+    entry(HISTORY_MENU_TEXT)->trigger();
+    EXPECT_TRUE(prompter.Texts().contains(QString::fromLatin1(MSG_NO_HISTORY)));
+    EXPECT_EQ(window->HistoryWindowIfOpen(), nullptr);
 }
 
 TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {

@@ -4,19 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "FakePort.h"
-#include "link/DevLink.h"
-#include "link/LinkHandover.h"
+#include "link/FakePort.h"
+#include "session/SharedLink.h"
 
 namespace {
 
 constexpr char STATUS_FRAME[] = "S208600R07P?";
 constexpr char GOOD_STATUS_REPLY[] = "A2052012C012C0200\n19\n";
 constexpr char GOOD_WRITE_REPLY[] = "A20\n19\n";
-constexpr int NEW_OWNER_STATE = 16;
 
 // The handover alone, over a scripted line: what reaches the unit, what
-// becomes of the reply, and where the link is left.
+// becomes of the reply, and what is asked of the link afterwards.
 class HandoverTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -24,10 +22,13 @@ protected:
         line().written.clear();
     }
     FakeLine& line() { return opener.line; }
-    // `state` with `frame` built and `sent` characters of it already out.
-    void InFlight(int state, const char* frame, int sent) {
-        link.SetState(state);
-        link.SetTx(frame, sent);
+    // `frame` built and `sent` characters of it already out.
+    void InFlight(const char* frame, int sent) { link.SetTx(frame, sent); }
+    // `frame` is out whole and its reply awaited.
+    void AwaitingReplyTo(const Frame& frame) {
+        exchange.Send(frame);
+        for (int i = 0; i < 1000 && !exchange.AwaitingReply(); ++i) exchange.Step();
+        line().written.clear();
     }
     // Steps until the handover is over; the steps' outcomes in order.
     std::vector<HandoverStep> RunOut(int limit = 1000) {
@@ -37,28 +38,42 @@ protected:
     }
 
     FakeOpener opener;
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
 };
+
+TEST(SharedLink, StartsWithNothingAskedNothingInFlight) {
+    FakeOpener opener;
+    SharedLink shared{opener};
+    EXPECT_EQ(shared.Schedule().request, LinkRequest::None);
+    EXPECT_EQ(shared.Schedule().run, RunKind::None);
+    EXPECT_FALSE(shared.Schedule().unsynced);
+    EXPECT_FALSE(shared.Exchange().AwaitingReply());
+    EXPECT_FALSE(shared.Handover().Active());
+    EXPECT_EQ(shared.Handover().Turns(), 0);
+}
 
 TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
     struct Case {
         const char* what;
-        int state;
         const char* frame;
     };
     const Case cases[] = {
-        {"idle, nothing built", 0, ""},
-        {"frame built, not one character out", 0, STATUS_FRAME},
-        {"request taken, its frame not built", 22, ""},
+        {"idle, nothing built", ""},
+        {"frame built, not one character out", STATUS_FRAME},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InFlight(c.state, c.frame, 0);
-        handover.Begin(NEW_OWNER_STATE);
+        InFlight(c.frame, 0);
+        const int turns = handover.Turns();
+        handover.Begin();
         EXPECT_FALSE(handover.Active());
         EXPECT_EQ(handover.Last(), HandoverStep::Free);
-        EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+        EXPECT_EQ(handover.Turns(), turns + 1);  // the new owner starts at its first state
+        EXPECT_FALSE(exchange.AwaitingReply());
         // A frame not started is dropped: the new owner builds its own.
         EXPECT_EQ(link.Tx()[0], '\0');
         EXPECT_EQ(link.SendStep(), SendResult::Idle);
@@ -68,19 +83,19 @@ TEST_F(HandoverTest, AtAFrameBoundaryTheNewOwnerStartsAtOnce) {
 }
 
 TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
-    InFlight(0, STATUS_FRAME, 5);
+    InFlight(STATUS_FRAME, 5);
     line().written = "S2086";  // what already went out
-    handover.Begin(NEW_OWNER_STATE);
+    handover.Begin();
     ASSERT_TRUE(handover.Active());
-    EXPECT_EQ(link.State(), 0);  // still the sender's until the reply is over
+    EXPECT_FALSE(exchange.AwaitingReply());  // still being sent
 
     std::vector<HandoverStep> steps;
     for (int i = 0; i < 7; ++i) steps.push_back(handover.Step());
     EXPECT_EQ(line().written, STATUS_FRAME);
     EXPECT_EQ(steps, std::vector<HandoverStep>(7, HandoverStep::Sending));
-    // The end of the frame: the reply is awaited in the sender's reply state.
+    // The end of the frame: its reply is awaited.
     EXPECT_EQ(handover.Step(), HandoverStep::Sending);
-    EXPECT_EQ(link.State(), 1);
+    EXPECT_TRUE(exchange.AwaitingReply());
     EXPECT_EQ(handover.Step(), HandoverStep::Collecting);
 
     line().Send("A2052");
@@ -89,11 +104,11 @@ TEST_F(HandoverTest, AStartedFrameIsSentWholeAndItsReplyThrownAway) {
     EXPECT_EQ(handover.Step(), HandoverStep::ReplyDropped);
     EXPECT_FALSE(handover.Active());
     EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
-    EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+    EXPECT_FALSE(exchange.AwaitingReply());
     // Thrown away undecoded: the handover holds none of the unit's values.
     EXPECT_EQ(link.Rx()[0], '\0');
     EXPECT_EQ(link.RxTicks(), 0);
-    EXPECT_FALSE(link.Unsynced());
+    EXPECT_FALSE(schedule.unsynced);
     EXPECT_EQ(line().written, STATUS_FRAME);
 }
 
@@ -109,12 +124,12 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.SetUnsynced(false);
+        schedule.unsynced = false;
         link.SetRxTimeout(20);
         link.SetRxTicks(0);
-        InFlight(1, "", 0);  // the frame is out, its reply awaited
+        AwaitingReplyTo(EncodeStatus(link.BusAddress()));
         line().Send(c.reply);
-        handover.Begin(NEW_OWNER_STATE);
+        handover.Begin();
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.back(), HandoverStep::ReplyFailed);
@@ -122,8 +137,8 @@ TEST_F(HandoverTest, FailedRepliesAreThrownAwayAndLeaveTheLinkUnsynchronised) {
         if (c.reply.empty()) {
             EXPECT_EQ(steps.size(), 20u);
         }
-        EXPECT_TRUE(link.Unsynced());
-        EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+        EXPECT_TRUE(schedule.unsynced);
+        EXPECT_FALSE(exchange.AwaitingReply());
         EXPECT_EQ(link.Rx()[0], '\0');
         EXPECT_EQ(line().written, "");
     }
@@ -148,20 +163,17 @@ TEST_F(HandoverTest, AStoredWriteHoldsTheLinkAsItsSenderWould) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.Send(c.frame);
-        while (link.SendStep() != SendResult::Done) {
-        }
-        line().written.clear();
-        link.SetState(ReplyStateOf(StateOf(c.frame.type)));
-        link.SetWaitTicks(c.waitedAlready);
+        AwaitingReplyTo(c.frame);
         line().Send(GOOD_WRITE_REPLY);
-        handover.Begin(0);
+        // Its sender held the link so long already.
+        for (int i = 0; i < c.waitedAlready; ++i) ASSERT_EQ(exchange.Step(), ExchangeStep::Holding);
+        handover.Begin();
         const std::vector<HandoverStep> steps = RunOut();
         ASSERT_EQ(steps.size(), c.holdSteps + 1);
         for (size_t i = 0; i < c.holdSteps; ++i) EXPECT_EQ(steps[i], HandoverStep::Holding) << i;
         EXPECT_EQ(steps.back(), HandoverStep::ReplyDropped);
-        EXPECT_EQ(link.State(), 0);
-        EXPECT_EQ(link.WaitTicks(), 0);
+        EXPECT_FALSE(exchange.AwaitingReply());
+        EXPECT_EQ(exchange.HoldTicks(), 0);
         EXPECT_EQ(link.Rx()[0], '\0');
     }
 }
@@ -169,32 +181,32 @@ TEST_F(HandoverTest, AStoredWriteHoldsTheLinkAsItsSenderWould) {
 TEST_F(HandoverTest, TheRequestTheFrameServesIsSettledOnlyByItsGoodReply) {
     struct Case {
         const char* what;
-        int pendingAtEnd;  // what the slot holds when the reply comes
+        LinkRequest pendingAtEnd;  // what the slot holds when the reply comes
         std::string reply;
-        int pendingAfter;
+        LinkRequest pendingAfter;
     };
     const Case cases[] = {
-        {"acknowledged", 34, GOOD_WRITE_REPLY, 0},
-        {"a newer request meanwhile", 22, GOOD_WRITE_REPLY, 22},
-        {"not acknowledged: tried again by the new owner", 34, "A20\n1A\n", 34},
+        {"acknowledged", LinkRequest::Override, GOOD_WRITE_REPLY, LinkRequest::None},
+        {"a newer request meanwhile", LinkRequest::ReadZero, GOOD_WRITE_REPLY, LinkRequest::ReadZero},
+        {"not acknowledged: tried again by the new owner", LinkRequest::Override, "A20\n1A\n", LinkRequest::Override},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        link.SetPending(34);
-        InFlight(34, "S20011D0000P??", 3);
-        handover.Begin(0, 34);
-        link.SetPending(c.pendingAtEnd);
-        for (int i = 0; i < 20 && link.State() == 34; ++i) handover.Step();
+        schedule.request = LinkRequest::Override;
+        InFlight("S20011D0000P??", 3);
+        handover.Begin(LinkRequest::Override);
+        schedule.request = c.pendingAtEnd;
+        for (int i = 0; i < 20 && !exchange.AwaitingReply(); ++i) handover.Step();
         line().Send(c.reply);
         RunOut();
-        EXPECT_EQ(link.Pending(), c.pendingAfter);
-        EXPECT_EQ(link.State(), 0);
+        EXPECT_EQ(schedule.request, c.pendingAfter);
+        EXPECT_FALSE(exchange.AwaitingReply());
     }
 }
 
 TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
-    InFlight(16, "S208F00R10P?", 2);
-    handover.Begin(0);
+    InFlight("S208F00R10P?", 2);
+    handover.Begin();
     line().usable = false;
     EXPECT_EQ(handover.Step(), HandoverStep::SendClosed);
     EXPECT_FALSE(handover.Active());
@@ -202,18 +214,18 @@ TEST_F(HandoverTest, PortLostOnEitherSideEndsTheHandover) {
 
     line().usable = true;
     ASSERT_TRUE(link.Open(ComNumber(1)));
-    link.SetState(17);
-    handover.Begin(0);
+    AwaitingReplyTo(EncodeDebug1(link.BusAddress()));
+    handover.Begin();
     line().readFails = true;
     EXPECT_EQ(handover.Step(), HandoverStep::ReceiveClosed);
     EXPECT_FALSE(handover.Active());
     EXPECT_FALSE(link.IsOpen());
 }
 
-// Whoever opens the port anew cancels the handover (MainSequencer::Connect).
+// Whoever opens the port anew cancels the handover (UnitSequencer::Connect).
 TEST_F(HandoverTest, CancelForgetsTheFrameInFlightWithoutTouchingTheLine) {
-    InFlight(16, "S208F00R10P?", 2);
-    handover.Begin(0);
+    InFlight("S208F00R10P?", 2);
+    handover.Begin();
     ASSERT_TRUE(handover.Active());
     handover.Cancel();
     EXPECT_FALSE(handover.Active());
@@ -222,11 +234,11 @@ TEST_F(HandoverTest, CancelForgetsTheFrameInFlightWithoutTouchingTheLine) {
 }
 
 TEST_F(HandoverTest, NothingIsInFlightOnAClosedLink) {
+    AwaitingReplyTo(EncodeDebug1(link.BusAddress()));
     link.Close();
-    InFlight(17, "", 0);
-    handover.Begin(NEW_OWNER_STATE);
+    handover.Begin();
     EXPECT_FALSE(handover.Active());
-    EXPECT_EQ(link.State(), NEW_OWNER_STATE);
+    EXPECT_FALSE(exchange.AwaitingReply());
 }
 
 }  // namespace

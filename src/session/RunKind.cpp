@@ -1,4 +1,4 @@
-#include "link/RunKind.h"
+#include "session/RunKind.h"
 
 const char* RunKindName(RunKind kind) {
     switch (kind) {

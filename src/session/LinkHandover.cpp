@@ -1,15 +1,15 @@
-#include "link/LinkHandover.h"
+#include "session/LinkHandover.h"
 
 #include "link/DevLink.h"
 
-void LinkHandover::Begin(int firstState, int requestInFlight) {
-    m_firstState = firstState;
+void LinkHandover::Begin(LinkRequest requestInFlight) {
+    ++m_turns;
     m_requestInFlight = requestInFlight;
-    const bool awaitingReply = !IsSendState(m_link.State());
-    const bool sending = m_link.Sending();
-    if (!m_link.IsOpen() || !(awaitingReply || sending)) {
+    DevLink& link = m_exchange.Link();
+    const bool awaitingReply = m_exchange.AwaitingReply();
+    if (!link.IsOpen() || !m_exchange.InFlight()) {
         // Nothing of it reached the unit: a frame only built is dropped.
-        m_link.DropFrame();
+        link.DropFrame();
         Finish();
         return;
     }
@@ -22,7 +22,7 @@ HandoverStep LinkHandover::Step() {
     switch (m_exchange.Step()) {
         case ExchangeStep::PortLost:
             m_active = false;
-            m_link.SetState(m_firstState);
+            m_exchange.Reset();
             m_last = m_exchange.LostWhileSending() ? HandoverStep::SendClosed : HandoverStep::ReceiveClosed;
             return m_last;
         case ExchangeStep::Idle:
@@ -36,8 +36,9 @@ HandoverStep LinkHandover::Step() {
             m_last = HandoverStep::Holding;
             return m_last;
         case ExchangeStep::Good:
-            if (m_requestInFlight != 0 && m_link.Pending() == m_requestInFlight) m_link.SetPending(0);
-            m_link.ClearReply();
+            if (m_requestInFlight != LinkRequest::None && m_schedule.request == m_requestInFlight)
+                m_schedule.request = LinkRequest::None;
+            m_exchange.Link().ClearReply();
             Finish();
             m_last = HandoverStep::ReplyDropped;
             return m_last;
@@ -45,8 +46,8 @@ HandoverStep LinkHandover::Step() {
         case ExchangeStep::Garbled:
         case ExchangeStep::TimedOut:
             // As after any failed reply: the unit may not be where we think it is.
-            m_link.SetUnsynced(true);
-            m_link.ClearReply();
+            m_schedule.unsynced = true;
+            m_exchange.Link().ClearReply();
             Finish();
             m_last = HandoverStep::ReplyFailed;
             return m_last;
@@ -59,7 +60,6 @@ HandoverStep LinkHandover::Step() {
 
 void LinkHandover::Finish() {
     m_active = false;
-    m_link.SetState(m_firstState);
-    m_link.SetWaitTicks(0);
+    m_exchange.Reset();
     m_last = HandoverStep::Free;
 }

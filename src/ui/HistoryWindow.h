@@ -1,0 +1,120 @@
+#pragma once
+// "Calibration history": the units known to the history with their last
+// calibration, verdict and due date (overdue and due soon marked), narrowed by
+// serial number, type or tag; the chosen unit's jobs, a job's record issued
+// again as PDF, and the drift of each test point across the unit's jobs with
+// the tolerance band. What it shows is decided by HistoryBrowser
+// (session/HistoryView.h); the window only lays it out and draws.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "session/HistoryView.h"
+
+class Prompter;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+inline constexpr char HISTORY_CAPTION[] = "Calibration history";
+inline constexpr char HISTORY_MENU_TEXT[] = "&History...";
+inline constexpr char HISTORY_FILTER_HINT[] = "Filter by serial no., type or tag";
+inline constexpr char HISTORY_RECORD_BUTTON[] = "Record (PDF)...";
+
+// Where the last paint put things, in the plot's pixels.
+struct DriftDrawing {
+    QRectF area;                              // the plot frame
+    QRectF band;                              // the tolerance band
+    std::vector<std::vector<QPointF>> lines;  // one per test point
+    std::vector<QRectF> labels;               // each line's target, placed clear of the rest
+    QString message;                          // shown instead of a chart, "" with one
+};
+
+// The drift per test point over the unit's jobs.
+class DriftPlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit DriftPlot(QWidget* parent = nullptr);
+    void SetChart(const DriftChart& chart);
+    const DriftChart& Chart() const { return m_chart; }
+    const DriftDrawing& Drawing() const { return m_drawing; }
+    QSize sizeHint() const override { return QSize(640, 300); }
+    QSize minimumSizeHint() const override { return QSize(360, 200); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DriftDrawing LayOut() const;
+
+    DriftChart m_chart;
+    DriftDrawing m_drawing;
+};
+
+// The units' rows as the browser has them: a model, so that a history of
+// 100 000 units makes no widget per cell.
+class HistoryUnitsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit HistoryUnitsModel(const HistoryBrowser& browser, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_browser(browser) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The browser's rows changed.
+    void Reset();
+
+private:
+    const HistoryBrowser& m_browser;
+};
+
+class HistoryWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `logFolder`: the session log's (the history is beside it); `today`: "YYYY-MM-DD".
+    HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
+                  QWidget* parent = nullptr);
+
+    const HistoryBrowser& Browser() const { return m_browser; }
+    QLineEdit* FilterEdit() const { return m_filter; }
+    QTableView* Units() const { return m_units; }
+    QTableWidget* Jobs() const { return m_jobs; }
+    QComboBox* DriftKind() const { return m_kind; }
+    QPushButton* RecordButton() const { return m_record; }
+    DriftPlot* Plot() const { return m_plot; }
+    QLabel* MessageLabel() const { return m_message; }
+    // What the last record written says: where it went.
+    QLabel* ResultLabel() const { return m_result; }
+
+public slots:
+    // Asks the store again and shows what it holds.
+    void Reload();
+    // Writes the chosen job's record as a PDF.
+    void OnRecord();
+
+private:
+    void ShowUnits();
+    void OnUnitChosen();
+    void ShowDrift();
+
+    HistoryBrowser m_browser;
+    Prompter& m_prompter;
+    QLineEdit* m_filter = nullptr;
+    HistoryUnitsModel* m_unitsModel = nullptr;
+    QTableView* m_units = nullptr;
+    QTableWidget* m_jobs = nullptr;
+    QComboBox* m_kind = nullptr;
+    QPushButton* m_record = nullptr;
+    DriftPlot* m_plot = nullptr;
+    QLabel* m_message = nullptr;
+    QLabel* m_result = nullptr;
+};
