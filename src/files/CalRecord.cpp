@@ -261,6 +261,19 @@ std::vector<UsedReference> UsedReferences(const CalRecordInfo& info) {
                 same->stages += ", " + stage;
         }
     }
+    // The job's other checks (another vornel-cli command's) as the history names them.
+    for (const RecordReference& r : info.jobReferences) {
+        const auto same = std::find_if(used.begin(), used.end(), [&r](const UsedReference& u) {
+            return u.use.id == r.use.id && u.use.certificate == r.use.certificate;
+        });
+        if (same == used.end()) {
+            used.push_back({r.use, r.stages});
+            continue;
+        }
+        for (const std::string stage : {"as found", "as left"})
+            if (r.stages.find(stage) != std::string::npos && same->stages.find(stage) == std::string::npos)
+                same->stages += ", " + stage;
+    }
     return used;
 }
 

@@ -183,6 +183,23 @@ bool ReadNotes(InputReader& in, std::vector<std::string>& out) {
     return true;
 }
 
+bool ReadReferences(InputReader& in, std::vector<RecordReference>& out) {
+    const JsonValue* list = in.Array("job_references");
+    if (list == nullptr) return false;
+    for (const JsonValue& item : list->items) {
+        if (item.type != JsonType::Object) return in.Fail("a job reference is not an object");
+        InputReader d(item);
+        RecordReference r;
+        if (!(d.Text("id", r.use.id) && d.Text("kind", r.use.kind) && d.Text("serial", r.use.serial) &&
+              d.Text("certificate", r.use.certificate) && d.Text("due", r.use.due) &&
+              d.Text("uncertainty", r.use.uncertainty) && d.Flag("overdue", r.use.overdue) &&
+              d.Text("stages", r.stages)))
+            return in.Fail("job_references: " + d.Why());
+        out.push_back(r);
+    }
+    return true;
+}
+
 bool ReadSource(InputReader& in, AsLeftSource& out) {
     std::string name;
     if (!in.Text("as_left_source", name)) return false;
@@ -249,6 +266,20 @@ SessionDetail RecordInputsDetail(const CalRecordInfo& info) {
     r.push_back(std::move(notes));
     if (info.checks.asFound) PutText(r, "check_as_found", CheckFileText(*info.checks.asFound));
     if (info.checks.asLeft) PutText(r, "check_as_left", CheckFileText(*info.checks.asLeft));
+    SessionDetail references{"job_references", DetailKind::Groups, {}, {}, {}};
+    for (const RecordReference& ref : info.jobReferences) {
+        std::vector<SessionDetail> m;
+        PutText(m, "id", ref.use.id);
+        PutText(m, "kind", ref.use.kind);
+        PutText(m, "serial", ref.use.serial);
+        PutText(m, "certificate", ref.use.certificate);
+        PutText(m, "due", ref.use.due);
+        PutText(m, "uncertainty", ref.use.uncertainty);
+        m.push_back(FlagDetail("overdue", ref.use.overdue));
+        PutText(m, "stages", ref.stages);
+        references.members.push_back(Group("", std::move(m)));
+    }
+    r.push_back(std::move(references));
     PutText(r, "technician", info.technician);
     PutText(r, "station", info.station);
     if (info.certificate) {
@@ -295,8 +326,8 @@ RecordInputsResult RecordFromIssueEvent(const JsonValue& event, CalRecordInfo& i
          ReadOptional(in, "unit_type", r.unitType) && ReadOptional(in, "unit_serial_no", r.unitSerialNo) &&
          in.Text("port", r.port) && in.Text("created_at", r.createdAt) && in.Text("tool_version", r.toolVersion) &&
          ReadNotes(in, r.notes) && in.Check("check_as_found", r.checks.asFound) &&
-         in.Check("check_as_left", r.checks.asLeft) && in.Text("technician", r.technician) &&
-         in.Text("station", r.station);
+         in.Check("check_as_left", r.checks.asLeft) && ReadReferences(in, r.jobReferences) &&
+         in.Text("technician", r.technician) && in.Text("station", r.station);
     // The certificate is the event's own; its trail is the record's.
     if (ok && event.Member("certificate") != nullptr) {
         RecordCertificate c;

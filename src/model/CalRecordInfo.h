@@ -12,6 +12,7 @@
 #include "model/CalCompare.h"
 #include "model/CalParams.h"
 #include "model/CheckRecord.h"
+#include "model/ReferenceUse.h"
 
 // Where the as-left set comes from, and what is known about it.
 enum class AsLeftSource {
@@ -32,6 +33,13 @@ struct RecordCertificate {
     std::string nextDue;        // "YYYY-MM-DD"; "" when the job left no passing check (due now)
     std::int64_t trailSeq = 0;  // the job's last event before the record; 0 when none
     std::string trailDigest;    // its SHA-256 in hex
+};
+
+// A reference standard a check of the job used, as it stood then, with the
+// checks that used it ("as found", "as found, as left").
+struct RecordReference {
+    ReferenceUse use;
+    std::string stages;
 };
 
 struct CalRecordInfo {
@@ -55,4 +63,8 @@ struct CalRecordInfo {
     std::string technician;          // who issued it (the user), and on which station
     std::string station;
     std::optional<RecordCertificate> certificate;  // none: no calibration history here, so no number
+    // The standards of the job's checks as the history keeps them (checks
+    // taken by other vornel-cli commands of the job included); the record
+    // lists them with those of `checks`, each once.
+    std::vector<RecordReference> jobReferences;
 };

@@ -67,6 +67,38 @@ void TakeTrail(const std::vector<StoredEvent>& unitEvents, const CalibrationJob&
     }
 }
 
+// The standards named by the job's last check of each stage, as their events keep them.
+void TakeReferences(const std::vector<StoredEvent>& unitEvents, const CalibrationJob& job, RecordIssue& issue) {
+    const std::pair<const std::optional<JobCheck>*, const char*> checks[] = {{&job.asFound, "as found"},
+                                                                             {&job.asLeft, "as left"}};
+    for (const auto& [check, stage] : checks) {
+        if (!*check) continue;
+        for (const StoredEvent& e : unitEvents) {
+            JsonValue line;
+            if (e.station != job.station || e.seq != (*check)->seq || !ParseJson(e.json, line)) continue;
+            const JsonValue* list = line.Member("references");
+            if (list == nullptr || list->type != JsonType::Array) continue;
+            for (const JsonValue& item : list->items) {
+                if (item.type != JsonType::Object) continue;
+                const JsonValue* overdue = item.Member("overdue");
+                const ReferenceUse use{item.MemberText("id"),
+                                       item.MemberText("kind"),
+                                       item.MemberText("serial"),
+                                       item.MemberText("certificate"),
+                                       item.MemberText("due"),
+                                       item.MemberText("uncertainty"),
+                                       overdue != nullptr && overdue->text == "true"};
+                auto same = std::find_if(issue.references.begin(), issue.references.end(),
+                                         [&use](const RecordReference& r) { return r.use == use; });
+                if (same == issue.references.end())
+                    issue.references.push_back({use, stage});
+                else
+                    same->stages += std::string(", ") + stage;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 RecordCertificate CertificateOf(const RecordIssue& issue) {
@@ -97,11 +129,13 @@ bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const 
         issue->revision = last->Revision();
         issue->corrects = last->records.back().corrects;
         TakeTrail(events, *last, *issue);
+        TakeReferences(events, *last, *issue);
         return true;
     }
     issue->job = last->id;
     issue->nextDue = NextDueDate(*last, IntervalOf(history, events, *last));
     TakeTrail(events, *last, *issue);
+    TakeReferences(events, *last, *issue);
     return true;
 }
 

@@ -32,6 +32,8 @@ struct RecordIssue {
     // The job's last event before the record, as the log's chain names it.
     std::int64_t trailSeq = 0;
     std::string trailDigest;
+    // The standards the job's checks used, from their events.
+    std::vector<RecordReference> references;
 };
 
 // What the record prints of the issue.

@@ -77,6 +77,7 @@ protected:
             << error;
         CalRecordInfo issued = info;
         issued.certificate = CertificateOf(issue);
+        issued.jobReferences = issue.references;
         SessionEvent e = log.Event(SessionEventKind::RecordIssued, "SN17");
         AddRecordIssueDetails(issue, e);
         if (keepInputs) e.details.push_back(RecordInputsDetail(issued));
@@ -133,6 +134,46 @@ TEST_F(ClosedJobRecordTest, TheRecordMadeAgainIsTheSameDocumentByteForByte) {
           std::string(
               "- DMM-2 (current meter, certificate C-9, due 2026-12-31, USED OVERDUE), in the check as left\n")})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// vornel-cli record without --check: the job's checks, taken by other
+// commands, still name their standards in the record, and again.
+TEST_F(ClosedJobRecordTest, TheStandardsOfTheJobsChecksAreListedOnceEach) {
+    const std::vector<ReferenceUse> standards = FullRecord().checks.asLeft->references;
+    ASSERT_TRUE(log.Read("SN17", JOB_DAY));
+    const std::pair<CheckRecord, std::vector<ReferenceUse>> checks[] = {
+        {AsFoundSample(), {standards[0]}}, {AsLeftSample(), standards}};
+    std::time_t when = JOB_DAY + 60;
+    for (const auto& [sample, used] : checks) {
+        CheckRecord check = sample;
+        check.references = used;
+        SessionEvent e = StampedCheck(check);
+        e.by = {"anna", "BENCH-3"};
+        ASSERT_TRUE(log.Append(e, when += 60));
+        if (check.stage == CheckStage::AsFound) {
+            ASSERT_TRUE(log.Write("SN17", when += 60));
+        }
+    }
+    CalRecordInfo info = FullRecord();
+    info.checks = {};
+    const RecordIssue issue = Issue(info, when + 60);
+    ASSERT_EQ(issue.references.size(), 2u);
+    EXPECT_EQ(issue.references[0].use, standards[0]);
+    EXPECT_EQ(issue.references[0].stages, "as found, as left");
+    EXPECT_EQ(issue.references[1].use, standards[1]);
+    EXPECT_EQ(issue.references[1].stages, "as left");
+
+    const std::string text = CalRecordText(first);
+    EXPECT_NE(text.find("- PR-07 (pressure reference, serial S-1, certificate C-2026-11, due 2027-06-30, 0.025 %), in "
+                        "the check as found, as left\n- DMM-2 (current meter, certificate C-9, due 2026-12-31, USED "
+                        "OVERDUE), in the check as left\n"),
+              std::string::npos)
+        << text;
+    CalRecordInfo again;
+    std::string why;
+    ASSERT_EQ(Again(issue.job, again, &why), ClosedJobRecordResult::Ok) << why;
+    EXPECT_EQ(CalRecordText(again), text);
+    EXPECT_EQ(CalRecordHtml(again), CalRecordHtml(first));
 }
 
 TEST_F(ClosedJobRecordTest, ACorrectionIsMadeAgainAsItsLatestRevision) {
