@@ -462,22 +462,23 @@ void CliSession::WriteCalRecord() {
             m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
         }
     }
-    const CalRecordInfo info = RecordContents(sources);
-    // The notes the record adds (another unit's serial no or type) are said here too.
-    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
-        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
     // The record closes the unit's open job, under a certificate number of its own.
     std::string issueError;
     const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_today.year, &issueError);
     if (!issueError.empty())
         m_console.err << "vornel-cli: note: the record gets no certificate number: " << issueError << "\n";
+    sources.issuer = {m_session.Events().By(), issue};
+    const CalRecordInfo info = RecordContents(sources);
+    // The notes the record adds (another unit's serial no or type) are said here too.
+    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
+        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
         m_session.Log(m_session.Event(SessionEventKind::FileSaved)
                           .Text("path", AbsolutePath(m_options.outputFile))
                           .Text("document", "record"));
-    if (issue) m_session.LogRecordIssued(*issue);
+    if (issue) m_session.LogRecordIssued(*issue, info);
     Finish(EXIT_OK,
            "record: written " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.outputFile));
 }

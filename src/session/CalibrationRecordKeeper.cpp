@@ -122,7 +122,8 @@ void CalibrationRecordKeeper::KeepCheck(const CheckRecord& check) {
 
 std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel& form, const CalParams& working,
                                                                  const std::string& firmware,
-                                                                 const std::string& toolVersion) const {
+                                                                 const std::string& toolVersion,
+                                                                 const RecordIssuer& issuer) const {
     if (!m_asFound) return std::nullopt;
     RecordSources sources;
     sources.asFound = *m_asFound;
@@ -135,6 +136,7 @@ std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel
     sources.madeAt = m_clock();
     sources.toolVersion = toolVersion;
     sources.checks = m_checks;
+    sources.issuer = issuer;
     // What the form shows but the unit does not hold is not recorded as left.
     if (!ChangedFields(form, working, m_asLeft ? *m_asLeft : m_asFound->params).empty())
         sources.notes.push_back(NOTE_UNWRITTEN_CHANGES);

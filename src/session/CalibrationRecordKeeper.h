@@ -15,6 +15,7 @@
 #include "session/UnitCopy.h"
 #include "session/UnitSequencer.h"
 #include "session/ReadBack.h"
+#include "session/RecordContents.h"
 #include "session/StepOutcome.h"
 #include "model/AsFound.h"
 #include "model/CalRecordInfo.h"
@@ -88,7 +89,8 @@ public:
     // what the window shows: a change in them that the unit does not hold is
     // noted, never recorded as left. `firmware` as identified now.
     std::optional<CalRecordInfo> RecordInfo(const FormModel& form, const CalParams& working,
-                                            const std::string& firmware, const std::string& toolVersion) const;
+                                            const std::string& firmware, const std::string& toolVersion,
+                                            const RecordIssuer& issuer = {}) const;
 
 private:
     void OnReadDone(const ShownTexts& shown, const CalParams& working, RecordStep& step);

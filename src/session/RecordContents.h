@@ -13,6 +13,15 @@
 #include "model/CalParams.h"
 #include "model/CalRecordInfo.h"
 #include "model/CheckRecord.h"
+#include "model/SessionEvent.h"
+#include "session/RecordIssue.h"
+
+// Who issues a record, where, and the issue it closes the unit's job with;
+// no issue: no calibration history (no store, no log), so no number either.
+struct RecordIssuer {
+    Workstation by;
+    std::optional<RecordIssue> issue;
+};
 
 // Where each part of a record comes from.
 struct RecordSources {
@@ -34,6 +43,7 @@ struct RecordSources {
     std::string toolVersion;
     CheckRecords checks;
     std::vector<std::string> notes;  // the caller's, said first
+    RecordIssuer issuer;
 };
 
 // The record's contents. An as-found set from a file whose serial no or type

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/AbsolutePath.h"
+#include "files/RecordInputs.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
 #include "model/AsFound.h"
@@ -218,9 +219,10 @@ std::optional<RecordIssue> UnitSession::PrepareRecordIssue(int year, std::string
     return issue;
 }
 
-void UnitSession::LogRecordIssued(const RecordIssue& issue) {
+void UnitSession::LogRecordIssued(const RecordIssue& issue, const CalRecordInfo& record) {
     SessionEvent event = m_events.Event(SessionEventKind::RecordIssued);
     AddRecordIssueDetails(issue, event);
+    event.details.push_back(RecordInputsDetail(record));
     Log(event);
 }
 

@@ -186,8 +186,9 @@ public:
     // The record to issue now for the unit at the port (session/RecordIssue.h):
     // none without a history, or with `error` when it cannot be read.
     std::optional<RecordIssue> PrepareRecordIssue(int year, std::string* error);
-    // The record was issued: its "record-issued" event closes the unit's job.
-    void LogRecordIssued(const RecordIssue& issue);
+    // The record was issued: its "record-issued" event closes the unit's job
+    // and keeps what `record` was made from, to make it again later.
+    void LogRecordIssued(const RecordIssue& issue, const CalRecordInfo& record);
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;

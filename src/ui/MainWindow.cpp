@@ -814,11 +814,12 @@ void MainWindow::OnLoad() {
     FormIntoControls();
 }
 
-std::optional<CalRecordInfo> MainWindow::RecordInfo() {
+std::optional<CalRecordInfo> MainWindow::RecordInfo(const std::optional<RecordIssue>& issue) {
     FormModel current = m_form;
     ReadControls(current);
     return m_session.Record().RecordInfo(current, m_params, m_shown.fwVersion,
-                                         std::string("Vornel Calibration ") + VORNEL_VERSION);
+                                         std::string("Vornel Calibration ") + VORNEL_VERSION,
+                                         {m_session.Events().By(), issue});
 }
 
 void MainWindow::OnRecord() {
@@ -834,11 +835,11 @@ void MainWindow::OnRecord() {
     if (!path) return;
     const std::string file = path->toStdString();
     if (!MayOverwrite(file, PromptIcon::Warning)) return;
-    const std::optional<CalRecordInfo> info = RecordInfo();
     // The record closes the unit's open job, under a certificate number of its own.
     std::string issueError;
     const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_options.today().year, &issueError);
-    const QByteArray pdf = RecordPdf(CalRecordHtml(*info));
+    const std::optional<CalRecordInfo> info = RecordInfo(issue);
+    const QByteArray pdf = RecordPdf(*info);
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
         ShowResult(QString());
@@ -847,7 +848,7 @@ void MainWindow::OnRecord() {
     }
     m_session.Log(
         m_session.Event(SessionEventKind::FileSaved).Text("path", AbsolutePath(file)).Text("document", "record"));
-    if (issue) m_session.LogRecordIssued(*issue);
+    if (issue) m_session.LogRecordIssued(*issue, *info);
     ShowLogFailure();
     ShowResult(DocumentWrittenText(WrittenDocument::Record, *path, OpenDocument(m_documents, *path)));
 }

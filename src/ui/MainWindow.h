@@ -154,7 +154,7 @@ public:
     // none when nothing was written since.
     const std::optional<CalParams>& AsLeft() const { return m_session.Record().AsLeft(); }
     // The calibration record as the Record command would write it now; none before a Read.
-    std::optional<CalRecordInfo> RecordInfo();
+    std::optional<CalRecordInfo> RecordInfo(const std::optional<RecordIssue>& issue = std::nullopt);
     // Whether the form holds changes that were not written, and what it was last filled from.
     const UnwrittenChanges& Unwritten() const { return m_unwritten; }
     // What the status area says about the last write; empty before one.

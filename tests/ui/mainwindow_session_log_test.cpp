@@ -10,12 +10,16 @@
 
 #include <algorithm>
 
+#include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
+#include "session/ClosedJobRecord.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "support/MainWindowFixture.h"
+#include "support/Poppler.h"
 #include "ui/DebugWindow.h"
+#include "ui/RecordPdf.h"
 
 namespace {
 
@@ -354,6 +358,36 @@ TEST_F(MainWindowSessionLog, EachLineGoesOnToTheHistory) {
     ASSERT_EQ(events.size(), entries.size());
     for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].json, entries[i].text) << i;
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The record carries its certificate, and the closed job's record made again
+// from the history (as the history window does) is the same PDF, byte for byte.
+TEST_F(MainWindowSessionLog, TheRecordsPdfIsMadeAgainFromTheHistoryByteForByte) {
+    options.history = &history;
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    const QString pdf = Path("record.pdf");
+    prompter.files = {pdf};
+    window->OnRecord();
+    ASSERT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+
+    HistoryStore store;
+    std::vector<CalibrationJob> jobs;
+    ASSERT_TRUE(store.Open(HistoryStorePath(folder))) << store.Message();
+    HistoryQueries queries(store);
+    ASSERT_TRUE(queries.AllJobs(jobs)) << queries.Message();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].state, JobState::Closed);
+    CalRecordInfo info;
+    std::string why;
+    ASSERT_EQ(ClosedJobRecord(store, jobs[0].id, info, &why), ClosedJobRecordResult::Ok) << why;
+    EXPECT_TRUE(RecordPdf(info) == ReadFile(pdf)) << "the same PDF";
+    const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"})).simplified();
+    for (const std::string& words : {jobs[0].records[0].certificate + ", revision 1", "Job " + jobs[0].id,
+                                     std::string("Technician"), std::string("Reference standards")})
+        EXPECT_TRUE(text.contains(QString::fromStdString(words))) << words << "\n" << text.toStdString();
 }
 
 TEST_F(MainWindowSessionLog, AHistoryThatCannotBeUsedIsSaidOnceAndTheLogKeepsEveryLine) {
