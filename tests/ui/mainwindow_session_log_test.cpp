@@ -14,6 +14,7 @@
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
 #include "session/ClosedJobRecord.h"
+#include "session/HistoryView.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "support/MainWindowFixture.h"
@@ -384,6 +385,13 @@ TEST_F(MainWindowSessionLog, TheRecordsPdfIsMadeAgainFromTheHistoryByteForByte) 
     std::string why;
     ASSERT_EQ(ClosedJobRecord(store, jobs[0].id, info, &why), ClosedJobRecordResult::Ok) << why;
     EXPECT_TRUE(RecordPdf(info) == ReadFile(pdf)) << "the same PDF";
+    // The history window writes that record, not a summary of the job.
+    HistoryBrowser browser(folder, IsoDate(LocalToday()));
+    ASSERT_TRUE(browser.Reload()) << browser.Message();
+    ASSERT_TRUE(browser.SelectRow(0));
+    const JobDocument document = browser.DocumentOfJob(0);
+    ASSERT_TRUE(document.issued.has_value()) << document.note;
+    EXPECT_TRUE(RecordPdf(*document.issued) == ReadFile(pdf));
     const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"})).simplified();
     for (const std::string& words : {jobs[0].records[0].certificate + ", revision 1", "Job " + jobs[0].id,
                                      std::string("Technician"), std::string("Reference standards")})
