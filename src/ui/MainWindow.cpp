@@ -224,12 +224,13 @@ void MainWindow::CreateControls() {
 
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
-    linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog);
+    m_linTableHook = [this](MainWindow&) {
+        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog, &m_stepView);
     };
-    sensorDebugHook = [this](MainWindow&) {
-        RunDebugWindow(this, m_session, m_prompter, m_options.runDialog, &m_trace,
-                       [this](const DebugStepResult& result) { OnDebugStep(result); });
+    m_sensorDebugHook = [this](MainWindow&) {
+        RunDebugWindow(
+            this, m_session, m_prompter, m_options.runDialog, &m_trace,
+            [this](const DebugStepResult& result) { OnDebugStep(result); }, &m_stepView);
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);
@@ -434,7 +435,13 @@ void MainWindow::Error(const QString& text) {
 // ---- link ----
 
 void MainWindow::OnTimer() {
+    // The window that has the link shows its step; the main sequence is not stepped then.
+    const bool windowHasLink = m_session.Debug() != nullptr || m_session.Table() != nullptr;
     UnitStep step = m_session.Step();
+    if (windowHasLink) {
+        if (m_stepView != nullptr) m_stepView->ShowStep(step);
+        return;
+    }
     if (step.outcome.lineLost) {
         // The box first, then the port is opened again: ticks under the box find it closed.
         Error(step.outcome.portError);
@@ -732,9 +739,6 @@ void MainWindow::RunCheckDialog() {
 void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord) {
     if (!m_session.IsFree()) return;
     if (!hook) return;
-    // The window drives the link itself while it is open; only one timer may.
-    const bool timerWasRunning = m_timer.isActive();
-    m_timer.stop();
     if (passRecord) {
         ControlsIntoForm();
         FormIntoParams(m_form, m_params);
@@ -744,12 +748,11 @@ void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool pass
         ParamsIntoForm(m_form, m_params);
         FormIntoControls();
     }
-    if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
 }
 
-void MainWindow::OnLinTable() { RunHook(linTableHook, true); }
+void MainWindow::OnLinTable() { RunHook(m_linTableHook, true); }
 
-void MainWindow::OnSensorDebug() { RunHook(sensorDebugHook, false); }
+void MainWindow::OnSensorDebug() { RunHook(m_sensorDebugHook, false); }
 
 // ---- files ----
 
