@@ -82,11 +82,11 @@ void DebugWindow::CreateControls() {
     for (int i = 0; i < TRIM_POINTS; ++i) {
         m_editTrim[i] = form.As<NumEdit>(ID_TRIM_FIELD_FIRST + i);
         m_trimText[i] = form.As<QLineEdit>(ID_TRIM_VALUE_FIRST + i);
-        connect(m_editTrim[i], &NumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
-        connect(m_editTrim[i], &NumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
+        connect(m_editTrim[i], &NumEdit::FocusGained, this, [this, i] { OnTrimFocusIn(i); });
+        connect(m_editTrim[i], &NumEdit::FocusLost, this, [this, i] { OnTrimFocusOut(i); });
     }
     m_editOverride = form.As<NumEdit>(ID_TRIM_OVERRIDE);
-    connect(m_editOverride, &NumEdit::focusLost, this, &DebugWindow::OnOverrideFocusOut);
+    connect(m_editOverride, &NumEdit::FocusLost, this, &DebugWindow::OnOverrideFocusOut);
     m_editZero = form.As<NumEdit>(ID_TRIM_ZERO);
     auto* readTrim = form.As<QPushButton>(ID_TRIM_READ);
     auto* writeTrim = form.As<QPushButton>(ID_TRIM_WRITE);

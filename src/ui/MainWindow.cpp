@@ -167,7 +167,7 @@ void MainWindow::CreateControls() {
         if (auto* edit = qobject_cast<NumEdit*>(widget)) {
             const int id = widget->objectName().toInt();
             m_numEdits[id] = edit;
-            connect(edit, &NumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
+            connect(edit, &NumEdit::FocusLost, this, [this, id] { OnFocusLost(id); });
         } else if (auto* text = qobject_cast<QLineEdit*>(widget)) {
             m_textEdits[widget->objectName().toInt()] = text;
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -267,7 +267,7 @@ void MainWindow::InitDialog() {
     m_comPort->setCurrentIndex(m_comNumber.Row());
     // Connected only now, so that showing the stored port does not connect twice.
     connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &MainWindow::OnSelChangeComPort);
-    connect(m_comPort, &ComPortCombo::aboutToShowPopup, this, &MainWindow::RefreshPortList);
+    connect(m_comPort, &ComPortCombo::AboutToShowPopup, this, &MainWindow::RefreshPortList);
     InitForm();
     if (m_options.startTimer) m_timer.start();
 }
@@ -278,9 +278,9 @@ void MainWindow::InitForm() {
     for (const NumericFieldRule& def : FORM_FIELD_RULES) {
         if (NumEdit* edit = NumEditFor(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
     }
-    m_form.serialNo.clear();
-    m_form.type.clear();
-    m_form.units.clear();
+    m_form.Choices().serialNo.clear();
+    m_form.Choices().type.clear();
+    m_form.Choices().units.clear();
     SetFactoryDefaults(m_params);
     ParamsIntoForm(m_form, m_params);
     FormIntoControls();
