@@ -393,13 +393,15 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
 
     std::vector<CalRecordRow> rows;
     RowBuilder b(rows, found, left);
-    b.Add("Type", "", found.type, left.type);
-    b.Add("Serial no", "", found.serialNo, left.serialNo);
-    b.Add("Gauge units", "", found.units, left.units);
+    const FormChoices& foundChoices = found.Choices();
+    const FormChoices& leftChoices = left.Choices();
+    b.Add("Type", "", foundChoices.type, leftChoices.type);
+    b.Add("Serial no", "", foundChoices.serialNo, leftChoices.serialNo);
+    b.Add("Gauge units", "", foundChoices.units, leftChoices.units);
     if (asFoundDateKnown)
-        b.Add("Data of last cal", "", found.lastCal, left.lastCal);
+        b.Add("Data of last cal", "", foundChoices.lastCal, leftChoices.lastCal);
     else
-        rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(left.lastCal), false});
+        rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(leftChoices.lastCal), false});
     b.Add("Lin.correction", "", LinCorrectionText(asFound), LinCorrectionText(asLeft));
     b.Number("Gauge 0% position", "deg", ID_POS0);
     b.Number("Gauge 0% reading", gauge, ID_GAUGE0);
@@ -414,10 +416,10 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
     b.Number("Time SW", "% FS", ID_TIME_SW);
     b.Number("Time SW hys", "% FS", ID_TIME_SW_HYS);
     b.Number("Time 1", "s", ID_TIME1);
-    b.Add("RE1 contact", "", RelayContactText(found.re1Type), RelayContactText(left.re1Type));
+    b.Add("RE1 contact", "", RelayContactText(foundChoices.re1Type), RelayContactText(leftChoices.re1Type));
     b.Number("RE1 setpoint", "% FS", ID_RE1_SET);
     b.Number("RE1 hys", "% FS", ID_RE1_HYS);
-    b.Add("RE2 contact", "", RelayContactText(found.re2Type), RelayContactText(left.re2Type));
+    b.Add("RE2 contact", "", RelayContactText(foundChoices.re2Type), RelayContactText(leftChoices.re2Type));
     b.Number("RE2 setpoint", "% FS", ID_RE2_SET);
     b.Number("RE2 hys", "% FS", ID_RE2_HYS);
 

@@ -88,19 +88,24 @@ std::vector<FieldMark> ChangedFields(const FormModel& form, const CalParams& wor
                              FormatFixed(ParseLeadingNumber(then.Text()), decimals))
             marks.push_back({id, then.Text()});
     }
-    if (form.linCorrection != found.linCorrection) marks.push_back({ID_LIN_CORRECTION, PointsText(asFound)});
-    if (form.linCorrection && found.linCorrection && !SameTable(working, asFound))
+    const FormChoices& formChoices = form.Choices();
+    const FormChoices& foundChoices = found.Choices();
+    if (formChoices.linCorrection != foundChoices.linCorrection)
+        marks.push_back({ID_LIN_CORRECTION, PointsText(asFound)});
+    if (formChoices.linCorrection && foundChoices.linCorrection && !SameTable(working, asFound))
         marks.push_back({ID_LIN_TABLE, PointsText(asFound)});
-    if (form.re1Type != found.re1Type || sent.switch_0_type != asFound.switch_0_type) {
-        for (int id : {ID_RE1_NO, ID_RE1_NC, ID_RE1_OFF}) marks.push_back({id, RelayText(found.re1Type)});
+    if (formChoices.re1Type != foundChoices.re1Type || sent.switch_0_type != asFound.switch_0_type) {
+        for (int id : {ID_RE1_NO, ID_RE1_NC, ID_RE1_OFF}) marks.push_back({id, RelayText(foundChoices.re1Type)});
     }
-    if (form.re2Type != found.re2Type || sent.switch_1_type != asFound.switch_1_type) {
-        for (int id : {ID_RE2_NO, ID_RE2_NC, ID_RE2_OFF}) marks.push_back({id, RelayText(found.re2Type)});
+    if (formChoices.re2Type != foundChoices.re2Type || sent.switch_1_type != asFound.switch_1_type) {
+        for (int id : {ID_RE2_NO, ID_RE2_NC, ID_RE2_OFF}) marks.push_back({id, RelayText(foundChoices.re2Type)});
     }
     const auto differs = [](const auto& a, const auto& b) { return std::memcmp(a, b, sizeof a) != 0; };
-    if (form.serialNo != found.serialNo || differs(sent.serial_no, asFound.serial_no))
-        marks.push_back({ID_SERIAL_NO, found.serialNo});
-    if (form.type != found.type || differs(sent.type, asFound.type)) marks.push_back({ID_TYPE, found.type});
-    if (form.units != found.units || differs(sent.units, asFound.units)) marks.push_back({ID_UNITS, found.units});
+    if (formChoices.serialNo != foundChoices.serialNo || differs(sent.serial_no, asFound.serial_no))
+        marks.push_back({ID_SERIAL_NO, foundChoices.serialNo});
+    if (formChoices.type != foundChoices.type || differs(sent.type, asFound.type))
+        marks.push_back({ID_TYPE, foundChoices.type});
+    if (formChoices.units != foundChoices.units || differs(sent.units, asFound.units))
+        marks.push_back({ID_UNITS, foundChoices.units});
     return marks;
 }

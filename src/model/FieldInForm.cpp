@@ -187,7 +187,7 @@ void DescribeInForm(FieldDifference& d, const CalParams& w, const CalParams& r) 
             d, first ? "RE1 contact" : "RE2 contact", "",
             [first](const CalParams& p, uint8_t) {
                 const FormModel form = FormShowing(p, 0);
-                return RelayContactText(first ? form.re1Type : form.re2Type);
+                return RelayContactText(first ? form.Choices().re1Type : form.Choices().re2Type);
             },
             w, r);
     } else if (d.field == "cal_day" || d.field == "cal_month" || d.field == "cal_year") {

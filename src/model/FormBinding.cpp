@@ -177,15 +177,15 @@ void Save(FormModel& form, CalParams& p) {
     SaveSetPoint(form, p, p.sw_pos, ID_TIME_SW, span);
     SaveHysteresis(form, p, p.sw_hys, ID_TIME_SW_HYS, fsAngle);
     p.time_2 = Kept(form, p, ID_TIME1, RoundTo<uint16_t>(Value(form, ID_TIME1) * 100));
-    p.switch_0_type = SaveRelayType(form, form.re1Type, &CalParams::switch_0_type);
+    p.switch_0_type = SaveRelayType(form, form.Choices().re1Type, &CalParams::switch_0_type);
     SaveSetPoint(form, p, p.switch_0_pos, ID_RE1_SET, span);
     SaveHysteresis(form, p, p.switch_0_hys, ID_RE1_HYS, fsAngle);
-    p.switch_1_type = SaveRelayType(form, form.re2Type, &CalParams::switch_1_type);
+    p.switch_1_type = SaveRelayType(form, form.Choices().re2Type, &CalParams::switch_1_type);
     SaveSetPoint(form, p, p.switch_1_pos, ID_RE2_SET, span);
     SaveHysteresis(form, p, p.switch_1_hys, ID_RE2_HYS, fsAngle);
-    SaveText(form, p.serial_no, form.serialNo, &CalParams::serial_no);
-    SaveText(form, p.type, form.type, &CalParams::type);
-    SaveText(form, p.units, form.units, &CalParams::units);
+    SaveText(form, p.serial_no, form.Choices().serialNo, &CalParams::serial_no);
+    SaveText(form, p.type, form.Choices().type, &CalParams::type);
+    SaveText(form, p.units, form.Choices().units, &CalParams::units);
 }
 
 void Load(FormModel& form, const CalParams& p) {
@@ -204,20 +204,20 @@ void Load(FormModel& form, const CalParams& p) {
     LoadSetPoint(form, p, p.sw_pos, ID_TIME_SW, ID_TIME_SW_UNITS);
     LoadHysteresis(form, p.sw_hys, ID_TIME_SW_HYS, fsAngle);
     Show(form, ID_TIME1, p.time_2 * 0.01);
-    form.re1Type = RelayRadioIndex(p.switch_0_type);
+    form.Choices().re1Type = RelayRadioIndex(p.switch_0_type);
     LoadSetPoint(form, p, p.switch_0_pos, ID_RE1_SET, ID_RE1_UNITS);
     LoadHysteresis(form, p.switch_0_hys, ID_RE1_HYS, fsAngle);
-    form.re2Type = RelayRadioIndex(p.switch_1_type);
+    form.Choices().re2Type = RelayRadioIndex(p.switch_1_type);
     LoadSetPoint(form, p, p.switch_1_pos, ID_RE2_SET, ID_RE2_UNITS);
     LoadHysteresis(form, p.switch_1_hys, ID_RE2_HYS, fsAngle);
-    form.serialNo = TextOf(p.serial_no);
-    form.type = TextOf(p.type);
-    form.units = TextOf(p.units);
-    form.lastCal = LastCalText(p);
+    form.Choices().serialNo = TextOf(p.serial_no);
+    form.Choices().type = TextOf(p.type);
+    form.Choices().units = TextOf(p.units);
+    form.Choices().lastCal = LastCalText(p);
     UpdateUnitLabels(form);
     const bool twoPoint = p.no_of_points < 3;
     SetTwoPointMode(form, twoPoint);
-    form.linCorrection = !twoPoint;
+    form.Choices().linCorrection = !twoPoint;
     form.RememberShown(p);
 }
 
@@ -341,7 +341,7 @@ std::string UnitLabel(std::string_view units) {
     return units.empty() ? std::string(DEFAULT_UNIT_LABEL) : std::string(units);
 }
 
-void UpdateUnitLabels(FormModel& form) { form.unitLabel = UnitLabel(form.units); }
+void UpdateUnitLabels(FormModel& form) { form.Choices().unitLabel = UnitLabel(form.Choices().units); }
 
 void UpdateGaugeDerived(FormModel& form) {
     Show(form, ID_FS_GAUGE, std::fabs(Value(form, ID_GAUGE100) - Value(form, ID_GAUGE0)));

@@ -32,6 +32,18 @@ constexpr std::array<int, 9> MODE_CONTROL_IDS = {ID_LIN_TABLE, ID_SET0,     ID_S
 // Text shown in the unit labels when the gauge-units text is empty.
 constexpr const char* DEFAULT_UNIT_LABEL = "units";
 
+// What the form holds besides its numeric fields and enabled states.
+struct FormChoices {
+    int re1Type = RELAY_OFF;  // RELAY_NO, RELAY_NC, RELAY_OFF or RELAY_NONE
+    int re2Type = RELAY_OFF;
+    bool linCorrection = false;
+    std::string serialNo;
+    std::string type;
+    std::string units;
+    std::string lastCal;
+    std::string unitLabel = DEFAULT_UNIT_LABEL;  // labels 1004 to 1010
+};
+
 class FormModel {
 public:
     FormModel();
@@ -56,16 +68,12 @@ public:
     // at the field's decimals ("0.290" is "0.29"), or empty as it was.
     bool ShowsAsLoaded(int id) const;
 
-    int re1Type = RELAY_OFF;  // RELAY_NO, RELAY_NC, RELAY_OFF or RELAY_NONE
-    int re2Type = RELAY_OFF;
-    bool linCorrection = false;
-    std::string serialNo;
-    std::string type;
-    std::string units;
-    std::string lastCal;
-    std::string unitLabel = DEFAULT_UNIT_LABEL;  // labels 1004 to 1010
+    // The radio groups, the check box, the texts and the unit label.
+    FormChoices& Choices() { return m_choices; }
+    const FormChoices& Choices() const { return m_choices; }
 
 private:
+    FormChoices m_choices;
     std::array<NumericField, FORM_NUMERIC_FIELDS> m_fields;
     std::array<std::string, FORM_NUMERIC_FIELDS> m_shownTexts;
     std::optional<CalParams> m_shown;

@@ -89,17 +89,17 @@ RuleOutcome CheckUnitReady(uint8_t status) {
 }
 
 void LinCorrectionChecked(FormModel& form) {
-    form.linCorrection = true;
+    form.Choices().linCorrection = true;
     SetTwoPointMode(form, false);
 }
 
 void LinCorrectionUnchecked(FormModel& form, CalParams& params, ConfirmAnswer answer) {
     if (answer != ConfirmAnswer::Yes) {
-        form.linCorrection = true;
+        form.Choices().linCorrection = true;
         return;
     }
     EraseInnerPoints(params);
-    form.linCorrection = false;
+    form.Choices().linCorrection = false;
     SetTwoPointMode(form, true);
 }
 

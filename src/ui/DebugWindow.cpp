@@ -43,22 +43,17 @@ DebugWindow::DebugWindow(UnitSession* session, Prompter& prompter, QWidget* pare
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    // Initialisation: field bounds, empty trim values, header, time base, own
-    // timer, link taken over for a debug cycle.
+    // Initialisation: field bounds, empty trim values, header, time base, link
+    // taken over for a debug cycle.
     for (NumEdit* edit : m_editTrim) edit->Setup(0.0, 22.0, 4);
     m_editOverride->Setup(0.0, 22.0, 2);
     m_editZero->Setup(0.0, 359.9, 1);
 
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(TRIM_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
     if (m_session != nullptr) m_sequencer = m_session->OpenDebug(std::move(clock));
-    if (m_sequencer != nullptr) m_timer.start();
     ShowLog();
 }
 
 DebugWindow::~DebugWindow() {
-    m_timer.stop();
     // Focus changes while the children go away must not reach the link any more.
     m_closed = true;
     ReleaseLink();
@@ -87,11 +82,11 @@ void DebugWindow::CreateControls() {
     for (int i = 0; i < TRIM_POINTS; ++i) {
         m_editTrim[i] = form.As<NumEdit>(ID_TRIM_FIELD_FIRST + i);
         m_trimText[i] = form.As<QLineEdit>(ID_TRIM_VALUE_FIRST + i);
-        connect(m_editTrim[i], &NumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
-        connect(m_editTrim[i], &NumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
+        connect(m_editTrim[i], &NumEdit::FocusGained, this, [this, i] { OnTrimFocusIn(i); });
+        connect(m_editTrim[i], &NumEdit::FocusLost, this, [this, i] { OnTrimFocusOut(i); });
     }
     m_editOverride = form.As<NumEdit>(ID_TRIM_OVERRIDE);
-    connect(m_editOverride, &NumEdit::focusLost, this, &DebugWindow::OnOverrideFocusOut);
+    connect(m_editOverride, &NumEdit::FocusLost, this, &DebugWindow::OnOverrideFocusOut);
     m_editZero = form.As<NumEdit>(ID_TRIM_ZERO);
     auto* readTrim = form.As<QPushButton>(ID_TRIM_READ);
     auto* writeTrim = form.As<QPushButton>(ID_TRIM_WRITE);
@@ -140,9 +135,9 @@ void DebugWindow::ShowLog() {
     horizontal->setValue(left);
 }
 
-void DebugWindow::OnTimer() {
+void DebugWindow::ShowStep(const UnitStep& step) {
     if (!m_sequencer) return;
-    const DebugStepResult result = m_session->Step().debug;
+    const DebugStepResult& result = step.debug;
     if (result.logChanged) ShowLog();
     if (result.zeroOffsetRead) m_editZero->SetValue(m_sequencer->ZeroOffsetDegrees());
     if (result.trimsRead) {
@@ -200,7 +195,6 @@ void DebugWindow::OnLineMonitor() {
 }
 
 void DebugWindow::done(int result) {
-    m_timer.stop();
     // The field with the focus loses it as the window closes, as it would when
     // the window is destroyed: a trim field thereby ends its DAC override.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
@@ -212,13 +206,15 @@ void DebugWindow::done(int result) {
 
 void RunDebugWindow(QWidget* parent, UnitSession& session, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, LineTrace* trace,
-                    std::function<void(const DebugStepResult&)> observer) {
+                    std::function<void(const DebugStepResult&)> observer, StepView** shownIn) {
     if (!session.IsFree()) return;
     DebugWindow dialog(&session, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
+    if (shownIn != nullptr) *shownIn = &dialog;
     if (runModal)
         runModal(dialog);
     else
         dialog.exec();
+    if (shownIn != nullptr) *shownIn = nullptr;
 }

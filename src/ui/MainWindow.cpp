@@ -167,7 +167,7 @@ void MainWindow::CreateControls() {
         if (auto* edit = qobject_cast<NumEdit*>(widget)) {
             const int id = widget->objectName().toInt();
             m_numEdits[id] = edit;
-            connect(edit, &NumEdit::focusLost, this, [this, id] { OnFocusLost(id); });
+            connect(edit, &NumEdit::FocusLost, this, [this, id] { OnFocusLost(id); });
         } else if (auto* text = qobject_cast<QLineEdit*>(widget)) {
             m_textEdits[widget->objectName().toInt()] = text;
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -224,12 +224,13 @@ void MainWindow::CreateControls() {
 
     // The service windows. "Sensor Debug" stays hidden in normal operation; a
     // service technician shows it with Ctrl+Shift+D.
-    linTableHook = [this](MainWindow&) {
-        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog);
+    m_linTableHook = [this](MainWindow&) {
+        RunLinTableWindow(this, m_session, m_params, m_prompter, m_options.runDialog, &m_stepView);
     };
-    sensorDebugHook = [this](MainWindow&) {
-        RunDebugWindow(this, m_session, m_prompter, m_options.runDialog, &m_trace,
-                       [this](const DebugStepResult& result) { OnDebugStep(result); });
+    m_sensorDebugHook = [this](MainWindow&) {
+        RunDebugWindow(
+            this, m_session, m_prompter, m_options.runDialog, &m_trace,
+            [this](const DebugStepResult& result) { OnDebugStep(result); }, &m_stepView);
     };
     auto* serviceKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
     serviceKey->setContext(Qt::WindowShortcut);
@@ -266,7 +267,7 @@ void MainWindow::InitDialog() {
     m_comPort->setCurrentIndex(m_comNumber.Row());
     // Connected only now, so that showing the stored port does not connect twice.
     connect(m_comPort, qOverload<int>(&QComboBox::activated), this, &MainWindow::OnSelChangeComPort);
-    connect(m_comPort, &ComPortCombo::aboutToShowPopup, this, &MainWindow::RefreshPortList);
+    connect(m_comPort, &ComPortCombo::AboutToShowPopup, this, &MainWindow::RefreshPortList);
     InitForm();
     if (m_options.startTimer) m_timer.start();
 }
@@ -277,9 +278,9 @@ void MainWindow::InitForm() {
     for (const NumericFieldRule& def : FORM_FIELD_RULES) {
         if (NumEdit* edit = NumEditFor(def.id)) edit->Setup(def.minimum, def.maximum, def.decimals);
     }
-    m_form.serialNo.clear();
-    m_form.type.clear();
-    m_form.units.clear();
+    m_form.Choices().serialNo.clear();
+    m_form.Choices().type.clear();
+    m_form.Choices().units.clear();
     SetFactoryDefaults(m_params);
     ParamsIntoForm(m_form, m_params);
     FormIntoControls();
@@ -434,7 +435,13 @@ void MainWindow::Error(const QString& text) {
 // ---- link ----
 
 void MainWindow::OnTimer() {
+    // The window that has the link shows its step; the main sequence is not stepped then.
+    const bool windowHasLink = m_session.Debug() != nullptr || m_session.Table() != nullptr;
     UnitStep step = m_session.Step();
+    if (windowHasLink) {
+        if (m_stepView != nullptr) m_stepView->ShowStep(step);
+        return;
+    }
     if (step.outcome.lineLost) {
         // The box first, then the port is opened again: ticks under the box find it closed.
         Error(step.outcome.portError);
@@ -732,9 +739,6 @@ void MainWindow::RunCheckDialog() {
 void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool passRecord) {
     if (!m_session.IsFree()) return;
     if (!hook) return;
-    // The window drives the link itself while it is open; only one timer may.
-    const bool timerWasRunning = m_timer.isActive();
-    m_timer.stop();
     if (passRecord) {
         ControlsIntoForm();
         FormIntoParams(m_form, m_params);
@@ -744,12 +748,11 @@ void MainWindow::RunHook(const std::function<void(MainWindow&)>& hook, bool pass
         ParamsIntoForm(m_form, m_params);
         FormIntoControls();
     }
-    if (timerWasRunning && !m_shutDown) m_timer.start(MAIN_TIMER_MS);
 }
 
-void MainWindow::OnLinTable() { RunHook(linTableHook, true); }
+void MainWindow::OnLinTable() { RunHook(m_linTableHook, true); }
 
-void MainWindow::OnSensorDebug() { RunHook(sensorDebugHook, false); }
+void MainWindow::OnSensorDebug() { RunHook(m_sensorDebugHook, false); }
 
 // ---- files ----
 

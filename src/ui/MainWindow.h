@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckLaunch.h"
@@ -34,6 +35,7 @@
 #include "ui/LineMonitorWindow.h"
 #include "ui/PortNumberKeeper.h"
 #include "ui/Prompter.h"
+#include "ui/StepView.h"
 #include "ui/WindowSettings.h"
 
 class ComPortCombo;
@@ -108,9 +110,9 @@ public:
 
     // What "Lin.table" and "Sensor Debug" open (the real windows by default;
     // tests may put their own). The main window refuses while a request is
-    // pending and stops its own timer while the window is open.
-    std::function<void(MainWindow&)> linTableHook;
-    std::function<void(MainWindow&)> sensorDebugHook;
+    // pending; its timer keeps stepping the session while the window is open.
+    void SetLinTableHook(std::function<void(MainWindow&)> hook) { m_linTableHook = std::move(hook); }
+    void SetSensorDebugHook(std::function<void(MainWindow&)> hook) { m_sensorDebugHook = std::move(hook); }
 
     // The measured check's dialog while it is open, else null.
     CheckDialog* CheckDialogIfOpen() const { return m_checkDlg; }
@@ -130,7 +132,10 @@ public:
     CalParams& Params() { return m_params; }
     FormModel& Form() { return m_form; }
     ComNumber ComPort() const { return m_comNumber; }
+    // The one timer: it steps the session in whatever mode it is in.
     QTimer& Timer() { return m_timer; }
+    // The open Debug or table window the steps are handed to, else null.
+    StepView* OpenStepView() const { return m_stepView; }
     bool ShutDown() const { return m_shutDown; }
     // The COM port setting was written at shutdown (false before, and after a failure).
     bool SettingsSaved() const { return m_settings.Saved(); }
@@ -171,7 +176,8 @@ public:
     void FormIntoControls();
 
 public slots:
-    // One sequencer step: what each tick of the timer does.
+    // One step of the session: what each tick of the timer does. While the
+    // Debug or table window has the link, the step is handed to it.
     void OnTimer();
     void Connect();
     // A row of the COM Port list was chosen.
@@ -276,6 +282,9 @@ private:
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
+    StepView* m_stepView = nullptr;  // the open Debug or table window
+    std::function<void(MainWindow&)> m_linTableHook;
+    std::function<void(MainWindow&)> m_sensorDebugHook;
     bool m_shutDown = false;
     WindowSettings m_settings;
     // A refusal is on screen: focus losses it causes start no further checks.

@@ -38,31 +38,33 @@ void SetCheckedIndex(QButtonGroup* group, int index) {
 
 void MainWindow::ReadControls(FormModel& form) const {
     for (const auto& [id, edit] : m_numEdits) form.Field(id).SetText(FromLatin1(edit->text()));
-    form.serialNo = FromLatin1(m_textEdits.at(ID_SERIAL_NO)->text());
-    form.type = FromLatin1(m_textEdits.at(ID_TYPE)->text());
-    form.units = FromLatin1(m_textEdits.at(ID_UNITS)->text());
-    form.lastCal = FromLatin1(m_textEdits.at(ID_LAST_CAL)->text());
-    form.re1Type = CheckedIndex(m_re1Group);
-    form.re2Type = CheckedIndex(m_re2Group);
-    form.linCorrection = m_linCorrection->isChecked();
+    FormChoices& choices = form.Choices();
+    choices.serialNo = FromLatin1(m_textEdits.at(ID_SERIAL_NO)->text());
+    choices.type = FromLatin1(m_textEdits.at(ID_TYPE)->text());
+    choices.units = FromLatin1(m_textEdits.at(ID_UNITS)->text());
+    choices.lastCal = FromLatin1(m_textEdits.at(ID_LAST_CAL)->text());
+    choices.re1Type = CheckedIndex(m_re1Group);
+    choices.re2Type = CheckedIndex(m_re2Group);
+    choices.linCorrection = m_linCorrection->isChecked();
 }
 
 void MainWindow::ControlsIntoForm() { ReadControls(m_form); }
 
 void MainWindow::FormIntoControls() {
     for (const auto& [id, edit] : m_numEdits) ShowText(edit, m_form.Field(id).Text());
-    ShowText(m_textEdits[ID_SERIAL_NO], CutText(m_form.serialNo, TextLimit(ID_SERIAL_NO)));
-    ShowText(m_textEdits[ID_TYPE], CutText(m_form.type, TextLimit(ID_TYPE)));
-    ShowText(m_textEdits[ID_UNITS], CutText(m_form.units, TextLimit(ID_UNITS)));
-    ShowText(m_textEdits[ID_LAST_CAL], m_form.lastCal);
-    SetCheckedIndex(m_re1Group, m_form.re1Type);
-    SetCheckedIndex(m_re2Group, m_form.re2Type);
-    if (m_linCorrection->isChecked() != m_form.linCorrection) m_linCorrection->setChecked(m_form.linCorrection);
+    const FormChoices& choices = m_form.Choices();
+    ShowText(m_textEdits[ID_SERIAL_NO], CutText(choices.serialNo, TextLimit(ID_SERIAL_NO)));
+    ShowText(m_textEdits[ID_TYPE], CutText(choices.type, TextLimit(ID_TYPE)));
+    ShowText(m_textEdits[ID_UNITS], CutText(choices.units, TextLimit(ID_UNITS)));
+    ShowText(m_textEdits[ID_LAST_CAL], choices.lastCal);
+    SetCheckedIndex(m_re1Group, choices.re1Type);
+    SetCheckedIndex(m_re2Group, choices.re2Type);
+    if (m_linCorrection->isChecked() != choices.linCorrection) m_linCorrection->setChecked(choices.linCorrection);
     for (int id : MODE_CONTROL_IDS) {
         QWidget* control = Control(id);
         if (control != nullptr && control->isEnabled() != m_form.Enabled(id)) control->setEnabled(m_form.Enabled(id));
     }
-    const QString label = Latin1(m_form.unitLabel);
+    const QString label = Latin1(choices.unitLabel);
     for (int id = ID_UNIT_LABEL_FIRST; id <= ID_UNIT_LABEL_LAST; ++id) {
         auto* unitLabel = qobject_cast<QLabel*>(Control(id));
         if (unitLabel != nullptr && unitLabel->text() != label) {
@@ -129,7 +131,7 @@ void MainWindow::OnSet(int buttonId) {
 
 void MainWindow::OnLinCorrection() {
     ControlsIntoForm();
-    if (m_form.linCorrection) {
+    if (m_form.Choices().linCorrection) {
         LinCorrectionChecked(m_form);
         FormIntoControls();
         return;
@@ -138,7 +140,7 @@ void MainWindow::OnLinCorrection() {
                                                    PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No);
     // The timer may have run while the question was open: take the controls again.
     ControlsIntoForm();
-    m_form.linCorrection = false;
+    m_form.Choices().linCorrection = false;
     const ConfirmAnswer confirm = answer == PromptAnswer::Yes  ? ConfirmAnswer::Yes
                                   : answer == PromptAnswer::No ? ConfirmAnswer::No
                                                                : ConfirmAnswer::Cancel;

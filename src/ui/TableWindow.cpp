@@ -41,7 +41,7 @@ TableWindow::TableWindow(UnitSession* session, const CalParams& params, Prompter
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    // Initialisation: fields set up, table shown, units labels, own timer, fresh poll.
+    // Initialisation: fields set up, table shown, units labels, fresh poll.
     for (int row = 0; row < MAX_POINTS; ++row)
         for (int c = 0; c < TABLE_COLUMNS; ++c) {
             const FieldLimits limits = TableFieldLimits(static_cast<TableColumn>(c));
@@ -52,15 +52,10 @@ TableWindow::TableWindow(UnitSession* session, const CalParams& params, Prompter
     const QString unitsText = units.empty() ? QStringLiteral("units") : QString::fromLatin1(units.c_str());
     for (QLabel* label : m_units) label->setText(unitsText);
 
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(LINTAB_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
     if (m_session != nullptr) m_poller = m_session->OpenTable();
-    if (m_poller != nullptr) m_timer.start();
 }
 
 TableWindow::~TableWindow() {
-    m_timer.stop();
     // The curve reads this window's fields: it goes first.
     delete m_curveWnd;
     ReleaseLink();
@@ -139,9 +134,9 @@ void TableWindow::OnPointsFocusLost() {
     m_inPointsHandler = false;
 }
 
-void TableWindow::OnTimer() {
+void TableWindow::ShowStep(const UnitStep& step) {
     if (!m_poller) return;
-    const TablePollResult result = m_session->Step().table;
+    const TablePollResult& result = step.table;
     if (result.textsChanged) {
         m_editStatus->setText(QString::fromStdString(m_poller->Status()));
         m_editPointerPos->setText(QString::fromStdString(m_poller->PointerPos()));
@@ -182,7 +177,6 @@ void TableWindow::OnCapture(int row) {
 }
 
 void TableWindow::done(int result) {
-    m_timer.stop();
     // The link goes back to the main polling at the next frame boundary.
     ReleaseLink();
     QDialog::done(result);
@@ -210,10 +204,12 @@ void TableWindow::ShowError(const char* message) {
 }
 
 bool RunLinTableWindow(QWidget* parent, UnitSession& session, CalParams& record, Prompter& prompter,
-                       const std::function<int(QDialog&)>& runModal) {
+                       const std::function<int(QDialog&)>& runModal, StepView** shownIn) {
     if (!session.IsFree()) return false;
     TableWindow dialog(&session, record, prompter, parent);
+    if (shownIn != nullptr) *shownIn = &dialog;
     const int result = runModal ? runModal(dialog) : dialog.exec();
+    if (shownIn != nullptr) *shownIn = nullptr;
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();
     return true;

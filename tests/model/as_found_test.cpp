@@ -66,13 +66,13 @@ TEST(AsFound, EachEditMarksItsOwnControlsWithTheAsFoundValue) {
         {"Gauge 0% position", [](FormModel& f) { f.Field(ID_POS0).SetText("220.0"); }, {{ID_POS0, "225.0"}}},
         {"RE2 hys", [](FormModel& f) { f.Field(ID_RE2_HYS).SetText("6.0"); }, {{ID_RE2_HYS, "5.0"}}},
         {"RE1 type",
-         [](FormModel& f) { f.re1Type = RELAY_OFF; },
+         [](FormModel& f) { f.Choices().re1Type = RELAY_OFF; },
          {{ID_RE1_NO, "NO"}, {ID_RE1_NC, "NO"}, {ID_RE1_OFF, "NO"}}},
-        {"serial no", [](FormModel& f) { f.serialNo = "SN18"; }, {{ID_SERIAL_NO, "SN17"}}},
-        {"units", [](FormModel& f) { f.units = ""; }, {{ID_UNITS, "bar"}}},
-        {"Lin.correction", [](FormModel& f) { f.linCorrection = true; }, {{ID_LIN_CORRECTION, "2 points"}}},
+        {"serial no", [](FormModel& f) { f.Choices().serialNo = "SN18"; }, {{ID_SERIAL_NO, "SN17"}}},
+        {"units", [](FormModel& f) { f.Choices().units = ""; }, {{ID_UNITS, "bar"}}},
+        {"Lin.correction", [](FormModel& f) { f.Choices().linCorrection = true; }, {{ID_LIN_CORRECTION, "2 points"}}},
         {"read-only full scale is never marked", [](FormModel& f) { f.Field(ID_FS_POS).SetText("1.0"); }, {}},
-        {"nor the date", [](FormModel& f) { f.lastCal = "05/03/2007"; }, {}},
+        {"nor the date", [](FormModel& f) { f.Choices().lastCal = "05/03/2007"; }, {}},
     };
     for (const Case& c : cases) {
         FormModel form = FormOf(found);

@@ -60,14 +60,14 @@ TEST_F(FormTest, FactoryRecordLoads) {
         {ID_RE1_HYS, "5.0"},    {ID_RE2_SET, "75.0"},      {ID_RE2_UNITS, "75.0"},     {ID_RE2_HYS, "5.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.id), c.text) << c.id;
-    EXPECT_EQ(form.re1Type, RELAY_NC);
-    EXPECT_EQ(form.re2Type, RELAY_NO);
-    EXPECT_EQ(form.serialNo, "");
-    EXPECT_EQ(form.type, "");
-    EXPECT_EQ(form.units, "");
-    EXPECT_EQ(form.lastCal, "");
-    EXPECT_EQ(form.unitLabel, "units");
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_EQ(form.Choices().re1Type, RELAY_NC);
+    EXPECT_EQ(form.Choices().re2Type, RELAY_NO);
+    EXPECT_EQ(form.Choices().serialNo, "");
+    EXPECT_EQ(form.Choices().type, "");
+    EXPECT_EQ(form.Choices().units, "");
+    EXPECT_EQ(form.Choices().lastCal, "");
+    EXPECT_EQ(form.Choices().unitLabel, "units");
+    EXPECT_FALSE(form.Choices().linCorrection);
     EXPECT_FALSE(form.Enabled(ID_LIN_TABLE));
     for (int id : {ID_SET0, ID_SET100, ID_POS0, ID_POS100, ID_GAUGE0, ID_GAUGE100, ID_IOUT0, ID_IOUT100})
         EXPECT_TRUE(form.Enabled(id)) << id;
@@ -138,31 +138,31 @@ TEST_F(FormTest, RisingTableWithNegativeStart) {
 
 TEST_F(FormTest, TextsAndUnitLabels) {
     Load();
-    form.serialNo = "ABC";
-    form.type = "X1";
-    form.units = "";
+    form.Choices().serialNo = "ABC";
+    form.Choices().type = "X1";
+    form.Choices().units = "";
     Save();
     EXPECT_EQ(TextOf(params.serial_no), "ABC");
     EXPECT_EQ(TextOf(params.type), "X1");
     EXPECT_EQ(TextOf(params.units), "");
 
     // Longer texts from elsewhere are cut to 10, 10 and 6.
-    form.serialNo = "0123456789XYZ";
-    form.type = "TTTTTTTTTTTT";
-    form.units = "kg/cm2 abs";
+    form.Choices().serialNo = "0123456789XYZ";
+    form.Choices().type = "TTTTTTTTTTTT";
+    form.Choices().units = "kg/cm2 abs";
     Save();
     EXPECT_EQ(TextOf(params.serial_no), "0123456789");
     EXPECT_EQ(TextOf(params.type), "TTTTTTTTTT");
     EXPECT_EQ(TextOf(params.units), "kg/cm2");
     Load();
-    EXPECT_EQ(form.units, "kg/cm2");
-    EXPECT_EQ(form.unitLabel, "kg/cm2");
+    EXPECT_EQ(form.Choices().units, "kg/cm2");
+    EXPECT_EQ(form.Choices().unitLabel, "kg/cm2");
 
     EXPECT_EQ(UnitLabel(""), "units");
     EXPECT_EQ(UnitLabel("bar"), "bar");
-    form.units = "";
+    form.Choices().units = "";
     UpdateUnitLabels(form);
-    EXPECT_EQ(form.unitLabel, "units");
+    EXPECT_EQ(form.Choices().unitLabel, "units");
 }
 
 TEST_F(FormTest, DateOfLastCalibration) {
@@ -170,7 +170,7 @@ TEST_F(FormTest, DateOfLastCalibration) {
     params.cal_month = 3;
     params.cal_year = 2007;
     Load();
-    EXPECT_EQ(form.lastCal, "05/03/2007");
+    EXPECT_EQ(form.Choices().lastCal, "05/03/2007");
     EXPECT_EQ(LastCalText(params), "05/03/2007");
     params.cal_day = 255;  // only all three unset count as no date
     EXPECT_EQ(LastCalText(params), "255/03/2007");
@@ -184,8 +184,8 @@ TEST_F(FormTest, RelayRadioGroups) {
         params.switch_0_type = c.code;
         params.switch_1_type = c.code;
         Load();
-        EXPECT_EQ(form.re1Type, c.radio) << int(c.code);
-        EXPECT_EQ(form.re2Type, c.radio) << int(c.code);
+        EXPECT_EQ(form.Choices().re1Type, c.radio) << int(c.code);
+        EXPECT_EQ(form.Choices().re2Type, c.radio) << int(c.code);
         Save();
         EXPECT_EQ(params.switch_0_type, c.code) << int(c.code);
         EXPECT_EQ(params.switch_1_type, c.code) << int(c.code);
@@ -194,7 +194,7 @@ TEST_F(FormTest, RelayRadioGroups) {
     struct Pick { int radio; uint8_t saved; };
     const Pick picks[] = {{RELAY_NO, 1}, {RELAY_NC, 2}, {RELAY_NONE, 255}};
     for (const Pick& pick : picks) {
-        form.re2Type = pick.radio;
+        form.Choices().re2Type = pick.radio;
         Save();
         EXPECT_EQ(params.switch_1_type, pick.saved) << pick.radio;
     }
@@ -220,7 +220,7 @@ TEST_F(FormTest, TableModeShowsEndPointsAndLeavesTheTableAlone) {
     params = FivePoints();
     params.point_current[4] = 2304;  // 18.00 mA
     Load();
-    EXPECT_TRUE(form.linCorrection);
+    EXPECT_TRUE(form.Choices().linCorrection);
     EXPECT_TRUE(form.Enabled(ID_LIN_TABLE));
     for (int id : {ID_SET0, ID_SET100, ID_POS0, ID_POS100, ID_GAUGE0, ID_GAUGE100, ID_IOUT0, ID_IOUT100})
         EXPECT_FALSE(form.Enabled(id)) << id;
@@ -244,14 +244,14 @@ TEST_F(FormTest, TableModeShowsEndPointsAndLeavesTheTableAlone) {
     // A following load of a two-point record switches back.
     SetFactoryDefaults(params);
     Load();
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_FALSE(form.Choices().linCorrection);
     EXPECT_FALSE(form.Enabled(ID_LIN_TABLE));
     EXPECT_TRUE(form.Enabled(ID_POS0));
 }
 
 TEST_F(FormTest, TwoPointSaveHappensWhateverTheCheckBox) {
     Load();
-    form.linCorrection = true;  // checked by hand, still two points in the record
+    form.Choices().linCorrection = true;  // checked by hand, still two points in the record
     SetTwoPointMode(form, false);
     Type(ID_POS0, "200.0");
     Save();
@@ -374,12 +374,12 @@ TEST_F(FormTest, CountOutsideTheTableNeverIndexesPastIt) {
     Load();  // the last entry stands for the 100 % end; no percentages exist
     EXPECT_EQ(Text(ID_POS100), "6553.5");
     EXPECT_EQ(Text(ID_TIME_SW), "");
-    EXPECT_TRUE(form.linCorrection);
+    EXPECT_TRUE(form.Choices().linCorrection);
     params.no_of_points = 0;
     Load();
     EXPECT_EQ(Text(ID_POS100), "225.0");
     EXPECT_EQ(Text(ID_TIME_SW), "");
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_FALSE(form.Choices().linCorrection);
     Save();
     EXPECT_EQ(params.no_of_points, 0);
 }
@@ -449,11 +449,11 @@ CalParams Converted(const FormModel& form, CalParams into) {
     FormModel plain;
     SetupFormFields(plain);
     for (const NumericFieldRule& rule : FORM_FIELD_RULES) plain.Field(rule.id).SetText(form.Field(rule.id).Text());
-    plain.re1Type = form.re1Type;
-    plain.re2Type = form.re2Type;
-    plain.serialNo = form.serialNo;
-    plain.type = form.type;
-    plain.units = form.units;
+    plain.Choices().re1Type = form.Choices().re1Type;
+    plain.Choices().re2Type = form.Choices().re2Type;
+    plain.Choices().serialNo = form.Choices().serialNo;
+    plain.Choices().type = form.Choices().type;
+    plain.Choices().units = form.Choices().units;
     FormIntoParams(plain, into);
     return into;
 }
@@ -468,7 +468,7 @@ TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
             std::function<void(CalParams&)> expected;  // the record as the edit changes it
         } cases[] = {
             {"nothing typed", [] {}, [](CalParams&) {}},
-            {"only the serial number", [this] { form.serialNo = "SN9999"; },
+            {"only the serial number", [this] { form.Choices().serialNo = "SN9999"; },
              [](CalParams& p) { SetText(p.serial_no, "SN9999"); }},
             {"a set point typed and typed back",
              [this] {
@@ -479,8 +479,8 @@ TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
              [](CalParams&) {}},
             {"a relay clicked and clicked back",
              [this] {
-                 form.re1Type = RELAY_NO;
-                 form.re1Type = RELAY_OFF;
+                 form.Choices().re1Type = RELAY_NO;
+                 form.Choices().re1Type = RELAY_OFF;
              },
              [](CalParams&) {}},
         };

@@ -85,7 +85,7 @@ TEST_F(CheckLaunchTest, UnwrittenChangesAskAndEachAnswerLeadsItsWay) {
     form.Field(ID_TIME0).SetValue(0.5);
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     ParamsIntoForm(form, working);
-    form.serialNo = "SN18";
+    form.Choices().serialNo = "SN18";
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     // So is a table edited in the working record (the table window's), form untouched.
     ParamsIntoForm(form, working);

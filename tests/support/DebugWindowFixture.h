@@ -1,7 +1,8 @@
 #pragma once
 // The Debug window against the in-process simulated unit, with scripted message
-// boxes. Its timer is stopped: tests step the window themselves, ten simulated
-// milliseconds (and as much of the window's clock) per tick.
+// boxes. Tests tick as the main window's timer does, ten simulated milliseconds
+// (and as much of the window's clock) per tick: while the window's sequence has
+// the link, the session is stepped and the step handed to the window.
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,11 @@ protected:
         ASSERT_TRUE(link.Open(ComNumber(1)));
         unitCopy.answering = true;  // the main polling hands over a unit that answers
         dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
-        dlg->Timer().stop();  // the test steps the window's timer itself
     }
     void Tick() {
         sim.Advance(10);
         now += 100000;
-        dlg->OnTimer();
+        if (session.Debug() != nullptr) dlg->ShowStep(session.Step());
     }
     // The window's sequence at the start of its cycle, nothing sent yet of its first block.
     bool AtCycleStart() const { return dlg->Sequencer()->State() == DebugState::Debug1 && !exchange.AwaitingReply(); }

@@ -160,7 +160,6 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
     dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
-    dlg->Timer().stop();
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
@@ -177,7 +176,6 @@ protected:
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
         RunDebugWindow(nullptr, session, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
-            w.Timer().stop();
             whileOpen(w);
             w.accept();
             return w.result();
@@ -202,7 +200,7 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
             EXPECT_NE(schedule.request, LinkRequest::None) << id;
             for (int i = 0; i < 20; ++i) {
                 sim.Advance(10);
-                w.OnTimer();
+                w.ShowStep(session.Step());
             }
         });
         EXPECT_EQ(schedule.request, LinkRequest::None) << id;

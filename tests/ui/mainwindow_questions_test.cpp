@@ -177,7 +177,7 @@ TEST_F(MainWindowQuestions, AFormWithoutUnwrittenChangesGoesWithoutAQuestion) {
 TEST_F(MainWindowQuestions, ATableEditedInTheTableWindowIsNotDroppedByExit) {
     unit.LoadFactoryDefaults();
     OpenOnline();
-    window->linTableHook = [](MainWindow& w) {
+    window->SetLinTableHook([](MainWindow& w) {
         CalParams& p = w.Params();
         ClearPointsFrom(p, 0);
         p.no_of_points = 4;
@@ -187,7 +187,7 @@ TEST_F(MainWindowQuestions, ATableEditedInTheTableWindowIsNotDroppedByExit) {
             p.point_reading[i] = static_cast<int16_t>(i * 250);
             p.point_current[i] = static_cast<uint16_t>(512 + i * 683);
         }
-    };
+    });
     qobject_cast<QCheckBox*>(window->Control(ID_LIN_CORRECTION))->click();
     prompter.Clear();
     Click(ID_LIN_TABLE);

@@ -226,10 +226,10 @@ TEST_F(MainWindowRules, UnitLabelsFollowTheGaugeUnitsText) {
 TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
     int opened = 0;
     bool timerWhileOpen = true;
-    window->linTableHook = [&](MainWindow& main) {
+    window->SetLinTableHook([&](MainWindow& main) {
         ++opened;
         timerWhileOpen = main.Timer().isActive();
-    };
+    });
     window->Timer().start();
     window->Session().Schedule().request = LinkRequest::ReadPages;
     qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
@@ -238,10 +238,10 @@ TEST_F(MainWindowRules, LaterWindowsOpenOnlyWithoutAPendingRequest) {
     window->Session().Schedule().request = LinkRequest::None;
     window->OnLinTable();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(timerWhileOpen);
+    EXPECT_TRUE(timerWhileOpen);  // the one timer steps the session while the window is open
     EXPECT_TRUE(window->Timer().isActive());
     int debugOpened = 0;
-    window->sensorDebugHook = [&](MainWindow&) { ++debugOpened; };
+    window->SetSensorDebugHook([&](MainWindow&) { ++debugOpened; });
     window->Session().Schedule().request = LinkRequest::ReadZero;
     window->OnSensorDebug();
     EXPECT_EQ(debugOpened, 0);

@@ -32,7 +32,6 @@ protected:
         options.runDialog = [this](QDialog& dialog) {
             auto* debug = qobject_cast<DebugWindow*>(&dialog);
             if (debug == nullptr || !debugScript) return static_cast<int>(QDialog::Rejected);
-            debug->Timer().stop();
             debugScript(*debug);
             return static_cast<int>(QDialog::Accepted);
         };
@@ -47,7 +46,7 @@ protected:
         qobject_cast<QAbstractButton*>(debug.Control(buttonId))->click();
         for (int i = 0; i < 2000 && window->Session().Schedule().request != LinkRequest::None; ++i) {
             unit.Advance(10);
-            debug.OnTimer();
+            window->OnTimer();
         }
         EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None) << "button " << buttonId;
     }
@@ -182,11 +181,11 @@ TEST_F(MainWindowSessionLog, EachThingDoneToTheUnitLeavesItsOneLine) {
          {"fault=port lost"}},
         {"lost line under the debug window",
          [&] {
-             debugScript = [&](DebugWindow& debug) {
+             debugScript = [&](DebugWindow&) {
                  unit.HangUp();
                  for (int i = 0; i < 2000 && prompter.messages.empty(); ++i) {
                      unit.Advance(10);
-                     debug.OnTimer();
+                     window->OnTimer();
                  }
                  ASSERT_EQ(prompter.messages.size(), 1u);  // the port error, said as before
                  prompter.messages.clear();

@@ -1,9 +1,12 @@
 // The table and debug windows opened from the main window: the record goes in
-// and (on OK) comes back, the main timer rests while they drive the link, and
-// the hidden service button appears only on its key combination.
+// and (on OK) comes back, the main window's one timer steps the session while
+// they drive the link and hands them the steps, and the hidden service button
+// appears only on its key combination.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "session/DebugSequencer.h"
@@ -47,7 +50,7 @@ TEST_F(MainWindowWindows, LinTableEditsTheWorkingRecordOnOkOnly) {
     qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
 
     window->OnLinTable();  // Cancel: the record keeps its table
-    EXPECT_FALSE(timerWhileOpen);
+    EXPECT_TRUE(timerWhileOpen);  // the one timer steps the session while the window is open
     EXPECT_TRUE(window->Timer().isActive());
     EXPECT_EQ(window->Params().point_pos[0], 2250);
     EXPECT_EQ(window->Params().point_reading[1], 800);
@@ -90,11 +93,10 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     options.runDialog = [&](QDialog& dialog) {
         auto* debug = qobject_cast<DebugWindow*>(&dialog);
         if (debug == nullptr) return static_cast<int>(QDialog::Rejected);
-        debug->Timer().stop();  // stepped here, tick by tick
         const DevLink& link = window->Session().Link();
         auto tick = [&] {
             unit.Advance(10);
-            debug->OnTimer();
+            window->OnTimer();  // the one timer, stepped here tick by tick
         };
         for (int i = 0; i < 500 && debug->LogText().size() <= LOG_HEADER_LENGTH; ++i) tick();
         firstLine = debug->LogText().substr(LOG_HEADER_LENGTH, 16);
@@ -123,6 +125,43 @@ TEST_F(MainWindowWindows, SensorDebugTakesAndGivesBackTheLinkAtFrameBoundaries) 
     ASSERT_GE(unit.FrameLog().size(), framesAtClose + 2);
     EXPECT_EQ(unit.FrameLog()[framesAtClose], "S208F00R10P?");
     EXPECT_EQ(unit.FrameLog()[framesAtClose + 1], "S208600R07P?");
+}
+
+// The one timer: while a window has the link, each tick's step goes to it and
+// the main window's fields stay as they were; once it closes, to the main window.
+TEST_F(MainWindowWindows, TheOneTimerHandsTheStepsToTheOpenWindow) {
+    bool tableShown = false;
+    bool debugShown = false;
+    bool mainStatusKept = false;
+    options.runDialog = [&](QDialog& dialog) {
+        EXPECT_EQ(window->OpenStepView(), dynamic_cast<StepView*>(&dialog));
+        unit.SetStatus(150);
+        if (auto* table = qobject_cast<TableWindow*>(&dialog)) {
+            auto* status = qobject_cast<QLineEdit*>(table->Control(ID_LINTAB_STATUS));
+            tableShown = TickUntil([&] { return status->text() == "Calibrating"; }, 2000);
+        }
+        if (auto* debug = qobject_cast<DebugWindow*>(&dialog)) {
+            auto* log = qobject_cast<QPlainTextEdit*>(debug->Control(ID_TRIM_LOG));
+            // A line after the header (which the field shows with plain line feeds).
+            debugShown = TickUntil([&] { return log->toPlainText().size() > static_cast<int>(LOG_HEADER_LENGTH); }, 2000);
+        }
+        mainStatusKept = Text(ID_STATUS) == "Online";
+        unit.SetStatus(82);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    OpenOnline();
+    qobject_cast<QAbstractButton*>(window->Control(ID_LIN_TABLE))->setEnabled(true);
+    window->OnLinTable();
+    EXPECT_TRUE(tableShown);
+    EXPECT_TRUE(mainStatusKept);
+    EXPECT_EQ(window->OpenStepView(), nullptr);
+    mainStatusKept = false;
+    window->OnSensorDebug();
+    EXPECT_TRUE(debugShown);
+    EXPECT_TRUE(mainStatusKept);
+    EXPECT_EQ(window->OpenStepView(), nullptr);
+    unit.SetStatus(150);
+    EXPECT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Service"; }));
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ protected:
 
     void Open(const CalParams& params = FactoryRecord()) {
         dlg = std::make_unique<TableWindow>(&session, params, prompter);
-        dlg->Timer().stop();  // the test steps the window's timer itself
     }
     bool Activate() {
         dlg->show();
@@ -37,7 +36,8 @@ protected:
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
     void Tick() {
         sim.Advance(10);
-        dlg->OnTimer();
+        // As the main window's timer: the session's step, handed to the window while it has the link.
+        if (session.Table() != nullptr) dlg->ShowStep(session.Step());
     }
     bool TickUntil(const std::function<bool()>& done, int limit = 2000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
@@ -129,7 +129,7 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     ASSERT_TRUE(TickUntil([&] { return link.TxIndex() == 5; }));
     dlg->reject();
     ASSERT_TRUE(handover.Active());
-    Tick();  // the closed window's timer no longer drives the link
+    dlg->ShowStep(UnitStep{});  // a step handed to the closed window no longer drives the link
     EXPECT_EQ(link.TxIndex(), 5);
     for (int i = 0; i < 100 && handover.Active(); ++i) {
         sim.Advance(10);
@@ -241,7 +241,6 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
     const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         // Equal positions are refused; the window stays open.
         w.Field(1, TableColumn::Position)->SetValue(225.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
@@ -290,7 +289,6 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
     bool stayedOpen = false;
     const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         w.Field(1, TableColumn::Reading)->SetValue(160.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
         stayedOpen = w.result() != QDialog::Accepted && w.Field(1, TableColumn::Reading)->text() == "160.0";
@@ -316,7 +314,6 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
     prompter.Clear();
     EXPECT_TRUE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         w.Field(1, TableColumn::Current)->SetValue(19.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
         return w.result();

@@ -159,9 +159,9 @@ TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
         curve->Refresh();
         EXPECT_EQ(curve->Plot()->Curve().checkCode, TABLE_POS_EQUAL);
         EXPECT_EQ(curve->Plot()->Curve().failSegment, 0);
-        // The table window's own polling places the marker.
+        // The table window's polling, stepped by the one timer, places the marker.
         for (int i = 0; i < 100; ++i) {
-            table->OnTimer();
+            window->OnTimer();
             unit.Advance(10);
         }
         curve->Refresh();
@@ -292,7 +292,7 @@ TEST_F(Views, DebugWindowOpensTheMonitorOnItsOwnPolling) {
         EXPECT_NE(monitor, nullptr);
         if (monitor == nullptr) return static_cast<int>(QDialog::Rejected);
         for (int i = 0; i < 100; ++i) {
-            debug->OnTimer();
+            window->OnTimer();
             unit.Advance(10);
         }
         monitor->Refresh();
