@@ -21,7 +21,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkRequests.h"
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "link/DevLink.h"
 #include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/FormBinding.h"
+#include "model/form/FormBinding.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "session/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
-#include "model/LiveData.h"
+#include "model/unit/LiveData.h"
 #include "ui/DocumentOpener.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/QtPrompter.h"
@@ -39,25 +39,25 @@ CalApp::CalApp(Attendance attendance)
     m_options.history = &m_own->history;
 }
 
-CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options)
+CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDialogOptions options)
     : m_ports(ports), m_prompter(prompter), m_documents(documents), m_options(std::move(options)) {}
 
 CalApp::~CalApp() = default;
 
-int CalApp::Run(const std::function<void(MainWindow&)>& started) {
-    MainWindow window(m_ports, m_prompter, m_documents, m_options);
+int CalApp::Run(const std::function<void(MainDialog&)>& started) {
+    MainDialog window(m_ports, m_prompter, m_documents, m_options);
     if (started) started(window);
     window.exec();
     return 0;
 }
 
 int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
-    MainWindowOptions options = m_options;
+    MainDialogOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     // A picture for the documentation is no work on a unit: nothing is logged.
     options.sessionLog = nullptr;
     options.history = nullptr;
-    MainWindow window(m_ports, m_prompter, m_documents, options);
+    MainDialog window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;
     QElapsedTimer clock;

@@ -6,7 +6,7 @@
 #include "cli/CliCommandTable.h"
 #include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

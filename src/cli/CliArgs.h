@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/ComNumber.h"
-#include "model/CheckPlan.h"
+#include "model/unit/ComNumber.h"
+#include "model/check/CheckPlan.h"
 #include "session/CheckRun.h"
 #include "session/RunFaults.h"
 #include "session/WriteIdentity.h"

@@ -13,10 +13,10 @@
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
 #include "files/ReferenceStore.h"
-#include "model/CheckPointText.h"
-#include "model/EscapedText.h"
+#include "model/check/CheckPointText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

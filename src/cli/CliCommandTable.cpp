@@ -8,8 +8,8 @@
 #include "cli/CliOutput.h"
 #include "cli/HistoryLines.h"
 #include "cli/SystemWords.h"
-#include "model/NumericText.h"
-#include "model/ReferenceUse.h"
+#include "model/text/NumberText.h"
+#include "model/check/ReferenceUse.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
 #include "link/ports/ComPortTable.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/CalCompare.h"
+#include "model/unit/CalCompare.h"
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
@@ -22,11 +22,11 @@
 #include "session/RecordContents.h"
 #include "session/WriteIdentity.h"
 #include "session/CheckIdentity.h"
-#include "model/SessionEvent.h"
-#include "model/Angles.h"
-#include "model/AsFound.h"
-#include "model/EscapedText.h"
-#include "model/FieldInForm.h"
+#include "model/record/SessionEvent.h"
+#include "model/unit/Angles.h"
+#include "model/record/AsFound.h"
+#include "model/text/EscapedText.h"
+#include "model/form/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {

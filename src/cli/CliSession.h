@@ -24,9 +24,9 @@
 #include "session/ReadBack.h"
 #include "session/UnitSession.h"
 #include "session/WriteDate.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
-#include "model/CheckRecord.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckRecord.h"
 
 // Where the session speaks: results on `out`, errors on `err`; `terminal`
 // (`errTerminal` for `err`) chooses the redrawn progress bar over "progress N" lines.

@@ -3,7 +3,7 @@
 #include "cli/CliExit.h"
 #include "cli/SystemWords.h"
 #include "files/SessionLogChain.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "cli/HistoryCommand.h"
 #include "files/CalRecord.h"
 #include "files/FileAccess.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "session/ClosedJobRecord.h"
 #include "session/HistoryFeed.h"
 

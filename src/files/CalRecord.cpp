@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "files/RecordChecks.h"
-#include "model/FieldInForm.h"
-#include "model/FormBinding.h"
-#include "model/NumericText.h"
+#include "model/form/FieldInForm.h"
+#include "model/form/FormBinding.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "files/Json.h"
-#include "model/CalRecordInfo.h"
-#include "model/SessionEvent.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/record/SessionEvent.h"
 
 inline constexpr int RECORD_INPUTS_VERSION = 1;
 

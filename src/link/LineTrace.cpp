@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "link/FrameTypes.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 

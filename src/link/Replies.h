@@ -11,7 +11,7 @@
 #include "link/DeviceImage.h"
 #include "link/FrameTypes.h"
 #include "link/Frames.h"
-#include "model/LiveData.h"
+#include "model/unit/LiveData.h"
 
 // True when `reply` holds every data field of `type` before its first line
 // feed (types without reply data always do). A transfer must not take a reply

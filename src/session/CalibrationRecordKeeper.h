@@ -17,10 +17,10 @@
 #include "session/ReadBack.h"
 #include "session/RecordContents.h"
 #include "session/StepOutcome.h"
-#include "model/AsFound.h"
-#include "model/CalRecordInfo.h"
-#include "model/CheckRecord.h"
-#include "model/FormBinding.h"
+#include "model/record/AsFound.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/check/CheckRecord.h"
+#include "model/form/FormBinding.h"
 
 inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
     "The form holds changes that were not written to the unit; they are not part of this record.";

@@ -1,6 +1,6 @@
 #include "session/CheckLaunch.h"
 
-#include "model/AsFound.h"
+#include "model/record/AsFound.h"
 #include "session/UnitSession.h"
 
 CheckLaunchStep CheckLaunch::Decide(const UnitSession& session, const FormModel& form, const CalParams& working) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/Angles.h"
-#include "model/NumericText.h"
+#include "model/unit/Angles.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "model/CalParams.h"
-#include "model/CheckPlan.h"
-#include "model/CheckPoint.h"
-#include "model/CheckRecord.h"
-#include "model/SettleRule.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckPlan.h"
+#include "model/check/CheckPoint.h"
+#include "model/check/CheckRecord.h"
+#include "model/check/SettleRule.h"
 #include "session/StepOutcome.h"
 #include "session/UnitCopy.h"
 

@@ -6,7 +6,7 @@
 #include "files/HistoryQueries.h"
 #include "files/Json.h"
 #include "files/RecordInputs.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 ClosedJobRecordResult ClosedJobRecord(HistoryStore& store, const std::string& id, CalRecordInfo& info,
                                       std::string* why) {

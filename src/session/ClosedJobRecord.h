@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/HistoryStore.h"
-#include "model/CalRecordInfo.h"
+#include "model/record/CalRecordInfo.h"
 
 enum class ClosedJobRecordResult {
     Ok,

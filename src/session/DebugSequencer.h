@@ -12,7 +12,7 @@
 
 #include "session/SharedLink.h"
 #include "session/UnitCopy.h"
-#include "model/TrimMath.h"
+#include "model/unit/TrimMath.h"
 
 // A clock in units of 100 ns; only differences matter.
 using Clock100ns = std::function<uint64_t()>;

@@ -10,8 +10,8 @@
 
 #include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
-#include "model/CalRecordInfo.h"
-#include "model/TransferCurve.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/form/TransferCurve.h"
 #include "session/WriteDate.h"
 
 inline constexpr char HISTORY_STORE_UNAVAILABLE[] = "The calibration history cannot be shown:";

@@ -1,7 +1,7 @@
 #include "session/LinkRequests.h"
 
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 const char* RequestMessage(RequestResult result) {
     switch (result) {

@@ -7,7 +7,7 @@
 #include "session/LinkSchedule.h"
 #include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 enum class RequestResult {
     Requested,

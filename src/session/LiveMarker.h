@@ -7,7 +7,7 @@
 #include "session/UnitSequencer.h"
 #include "session/TablePoller.h"
 #include "session/UnitCopy.h"
-#include "model/TransferCurve.h"
+#include "model/form/TransferCurve.h"
 
 // The main window's live values; no marker while it shows no pointer position
 // (offline, not yet answered, or "Error").

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "model/AsFound.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
-#include "model/CalRecordInfo.h"
-#include "model/CheckRecord.h"
-#include "model/SessionEvent.h"
+#include "model/record/AsFound.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/check/CheckRecord.h"
+#include "model/record/SessionEvent.h"
 #include "session/RecordIssue.h"
 
 // Who issues a record, where, and the issue it closes the unit's job with;

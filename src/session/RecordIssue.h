@@ -18,8 +18,8 @@
 
 #include "files/CalibrationJobs.h"
 #include "files/HistoryStore.h"
-#include "model/CalRecordInfo.h"
-#include "model/SessionEvent.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/record/SessionEvent.h"
 
 class HistoryFeed;
 

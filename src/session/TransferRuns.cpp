@@ -7,7 +7,7 @@
 #include "session/LinkTexts.h"
 #include "link/Replies.h"
 #include "session/UnitSequencer.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

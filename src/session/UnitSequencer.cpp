@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "session/SharedLink.h"
 #include "session/UnitCopy.h"
 #include "session/StepOutcome.h"
-#include "model/LiveData.h"
-#include "model/CalParams.h"
+#include "model/unit/LiveData.h"
+#include "model/unit/CalParams.h"
 
 // One zero-offset shift, in tenths of a degree (0..3599): what Zero asked
 // for, what the unit held, and what is written.

@@ -7,8 +7,8 @@
 #include "files/RecordInputs.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
-#include "model/AsFound.h"
-#include "model/CheckEvent.h"
+#include "model/record/AsFound.h"
+#include "model/check/CheckEvent.h"
 
 UnitSession::UnitSession(PortOpener& opener, UnitSessionOptions options)
     : m_options(std::move(options)),

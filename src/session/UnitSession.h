@@ -24,12 +24,12 @@
 #include "session/LinkRequests.h"
 #include "session/RecordIssue.h"
 #include "session/UnitSequencer.h"
-#include "session/SessionEvents.h"
+#include "session/UnitEvents.h"
 #include "session/StepOutcome.h"
 #include "session/TablePoller.h"
 #include "session/Workstation.h"
 #include "session/WriteDate.h"
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 class LinkObserver;
 class PortOpener;
@@ -227,7 +227,7 @@ public:
     const ZeroRun& Zero() const { return m_zero; }
     const UnitSequencer& Sequencer() const { return m_sequencer; }
     const CalibrationRecordKeeper& Record() const { return m_record; }
-    const SessionEventSource& Events() const { return m_events; }
+    const UnitEventSource& Events() const { return m_events; }
     const UnitSessionOptions& Options() const { return m_options; }
 
     // Free for a request: none waits in the request slot or is still being
@@ -270,7 +270,7 @@ private:
     ZeroRun m_zero;
     UnitSequencer m_sequencer;
     CalibrationRecordKeeper m_record;
-    SessionEventSource m_events;
+    UnitEventSource m_events;
     SessionLog* m_log = nullptr;
     HistoryFeed* m_history = nullptr;
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event

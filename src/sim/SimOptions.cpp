@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimUnit.h"
 

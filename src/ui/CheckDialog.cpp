@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "files/ReferenceStore.h"
-#include "model/CheckPointText.h"
-#include "model/FormBinding.h"
+#include "model/check/CheckPointText.h"
+#include "model/form/FormBinding.h"
 #include "session/HistoryFeed.h"
 #include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"

@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 namespace {
 

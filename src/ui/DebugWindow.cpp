@@ -15,8 +15,8 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
-#include "model/TrimMath.h"
-#include "model/UnitMessages.h"
+#include "model/unit/TrimMath.h"
+#include "model/unit/UnitMessages.h"
 #include "ui/TextPatch.h"
 
 namespace {

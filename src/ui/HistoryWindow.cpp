@@ -15,7 +15,7 @@
 
 #include "files/CalFile.h"
 #include "files/FileAccess.h"
-#include "model/LabelPlacer.h"
+#include "model/form/LabelPlacer.h"
 #include "ui/FileErrorText.h"
 #include "ui/Prompter.h"
 #include "ui/RecordPdf.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/NumericText.h"
+#include "model/form/NumericField.h"
 
 class QFocusEvent;
 class QKeyEvent;

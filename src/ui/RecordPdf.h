@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <string>
 
-#include "model/CalRecordInfo.h"
+#include "model/record/CalRecordInfo.h"
 
 // The bytes of the PDF made from `html` (UTF-8). Written by the caller through
 // files/FileAccess.h, as every file is.

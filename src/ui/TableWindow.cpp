@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "session/UnitSession.h"
-#include "model/SetPointShift.h"
+#include "model/unit/SetPointShift.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "session/TablePoller.h"
-#include "model/CalParams.h"
-#include "model/LinTableEditor.h"
+#include "model/unit/CalParams.h"
+#include "model/form/LinTableEditor.h"
 #include "ui/CurveWindow.h"
 #include "ui/DialogIds.h"
 #include "ui/StepView.h"

@@ -11,12 +11,12 @@
 
 #include "app/CalApp.h"
 #include "link/WireTap.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/NonRegularFiles.h"
 
 namespace {
 
-class Startup : public MainWindowFixture {
+class Startup : public MainDialogFixture {
 protected:
     QByteArray SettingsAfterExit() {
         window->reject();
@@ -113,20 +113,20 @@ TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
     unit.LoadFactoryDefaults();
     struct Case {
         const char* name;
-        void (MainWindow::*command)();  // started once the unit is online (none: polling)
+        void (MainDialog::*command)();  // started once the unit is online (none: polling)
         bool closeBox;                  // the close box instead of Exit
     };
     const Case cases[] = {
         {"polling, Exit", nullptr, false},
-        {"Read, close box", &MainWindow::OnRead, true},
-        {"Write, Exit", &MainWindow::OnWrite, false},
+        {"Read, close box", &MainDialog::OnRead, true},
+        {"Write, Exit", &MainDialog::OnWrite, false},
     };
     for (const Case& c : cases) {
         for (int ticks = 0; ticks < 30; ++ticks) {
             SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(ticks) + " ticks");
             const size_t framesBefore = unit.FrameLog().size();
             const size_t wireBefore = tap.Written().size();
-            window = std::make_unique<MainWindow>(tap, prompter, documents, options);
+            window = std::make_unique<MainDialog>(tap, prompter, documents, options);
             ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online" && Text(ID_FW_VERSION) != ""; }));
             if (c.command != nullptr) {
                 (window.get()->*c.command)();
@@ -177,7 +177,7 @@ TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
     options.startTimer = true;
     CalApp app(ports, prompter, documents, options);
     std::string statusAtClose;
-    const int code = app.Run([&](MainWindow& main) {
+    const int code = app.Run([&](MainDialog& main) {
         // Closes the window once the unit is online: the real timer drives the link.
         auto* watch = new QTimer(&main);
         QObject::connect(watch, &QTimer::timeout, &main, [&main, &statusAtClose] {

@@ -14,7 +14,7 @@
 #include "files/Report.h"
 #include "link/WireTap.h"
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -120,7 +120,7 @@ TEST_F(CliUnitTextsTest, LogShowsEveryEventOnOneLineWithTheUnitsTextsPathsAndPor
     const std::string name = dir.File("found\n.cal");
     ASSERT_EQ(Run({"read", name}), EXIT_OK) << err.str();
     // A port name as a user may give it, with a line feed and a title sequence.
-    SessionEventSource other;
+    UnitEventSource other;
     other.SetPort("/dev/tty\nUSB0\x1b]0;x\x07");
     ASSERT_TRUE(log.Append(other.Event(SessionEventKind::FileLoaded).Text("path", "x\r.cal")));
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "model/AsFound.h"
+#include "model/record/AsFound.h"
 
 namespace {
 
@@ -109,10 +109,9 @@ TEST(AsFound, AFieldLoadedFromAFileIsMarkedByTheCountWriteSends) {
     file.switch_1_type = 0;                                             // shown OFF as well
     const FormModel form = FormOf(file);
     ASSERT_EQ(form.Field(ID_RE1_SET).Text(), FormOf(found).Field(ID_RE1_SET).Text());
-    EXPECT_EQ(Marks(form, file, found), (std::map<int, std::string>{{ID_RE1_SET, "25.0"},
-                                                                    {ID_RE2_NO, "OFF"},
-                                                                    {ID_RE2_NC, "OFF"},
-                                                                    {ID_RE2_OFF, "OFF"}}));
+    EXPECT_EQ(Marks(form, file, found),
+              (std::map<int, std::string>{
+                  {ID_RE1_SET, "25.0"}, {ID_RE2_NO, "OFF"}, {ID_RE2_NC, "OFF"}, {ID_RE2_OFF, "OFF"}}));
     // The same form loaded from the unit itself marks nothing.
     EXPECT_TRUE(Marks(FormOf(found), found, found).empty());
 }

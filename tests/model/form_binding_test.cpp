@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/FormBinding.h"
-#include "model/FormPreview.h"
+#include "model/unit/Angles.h"
+#include "model/form/FormBinding.h"
+#include "model/form/FormPreview.h"
 
 namespace {
 
@@ -34,10 +34,14 @@ protected:
 };
 
 TEST_F(FormTest, FieldsCarryTheirLimitsAndDecimals) {
-    struct Case { int id; double minimum, maximum; uint8_t decimals; };
-    const Case cases[] = {{ID_POS0, 0.0, 359.9, 1},      {ID_GAUGE100, -1000.0, 1000.0, 1},
-                          {ID_IOUT0, 4.0, 20.0, 2},      {ID_IOUT_ERR, 2.0, 4.0, 2},
-                          {ID_TIME0, 0.01, 20.0, 2},     {ID_TIME_SW, 0.0, 100.0, 1},
+    struct Case {
+        int id;
+        double minimum, maximum;
+        uint8_t decimals;
+    };
+    const Case cases[] = {{ID_POS0, 0.0, 359.9, 1},       {ID_GAUGE100, -1000.0, 1000.0, 1},
+                          {ID_IOUT0, 4.0, 20.0, 2},       {ID_IOUT_ERR, 2.0, 4.0, 2},
+                          {ID_TIME0, 0.01, 20.0, 2},      {ID_TIME_SW, 0.0, 100.0, 1},
                           {ID_TIME_SW_HYS, 0.0, 25.0, 1}, {ID_RE2_UNITS, -1000.0, 1000.0, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(form.Field(c.id).Minimum(), c.minimum) << c.id;
@@ -51,13 +55,16 @@ TEST_F(FormTest, FieldsCarryTheirLimitsAndDecimals) {
 
 TEST_F(FormTest, FactoryRecordLoads) {
     Load();
-    struct Case { int id; const char* text; };
+    struct Case {
+        int id;
+        const char* text;
+    };
     const Case cases[] = {
-        {ID_POS0, "225.0"},     {ID_GAUGE0, "0.0"},        {ID_POS100, "135.0"},       {ID_GAUGE100, "100.0"},
-        {ID_FS_POS, "270.0"},   {ID_FS_GAUGE, "100.0"},    {ID_IOUT0, "4.00"},         {ID_IOUT100, "20.00"},
-        {ID_IOUT_ERR, "3.00"},  {ID_TIME0, "0.10"},        {ID_TIME_SW, "20.0"},       {ID_TIME_SW_UNITS, "20.0"},
-        {ID_TIME_SW_HYS, "5.0"}, {ID_TIME1, "0.10"},       {ID_RE1_SET, "25.0"},       {ID_RE1_UNITS, "25.0"},
-        {ID_RE1_HYS, "5.0"},    {ID_RE2_SET, "75.0"},      {ID_RE2_UNITS, "75.0"},     {ID_RE2_HYS, "5.0"},
+        {ID_POS0, "225.0"},      {ID_GAUGE0, "0.0"},     {ID_POS100, "135.0"},   {ID_GAUGE100, "100.0"},
+        {ID_FS_POS, "270.0"},    {ID_FS_GAUGE, "100.0"}, {ID_IOUT0, "4.00"},     {ID_IOUT100, "20.00"},
+        {ID_IOUT_ERR, "3.00"},   {ID_TIME0, "0.10"},     {ID_TIME_SW, "20.0"},   {ID_TIME_SW_UNITS, "20.0"},
+        {ID_TIME_SW_HYS, "5.0"}, {ID_TIME1, "0.10"},     {ID_RE1_SET, "25.0"},   {ID_RE1_UNITS, "25.0"},
+        {ID_RE1_HYS, "5.0"},     {ID_RE2_SET, "75.0"},   {ID_RE2_UNITS, "75.0"}, {ID_RE2_HYS, "5.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.id), c.text) << c.id;
     EXPECT_EQ(form.Choices().re1Type, RELAY_NC);
@@ -109,8 +116,8 @@ TEST_F(FormTest, TimesRoundAndCurrentsTruncate) {
     Load();
     Type(ID_TIME0, "0.29");
     Type(ID_TIME1, "19.99");
-    Type(ID_IOUT0, "4.01");    // 513.28 + 0.5 -> 513
-    Type(ID_IOUT100, "19.99"); // 2558.72 + 0.5 -> 2559
+    Type(ID_IOUT0, "4.01");     // 513.28 + 0.5 -> 513
+    Type(ID_IOUT100, "19.99");  // 2558.72 + 0.5 -> 2559
     Type(ID_IOUT_ERR, "2.5");
     Save();
     EXPECT_EQ(params.time_1, 29);
@@ -178,7 +185,10 @@ TEST_F(FormTest, DateOfLastCalibration) {
 
 TEST_F(FormTest, RelayRadioGroups) {
     // A choice left as loaded keeps the record's own code, also one the form has no button for.
-    struct Case { uint8_t code; int radio; };
+    struct Case {
+        uint8_t code;
+        int radio;
+    };
     const Case cases[] = {{1, RELAY_NO}, {2, RELAY_NC}, {255, RELAY_OFF}, {0, RELAY_OFF}, {7, RELAY_OFF}};
     for (const Case& c : cases) {
         params.switch_0_type = c.code;
@@ -191,7 +201,10 @@ TEST_F(FormTest, RelayRadioGroups) {
         EXPECT_EQ(params.switch_1_type, c.code) << int(c.code);
     }
     // A choice made is written as its button's code.
-    struct Pick { int radio; uint8_t saved; };
+    struct Pick {
+        int radio;
+        uint8_t saved;
+    };
     const Pick picks[] = {{RELAY_NO, 1}, {RELAY_NC, 2}, {RELAY_NONE, 255}};
     for (const Pick& pick : picks) {
         form.Choices().re2Type = pick.radio;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/InputRules.h"
+#include "model/form/InputRules.h"
 
 namespace {
 
@@ -175,7 +175,10 @@ TEST_F(RulesTest, ZeroNeedsALivePosition) {
 }
 
 TEST_F(RulesTest, TransfersNeedAReadyUnit) {
-    struct Case { uint8_t status; bool ready; };
+    struct Case {
+        uint8_t status;
+        bool ready;
+    };
     const Case cases[] = {{82, true}, {150, true}, {113, false}, {0, false}, {69, false}, {255, false}};
     for (const Case& c : cases) {
         const RuleOutcome out = CheckUnitReady(c.status);

@@ -12,7 +12,7 @@
 #include "link/DevLink.h"
 #include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/SampleRecords.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/FormBinding.h"
+#include "model/form/FormBinding.h"
 #include "session/CheckLaunch.h"
 #include "session/UnitSession.h"
 #include "support/SampleRecords.h"

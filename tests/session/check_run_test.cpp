@@ -16,7 +16,7 @@
 
 #include "files/CheckFile.h"
 #include "files/SessionLog.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "model/CheckTables.h"
 #include "session/UnitSession.h"
 #include "sim/PointerSchedule.h"

@@ -10,7 +10,7 @@
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
 #include "session/UnitCopy.h"
-#include "session/SessionEvents.h"
+#include "session/UnitEvents.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
         for (const SessionEvent& e : events.FromStep(outcome, state, zero, unitCopy)) logged.push_back(e);
     }
 
-    SessionEventSource events;
+    UnitEventSource events;
     std::vector<SessionEvent> logged;
 };
 

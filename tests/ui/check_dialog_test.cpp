@@ -20,12 +20,12 @@
 
 #include "files/ReferenceRegister.h"
 #include "files/SessionLog.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "session/CheckLaunch.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "sim/PointerSchedule.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/SampleJobs.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-class CheckDialogTest : public MainWindowFixture {
+class CheckDialogTest : public MainDialogFixture {
 protected:
     CheckDialogTest() {
         // 0, 50 and 100 bar at 225.0, 0.0 and 135.0 deg, 4, 12 and 20 mA: a table across the 0 deg line.

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/CalParams.h"
-#include "model/LinTable.h"
+#include "model/unit/Angles.h"
+#include "model/unit/CalParams.h"
+#include "model/unit/LinTable.h"
 #include "ui/CurveWindow.h"
 
 namespace {

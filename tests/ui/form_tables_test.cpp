@@ -15,7 +15,7 @@
 #include <set>
 
 #include "link/DevLink.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "session/UnitSession.h"
 #include "ui/AboutDialog.h"
 #include "ui/CheckDialog.h"
@@ -63,7 +63,7 @@ struct Form {
     const std::vector<ControlRow>& table;
 };
 
-class FormTables : public MainWindowFixture {
+class FormTables : public MainDialogFixture {
 protected:
     void ExpectBuiltFrom(QWidget& window, const Form& form) {
         SCOPED_TRACE(form.name);
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
     for (const Form& form :
-         {Form{"main", MainWindowLayout()}, Form{"zero", ZeroDialogLayout()}, Form{"about", AboutDialogLayout()},
+         {Form{"main", MainDialogLayout()}, Form{"zero", ZeroDialogLayout()}, Form{"about", AboutDialogLayout()},
           Form{"lintab", TableWindowLayout()}, Form{"trim", DebugWindowLayout()}, Form{"check", CheckDialogLayout()}}) {
         std::set<int> ids;
         for (const ControlRow& row : form.table) {
@@ -104,7 +104,7 @@ TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
 
 TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     Open();
-    ExpectBuiltFrom(*window, {"main", MainWindowLayout()});
+    ExpectBuiltFrom(*window, {"main", MainDialogLayout()});
     ZeroDialog zero(prompter);
     ExpectBuiltFrom(zero, {"zero", ZeroDialogLayout()});
     AboutDialog about;

@@ -15,9 +15,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "support/EvenColumns.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "ui/CurveWindow.h"
 #include "ui/TableWindow.h"
 #include "ui/LineMonitorWindow.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-class Views : public MainWindowFixture {
+class Views : public MainDialogFixture {
 protected:
     const TransferCurve& Curve() { return window->CurveWindowIfOpen()->Plot()->Curve(); }
     const SwitchMark& Relay1() { return Curve().switches.at(0); }
