@@ -391,10 +391,13 @@ TEST_F(MainDialogSessionLog, TheRecordsPdfIsMadeAgainFromTheHistoryByteForByte) 
     const JobDocument document = browser.DocumentOfJob(0);
     ASSERT_TRUE(document.issued.has_value()) << document.note;
     EXPECT_TRUE(RecordPdf(*document.issued) == ReadFile(pdf));
+#ifndef _WIN32
+    // What it says, read back by pdftotext (a Linux program; the bytes above are compared on both systems).
     const QString text = QString::fromUtf8(RunPoppler("pdftotext", {"-layout", pdf, "-"})).simplified();
     for (const std::string& words : {jobs[0].records[0].certificate + ", revision 1", "Job " + jobs[0].id,
                                      std::string("Technician"), std::string("Reference standards")})
         EXPECT_TRUE(text.contains(QString::fromStdString(words))) << words << "\n" << text.toStdString();
+#endif
 }
 
 TEST_F(MainDialogSessionLog, AHistoryThatCannotBeUsedIsSaidOnceAndTheLogKeepsEveryLine) {
