@@ -58,6 +58,12 @@
 
 namespace {
 
+// Options a caller left unset take their defaults once, so that no use finds them empty.
+MainDialogOptions WithDefaults(MainDialogOptions options) {
+    if (!options.today) options.today = LocalToday;
+    return options;
+}
+
 // Everything the Status field is given: the link's words and the numbered
 // steps of a read or write.
 QStringList StatusTexts() {
@@ -91,14 +97,13 @@ MainDialog::MainDialog(PortOpener& ports, Prompter& prompter, DocumentOpener& do
     : QDialog(parent),
       m_prompter(prompter),
       m_documents(documents),
-      m_options(std::move(options)),
+      m_options(WithDefaults(std::move(options))),
       m_fineTimer(m_options.timerPeriod != nullptr ? *m_options.timerPeriod : SystemTimerPeriod(), TIMER_RESOLUTION_MS),
       // The identification is logged once a Read names the unit, or as it stands
       // when something else is logged first or the link is given up.
-      m_session(ports, UnitSessionOptions{.sequencer = {},
-                                          .holdIdentified = true,
-                                          .reconnectAfterLoss = true,
-                                          .today = m_options.today ? m_options.today : LocalToday}),
+      m_session(ports,
+                UnitSessionOptions{
+                    .sequencer = {}, .holdIdentified = true, .reconnectAfterLoss = true, .today = m_options.today}),
       m_shown(m_session.Shown()),
       m_params(m_session.Working()),
       m_settings(m_options.settingsPath),

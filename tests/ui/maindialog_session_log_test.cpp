@@ -360,6 +360,22 @@ TEST_F(MainDialogSessionLog, EachLineGoesOnToTheHistory) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// The program leaves the date to the window (its options name none): a Read
+// with a history, which shows the unit's due date, and a record, which takes
+// the year of its certificate number, use today's.
+TEST_F(MainDialogSessionLog, AWindowGivenNoDateTakesTodaysForTheDueDateAndTheRecord) {
+    options.history = &history;
+    options.today = nullptr;
+    unit.LoadParams(UnitRecord());
+    OpenOnline();
+    Click(ID_READ);
+    ASSERT_TRUE(TickUntilIdle());
+    prompter.files = {Path("record.pdf")};
+    window->OnRecord();
+    EXPECT_TRUE(prompter.messages.empty()) << prompter.messages[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("record.pdf")));
+}
+
 // The record carries its certificate, and the closed job's record made again
 // from the history (as the history window does) is the same PDF, byte for byte.
 TEST_F(MainDialogSessionLog, TheRecordsPdfIsMadeAgainFromTheHistoryByteForByte) {
