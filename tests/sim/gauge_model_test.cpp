@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/Angles.h"
 #include "model/TrimMath.h"
+#include "model/TrimSearch.h"
 #include "sim/GaugeModel.h"
 #include "sim/SimConsole.h"
 #include "sim/SimOptions.h"
@@ -138,4 +141,47 @@ TEST(SimOptions, AGaugeWithErrorsAndALoopCurrentOff) {
         EXPECT_EQ(ParseSimOptions(c.args, &refused, &error), SimOptionsOutcome::Error) << c.error;
         EXPECT_EQ(error, c.error);
     }
+}
+
+namespace {
+
+void Send(SimUnit& unit, const std::string& frame) {
+    unit.Receive(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+    uint8_t reply[64];
+    while (unit.Transmit(reply, sizeof reply) > 0) {
+    }
+}
+
+std::string Hex16(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+    return text;
+}
+
+}  // namespace
+
+// The trim search driving the simulated loop's DAC through the override and
+// reading its meter (1.01 x code / 200 + 0.03 mA) finds the codes worked out
+// by hand in the model's test, 786 to 3954; once they are the unit's trims
+// and the override is released, the table's 12 mA at 0.0 deg reads 12.00 mA:
+// code 2370 gives 1.01 x 11.85 + 0.03 = 11.9985.
+TEST(SimMeter, TheTrimSearchTrimsTheSimulatedLoop) {
+    SimUnit unit;
+    unit.LoadFactoryDefaults();
+    unit.SetToolPosition(0);
+    unit.SetDacError(1.01, 0.03);
+    TrimSearch search;
+    TrimStep step = search.Start();
+    while (step.kind == TrimStepKind::Drive) {
+        Send(unit, "S20011D" + Hex16(OVERRIDE_DAC | step.code) + "P??");
+        step = search.Measured(unit.MeterCurrentMa());
+    }
+    ASSERT_EQ(step.kind, TrimStepKind::Done) << step.why;
+    EXPECT_EQ(search.Trims(), (std::array<uint16_t, TRIM_POINTS>{786, 1578, 2370, 3162, 3954}));
+    std::string trims;
+    for (uint16_t t : search.Trims()) trims += Hex16(t);
+    Send(unit, "S204900" + trims + "P??");
+    Send(unit, "S20011D" + Hex16(OVERRIDE_OFF) + "P??");
+    EXPECT_EQ(unit.OverrideWord(), OVERRIDE_OFF);
+    EXPECT_NEAR(unit.MeterCurrentMa(), 11.9985, 1e-9);
 }
