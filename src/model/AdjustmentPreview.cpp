@@ -1,6 +1,7 @@
 #include "model/AdjustmentPreview.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model/Angles.h"
 #include "model/FieldInForm.h"
@@ -28,11 +29,16 @@ std::vector<ExpectedPoint> ExpectedAfter(const CalParams& after, const CheckPlan
         const long steps = std::lround(p.position) + zeroShift % 3600;
         const uint16_t position = static_cast<uint16_t>(((steps % 3600) + 3600) % 3600);
         const int16_t reading = PosToReading(after, position);
-        if (reading == NO_READING) continue;
         ExpectedPoint e;
         e.target = p.target;
         e.reference = p.reference;
         e.position = position;
+        if (reading == NO_READING) {
+            e.reading = e.readingError = std::numeric_limits<double>::quiet_NaN();
+            e.outsideSpan = true;
+            out.push_back(e);
+            continue;
+        }
         e.reading = reading / READING_COUNTS_PER_UNIT;
         const double error = (e.reading - e.reference) * 100.0 / gaugeSpan;
         e.readingError = RoundedError(error);

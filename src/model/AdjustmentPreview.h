@@ -17,9 +17,10 @@ struct ExpectedPoint {
     double target = 0.0;        // gauge units
     double reference = 0.0;     // gauge units
     double position = 0.0;      // 0.1 deg, measured (and shifted)
-    double reading = 0.0;       // gauge units the adjusted set reads there
-    double readingError = 0.0;  // % of the gauge span, to 0.0001
+    double reading = 0.0;       // gauge units the adjusted set reads there; NaN outside its span
+    double readingError = 0.0;  // % of the gauge span, to 0.0001; NaN outside the span
     bool passes = false;        // within the plan's reading tolerance
+    bool outsideSpan = false;   // the position lies outside the adjusted table: the unit gives no reading
 };
 
 // The fields `after` changes against `before`, described as the form shows them.
@@ -28,7 +29,8 @@ std::vector<FieldDifference> AdjustmentChanges(const CalParams& before, const Ca
 std::vector<std::string> AdjustmentChangeLines(const CalParams& before, const CalParams& after);
 
 // The expected error at each judged point of `points` with the set `after` and
-// the positions moved by `zeroShift` (0.1 deg); a point without a verdict, or
-// one the adjusted set gives no reading for, is left out.
+// the positions moved by `zeroShift` (0.1 deg); a point without a verdict is
+// left out, one outside the adjusted table's span is kept as outside it (a
+// rising end point below the average of rising and falling, say).
 std::vector<ExpectedPoint> ExpectedAfter(const CalParams& after, const CheckPlan& plan,
                                          const std::vector<PointResult>& points, uint16_t zeroShift = 0);

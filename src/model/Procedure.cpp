@@ -48,3 +48,11 @@ bool ProcedureApplies(const Procedure& procedure, const std::string& unitType, c
 bool AdjustmentDue(AdjustWhen when, bool asFoundPasses) {
     return when == AdjustWhen::Always || (when == AdjustWhen::WhenAsFoundFails && !asFoundPasses);
 }
+
+ProposedAdjustments Propose(const Procedure& procedure, bool asFoundPasses) {
+    ProposedAdjustments out;
+    out.table = AdjustmentDue(procedure.table, asFoundPasses);
+    out.loopTrim = AdjustmentDue(procedure.loopTrim, asFoundPasses);
+    out.zero = AdjustmentDue(procedure.zero, asFoundPasses);
+    return out;
+}

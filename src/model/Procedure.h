@@ -45,3 +45,13 @@ bool ProcedureApplies(const Procedure& procedure, const std::string& unitType, c
 // Whether an adjustment that may be made `when` is made after an as-found
 // check that `asFoundPasses`.
 bool AdjustmentDue(AdjustWhen when, bool asFoundPasses);
+
+// What the procedure proposes after an as-found check: nothing, or which of
+// the adjustments.
+struct ProposedAdjustments {
+    bool table = false;
+    bool loopTrim = false;
+    bool zero = false;
+    bool None() const { return !table && !loopTrim && !zero; }
+};
+ProposedAdjustments Propose(const Procedure& procedure, bool asFoundPasses);

@@ -160,4 +160,9 @@ TEST(Procedure, AppliesToItsTypeAndTags) {
     EXPECT_FALSE(AdjustmentDue(AdjustWhen::WhenAsFoundFails, true));
     EXPECT_TRUE(AdjustmentDue(AdjustWhen::Always, true));
     EXPECT_FALSE(AdjustmentDue(AdjustWhen::Never, false));
+    EXPECT_TRUE(Propose(DefaultProcedure(), true).None());
+    const ProposedAdjustments failed = Propose(p, false);
+    EXPECT_TRUE(failed.table && failed.loopTrim && !failed.zero);
+    const ProposedAdjustments passed = Propose(p, true);
+    EXPECT_TRUE(passed.table && !passed.loopTrim && !passed.zero);
 }

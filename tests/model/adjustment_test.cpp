@@ -94,6 +94,21 @@ TEST(TableAdjustment, AveragesRisingAndFallingAndNamesTheHysteresis) {
               "Hysteresis at 50 bar is 1.3 % of the span, above the tolerance of 0.5 %: the table cannot remove it.");
     EXPECT_EQ(a.table.switch_0_pos, 2698);
     EXPECT_EQ(a.table.switch_0_hys, 79);
+
+    // After it, over 1583 tenths: 0 rising at 190.4 deg lies before the new
+    // 190.7 deg, outside the span; 50 rising at 270.0 reads 793 x 1000 / 1583 =
+    // 500.9 -> 50.1 bar (0.1 %); 50 falling at 272.0 reads 813 x 1000 / 1583 =
+    // 513.6 -> 51.4 bar (1.4 %, the hysteresis left); 0 falling at 191.0 reads
+    // 3 x 1000 / 1583 = 1.9 -> 0.2 bar.
+    const std::vector<ExpectedPoint> after = ExpectedAfter(a.table, Plan({0, 50, 100}, true), points);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_TRUE(after[0].outsideSpan);
+    EXPECT_FALSE(after[0].passes);
+    EXPECT_DOUBLE_EQ(after[1].readingError, 0.1);
+    EXPECT_DOUBLE_EQ(after[2].readingError, 0.0);
+    EXPECT_DOUBLE_EQ(after[3].readingError, 1.4);
+    EXPECT_FALSE(after[3].passes);
+    EXPECT_DOUBLE_EQ(after[4].reading, 0.2);
 }
 
 // Each table the rules refuse, with the rule's own message.
