@@ -1,6 +1,6 @@
 #pragma once
 // The device link as the main window drives it, without a window: DevLink,
-// MainSequencer and a host that records what a window would show, on a real
+// UnitSequencer and a host that records what a window would show, on a real
 // device path, stepped by a 10 ms clock that does not drift.
 
 #include <time.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "link/ports/SystemPorts.h"
 
@@ -17,36 +17,42 @@
 class PathOpener : public PortOpener {
 public:
     void SetPath(const std::string& path) { m_path = path; }
-    std::unique_ptr<SerialPort> Open(ComNumber, std::string* error) override {
-        return OpenSystemPort(m_path, error);
-    }
+    std::unique_ptr<SerialPort> Open(ComNumber, std::string* error) override { return OpenSystemPort(m_path, error); }
 
 private:
     std::string m_path;
 };
 
-class RigHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++formLoads; }
-    void ShowPortError(const std::string&) override { ++portErrors; }
-    // The rig reconnects between ticks, after restarting the unit if need be.
-    void Reconnect() override { reconnectWanted = true; }
-
+// What a window would make of the steps: forms loaded, port errors shown.
+struct RigHost {
     long formLoads = 0;
     long portErrors = 0;
+    // The rig reconnects between ticks, after restarting the unit if need be.
     bool reconnectWanted = false;
 };
 
 struct LinkRig {
     PathOpener opener;
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RigHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
+
+    // One tick, told to the host as a window would be told.
+    StepOutcome Step() {
+        const StepOutcome outcome = seq.Step();
+        if (outcome.loadForm) ++host.formLoads;
+        if (outcome.lineLost) {
+            ++host.portErrors;
+            host.reconnectWanted = true;
+        }
+        return outcome;
+    }
 };
 
 // Absolute 10 ms ticks, like a precise window timer: a late tick does not

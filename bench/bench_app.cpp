@@ -179,12 +179,18 @@ int main(int argc, char** argv) {
     std::string state;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--cal") cal = argv[i + 1];
-        else if (a == "--sim") sim = argv[i + 1];
-        else if (a == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
-        else if (a == "--starts") starts = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--windows") windows = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--state") state = argv[i + 1];
+        if (a == "--cal")
+            cal = argv[i + 1];
+        else if (a == "--sim")
+            sim = argv[i + 1];
+        else if (a == "--seconds")
+            seconds = std::max(1.0, std::atof(argv[i + 1]));
+        else if (a == "--starts")
+            starts = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--windows")
+            windows = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--state")
+            state = argv[i + 1];
     }
     if (access(cal.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "no vornel-cal at %s\n", cal.c_str());
@@ -265,8 +271,8 @@ int main(int argc, char** argv) {
         all += one;
     }
     char value[240];
-    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent,
-                  windows, seconds, all.c_str(), frames);
+    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent, windows,
+                  seconds, all.c_str(), frames);
     // The figure only means something while the program really polls.
     const bool polling = frames >= static_cast<long>(seconds * windows * 4);
     if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", frames);

@@ -26,7 +26,7 @@
 #include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 namespace {
 

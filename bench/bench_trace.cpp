@@ -15,7 +15,7 @@
 
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -23,15 +23,6 @@
 namespace {
 
 constexpr double GOAL_EXTRA_US = 10.0;  // 0.1 % of a 10 ms tick
-
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
 
 struct Run {
     double usPerTick;
@@ -43,19 +34,21 @@ Run TimeTicks(long ticks, bool traced) {
     SimUnit unit;
     unit.LoadFactoryDefaults();
     SimPortOpener ports(unit);
-    DevLink link(ports);
-    LinkHandover handover(link);
+    SharedLink shared(ports);
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    QuietHost host;
-    MainSequencer seq(link, handover, unitCopy, state, host);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     LineTrace trace;
     if (traced) link.SetObserver(&trace);
     seq.Connect(ComNumber(1));
     std::chrono::steady_clock::duration spent{};
     for (long t = 0; t < ticks; ++t) {
         // A read now and then, so page frames are traced as well as polls.
-        if (t % 2000 == 100) link.SetPending(STATE_READ_FIRST);
+        if (t % 2000 == 100) schedule.request = LinkRequest::ReadPages;
         if (t % 500 == 250) unit.InjectFault(SimFault::Garbled);
         unit.Advance(10);
         const auto start = std::chrono::steady_clock::now();

@@ -26,44 +26,38 @@ namespace {
 constexpr double GOAL_RATIO = 1.05;
 constexpr double TICK_MS = 10.0;
 
-class CountingHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++formLoads; }
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-    long formLoads = 0;
-};
-
 // Ticks from the tick that starts the transfer's first state to the tick that
 // completes it, with a unit that answers at once.
 long NominalTicks(bool write) {
     SimUnit unit;
     unit.LoadFactoryDefaults();
     SimPortOpener opener(unit);
-    DevLink link(opener);
-    LinkHandover handover(link);
+    SharedLink shared(opener);
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    CountingHost host;
-    MainSequencer seq(link, handover, unitCopy, state, host);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     seq.Connect(ComNumber(1));
-    for (int i = 0; i < 200 && !(link.State() == STATE_IDLE && UnitReady(unitCopy)); ++i) seq.Step();
+    for (int i = 0;
+         i < 200 && !(seq.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() && UnitReady(unitCopy));
+         ++i)
+        seq.Step();
     CalParams record{};
     SetFactoryDefaults(record);
-    if (write ? RequestWrite(link, unitCopy, record) != RequestResult::Requested
-              : RequestRead(link, unitCopy) != RequestResult::Requested)
+    if (write ? RequestWrite(schedule, unitCopy, record) != RequestResult::Requested
+              : RequestRead(schedule, unitCopy) != RequestResult::Requested)
         return -1;
-    const int first = write ? STATE_WRITE_FIRST : STATE_READ_FIRST;
+    const SequencerState first = write ? SequencerState::WritePages : SequencerState::ReadPages;
     long ticks = 0;
     bool started = false;
     for (int i = 0; i < 5000; ++i) {
-        seq.Step();
+        const bool loaded = seq.Step().loadForm;
         unit.Advance(10);
-        if (!started && link.State() == first) started = true;
+        if (!started && seq.State() == first) started = true;
         if (started) ++ticks;
-        if (host.formLoads > 0) return ticks;
+        if (loaded) return ticks;
     }
     return -1;
 }
@@ -75,19 +69,19 @@ struct Measured {
 
 bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
     TickClock clock;
-    for (int i = 0; i < 1000 && !(rig.link.State() == STATE_IDLE && UnitReady(rig.unitCopy) &&
-                                  rig.state.status == TEXT_ONLINE);
+    for (int i = 0; i < 1000 && !(rig.seq.State() == SequencerState::Poll && !rig.shared.Exchange().AwaitingReply() &&
+                                  UnitReady(rig.unitCopy) && rig.state.status == TEXT_ONLINE);
          ++i) {
         clock.Wait();
-        rig.seq.Step();
+        rig.Step();
     }
     CalParams record{};
     SetFactoryDefaults(record);
     record.time_2 = static_cast<uint16_t>(std::rand() % 1000);
-    if (write ? RequestWrite(rig.link, rig.unitCopy, record) != RequestResult::Requested
-              : RequestRead(rig.link, rig.unitCopy) != RequestResult::Requested)
+    if (write ? RequestWrite(rig.schedule, rig.unitCopy, record) != RequestResult::Requested
+              : RequestRead(rig.schedule, rig.unitCopy) != RequestResult::Requested)
         return false;
-    const int first = write ? STATE_WRITE_FIRST : STATE_READ_FIRST;
+    const SequencerState first = write ? SequencerState::WritePages : SequencerState::ReadPages;
     const long loads = rig.host.formLoads;
     const std::string offline = TEXT_OFFLINE;
     double start = 0;
@@ -98,9 +92,9 @@ bool MeasureOverPty(LinkRig& rig, bool write, Measured* out) {
         clock.Wait();
         // The tick's time is taken as it begins, as a window timer would fire.
         const double now = NowMs();
-        rig.seq.Step();
+        rig.Step();
         if (rig.state.status == offline || rig.host.reconnectWanted) return false;
-        if (!started && rig.link.State() == first) {
+        if (!started && rig.seq.State() == first) {
             started = true;
             start = now;
         }
@@ -125,8 +119,10 @@ int main(int argc, char** argv) {
     std::string sim = VORNEL_SIM_PATH;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--sim") sim = argv[i + 1];
+        if (a == "--repeat")
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--sim")
+            sim = argv[i + 1];
     }
     const long nominal[2] = {NominalTicks(false), NominalTicks(true)};
     if (nominal[0] <= 0 || nominal[1] <= 0) {
@@ -166,9 +162,9 @@ int main(int argc, char** argv) {
         const double budget = nominal[w] * TICK_MS;
         const double ratio = worst / budget;
         char value[160];
-        std::snprintf(value, sizeof value, "%.3f (worst of %zu: %.2f s for %ld ticks; budget %ld ticks = %.2f s; mean %.2f s)",
-                      ratio, runs.size(), worst / 1000.0, worstTicks, nominal[w], budget / 1000.0,
-                      sum / runs.size() / 1000.0);
+        std::snprintf(value, sizeof value,
+                      "%.3f (worst of %zu: %.2f s for %ld ticks; budget %ld ticks = %.2f s; mean %.2f s)", ratio,
+                      runs.size(), worst / 1000.0, worstTicks, nominal[w], budget / 1000.0, sum / runs.size() / 1000.0);
         Row(write ? "write transfer time / tick budget" : "read transfer time / tick budget", value, "<= 1.05",
             ratio <= GOAL_RATIO);
     }

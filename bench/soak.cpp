@@ -21,7 +21,7 @@
 #include "link/DeviceImage.h"
 #include "session/LinkRequests.h"
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 
@@ -60,21 +60,29 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         if (i + 1 >= argc) return false;
         const char* v = argv[++i];
         char* end = nullptr;
-        if (a == "--reads") o->reads = static_cast<int>(std::strtol(v, &end, 10));
-        else if (a == "--writes") o->writes = static_cast<int>(std::strtol(v, &end, 10));
-        else if (a == "--zeros") o->zeros = static_cast<int>(std::strtol(v, &end, 10));
-        else if (a == "--share") o->share = std::strtod(v, &end);
-        else if (a == "--hangups") o->hangups = std::strtod(v, &end);
-        else if (a == "--seed") o->seed = static_cast<unsigned>(std::strtoul(v, &end, 10));
-        else if (a == "--run-deadline") o->runDeadlineS = std::strtod(v, &end);
+        if (a == "--reads")
+            o->reads = static_cast<int>(std::strtol(v, &end, 10));
+        else if (a == "--writes")
+            o->writes = static_cast<int>(std::strtol(v, &end, 10));
+        else if (a == "--zeros")
+            o->zeros = static_cast<int>(std::strtol(v, &end, 10));
+        else if (a == "--share")
+            o->share = std::strtod(v, &end);
+        else if (a == "--hangups")
+            o->hangups = std::strtod(v, &end);
+        else if (a == "--seed")
+            o->seed = static_cast<unsigned>(std::strtoul(v, &end, 10));
+        else if (a == "--run-deadline")
+            o->runDeadlineS = std::strtod(v, &end);
         else if (a == "--sim") {
             o->sim = v;
             continue;
-        } else return false;
+        } else
+            return false;
         if (end == v || *end != '\0') return false;
     }
-    return o->reads >= 0 && o->writes >= 0 && o->zeros >= 0 && o->share >= 0 && o->share <= 1 &&
-           o->hangups >= 0 && o->hangups <= 1 && o->runDeadlineS > 0;
+    return o->reads >= 0 && o->writes >= 0 && o->zeros >= 0 && o->share >= 0 && o->share <= 1 && o->hangups >= 0 &&
+           o->hangups <= 1 && o->runDeadlineS > 0;
 }
 
 enum class RunKind { Read, Write, Zero };
@@ -149,6 +157,10 @@ private:
     bool DoRun(RunKind kind, double deadline);
     void Note(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void AccountFaults();
+    // Polling, with no reply awaited.
+    bool AtPoll() const {
+        return m_rig.seq.State() == SequencerState::Poll && !m_rig.shared.Exchange().AwaitingReply();
+    }
 
     const Options& m_o;
     std::mt19937 m_rng;
@@ -218,7 +230,7 @@ bool Soak::Restart() {
 void Soak::Tick() {
     m_clock.Wait();
     const std::string before = m_rig.state.status;
-    m_lastGivenUp = m_rig.seq.Step().runGivenUp != ::RunKind::None;
+    m_lastGivenUp = m_rig.Step().runGivenUp != ::RunKind::None;
     if (m_rig.state.status == TEXT_OFFLINE && before != TEXT_OFFLINE) ++m_offlines;
     m_sim.Pump();
     ++m_ticks;
@@ -227,7 +239,7 @@ void Soak::Tick() {
 bool Soak::WaitReady(double deadline) {
     while (NowMs() < deadline) {
         if (m_rig.host.reconnectWanted && !Restart()) return false;
-        if (m_rig.link.IsOpen() && m_rig.link.State() == STATE_IDLE && m_rig.link.Pending() == 0 &&
+        if (m_rig.link.IsOpen() && AtPoll() && m_rig.schedule.request == LinkRequest::None &&
             UnitReady(m_rig.unitCopy) && m_rig.state.status == TEXT_ONLINE)
             return true;
         Tick();
@@ -244,17 +256,17 @@ bool Soak::DoRun(RunKind kind, double deadline) {
         if (!WaitReady(deadline)) return false;
         uint16_t expectedZero = 0;
         if (kind == RunKind::Read) {
-            if (RequestRead(m_rig.link, m_rig.unitCopy) != RequestResult::Requested) continue;
+            if (RequestRead(m_rig.schedule, m_rig.unitCopy) != RequestResult::Requested) continue;
         } else if (kind == RunKind::Write) {
-            if (RequestWrite(m_rig.link, m_rig.unitCopy, record) != RequestResult::Requested) continue;
+            if (RequestWrite(m_rig.schedule, m_rig.unitCopy, record) != RequestResult::Requested) continue;
         } else {
             SimDump before;
             if (!m_sim.Dump(&before)) return false;
             const uint16_t old = before.zeroOffset == 0xFFFF ? 0 : before.zeroOffset;
             const uint16_t shift = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 3599)(m_rng));
-            m_rig.state.zero.shift = shift;
+            m_rig.zero.shift = shift;
             expectedZero = AngleSum(shift, old);
-            m_rig.link.SetPending(STATE_READ_ZERO);
+            m_rig.schedule.request = LinkRequest::ReadZero;
         }
         // Perhaps the unit hangs up somewhere in this attempt.
         const int span = kind == RunKind::Write ? 760 : kind == RunKind::Read ? 220 : 90;
@@ -273,7 +285,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 AccountFaults();
                 m_sim.HangUpAndWait();
                 ++m_hangupsInjected;
-                Note("   unit hung up at state %d\n", m_rig.link.State());
+                Note("   unit hung up at state %d\n", static_cast<int>(m_rig.seq.State()));
             }
             Tick();
             if (m_rig.host.reconnectWanted) {
@@ -288,14 +300,14 @@ bool Soak::DoRun(RunKind kind, double deadline) {
                 interrupted = true;
                 break;
             }
-            const int s = m_rig.link.State();
+            const SequencerState s = m_rig.seq.State();
             if (kind == RunKind::Zero) {
-                if (s == STATE_WRITE_ZERO || s == STATE_WRITE_ZERO + 1) sawZeroWrite = true;
-                if (sawZeroWrite && s == STATE_IDLE) {
+                if (s == SequencerState::WriteZero) sawZeroWrite = true;
+                if (sawZeroWrite && AtPoll()) {
                     done = true;
                     confirmed = m_rig.state.status != TEXT_OFFLINE;
                 }
-            } else if (m_rig.host.formLoads != loadsBefore && s == STATE_IDLE && m_rig.link.Pending() == 0) {
+            } else if (m_rig.host.formLoads != loadsBefore && AtPoll() && m_rig.schedule.request == LinkRequest::None) {
                 done = true;
             }
         }
@@ -321,7 +333,7 @@ bool Soak::DoRun(RunKind kind, double deadline) {
             std::copy(now.memory.begin(), now.memory.end(), unitImage.begin());
             UnpackImage(unitImage, unitRecord);
             ok = std::memcmp(m_rig.unitCopy.image.data() + 32, now.memory.data() + 32, IMAGE_SIZE - 32) == 0 &&
-                 SameParams(m_rig.state.params, unitRecord) && SameParams(m_rig.unitCopy.params, unitRecord);
+                 SameParams(m_rig.working, unitRecord) && SameParams(m_rig.unitCopy.params, unitRecord);
             if (!ok) why = "record read != unit memory:" + PageDiff(now.memory.data(), m_rig.unitCopy.image.data());
         } else {
             if (!confirmed) ++m_unconfirmedZeros;
@@ -364,8 +376,8 @@ int Soak::Run() {
     for (size_t i = 0; rc == 0 && i < runs.size(); ++i) {
         if (!DoRun(runs[i], NowMs() + m_o.runDeadlineS * 1000.0)) {
             ++m_hangs;
-            std::printf("HANG: %s run %zu did not finish within %.0f s (state %d, status \"%s\")\n",
-                        KindName(runs[i]), i + 1, m_o.runDeadlineS, m_rig.link.State(), m_rig.state.status.c_str());
+            std::printf("HANG: %s run %zu did not finish within %.0f s (state %d, status \"%s\")\n", KindName(runs[i]),
+                        i + 1, m_o.runDeadlineS, static_cast<int>(m_rig.seq.State()), m_rig.state.status.c_str());
             break;
         }
     }
@@ -375,8 +387,8 @@ int Soak::Run() {
     unlink((m_memoryFile + ".tmp").c_str());
     rmdir(dir);
 
-    std::printf("soak: share %.3f, hang-up chance %.2f, seed %u, %.1f s, %ld ticks\n", m_o.share, m_o.hangups,
-                m_o.seed, (NowMs() - begin) / 1000.0, m_ticks);
+    std::printf("soak: share %.3f, hang-up chance %.2f, seed %u, %.1f s, %ld ticks\n", m_o.share, m_o.hangups, m_o.seed,
+                (NowMs() - begin) / 1000.0, m_ticks);
     std::printf("  runs done        %ld read, %ld write, %ld zero (of %d, %d, %d)\n", m_runsDone[0], m_runsDone[1],
                 m_runsDone[2], m_o.reads, m_o.writes, m_o.zeros);
     std::printf("  faults injected  %ld spoiled replies, %ld hang-ups\n", m_faultsBefore + m_faultsCurrent,

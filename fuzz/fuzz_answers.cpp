@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "cli/TypedAnswer.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);

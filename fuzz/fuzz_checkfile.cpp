@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "files/CheckFile.h"
-#include "model/CheckPoint.h"
+#include "model/check/CheckPoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

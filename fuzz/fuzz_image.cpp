@@ -7,7 +7,7 @@
 #include "files/CalFile.h"
 #include "files/Report.h"
 #include "link/DeviceImage.h"
-#include "model/FormBinding.h"
+#include "model/form/FormBinding.h"
 
 namespace {
 

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(refused.Sections().empty(), "a refused load holds nothing");
     FUZZ_CHECK(refused.FileMissing() == OddNames::Missing(kind), "missing told from refused");
     FUZZ_CHECK(refused.LastError().find("\"" + name + "\"") != std::string::npos, "the refusal names the file");
-    FUZZ_CHECK(refused.EmptyFile() == OddNames::Replaceable(kind), "only a regular file or a link to nothing may be written");
+    FUZZ_CHECK(refused.EmptyFile() == OddNames::Replaceable(kind),
+               "only a regular file or a link to nothing may be written");
     odd.Clear();
     return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "cli/PointsFile.h"
-#include "model/CheckPoint.h"
+#include "model/check/CheckPoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

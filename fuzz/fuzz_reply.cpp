@@ -82,7 +82,8 @@ void CheckDecode(DevLink& link, Decoded& decoded, FrameType type, int page) {
     }
     if (type != FrameType::ReadZero) FUZZ_CHECK(decoded.zeroOffset == before.zeroOffset, "zero offset untouched");
     if (type != FrameType::ReadTrim) FUZZ_CHECK(decoded.trims == before.trims, "loop trims untouched");
-    if (type == FrameType::ReadPage || type == FrameType::ReadZero || type == FrameType::ReadTrim || type == FrameType::None) {
+    if (type == FrameType::ReadPage || type == FrameType::ReadZero || type == FrameType::ReadTrim ||
+        type == FrameType::None) {
         FUZZ_CHECK(std::memcmp(&before.live, &decoded.live, sizeof before.live) == 0, "live values untouched");
     }
     FUZZ_CHECK(decoded.live.override_word == before.live.override_word, "override word is never decoded");

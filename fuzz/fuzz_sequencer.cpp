@@ -8,21 +8,16 @@
 
 #include "FuzzSupport.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/FormBinding.h"
+#include "model/form/FormBinding.h"
 
 namespace {
 
 constexpr int MAX_TICKS = 20000;
 constexpr int MAX_RECONNECTS = 4;
 
-bool KnownState(int s) {
-    return (s >= 0 && s <= 3) || s == 20 || s == 21 || s == 22 || s == 23 || s == 34 || s == 35 ||
-           (s >= STATE_WRITE_FIRST && s <= STATE_WRITE_LAST) || (s >= STATE_READ_FIRST && s <= STATE_READ_LAST);
-}
-
-void CheckShown(const MainLinkState& state) {
+void CheckShown(const ShownTexts& state) {
     FUZZ_CHECK(!HasInfOrNan(state.pointerPos), "pointer position text");
     FUZZ_CHECK(!HasInfOrNan(state.gauge), "gauge text");
     FUZZ_CHECK(!HasInfOrNan(state.output), "output text");
@@ -38,28 +33,21 @@ void CheckWritten(const std::string& sent) {
     }
 }
 
-class FuzzHost : public SequencerHost {
+// Does with each step what the window does: shows it, loads the form, and
+// after a lost line connects again (a few times).
+class FuzzHost {
 public:
-    FuzzHost(MainLinkState& state, StreamOpener& opener) : m_state(state), m_opener(opener) {}
-    void Attach(MainSequencer* seq) { m_seq = seq; }
-    void BeginUpdate() override {}
-    void EndUpdate() override { CheckShown(m_state); }
-    void LoadForm() override {
-        FormModel form;
-        SetupFormFields(form);
-        ParamsIntoForm(form, m_state.params);
-        for (const NumericFieldRule& def : FORM_FIELD_RULES) {
-            FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
+    FuzzHost(ShownTexts& state, const CalParams& working, StreamOpener& opener)
+        : m_state(state), m_working(working), m_opener(opener) {}
+    void Attach(UnitSequencer* seq) { m_seq = seq; }
+    void Step() {
+        StepOutcome outcome = m_seq->Step();
+        if (outcome.shown) CheckShown(m_state);
+        if (outcome.loadForm) LoadForm();
+        if (outcome.lineLost) {
+            ++portErrors;
+            Reconnect(outcome);
         }
-        ++loads;
-    }
-    void ShowPortError(const std::string&) override { ++portErrors; }
-    void Reconnect() override {
-        if (m_opener.Opens() > MAX_RECONNECTS) {
-            gaveUp = true;
-            return;
-        }
-        m_seq->Connect(ComNumber(1));
     }
 
     int loads = 0;
@@ -67,44 +55,68 @@ public:
     bool gaveUp = false;
 
 private:
-    MainLinkState& m_state;
+    void LoadForm() {
+        FormModel form;
+        SetupFormFields(form);
+        ParamsIntoForm(form, m_working);
+        for (const NumericFieldRule& def : FORM_FIELD_RULES) {
+            FUZZ_CHECK(!HasInfOrNan(form.Field(def.id).Text()), "form field text");
+        }
+        ++loads;
+    }
+    void Reconnect(StepOutcome& outcome) {
+        if (m_opener.Opens() > MAX_RECONNECTS) {
+            gaveUp = true;
+            return;
+        }
+        m_seq->Connect(ComNumber(1), &outcome);
+        CheckShown(m_state);
+    }
+
+    ShownTexts& m_state;
+    const CalParams& m_working;
     StreamOpener& m_opener;
-    MainSequencer* m_seq = nullptr;
+    UnitSequencer* m_seq = nullptr;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    static const int REQUESTS[] = {0, STATE_READ_FIRST, STATE_WRITE_FIRST, STATE_READ_ZERO};
-    const int request = REQUESTS[data[0] % 4];
+    static const LinkRequest REQUESTS[] = {LinkRequest::None, LinkRequest::ReadPages, LinkRequest::WritePages,
+                                           LinkRequest::ReadZero};
+    const LinkRequest request = REQUESTS[data[0] % 4];
     const int requestTick = data[1] * 4;
     const int timeout = 1 + data[2] % 64;  // short, so time-outs are reached
     TickStream stream(data + 3, size - 3);
     StreamOpener opener(stream);
-    DevLink link(opener);
-    LinkHandover handover(link);
+    SharedLink shared(opener);
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(timeout);
-    MainLinkState state;
-    SetFactoryDefaults(state.params);
-    FuzzHost host(state, opener);
-    MainSequencer seq(link, handover, unitCopy, state, host);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    SetFactoryDefaults(working);
+    FuzzHost host(state, working, opener);
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     host.Attach(&seq);
     if (!seq.Connect(ComNumber(1))) return 0;
-    if (request == STATE_WRITE_FIRST) unitCopy.params = state.params;
-    if (request == STATE_READ_ZERO) state.zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
+    if (request == LinkRequest::WritePages) unitCopy.params = working;
+    if (request == LinkRequest::ReadZero) zero.shift = static_cast<uint16_t>(data[1] * 14 % 3600);
 
     int idleAfterEnd = 0;
     for (int tick = 0; tick < MAX_TICKS && !host.gaveUp; ++tick) {
-        if (tick == requestTick && request != 0) link.SetPending(request);
+        if (tick == requestTick && request != LinkRequest::None) schedule.request = request;
         if (opener.Current()) opener.Current()->Tick();
-        seq.Step();
+        host.Step();
         FUZZ_CHECK(Terminated(link.Rx(), LINK_BUFFER_SIZE), "m_rx terminated within 256");
         FUZZ_CHECK(Terminated(link.Tx(), LINK_BUFFER_SIZE), "m_tx terminated within 256");
         FUZZ_CHECK(link.TxIndex() >= 0 && link.TxIndex() < LINK_BUFFER_SIZE, "transmit index in the buffer");
-        FUZZ_CHECK(KnownState(link.State()), "sequencer state is one of its states");
-        FUZZ_CHECK(link.Pending() == 0 || link.Pending() == request, "only the request made is pending");
+        FUZZ_CHECK(seq.Page() >= 0 && seq.Page() < TRANSFER_PAGES, "a page run is within its pages");
+        FUZZ_CHECK(schedule.request == LinkRequest::None || schedule.request == request,
+                   "only the request made is pending");
         CheckShown(state);
         // After the input ends, one more time-out's worth of ticks lets the
         // last reply be judged; then stop.

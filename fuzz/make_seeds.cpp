@@ -19,7 +19,7 @@
 #include "instsim/BenchController.h"
 #include "instsim/BenchMeter.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -103,7 +103,7 @@ void ReplySeeds() {
             link.Send(ReadFrame(types[sel], link.BusAddress(), page));
             const std::string reply = Answer(unit, link.Tx());
             const std::string head = {static_cast<char>(sel), static_cast<char>(page), static_cast<char>(249)};
-            const std::string name = "t" + std::to_string(StateOf(types[sel])) + "_p" + std::to_string(page);
+            const std::string name = "t" + std::to_string(CommandNumber(types[sel])) + "_p" + std::to_string(page);
             std::string whole = head;
             AppendTick(whole, reply);
             Save("reply", name, whole);
@@ -179,17 +179,9 @@ private:
     std::string& m_arrived;
 };
 
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override {}
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-};
-
 void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFault fault, int faultAfter) {
-    static const int REQUESTS[] = {0, STATE_READ_FIRST, STATE_WRITE_FIRST, STATE_READ_ZERO};
+    static const LinkRequest REQUESTS[] = {LinkRequest::None, LinkRequest::ReadPages, LinkRequest::WritePages,
+                                           LinkRequest::ReadZero};
     const uint8_t requestAt = 20;  // tick 80: after the first poll and identification
     SimUnit unit;
     unit.LoadParams(SampleRecord());
@@ -197,20 +189,22 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
     unit.SetToolPosition(450);
     std::string arrived;
     RecordingOpener opener(unit, arrived);
-    DevLink link(opener);
-    LinkHandover handover(link);
+    SharedLink shared(opener);
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
     link.SetRxTimeout(64);
-    MainLinkState state;
-    SetFactoryDefaults(state.params);
-    QuietHost host;
-    MainSequencer seq(link, handover, unitCopy, state, host);
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    SetFactoryDefaults(working);
+    UnitSequencer seq(shared, unitCopy, state, working, zero);
     seq.Connect(ComNumber(1));
-    if (REQUESTS[requestSel] == STATE_WRITE_FIRST) unitCopy.params = state.params;
+    if (REQUESTS[requestSel] == LinkRequest::WritePages) unitCopy.params = working;
     std::string stream = {static_cast<char>(requestSel), static_cast<char>(requestAt), 63};
     bool started = false;
     for (int tick = 0; tick < 3000; ++tick) {
-        if (tick == requestAt * 4 && requestSel != 0) link.SetPending(REQUESTS[requestSel]);
+        if (tick == requestAt * 4 && requestSel != 0) schedule.request = REQUESTS[requestSel];
         if (tick == faultAfter) unit.InjectFault(fault);
         unit.Advance(10);
         std::string piece;
@@ -220,8 +214,11 @@ void SequencerSeed(const char* name, uint8_t requestSel, uint8_t status, SimFaul
         arrived += piece;
         AppendTick(stream, piece);
         seq.Step();
-        if (link.Pending() != 0) started = true;
-        if ((requestSel == 0 && tick > 300) || (started && link.Pending() == 0 && link.State() == 0)) break;
+        if (schedule.request != LinkRequest::None) started = true;
+        if ((requestSel == 0 && tick > 300) ||
+            (started && schedule.request == LinkRequest::None && seq.State() == SequencerState::Poll &&
+             !shared.Exchange().AwaitingReply()))
+            break;
     }
     Save("sequencer", name, stream);
 }

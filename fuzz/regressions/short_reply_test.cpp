@@ -12,21 +12,11 @@
 #include "link/DevLink.h"
 #include "session/LinkRequests.h"
 #include "session/UnitCopy.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 
 namespace {
-
-class QuietHost : public SequencerHost {
-public:
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void LoadForm() override { ++loads; }
-    void ShowPortError(const std::string&) override {}
-    void Reconnect() override {}
-    int loads = 0;
-};
 
 class ShortReply : public ::testing::Test {
 protected:
@@ -41,20 +31,22 @@ protected:
         SetText(record.serial_no, "SN17");
         unit.LoadParams(record);
         ASSERT_TRUE(seq.Connect(ComNumber(1)));
-        StepUntil([&] { return link.State() == STATE_IDLE && UnitReady(unitCopy) && !link.Unsynced(); }, 2000, true);
+        StepUntil([&] { return AtPoll() && UnitReady(unitCopy) && !schedule.unsynced; }, 2000, true);
     }
 
+    // Polling, with no reply awaited.
+    bool AtPoll() const { return seq.State() == SequencerState::Poll && !exchange.AwaitingReply(); }
     void Step() {
-        seq.Step();
+        if (seq.Step().loadForm) ++loads;
         unit.Advance(10);
     }
     // `read` first: an idle link polls on; a read syncs it.
     void StepUntil(const std::function<bool()>& done, int limit, bool readFirst = false) {
         if (readFirst) {
-            for (int i = 0; i < limit && !(link.State() == STATE_IDLE && UnitReady(unitCopy)); ++i) Step();
-            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-            const int loads = host.loads;
-            for (int i = 0; i < limit && host.loads == loads; ++i) Step();
+            for (int i = 0; i < limit && !(AtPoll() && UnitReady(unitCopy)); ++i) Step();
+            ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+            const int loadsBefore = loads;
+            for (int i = 0; i < limit && loads == loadsBefore; ++i) Step();
         }
         for (int i = 0; i < limit && !done(); ++i) Step();
         ASSERT_TRUE(done());
@@ -62,38 +54,47 @@ protected:
 
     SimUnit unit;
     SimPortOpener opener{unit};
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
-    QuietHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
+    int loads = 0;  // forms a window would have loaded
 };
 
 TEST_F(ShortReply, PageReadCutShortIsReadAgain) {
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     // The unit cuts its answer to page 12 (bytes 192..207) in half.
-    StepUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (12 - FIRST_PAGE); }, 2000);
+    StepUntil(
+        [&] {
+            return seq.State() == SequencerState::ReadPages && !exchange.AwaitingReply() &&
+                   seq.Page() == 12 - FIRST_PAGE;
+        },
+        2000);
     unit.InjectFault(SimFault::Short);
-    const int loads = host.loads;
-    StepUntil([&] { return host.loads > loads && link.State() == STATE_IDLE; }, 20000);
+    const int loadsBefore = loads;
+    StepUntil([&] { return loads > loadsBefore && AtPoll(); }, 20000);
 
     EXPECT_TRUE(SameParams(unitCopy.params, unit.Params()));
-    EXPECT_TRUE(SameParams(state.params, unit.Params()));
+    EXPECT_TRUE(SameParams(working, unit.Params()));
     EXPECT_TRUE(std::equal(unitCopy.image.begin() + 32, unitCopy.image.end(), unit.Memory().begin() + 32));
 }
 
 TEST_F(ShortReply, ZeroOffsetReadCutShortDoesNotWriteAWrongOffset) {
     unit.SetZeroOffset(100);
-    state.zero.shift = 50;
-    link.SetPending(STATE_READ_ZERO);
-    StepUntil([&] { return link.State() == STATE_READ_ZERO; }, 2000);
+    zero.shift = 50;
+    schedule.request = LinkRequest::ReadZero;
+    StepUntil([&] { return seq.State() == SequencerState::ReadZero && !exchange.AwaitingReply(); }, 2000);
     unit.InjectFault(SimFault::Short);  // the answer to the offset read
     bool wrote = false;
     StepUntil(
         [&] {
-            wrote = wrote || link.State() == STATE_WRITE_ZERO + 1;
-            return wrote && link.State() == STATE_IDLE;
+            wrote = wrote || (seq.State() == SequencerState::WriteZero && exchange.AwaitingReply());
+            return wrote && AtPoll();
         },
         20000);
     EXPECT_EQ(unit.ZeroOffset(), 150);

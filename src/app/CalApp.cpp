@@ -11,7 +11,7 @@
 #include "session/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
-#include "model/LiveData.h"
+#include "model/unit/LiveData.h"
 #include "ui/DocumentOpener.h"
 #include "ui/LineMonitorWindow.h"
 #include "ui/QtPrompter.h"
@@ -39,25 +39,25 @@ CalApp::CalApp(Attendance attendance)
     m_options.history = &m_own->history;
 }
 
-CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options)
+CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDialogOptions options)
     : m_ports(ports), m_prompter(prompter), m_documents(documents), m_options(std::move(options)) {}
 
 CalApp::~CalApp() = default;
 
-int CalApp::Run(const std::function<void(MainWindow&)>& started) {
-    MainWindow window(m_ports, m_prompter, m_documents, m_options);
+int CalApp::Run(const std::function<void(MainDialog&)>& started) {
+    MainDialog window(m_ports, m_prompter, m_documents, m_options);
     if (started) started(window);
     window.exec();
     return 0;
 }
 
 int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow which) {
-    MainWindowOptions options = m_options;
+    MainDialogOptions options = m_options;
     options.startTimer = true;  // the picture shows the unit as the running program sees it
     // A picture for the documentation is no work on a unit: nothing is logged.
     options.sessionLog = nullptr;
     options.history = nullptr;
-    MainWindow window(m_ports, m_prompter, m_documents, options);
+    MainDialog window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;
     QElapsedTimer clock;
@@ -66,8 +66,8 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     int settleTicks = 0;
     enum class Phase { Online, Reading, Shown } phase = Phase::Online;
     QObject::connect(&watch, &QTimer::timeout, &window, [&] {
-        const MainLinkState& state = window.LinkState();
-        DevLink& link = window.Link();
+        const ShownTexts& state = window.Shown();
+        UnitSession& session = window.Session();
         online = window.Unit().live.status == STATUS_ONLINE && !state.fwVersion.empty() && !state.pointerPos.empty();
         const bool late = clock.elapsed() >= timeoutMs;
         // A few more polls once online, so that every live field has been shown.
@@ -75,12 +75,12 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
         if (settleTicks < 5 && !late) return;
         if (which != ScreenshotWindow::Main && phase == Phase::Online && online && !late) {
             // The window beside shows the unit's own record: read it first.
-            RequestRead(link, window.Unit());
+            session.RequestRead();
             phase = Phase::Reading;
             return;
         }
         if (phase == Phase::Reading && !late) {
-            if (link.Pending() != 0 || link.Unsynced()) return;
+            if (!session.IsFree()) return;
             if (which == ScreenshotWindow::Curve)
                 window.OnCurve();
             else

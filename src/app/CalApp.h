@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/CalArgs.h"
-#include "ui/MainWindow.h"
+#include "ui/MainDialog.h"
 
 class DocumentOpener;
 class PortOpener;
@@ -31,14 +31,14 @@ public:
     // `attendance` says, the desktop opener.
     explicit CalApp(Attendance attendance = Attendance::User);
     // Services handed in (tests, the screenshot mode).
-    CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainWindowOptions options = {});
+    CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDialogOptions options = {});
     ~CalApp();
     CalApp(const CalApp&) = delete;
     CalApp& operator=(const CalApp&) = delete;
 
     // Runs the main window until Exit or its close box; the process exit code.
     // `started` runs once the window exists, before it is shown (tests close it from there).
-    int Run(const std::function<void(MainWindow&)>& started = {});
+    int Run(const std::function<void(MainDialog&)>& started = {});
 
     // Shows the main window, waits until it shows the unit Online with its firmware
     // (at most `timeoutMs`), saves a picture of it to `file` and closes it.
@@ -53,5 +53,5 @@ private:
     PortOpener& m_ports;
     Prompter& m_prompter;
     DocumentOpener& m_documents;
-    MainWindowOptions m_options;
+    MainDialogOptions m_options;
 };

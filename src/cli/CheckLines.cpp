@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "model/CheckPointText.h"
-#include "model/NumericText.h"
+#include "model/check/CheckPointText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

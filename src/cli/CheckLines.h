@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/CheckRecord.h"
+#include "model/check/CheckRecord.h"
 #include "session/CheckRun.h"
 
 // "1/5 0 % rising: reference 0.00 bar, reading 0.00 bar (0.0000 %), current

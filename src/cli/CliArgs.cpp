@@ -6,7 +6,7 @@
 #include "cli/CliCommandTable.h"
 #include "cli/CliOutput.h"
 #include "cli/SystemWords.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 
@@ -346,6 +346,12 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (!history.empty()) return fail(history);
     if (o->command == CliCommand::Check && o->outputGiven && o->outputFile == "-")
         return fail("check -o needs a file name (standard output carries the point lines)");
+    if (o->command == CliCommand::Record && !o->recordJob.empty()) {
+        if (!o->asFoundFile.empty() || !o->checkFiles.empty())
+            return fail("give record --job ID or record --as-found FOUND.cal [--check CHECK.json], not both");
+        // Made again from the history: no unit, no port.
+        return ParseOutcome::Run;
+    }
     if (o->command == CliCommand::Record && o->asFoundFile.empty())
         return fail("record needs --as-found FOUND.cal (the file read saved when the unit came in)");
     // A script may pass the same --port to every command; report, ports and log need no unit.
@@ -381,8 +387,9 @@ std::string ExitLine(int status) {
         case 0:
             return "  0   done (verify: the unit equals the file)\n";
         case 1:
-            return "  1   usage: bad arguments, factory-reset without --yes, or write of a file naming\n"
-                   "      another unit without --keep-identity or --new-identity\n";
+            return "  1   usage: bad arguments, factory-reset without --yes, write of a file naming\n"
+                   "      another unit without --keep-identity or --new-identity, or record --job of a\n"
+                   "      job that does not exist or was never recorded\n";
         case 2:
             return "  2   the port cannot be opened\n";
         case 3:
@@ -393,7 +400,8 @@ std::string ExitLine(int status) {
             return "  5   the line was lost (port error: cable or adapter pulled)\n";
         case 6:
             return "  6   file error: a file cannot be read or written (or is not a file); history,\n"
-                   "      due, units: the calibration history cannot be used\n";
+                   "      due, units: the calibration history cannot be used; record --job: the\n"
+                   "      history keeps no copy of the job's record\n";
         case 7:
             return "  7   the calibration file fails the load check (it would be repaired); check: the\n"
                    "      unit's table fails the table check\n";

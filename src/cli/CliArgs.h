@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/ComNumber.h"
-#include "model/CheckPlan.h"
+#include "model/unit/ComNumber.h"
+#include "model/check/CheckPlan.h"
 #include "session/CheckRun.h"
 #include "session/RunFaults.h"
 #include "session/WriteIdentity.h"
@@ -82,6 +82,7 @@ struct CliOptions {
     bool html = false;                    // record --html
     std::vector<std::string> checkFiles;  // record --check: measured checks (one as found, one as left at most)
     bool outputGiven = false;             // -o was given
+    std::string recordJob;                // record --job ID: a closed job's record issued again ("": not given)
     // check: the plan (--points, --units, --falling, --tolerance, --current-tolerance,
     // --meter, --settle, --band), the points file and the stage asked for.
     CheckPlan checkPlan;

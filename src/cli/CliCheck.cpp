@@ -13,10 +13,10 @@
 #include "files/CheckFile.h"
 #include "files/FileAccess.h"
 #include "files/ReferenceStore.h"
-#include "model/CheckPointText.h"
-#include "model/EscapedText.h"
+#include "model/check/CheckPointText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void CliSession::PreparePoint() {
         const PointsRow& values = PointsRowOf(index);
         run.SetReference(values.reference);
         if (run.Plan().meter) run.SetMeterCurrent(values.meter);
-        run.Take();
+        run.ArmPoint();
         return;
     }
     m_checkInput = CheckInput::Reference;
@@ -247,7 +247,7 @@ void CliSession::TakeCheckInput() {
         run.SetMeterCurrent(value);
     }
     m_checkInput = CheckInput::None;
-    run.Take();
+    run.ArmPoint();
 }
 
 void CliSession::OnCheckStep(const CheckStep& step) {

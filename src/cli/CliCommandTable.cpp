@@ -8,8 +8,8 @@
 #include "cli/CliOutput.h"
 #include "cli/HistoryLines.h"
 #include "cli/SystemWords.h"
-#include "model/NumericText.h"
-#include "model/ReferenceUse.h"
+#include "model/text/NumberText.h"
+#include "model/check/ReferenceUse.h"
 
 namespace {
 
@@ -217,7 +217,14 @@ std::vector<CliCommandRow> CliCommandRows() {
          "                            -o); FOUND.cal is refused (exit 7) if the load check\n"
          "                            would repair it; --check adds a measured check's table\n"
          "                            (at most one as found and one as left, the stage taken\n"
-         "                            from the file; a damaged check file: exit 6)\n",
+         "                            from the file; a damaged check file: exit 6); the record\n"
+         "                            carries its certificate number, technician, station,\n"
+         "                            reference standards, next due date, the job's revision\n"
+         "                            and the digest of the job's last event in the log\n"
+         "  record --job ID [--html] [-o OUT]\n"
+         "                            the record of the closed job ID issued again, byte for\n"
+         "                            byte as first issued, from the calibration history (no\n"
+         "                            unit needed; no such job or never issued: exit 1)\n",
          {0, 1, 2, 3, 4, 5, 6, 7, 10, 11},
          true,
          true},
@@ -572,6 +579,11 @@ std::vector<CliOptionRow> CliOptionRows() {
              if (value == nullptr || value->empty()) return Refuse(c, "--check needs a check file");
              c.options.checkFiles.push_back(*value);
              return true;
+         }},
+        {"--job", "", OptionArgument::Value, record, "--job belongs to record", "", true, false, "", "",
+         [](OptionContext& c, const std::string* value) {
+             return TakeName(c, value, &c.options.recordJob,
+                             "--job needs a job's name (BENCH-3:1042, as history lists it)");
          }},
         {"--output", "-o", OptionArgument::Value, record | check, "-o belongs to record and check", "", true, false, "",
          "",

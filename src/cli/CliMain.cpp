@@ -7,6 +7,7 @@
 #include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
+#include "cli/RecordJobCommand.h"
 #include "cli/ReferencesCommand.h"
 #include "cli/UnitsCommand.h"
 #include "files/CalFile.h"
@@ -15,7 +16,7 @@
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
 #include "link/ports/ComPortTable.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "version/Version.h"
 
 int RunUnitCommand(const CliOptions& options, PortOpener& opener, TickSource& ticks, CliConsole console, CalDate today,
@@ -112,6 +113,8 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
             break;
     }
     if (options.command == CliCommand::Report) return RunReportCommand(options, console, stop);
+    if (options.command == CliCommand::Record && !options.recordJob.empty())
+        return RunRecordOfJob(options, DefaultSessionLogFolder(), console, stop);
     if (options.command == CliCommand::Log && options.verifyLog)
         return RunLogVerify(DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::Log)

@@ -7,8 +7,8 @@
 
 #include "cli/SystemWords.h"
 #include "files/CalFile.h"
-#include "model/EscapedText.h"
-#include "model/NumericText.h"
+#include "model/text/EscapedText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

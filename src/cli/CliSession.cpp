@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/CalCompare.h"
+#include "model/unit/CalCompare.h"
 #include "cli/CheckReasons.h"
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
@@ -22,11 +22,11 @@
 #include "session/RecordContents.h"
 #include "session/WriteIdentity.h"
 #include "session/CheckIdentity.h"
-#include "model/SessionEvent.h"
-#include "model/Angles.h"
-#include "model/AsFound.h"
-#include "model/EscapedText.h"
-#include "model/FieldInForm.h"
+#include "model/record/SessionEvent.h"
+#include "model/unit/Angles.h"
+#include "model/record/AsFound.h"
+#include "model/text/EscapedText.h"
+#include "model/form/FieldInForm.h"
 #include "version/Version.h"
 
 namespace {
@@ -72,14 +72,15 @@ CliSession::CliSession(const CliOptions& options, PortOpener& opener, CliConsole
       // is logged once that read names the unit, and a file it loaded with the
       // first thing done to the unit, not for a command that never reached it.
       // A write whose read-back is given up ends the command, which says so.
-      m_session(opener, *this,
+      m_session(opener,
                 UnitSessionOptions{.sequencer = {.repeatFailedZeroWrite = true, .maxRestarts = options.maxRestarts},
                                    .readBack = !options.noVerify,
                                    // status reads the table only for the gauge reading: it
                                    // names no unit, and its identification goes out at once.
                                    .holdIdentified = m_command.read != FirstRead::Gauge,
                                    .holdLoadedFiles = true,
-                                   .logWriteLeftUnread = false}),
+                                   .logWriteLeftUnread = false,
+                                   .today = [today] { return today; }}),
       m_progress(m_said, FileOnStandardOutput() ? console.errTerminal : console.terminal),
       m_timeoutTicks(TimeoutTicks(options)) {
     SetFactoryDefaults(m_record);
@@ -166,7 +167,7 @@ int CliSession::PrepareRead() {
 
 int CliSession::PrepareWrite() {
     if (LoadFile(m_options.calFile, m_record) != EXIT_OK) return m_exit;
-    StampWriteDate(m_record, m_today);
+    m_session.StampWriteDate(m_record);
     return EXIT_OK;
 }
 
@@ -195,11 +196,11 @@ bool CliSession::Idle() const { return m_session.Idle(); }
 
 bool CliSession::Tick() {
     if (m_phase == CliPhase::Finished || m_phase == CliPhase::NotStarted) return false;
-    m_progressChanged = false;
     const UnitStep step = m_session.Step();
-    const MainStepOutcome& outcome = step.outcome;
+    const StepOutcome& outcome = step.outcome;
     m_recordStep = step.record;
     if (outcome.lineLost) {
+        // A script is better told at once than reconnected for ever.
         Finish(EXIT_LINE_LOST, std::string("the line to the unit was lost (") +
                                    (outcome.portError != nullptr ? outcome.portError : "") + ")" +
                                    UnfinishedWriteNote());
@@ -207,14 +208,14 @@ bool CliSession::Tick() {
     }
     if (outcome.runGivenUp != RunKind::None && !GiveUp(outcome)) return false;
     // The step that completes the run leaves the bar to OnRunDone.
-    if (m_progressChanged && outcome.runFinished == RunKind::None) ShowProgress();
+    if (outcome.shown && outcome.runFinished == RunKind::None) ShowProgress();
     Observe(outcome);
     if (m_phase == CliPhase::Checking) OnCheckStep(step.check);
     if (m_phase != CliPhase::Finished) Decide();
     return m_phase != CliPhase::Finished;
 }
 
-bool CliSession::GiveUp(const MainStepOutcome& outcome) {
+bool CliSession::GiveUp(const StepOutcome& outcome) {
     const std::string text = GivenUpText(outcome.runGivenUp, outcome.faults) + "; " + TEXT_CHECK_THE_LINE;
     if (m_options.command == CliCommand::Status && m_options.watch) {
         // Watching goes on without the unit's table: the gauge stays empty.
@@ -229,7 +230,7 @@ bool CliSession::GiveUp(const MainStepOutcome& outcome) {
     return false;
 }
 
-void CliSession::Observe(const MainStepOutcome& outcome) {
+void CliSession::Observe(const StepOutcome& outcome) {
     ++m_ticksWithoutGood;
     if (outcome.reply == ReplyVerdict::Good) m_ticksWithoutGood = 0;
     if (outcome.statusPolled) {
@@ -252,7 +253,7 @@ void CliSession::Observe(const MainStepOutcome& outcome) {
     }
 }
 
-void CliSession::OnOffline(const MainStepOutcome& outcome) {
+void CliSession::OnOffline(const StepOutcome& outcome) {
     m_cycleOpen = false;  // the poll cycle ended here; its line is this one
     if (m_phase == CliPhase::Watching) {
         m_tableStale = true;
@@ -330,7 +331,7 @@ bool CliSession::Requested(RequestResult result) {
 }
 
 void CliSession::StartZero(uint16_t target) {
-    const int16_t from = m_session.State().live.pos_L;
+    const int16_t from = m_session.Shown().live.pos_L;
     const RequestResult result = m_session.RequestZero(target);
     if (result != RequestResult::Requested) {
         std::string text = RequestMessage(result);
@@ -365,7 +366,7 @@ void CliSession::OnRunDone() {
     // first (zero: the shift is taken from where the pointer is now), with the
     // unit's table unless zero took it from --file.
     if (m_command.freshPoll) {
-        if (m_options.zeroFile.empty()) m_record = m_session.State().params;
+        if (m_options.zeroFile.empty()) m_record = m_session.Working();
         m_pollsAtReadEnd = m_statusPolls;
         m_run = RunKind::None;
         m_phase = CliPhase::WaitFreshPoll;
@@ -388,7 +389,7 @@ void CliSession::OnZeroDone() {
 }
 
 void CliSession::CompareWithFile() {
-    const std::vector<FieldDifference> differences = CompareInForm(m_record, m_session.State().params);
+    const std::vector<FieldDifference> differences = CompareInForm(m_record, m_session.Working());
     for (const FieldDifference& d : differences) m_console.out << FormatDifference(d) << "\n";
     if (differences.empty())
         Finish(EXIT_OK, "verify: the unit equals " + m_options.calFile);
@@ -402,7 +403,7 @@ void CliSession::StartFactoryReset() {
 }
 
 void CliSession::SaveReadRecord() {
-    const CalParams& unit = m_session.State().params;
+    const CalParams& unit = m_session.Working();
     // The same text as the window's Save.
     if (!WriteOutput(m_options.calFile, CalFileText(unit))) return;
     if (!FileOnStandardOutput())
@@ -435,7 +436,7 @@ bool CliSession::FileOnStandardOutput() const {
 }
 
 void CliSession::WriteCalRecord() {
-    const CalParams& unit = m_session.State().params;
+    const CalParams& unit = m_session.Working();
     const std::time_t now = std::time(nullptr);
     RecordSources sources;
     sources.asFound = MakeAsFound(m_record, now, "", "");
@@ -443,7 +444,7 @@ void CliSession::WriteCalRecord() {
     sources.asLeft = unit;
     sources.asLeftSource = AsLeftSource::UnitMemory;
     sources.asLeftAt = LocalTimeText(now);
-    sources.firmware = m_session.State().fwVersion;
+    sources.firmware = m_session.Shown().fwVersion;
     sources.port = PortText(m_options);
     sources.madeAt = now;
     sources.toolVersion = std::string("vornel-cli ") + VORNEL_VERSION;
@@ -461,28 +462,29 @@ void CliSession::WriteCalRecord() {
             m_console.err << "vornel-cli: note: " << EscapedText(note) << "\n";
         }
     }
-    const CalRecordInfo info = RecordContents(sources);
-    // The notes the record adds (another unit's serial no or type) are said here too.
-    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
-        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
     // The record closes the unit's open job, under a certificate number of its own.
     std::string issueError;
     const std::optional<RecordIssue> issue = m_session.PrepareRecordIssue(m_today.year, &issueError);
     if (!issueError.empty())
         m_console.err << "vornel-cli: note: the record gets no certificate number: " << issueError << "\n";
+    sources.issuer = {m_session.Events().By(), issue};
+    const CalRecordInfo info = RecordContents(sources);
+    // The notes the record adds (another unit's serial no or type) are said here too.
+    for (std::size_t i = sources.notes.size(); i < info.notes.size(); ++i)
+        m_console.err << "vornel-cli: note: " << info.notes[i] << "\n";
     const std::string bytes = m_options.html ? CalRecordHtml(info) : CalRecordText(info);
     if (!WriteOutput(m_options.outputFile, bytes)) return;
     if (!FileOnStandardOutput())
         m_session.Log(m_session.Event(SessionEventKind::FileSaved)
                           .Text("path", AbsolutePath(m_options.outputFile))
                           .Text("document", "record"));
-    if (issue) m_session.LogRecordIssued(*issue);
+    if (issue) m_session.LogRecordIssued(*issue, info);
     Finish(EXIT_OK,
            "record: written " + (FileOnStandardOutput() ? std::string("to standard output") : m_options.outputFile));
 }
 
 void CliSession::OnPreWriteReadDone() {
-    const CalParams& unit = m_session.State().params;
+    const CalParams& unit = m_session.Working();
     // A file is often a template for many units: it renames the unit only when told to.
     if (NamesAnotherUnit(m_record, unit)) {
         if (m_options.identity == IdentityChoice::NotGiven) {
@@ -562,7 +564,7 @@ void CliSession::Finish(int exitStatus, const std::string& message) {
 }
 
 void CliSession::FinishNotReady() {
-    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.State().status + ", code " +
+    Finish(EXIT_NOT_READY, std::string(MSG_NOT_READY) + " (status " + m_session.Shown().status + ", code " +
                                std::to_string(m_session.LiveStatus()) + ")");
 }
 
@@ -613,7 +615,7 @@ void CliSession::ShowStatusLine() {
 
 std::string CliSession::StatusLine() const {
     // The firmware text and the gauge units are the unit's own.
-    const MainLinkState& state = m_session.State();
+    const ShownTexts& state = m_session.Shown();
     const std::string line = "Status: " + OrDash(state.status) + "  FW Ver: " + OrDash(state.fwVersion) +
                              "  Pointer pos: " + WithUnit(state.pointerPos, "deg") + "  Gauge: " +
                              (m_tableStale ? "-" : WithUnit(state.gauge, TextOf(m_session.Unit().params.units))) +
@@ -622,17 +624,7 @@ std::string CliSession::StatusLine() const {
     return EscapedText(m_options.watch ? LocalTimeText(std::time(nullptr)) + "  " + line : line);
 }
 
-void CliSession::EndUpdate() { m_progressChanged = true; }
-
 void CliSession::ShowProgress() {
     if (m_phase != CliPhase::Transfer || !ShowsProgress()) return;
-    m_progress.Show(m_session.State().progress, m_session.State().status);
+    m_progress.Show(m_session.Shown().progress, m_session.Shown().status);
 }
-
-// The form of a command-line session is its record: nothing to show.
-void CliSession::LoadForm() {}
-
-// Told by the step's outcome instead (lineLost): a script is better told at once
-// than reconnected for ever.
-void CliSession::ShowPortError(const std::string&) {}
-void CliSession::Reconnect() {}

@@ -20,13 +20,13 @@
 #include "link/DevLink.h"
 #include "link/LineTrace.h"
 #include "session/LinkRequests.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/ReadBack.h"
 #include "session/UnitSession.h"
 #include "session/WriteDate.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
-#include "model/CheckRecord.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckRecord.h"
 
 // Where the session speaks: results on `out`, errors on `err`; `terminal`
 // (`errTerminal` for `err`) chooses the redrawn progress bar over "progress N" lines.
@@ -76,7 +76,7 @@ struct CommandRun {
     std::string CliOptions::*fileOut;  // the file it writes, which "-" sends to standard output; null: none
 };
 
-class CliSession : public SequencerHost {
+class CliSession {
 public:
     // `traceClock` stamps the --trace lines (tests pass their own time).
     CliSession(const CliOptions& options, PortOpener& opener, CliConsole console, CalDate today,
@@ -112,20 +112,14 @@ public:
     RunKind Run() const { return m_run; }
     int ExitStatus() const { return m_exit; }
     const DevLink& Link() const { return m_session.Link(); }
-    const MainLinkState& State() const { return m_session.State(); }
+    const UnitSession& Session() const { return m_session; }
+    const ShownTexts& Shown() const { return m_session.Shown(); }
     // The record written (write: the file, dated, with the unit's identity under
     // --keep-identity) or compared against (verify).
     const CalParams& FileRecord() const { return m_record; }
     int TicksWithoutGoodReply() const { return m_ticksWithoutGood; }
     // check: the run under way.
     const CheckRun& Check() const { return m_session.Check(); }
-
-    // SequencerHost
-    void BeginUpdate() override {}
-    void EndUpdate() override;
-    void LoadForm() override;
-    void ShowPortError(const std::string& text) override;
-    void Reconnect() override;
 
 private:
     // The row of `command`; a command that does not talk to the unit has one that does nothing.
@@ -140,10 +134,10 @@ private:
     // Opens `name` for the file the command writes; EXIT_OK, or the command ends.
     int OpenOutput(const std::string& name, const std::string& whenRefused);
     int LoadFile(const std::string& path, CalParams& record);
-    void Observe(const MainStepOutcome& outcome);
-    void OnOffline(const MainStepOutcome& outcome);
+    void Observe(const StepOutcome& outcome);
+    void OnOffline(const StepOutcome& outcome);
     // A transfer given up by the sequencer ends the command (exit 11); false when it did.
-    bool GiveUp(const MainStepOutcome& outcome);
+    bool GiveUp(const StepOutcome& outcome);
     void Decide();
     void StartRun();
     void StartZero(uint16_t target);
@@ -225,7 +219,6 @@ private:
     bool m_cycleOpen = false;        // a status poll whose idle cycle has not ended yet
     bool m_tableStale = false;       // watched through a silence: the unit may be another one
     bool m_runDone = false;          // the requested run completed
-    bool m_progressChanged = false;  // a step changed the progress or status text
     CalParams m_record{};            // write: the file, dated; verify: the file; zero: --file; record: as found
     CheckRecords m_checks;           // record: the measured checks from --check
     std::string m_asFoundCheckFile;  // record: the file each of m_checks came from

@@ -7,7 +7,7 @@
 #include "files/HistoryImport.h"
 #include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
 
 bool OpenHistoryForCommand(const std::string& logFolder, const char* command, HistoryStore& store, CliConsole console) {

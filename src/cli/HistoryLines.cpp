@@ -1,8 +1,8 @@
 #include "cli/HistoryLines.h"
 
 #include "files/Json.h"
-#include "model/EscapedText.h"
-#include "model/NumericText.h"
+#include "model/text/EscapedText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "cli/CliExit.h"
 #include "cli/SystemWords.h"
 #include "files/SessionLogChain.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 
@@ -93,6 +93,11 @@ std::string FormatLogEntry(const SessionLogEntry& entry) {
         for (const char* key :
              {"verdict=", "points=", "conditions=", "stage=", "reason=", "points_taken=", "points_planned="})
             shownAbove = shownAbove || detail.rfind(key, 0) == 0;
+        // What a record was made from runs to pages: that it is kept is enough here.
+        if (entry.event == "record-issued" && detail.rfind("record=", 0) == 0) {
+            line += "  record=kept (vornel-cli record --job)";
+            continue;
+        }
         if (!(check && shownAbove)) line += "  " + detail;
     }
     // The unit's texts, paths and port names as logged: one event, one line.

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "model/CheckPoint.h"
-#include "model/NumericText.h"
+#include "model/check/CheckPoint.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

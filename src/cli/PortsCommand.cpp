@@ -2,7 +2,7 @@
 
 #include "cli/CliExit.h"
 #include "files/ComMapFile.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 std::string FormatPortList(const std::vector<ComSlot>& slots, const std::vector<PortInfo>& unassigned) {
     std::string text;

@@ -7,7 +7,7 @@
 #include "files/HistoryImport.h"
 #include "files/ReferenceStore.h"
 #include "files/SessionLog.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 

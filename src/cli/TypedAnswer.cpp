@@ -1,6 +1,6 @@
 #include "cli/TypedAnswer.h"
 
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 bool ParseTypedNumber(const std::string& line, double* value) {
     const std::size_t first = line.find_first_not_of(" \t");

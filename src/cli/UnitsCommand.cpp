@@ -8,7 +8,7 @@
 #include "cli/SystemWords.h"
 #include "files/HistoryQueries.h"
 #include "files/SessionLog.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/FileAccess.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 // Texts the windows show for the outcomes below.
 inline constexpr const char* MSG_DATA_INCONSISTENT =

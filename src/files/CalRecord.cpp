@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "files/RecordChecks.h"
-#include "model/FieldInForm.h"
-#include "model/FormBinding.h"
-#include "model/NumericText.h"
+#include "model/form/FieldInForm.h"
+#include "model/form/FormBinding.h"
+#include "model/text/NumberText.h"
 
 namespace {
 
@@ -209,9 +209,91 @@ std::string CheckHeading(const CheckRecord& check) {
     return std::string("Measured check ") + CheckStageName(check.stage);
 }
 
+constexpr const char* NO_HISTORY = "none: no calibration history on this station";
+
+std::string CertificateText(const CalRecordInfo& info) {
+    if (!info.certificate) return std::string(NO_HISTORY) + ", so no number";
+    const RecordCertificate& c = *info.certificate;
+    std::string text = OrNoValue(c.number) + ", revision " + std::to_string(c.revision);
+    if (c.corrects > 0) text += " (corrects revision " + std::to_string(c.corrects) + ")";
+    return text;
+}
+
+std::string JobText(const CalRecordInfo& info) {
+    if (!info.certificate) return NO_HISTORY;
+    return info.certificate->job.empty() ? "none: the calibration history knows no job of the unit"
+                                         : info.certificate->job;
+}
+
+std::string NextDueText(const CalRecordInfo& info) {
+    if (!info.certificate) return NO_HISTORY;
+    return info.certificate->nextDue.empty() ? "now: the job was not left with a passing check"
+                                             : info.certificate->nextDue;
+}
+
+// The event the record follows in the session log's chain.
+std::string TrailText(const CalRecordInfo& info) {
+    if (!info.certificate) return NO_HISTORY;
+    if (info.certificate->trailSeq == 0) return "none: no event of a job in the session log";
+    return "event " + std::to_string(info.certificate->trailSeq) + ", SHA-256 " + info.certificate->trailDigest;
+}
+
+// A reference standard the checks used, with the checks that used it.
+struct UsedReference {
+    ReferenceUse use;
+    std::string stages;  // "as found", "as found, as left"
+};
+
+// Every standard of the record's checks once (the same one with another
+// certificate is another line), in the order first named.
+std::vector<UsedReference> UsedReferences(const CalRecordInfo& info) {
+    std::vector<UsedReference> used;
+    for (const std::optional<CheckRecord>* check : {&info.checks.asFound, &info.checks.asLeft}) {
+        if (!*check) continue;
+        for (const ReferenceUse& r : (*check)->references) {
+            const auto same = std::find_if(used.begin(), used.end(), [&r](const UsedReference& u) {
+                return u.use.id == r.id && u.use.certificate == r.certificate;
+            });
+            const std::string stage = CheckStageName((*check)->stage);
+            if (same == used.end())
+                used.push_back({r, stage});
+            else if (same->stages.find(stage) == std::string::npos)
+                same->stages += ", " + stage;
+        }
+    }
+    // The job's other checks (another vornel-cli command's) as the history names them.
+    for (const RecordReference& r : info.jobReferences) {
+        const auto same = std::find_if(used.begin(), used.end(), [&r](const UsedReference& u) {
+            return u.use.id == r.use.id && u.use.certificate == r.use.certificate;
+        });
+        if (same == used.end()) {
+            used.push_back({r.use, r.stages});
+            continue;
+        }
+        for (const std::string stage : {"as found", "as left"})
+            if (r.stages.find(stage) != std::string::npos && same->stages.find(stage) == std::string::npos)
+                same->stages += ", " + stage;
+    }
+    return used;
+}
+
+std::string UsedReferenceText(const UsedReference& used) {
+    CheckRecord one;
+    one.references = {used.use};
+    return CheckReferencesText(one) + ", in the check " + used.stages;
+}
+
+constexpr const char* NO_REFERENCES = "none named by the record's measured checks";
+
 // The header lines: label and text (the text still raw).
 std::vector<std::pair<std::string, std::string>> HeaderLines(const CalRecordInfo& info, std::size_t changed) {
     return {
+        {"Certificate", CertificateText(info)},
+        {"Job", JobText(info)},
+        {"Technician", OrNoValue(info.technician)},
+        {"Station", OrNoValue(info.station)},
+        {"Calibration due", NextDueText(info)},
+        {"Last event", TrailText(info)},
         {"Unit", UnitText(info)},
         {"Port", PortText(info)},
         {"Record made", OrNoValue(info.createdAt)},
@@ -311,13 +393,15 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
 
     std::vector<CalRecordRow> rows;
     RowBuilder b(rows, found, left);
-    b.Add("Type", "", found.type, left.type);
-    b.Add("Serial no", "", found.serialNo, left.serialNo);
-    b.Add("Gauge units", "", found.units, left.units);
+    const FormChoices& foundChoices = found.Choices();
+    const FormChoices& leftChoices = left.Choices();
+    b.Add("Type", "", foundChoices.type, leftChoices.type);
+    b.Add("Serial no", "", foundChoices.serialNo, leftChoices.serialNo);
+    b.Add("Gauge units", "", foundChoices.units, leftChoices.units);
     if (asFoundDateKnown)
-        b.Add("Data of last cal", "", found.lastCal, left.lastCal);
+        b.Add("Data of last cal", "", foundChoices.lastCal, leftChoices.lastCal);
     else
-        rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(left.lastCal), false});
+        rows.push_back({"Data of last cal", "", "not in the file", OrNoValue(leftChoices.lastCal), false});
     b.Add("Lin.correction", "", LinCorrectionText(asFound), LinCorrectionText(asLeft));
     b.Number("Gauge 0% position", "deg", ID_POS0);
     b.Number("Gauge 0% reading", gauge, ID_GAUGE0);
@@ -332,10 +416,10 @@ std::vector<CalRecordRow> CalRecordRows(const CalParams& asFound, const CalParam
     b.Number("Time SW", "% FS", ID_TIME_SW);
     b.Number("Time SW hys", "% FS", ID_TIME_SW_HYS);
     b.Number("Time 1", "s", ID_TIME1);
-    b.Add("RE1 contact", "", RelayContactText(found.re1Type), RelayContactText(left.re1Type));
+    b.Add("RE1 contact", "", RelayContactText(foundChoices.re1Type), RelayContactText(leftChoices.re1Type));
     b.Number("RE1 setpoint", "% FS", ID_RE1_SET);
     b.Number("RE1 hys", "% FS", ID_RE1_HYS);
-    b.Add("RE2 contact", "", RelayContactText(found.re2Type), RelayContactText(left.re2Type));
+    b.Add("RE2 contact", "", RelayContactText(foundChoices.re2Type), RelayContactText(leftChoices.re2Type));
     b.Number("RE2 setpoint", "% FS", ID_RE2_SET);
     b.Number("RE2 hys", "% FS", ID_RE2_HYS);
 
@@ -401,6 +485,10 @@ std::string CalRecordText(const CalRecordInfo& info) {
     std::string out = "Vornel calibration record\n=========================\n\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += Padded(label, 15) + ": " + PlainText(text) + "\n";
+    out += "\nReference standards\n-------------------\n";
+    const std::vector<UsedReference> references = UsedReferences(info);
+    for (const UsedReference& used : references) out += "- " + PlainText(UsedReferenceText(used)) + "\n";
+    if (references.empty()) out += std::string(NO_REFERENCES) + "\n";
 
     std::vector<std::vector<std::string>> cells;
     cells.push_back({"Field", "Unit", "As found", "As left", ""});
@@ -447,7 +535,14 @@ std::string CalRecordHtml(const CalRecordInfo& info) {
         "<h2>Vornel calibration record</h2>\n<table class=\"header\">\n";
     for (const auto& [label, text] : HeaderLines(info, ChangedCount(rows)))
         out += "<tr><th align=\"left\">" + label + "</th><td>" + HtmlEscape(text) + "</td></tr>\n";
-    out += "</table>\n";
+    out += "</table>\n<h3>Reference standards</h3>\n";
+    const std::vector<UsedReference> references = UsedReferences(info);
+    if (references.empty()) out += std::string("<p>") + NO_REFERENCES + "</p>\n";
+    if (!references.empty()) {
+        out += "<ul>\n";
+        for (const UsedReference& used : references) out += "<li>" + HtmlEscape(UsedReferenceText(used)) + "</li>\n";
+        out += "</ul>\n";
+    }
     if (!info.notes.empty()) {
         out += "<p><b>Notes</b></p>\n<ul>\n";
         for (const std::string& note : info.notes) out += "<li>" + HtmlEscape(note) + "</li>\n";

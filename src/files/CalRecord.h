@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/AsFound.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
-#include "model/CalRecordInfo.h"
+#include "model/record/AsFound.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
+#include "model/record/CalRecordInfo.h"
 
 // One row of the side-by-side table.
 struct CalRecordRow {

@@ -11,8 +11,8 @@
 #include "files/Json.h"
 #include "files/LineEnd.h"
 #include "files/ParameterDigest.h"
-#include "model/CheckPoint.h"
-#include "model/NumericText.h"
+#include "model/check/CheckPoint.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -44,7 +44,7 @@
 #include <string_view>
 
 #include "files/FileAccess.h"
-#include "model/CheckRecord.h"
+#include "model/check/CheckRecord.h"
 
 inline constexpr char CHECK_FILE_FORMAT[] = "vornel-check";
 constexpr int CHECK_FILE_VERSION = 3;

@@ -8,7 +8,7 @@
 #include "files/IniFile.h"
 #include "files/LineEnd.h"
 #include "files/UserFolders.h"
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 inline constexpr char COM_MAP_FILE[] = "ports.ini";
 inline constexpr char COM_MAP_SECTION[] = "COM PORTS";

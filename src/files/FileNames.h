@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 // "<type>-<serial_no>" with every / \ : * < > | ? " ^ . replaced by "_";
 // the extension is left to the file dialog.

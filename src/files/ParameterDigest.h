@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 // 64 lower-case hex digits.
 std::string ParameterDigest(const CalParams& params);

@@ -11,7 +11,7 @@
 #include "files/Json.h"
 #include "files/LineEnd.h"
 #include "files/UserFolders.h"
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace fs = std::filesystem;
 

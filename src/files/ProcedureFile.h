@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "files/FileAccess.h"
-#include "model/Procedure.h"
+#include "model/adjust/Procedure.h"
 
 inline constexpr char PROCEDURE_FILE_FORMAT[] = "vornel-procedure";
 constexpr int PROCEDURE_FILE_VERSION = 1;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "files/ParameterDigest.h"
-#include "model/CheckPointText.h"
-#include "model/NumericText.h"
+#include "model/check/CheckPointText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

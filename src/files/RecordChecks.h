@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckRecord.h"
+#include "model/check/CheckRecord.h"
 
 // What the record says where a check was not taken.
 inline constexpr char NO_MEASURED_CHECK[] = "no measured check";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "model/ReferenceUse.h"
-#include "model/SessionEvent.h"
+#include "model/check/ReferenceUse.h"
+#include "model/record/SessionEvent.h"
 
 struct ReferenceStandard {
     std::string id;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "files/FileNames.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/FileAccess.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 // The exact bytes of the report. A % FS value that has no result (gauge span or
 // full-scale angle 0, or a position outside the table) is left empty, label and

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "files/Json.h"
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 struct SessionLogLimits {
     std::uint64_t rotateBytes = 1024 * 1024;  // a file is rotated before it passes this

@@ -16,10 +16,6 @@ DevLink::DevLink(PortOpener& opener)
       m_rxTicks(0),
       m_port(),
       m_busAddress(DEFAULT_BUS_ADDRESS),
-      m_pending(0),
-      m_unsynced(0),
-      m_wait(0),
-      m_state(0),
       m_opener(opener) {}
 
 bool DevLink::Open(ComNumber number) {

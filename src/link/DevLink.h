@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "link/FrameStates.h"
+#include "link/FrameTypes.h"
 #include "link/Frames.h"
 #include "link/LinkObserver.h"
-#include "link/RunKind.h"
 #include "link/SerialPort.h"
 
 // What one SendStep did.
@@ -77,22 +76,6 @@ public:
     SerialPort* Port() const { return m_port.get(); }
     int BusAddress() const { return m_busAddress; }
 
-    // The sequence state of whoever steps the link (see FrameStates.h).
-    int State() const { return m_state; }
-    void SetState(int state) { m_state = state; }
-    // The request slot: the first state of the run a window asked for, 0 for none.
-    int Pending() const { return m_pending; }
-    void SetPending(int request) { m_pending = request; }
-    // What the request in the slot is for: a write of 64 may be a factory reset.
-    RunKind PendingRun() const { return m_pendingRun; }
-    void SetPendingRun(RunKind run) { m_pendingRun = run; }
-    // The unit may not be where the sequence thinks it is.
-    bool Unsynced() const { return m_unsynced != 0; }
-    void SetUnsynced(bool unsynced) { m_unsynced = unsynced ? 1 : 0; }
-    // Good-reply ticks counted while a write holds the link.
-    int WaitTicks() const { return m_wait; }
-    void SetWaitTicks(int ticks) { m_wait = ticks; }
-
     // The transmit buffer (empty when nothing is to be sent) and how much of it is out.
     const char* Tx() const { return m_tx; }
     int TxIndex() const { return m_txIndex; }
@@ -133,11 +116,6 @@ private:
     int m_rxTicks;
     std::unique_ptr<SerialPort> m_port;  // null while closed
     int m_busAddress;
-    int m_pending;
-    RunKind m_pendingRun = RunKind::None;
-    int m_unsynced;
-    int m_wait;
-    int m_state;
     std::string m_lastError;
     LinkObserver* m_observer = nullptr;
     // The frame last built: what the next reply belongs to. The trace's

@@ -1,6 +1,6 @@
 #include "link/DeviceImage.h"
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 constexpr int IMAGE_SIZE = 256;
 constexpr int PAGE_SIZE = 16;

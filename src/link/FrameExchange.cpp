@@ -3,11 +3,18 @@
 #include "link/DevLink.h"
 
 void FrameExchange::Send(const Frame& frame) {
-    if (frame.holdsAfterReply) m_link.SetWaitTicks(0);
+    if (frame.holdsAfterReply) m_holdTicks = 0;
     m_link.Send(frame);
 }
 
-ExchangeStep FrameExchange::Step() { return IsSendState(m_link.State()) ? SendStep() : ReceiveStep(); }
+ExchangeStep FrameExchange::Step() { return m_awaitingReply ? ReceiveStep() : SendStep(); }
+
+bool FrameExchange::InFlight() const { return m_awaitingReply || m_link.Sending(); }
+
+void FrameExchange::Reset() {
+    m_awaitingReply = false;
+    m_holdTicks = 0;
+}
 
 ExchangeStep FrameExchange::SendStep() {
     switch (m_link.SendStep()) {
@@ -15,7 +22,7 @@ ExchangeStep FrameExchange::SendStep() {
             m_lostWhileSending = true;
             return ExchangeStep::PortLost;
         case SendResult::Done:
-            m_link.SetState(ReplyStateOf(m_link.State()));
+            m_awaitingReply = true;
             return ExchangeStep::Sending;
         case SendResult::Idle:
             return ExchangeStep::Idle;
@@ -25,22 +32,33 @@ ExchangeStep FrameExchange::SendStep() {
 }
 
 ExchangeStep FrameExchange::ReceiveStep() {
-    switch (m_link.ReceiveStep()) {
+    const ReceiveResult result = m_link.ReceiveStep();
+    switch (result) {
         case ReceiveResult::Closed:
             m_lostWhileSending = false;
+            m_awaitingReply = false;
             return ExchangeStep::PortLost;
+        case ReceiveResult::Wait:
+            return ExchangeStep::Waiting;
         case ReceiveResult::Good:
-            if (!m_link.LastFrame().holdsAfterReply) return ExchangeStep::Good;
-            // The good reply stays in the buffer and is judged good again each tick.
-            m_link.SetWaitTicks(m_link.WaitTicks() + 1);
-            return m_link.WaitTicks() < WAIT_AFTER_WRITE ? ExchangeStep::Holding : ExchangeStep::Good;
+            if (m_link.LastFrame().holdsAfterReply) {
+                // The good reply stays in the buffer and is judged good again each tick.
+                ++m_holdTicks;
+                if (m_holdTicks < WAIT_AFTER_WRITE) return ExchangeStep::Holding;
+            }
+            break;
+        default:
+            break;
+    }
+    m_awaitingReply = false;
+    switch (result) {
+        case ReceiveResult::Good:
+            return ExchangeStep::Good;
         case ReceiveResult::Bad:
             return ExchangeStep::Bad;
         case ReceiveResult::Garbled:
             return ExchangeStep::Garbled;
-        case ReceiveResult::Timeout:
-            return ExchangeStep::TimedOut;
         default:
-            return ExchangeStep::Waiting;
+            return ExchangeStep::TimedOut;
     }
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "link/DeviceImage.h"
-#include "link/FrameStates.h"
-#include "model/TrimMath.h"
+#include "link/FrameTypes.h"
+#include "model/unit/TrimMath.h"
 
 // The loop trims at TRIM_POINTS currents, as the trim frames carry them.
 using LoopTrims = std::array<uint16_t, TRIM_POINTS>;

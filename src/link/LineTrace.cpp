@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "link/FrameStates.h"
-#include "model/EscapedText.h"
+#include "link/FrameTypes.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 

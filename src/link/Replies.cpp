@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "link/HexText.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "link/DeviceImage.h"
-#include "link/FrameStates.h"
+#include "link/FrameTypes.h"
 #include "link/Frames.h"
-#include "model/LiveData.h"
+#include "model/unit/LiveData.h"
 
 // True when `reply` holds every data field of `type` before its first line
 // feed (types without reply data always do). A transfer must not take a reply

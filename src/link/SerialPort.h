@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 class SerialPort {
 public:

@@ -17,8 +17,8 @@ bool SameRecord(const CalParams& a, const CalParams& b) {
 
 CalibrationRecordKeeper::CalibrationRecordKeeper(ClockSeconds clock) : m_clock(std::move(clock)) {}
 
-RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link,
-                                           const UnitCopy& unit) {
+RecordStep CalibrationRecordKeeper::OnStep(const StepOutcome& outcome, const ShownTexts& shown,
+                                           const CalParams& working, LinkSchedule& schedule, const UnitCopy& unit) {
     RecordStep step;
     if (outcome.runStarted == RunKind::Read || outcome.runStarted == RunKind::Write ||
         outcome.runStarted == RunKind::FactoryReset) {
@@ -26,9 +26,9 @@ RecordStep CalibrationRecordKeeper::OnStep(const MainStepOutcome& outcome, const
         step.resultCleared = true;
     }
     if (outcome.runFinished == RunKind::Write || outcome.runFinished == RunKind::FactoryReset)
-        OnWriteDone(outcome.runFinished, link, unit, step);
+        OnWriteDone(outcome.runFinished, schedule, unit, step);
     if (outcome.runFinished == RunKind::ReadBack && m_awaitingReadBack) OnReadBackDone(unit, step);
-    if (outcome.runFinished == RunKind::Read && m_readsAsFound) OnReadDone(state, step);
+    if (outcome.runFinished == RunKind::Read && m_readsAsFound) OnReadDone(shown, working, step);
     if (outcome.runAbandoned == RunKind::ReadBack) EndUnread(step);
     return step;
 }
@@ -39,15 +39,15 @@ RecordStep CalibrationRecordKeeper::OnLinkDropped() {
     return step;
 }
 
-void CalibrationRecordKeeper::OnReadDone(const MainLinkState& state, RecordStep& step) {
-    const AsFoundRecord found = MakeAsFound(state.params, m_clock(), state.fwVersion, m_port);
+void CalibrationRecordKeeper::OnReadDone(const ShownTexts& shown, const CalParams& working, RecordStep& step) {
+    const AsFoundRecord found = MakeAsFound(working, m_clock(), shown.fwVersion, m_port);
     const bool otherUnit = m_asFound && (m_asFound->serialNo != found.serialNo || m_asFound->type != found.type);
     if (m_asFound && !otherUnit) {
         // The same unit read again: what it came in with stays; the Read tells
         // what it holds now, unless it still holds just that.
-        const bool asFound = !m_asLeft && SameRecord(state.params, m_asFound->params);
+        const bool asFound = !m_asLeft && SameRecord(working, m_asFound->params);
         if (!asFound) {
-            m_asLeft = state.params;
+            m_asLeft = working;
             m_asLeftSource = AsLeftSource::UnitMemory;
             m_asLeftDifferences.clear();
             m_asLeftAt = found.readAt;
@@ -62,7 +62,8 @@ void CalibrationRecordKeeper::OnReadDone(const MainLinkState& state, RecordStep&
     step.asFoundTaken = true;
 }
 
-void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step) {
+void CalibrationRecordKeeper::OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit,
+                                          RecordStep& step) {
     CheckedWrite write;
     write.kind = kind;
     // Checked against the pages as sent, whatever the link's record holds by now.
@@ -85,7 +86,7 @@ void CalibrationRecordKeeper::OnWriteDone(RunKind kind, DevLink& link, const Uni
         EndUnread(step);
         return;
     }
-    RequestReadBack(link);
+    RequestReadBack(schedule);
     step.readBackRequested = true;
 }
 
@@ -121,7 +122,8 @@ void CalibrationRecordKeeper::KeepCheck(const CheckRecord& check) {
 
 std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel& form, const CalParams& working,
                                                                  const std::string& firmware,
-                                                                 const std::string& toolVersion) const {
+                                                                 const std::string& toolVersion,
+                                                                 const RecordIssuer& issuer) const {
     if (!m_asFound) return std::nullopt;
     RecordSources sources;
     sources.asFound = *m_asFound;
@@ -134,6 +136,7 @@ std::optional<CalRecordInfo> CalibrationRecordKeeper::RecordInfo(const FormModel
     sources.madeAt = m_clock();
     sources.toolVersion = toolVersion;
     sources.checks = m_checks;
+    sources.issuer = issuer;
     // What the form shows but the unit does not hold is not recorded as left.
     if (!ChangedFields(form, working, m_asLeft ? *m_asLeft : m_asFound->params).empty())
         sources.notes.push_back(NOTE_UNWRITTEN_CHANGES);

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "link/DevLink.h"
+#include "session/LinkSchedule.h"
 #include "session/UnitCopy.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/ReadBack.h"
+#include "session/RecordContents.h"
 #include "session/StepOutcome.h"
-#include "model/AsFound.h"
-#include "model/CalRecordInfo.h"
-#include "model/CheckRecord.h"
-#include "model/FormBinding.h"
+#include "model/record/AsFound.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/check/CheckRecord.h"
+#include "model/form/FormBinding.h"
 
 inline constexpr char NOTE_UNWRITTEN_CHANGES[] =
     "The form holds changes that were not written to the unit; they are not part of this record.";
@@ -51,9 +52,11 @@ public:
     // then names no changed fields.
     void SetReadsAsFound(bool asFound) { m_readsAsFound = asFound; }
 
-    // The outcome of one main sequencer step, with the state and unit copy as
-    // the step left them. A finished write asks the link for its read-back.
-    RecordStep OnStep(const MainStepOutcome& outcome, const MainLinkState& state, DevLink& link, const UnitCopy& unit);
+    // The outcome of one unit sequencer step, with the texts, the working
+    // record and the unit copy as the step left them. A finished write asks the
+    // link for its read-back.
+    RecordStep OnStep(const StepOutcome& outcome, const ShownTexts& shown, const CalParams& working,
+                      LinkSchedule& schedule, const UnitCopy& unit);
     // The link is given up (another port chosen) while a write waits for its
     // read-back: that check ends unread. Nothing otherwise.
     RecordStep OnLinkDropped();
@@ -86,11 +89,12 @@ public:
     // what the window shows: a change in them that the unit does not hold is
     // noted, never recorded as left. `firmware` as identified now.
     std::optional<CalRecordInfo> RecordInfo(const FormModel& form, const CalParams& working,
-                                            const std::string& firmware, const std::string& toolVersion) const;
+                                            const std::string& firmware, const std::string& toolVersion,
+                                            const RecordIssuer& issuer = {}) const;
 
 private:
-    void OnReadDone(const MainLinkState& state, RecordStep& step);
-    void OnWriteDone(RunKind kind, DevLink& link, const UnitCopy& unit, RecordStep& step);
+    void OnReadDone(const ShownTexts& shown, const CalParams& working, RecordStep& step);
+    void OnWriteDone(RunKind kind, LinkSchedule& schedule, const UnitCopy& unit, RecordStep& step);
     void OnReadBackDone(const UnitCopy& unit, RecordStep& step);
     void EndUnread(RecordStep& step);
 

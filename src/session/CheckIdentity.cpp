@@ -1,7 +1,7 @@
 #include "session/CheckIdentity.h"
 
 #include "files/ParameterDigest.h"
-#include "model/CalCompare.h"
+#include "model/unit/CalCompare.h"
 #include "session/WriteIdentity.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model/CalParams.h"
-#include "model/CheckRecord.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckRecord.h"
 
 // The refusal of `check` (from `file`) when it names another unit than `unit`
 // (serial number or type), with both; none when it is of `unit` or names no unit.

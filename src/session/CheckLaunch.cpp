@@ -1,6 +1,6 @@
 #include "session/CheckLaunch.h"
 
-#include "model/AsFound.h"
+#include "model/record/AsFound.h"
 #include "session/UnitSession.h"
 
 CheckLaunchStep CheckLaunch::Decide(const UnitSession& session, const FormModel& form, const CalParams& working) {
@@ -12,7 +12,7 @@ CheckLaunchStep CheckLaunch::Decide(const UnitSession& session, const FormModel&
     }
     // A write on its way, or one still being read back, leaves the unit's
     // parameters unknown until it has ended.
-    if (session.RequestPending() || record.AwaitingReadBack() || m_awaiting) {
+    if (!session.IsFree() || record.AwaitingReadBack() || m_awaiting) {
         m_message = MSG_CHECK_BUSY;
         return CheckLaunchStep::Refused;
     }

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "model/CalParams.h"
-#include "model/FormBinding.h"
+#include "model/unit/CalParams.h"
+#include "model/form/FormBinding.h"
 
 class UnitSession;
 struct UnitStep;

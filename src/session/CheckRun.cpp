@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/Angles.h"
-#include "model/NumericText.h"
+#include "model/unit/Angles.h"
+#include "model/text/NumberText.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void CheckRun::SetReference(std::optional<double> reference) { m_reference = ref
 
 void CheckRun::SetMeterCurrent(std::optional<double> milliamps) { m_meter = milliamps; }
 
-void CheckRun::Take() {
+void CheckRun::ArmPoint() {
     if (m_state == CheckRunState::Running && !m_asking) m_armed = true;
 }
 
@@ -119,7 +119,7 @@ CheckSteadiness CheckRun::Steadiness() const {
     return s;
 }
 
-CheckStep CheckRun::Step(const MainStepOutcome& outcome, const UnitCopy& unit) {
+CheckStep CheckRun::Step(const StepOutcome& outcome, const UnitCopy& unit) {
     CheckStep step;
     if (!Active()) return step;
     m_nowMs += CHECK_TICK_MS;

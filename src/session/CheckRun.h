@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "model/CalParams.h"
-#include "model/CheckPlan.h"
-#include "model/CheckPoint.h"
-#include "model/CheckRecord.h"
-#include "model/SettleRule.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckPlan.h"
+#include "model/check/CheckPoint.h"
+#include "model/check/CheckRecord.h"
+#include "model/check/SettleRule.h"
 #include "session/StepOutcome.h"
 #include "session/UnitCopy.h"
 
@@ -133,7 +133,7 @@ public:
     // against the table; a run under way is then left as it was.
     PlanCheck Start(const CheckPlan& plan, const CalParams& table, CheckStage stage);
     // One tick: what the main sequencer's step ended and the unit copy after it.
-    CheckStep Step(const MainStepOutcome& outcome, const UnitCopy& unit);
+    CheckStep Step(const StepOutcome& outcome, const UnitCopy& unit);
 
     CheckRunState State() const { return m_state; }
     bool Active() const { return m_state == CheckRunState::Running || m_state == CheckRunState::AllTaken; }
@@ -159,7 +159,7 @@ public:
 
     // Arms the current point: it is taken on the first step the rule says
     // steady (on the next poll when it already is).
-    void Take();
+    void ArmPoint();
     bool Armed() const { return m_armed; }
     // Cancels a take in progress: the point stays current, unarmed.
     void Disarm();

@@ -4,13 +4,37 @@
 #include <chrono>
 
 #include "session/LinkTexts.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 
 namespace {
 
-bool IsDebugOwnRequest(int request) {
-    return request == DEBUG_REQUEST_WRITE_ZERO || request == DEBUG_REQUEST_READ_ZERO ||
-           request == DEBUG_REQUEST_READ_TRIM || request == DEBUG_REQUEST_WRITE_TRIM;
+bool IsDebugOwnRequest(LinkRequest request) {
+    return request == LinkRequest::WriteZero || request == LinkRequest::ReadZero || request == LinkRequest::ReadTrim ||
+           request == LinkRequest::WriteTrim;
+}
+
+// The state that serves `request`; a page run is not this sequence's, and the
+// cycle starts again after a tick.
+DebugState StateOfRequest(LinkRequest request) {
+    switch (request) {
+        case LinkRequest::WriteZero:
+            return DebugState::WriteZero;
+        case LinkRequest::ReadZero:
+            return DebugState::ReadZero;
+        case LinkRequest::ReadTrim:
+            return DebugState::ReadTrim;
+        case LinkRequest::WriteTrim:
+            return DebugState::WriteTrim;
+        case LinkRequest::Override:
+            return DebugState::Override;
+        default:
+            return DebugState::Offline;
+    }
+}
+
+bool IsRequestState(DebugState state) {
+    return state == DebugState::WriteZero || state == DebugState::ReadZero || state == DebugState::ReadTrim ||
+           state == DebugState::WriteTrim || state == DebugState::Override;
 }
 
 }  // namespace
@@ -20,25 +44,30 @@ uint64_t MonotonicTime100ns() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-DebugSequencer::DebugSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, Clock100ns clock)
-    : m_link(link), m_unit(unit), m_handover(handover), m_exchange(link), m_clock(std::move(clock)) {}
+DebugSequencer::DebugSequencer(SharedLink& link, UnitCopy& unit, Clock100ns clock)
+    : m_link(link.Link()),
+      m_exchange(link.Exchange()),
+      m_schedule(link.Schedule()),
+      m_handover(link.Handover()),
+      m_unit(unit),
+      m_clock(std::move(clock)) {}
 
 void DebugSequencer::Start() {
     m_ftLastLine = m_clock();
     m_zeroOnUnit.reset();
     m_released = false;
-    m_handover.Begin(DEBUG_CYCLE_STATE);
+    m_state = DebugState::Debug1;
+    m_handover.Begin();
 }
 
 void DebugSequencer::Release() {
     if (m_released) return;
     m_released = true;
-    if (IsDebugOwnRequest(m_link.Pending())) m_link.SetPending(0);
+    if (IsDebugOwnRequest(m_schedule.request)) m_schedule.request = LinkRequest::None;
     // An override frame on its way carries the pending override unless a newer
     // one was asked for meanwhile; then the newer one stays for the main sequence.
-    const bool overrideOnItsWay = m_link.State() == StateOf(FrameType::WriteOverride) ||
-                                  m_link.State() == ReplyStateOf(StateOf(FrameType::WriteOverride));
-    m_handover.Begin(STATE_IDLE, overrideOnItsWay && !m_overrideRenewed ? DEBUG_REQUEST_OVERRIDE : 0);
+    const bool overrideOnItsWay = m_state == DebugState::Override;
+    m_handover.Begin(overrideOnItsWay && !m_overrideRenewed ? LinkRequest::Override : LinkRequest::None);
 }
 
 DebugStepResult DebugSequencer::Step() {
@@ -49,7 +78,7 @@ DebugStepResult DebugSequencer::Step() {
         return result;
     }
 
-    if (IsSendState(m_link.State())) {
+    if (!m_exchange.AwaitingReply()) {
         switch (m_exchange.Step()) {
             case ExchangeStep::PortLost:
                 PortLostOnSend(result);
@@ -62,7 +91,7 @@ DebugStepResult DebugSequencer::Step() {
         }
     }
 
-    if (!IsSendState(m_link.State())) {
+    if (m_exchange.AwaitingReply()) {
         switch (m_exchange.Step()) {
             case ExchangeStep::PortLost:
                 PortLostOnReceive(result);
@@ -115,38 +144,38 @@ void DebugSequencer::PortLostOnReceive(DebugStepResult& result) {
 }
 
 void DebugSequencer::SendIdle() {
-    switch (m_link.State()) {
-        case StateOf(FrameType::Debug1):
+    switch (m_state) {
+        case DebugState::Debug1:
             // A request's frame is built on the next tick, in its own state.
-            if (m_link.Pending() != 0) {
-                m_link.SetState(m_link.Pending());
+            if (m_schedule.request != LinkRequest::None) {
+                m_state = StateOfRequest(m_schedule.request);
                 m_overrideRenewed = false;
             } else
                 m_exchange.Send(EncodeDebug1(m_link.BusAddress()));
             break;
-        case StateOf(FrameType::Debug2):
+        case DebugState::Debug2:
             m_exchange.Send(EncodeDebug2(m_link.BusAddress()));
             break;
-        case StateOf(FrameType::WriteZero):
-        case StateOf(FrameType::WriteTrim):
+        case DebugState::WriteZero:
+        case DebugState::WriteTrim:
             m_zeroSent = m_unit.zeroOffset;
             m_trimSent = m_unit.loopTrims;
-            if (m_link.State() == StateOf(FrameType::WriteZero))
+            if (m_state == DebugState::WriteZero)
                 m_exchange.Send(EncodeWriteZero(m_link.BusAddress(), m_zeroSent));
             else
                 m_exchange.Send(EncodeWriteTrim(m_link.BusAddress(), m_trimSent));
             break;
-        case StateOf(FrameType::ReadZero):
+        case DebugState::ReadZero:
             m_exchange.Send(EncodeReadZero(m_link.BusAddress()));
             break;
-        case StateOf(FrameType::ReadTrim):
+        case DebugState::ReadTrim:
             m_exchange.Send(EncodeReadTrim(m_link.BusAddress()));
             break;
-        case StateOf(FrameType::WriteOverride):
+        case DebugState::Override:
             m_exchange.Send(EncodeWriteOverride(m_link.BusAddress(), m_unit.live.override_word));
             break;
-        default:
-            m_link.SetState(DEBUG_CYCLE_STATE);
+        case DebugState::Offline:
+            m_state = DebugState::Debug1;
             break;
     }
 }
@@ -155,76 +184,73 @@ void DebugSequencer::ReceiveGood(DebugStepResult& result) {
     m_unit.answering = true;
     // Offsets and trims cut short would show (and could be written back) as 0xFFFF:
     // such a reply fails like a bad one and the request is tried again.
-    const int state = m_link.State();
-    if ((state == ReplyStateOf(StateOf(FrameType::ReadZero)) && !ReplyComplete(FrameType::ReadZero, m_link.Rx())) ||
-        (state == ReplyStateOf(StateOf(FrameType::ReadTrim)) && !ReplyComplete(FrameType::ReadTrim, m_link.Rx()))) {
+    if ((m_state == DebugState::ReadZero && !ReplyComplete(FrameType::ReadZero, m_link.Rx())) ||
+        (m_state == DebugState::ReadTrim && !ReplyComplete(FrameType::ReadTrim, m_link.Rx()))) {
         GoOffline();
         result.logChanged = true;
         return;
     }
-    switch (state) {
-        case ReplyStateOf(StateOf(FrameType::Debug1)):
+    switch (m_state) {
+        case DebugState::Debug1:
             DecodeDebug1(m_link.TakeReply(), m_unit.live);
-            m_link.SetState(StateOf(FrameType::Debug2));
+            m_state = DebugState::Debug2;
             break;
-        case ReplyStateOf(StateOf(FrameType::Debug2)):
+        case DebugState::Debug2:
             DecodeDebug2(m_link.TakeReply(), m_unit.live);
             AddLogLine();
             result.logChanged = true;
-            m_link.SetState(DEBUG_CYCLE_STATE);
+            m_state = DebugState::Debug1;
             break;
-        case ReplyStateOf(StateOf(FrameType::WriteZero)):
+        case DebugState::WriteZero:
             EndWrite();
             result.zeroOffsetWritten = ZeroOffsetWrite{m_zeroSent, m_zeroOnUnit};
             m_zeroOnUnit = m_zeroSent;
             break;
-        case ReplyStateOf(StateOf(FrameType::WriteTrim)):
+        case DebugState::WriteTrim:
             EndWrite();
             result.trimWritten = m_trimSent;
             break;
-        case ReplyStateOf(StateOf(FrameType::ReadZero)):
+        case DebugState::ReadZero:
             m_unit.zeroOffset = DecodeZeroOffset(m_link.TakeReply());
             m_zeroOnUnit = m_unit.zeroOffset;
-            m_link.SetState(DEBUG_CYCLE_STATE);
+            m_state = DebugState::Debug1;
             FinishRequest();
             result.zeroOffsetRead = true;
             break;
-        case ReplyStateOf(StateOf(FrameType::ReadTrim)):
+        case DebugState::ReadTrim:
             m_unit.loopTrims = DecodeLoopTrims(m_link.TakeReply());
-            m_link.SetState(DEBUG_CYCLE_STATE);
+            m_state = DebugState::Debug1;
             FinishRequest();
             result.trimsRead = true;
             break;
-        case ReplyStateOf(StateOf(FrameType::WriteOverride)):
+        case DebugState::Override:
             m_link.ClearReply();
-            m_link.SetState(DEBUG_CYCLE_STATE);
+            m_state = DebugState::Debug1;
             FinishRequest();
             break;
-        default:
-            m_link.SetState(DEBUG_CYCLE_STATE);
+        case DebugState::Offline:
+            m_state = DebugState::Debug1;
             break;
     }
 }
 
 void DebugSequencer::EndWrite() {
     m_link.ClearReply();
-    m_link.SetState(DEBUG_CYCLE_STATE);
+    m_state = DebugState::Debug1;
     FinishRequest();
 }
 
 void DebugSequencer::FinishRequest() {
-    if (!m_overrideRenewed) m_link.SetPending(0);
+    if (!m_overrideRenewed) m_schedule.request = LinkRequest::None;
     m_overrideRenewed = false;
 }
 
 void DebugSequencer::RequestOverride() {
     // A forced current is not left for a line that has gone quiet; ending one is.
     if (!m_unit.answering && m_unit.live.override_word != OVERRIDE_OFF) return;
-    const int state = m_link.State();
-    const bool underWay = state >= StateOf(FrameType::WriteZero) &&
-                          state <= ReplyStateOf(StateOf(FrameType::WriteOverride)) && m_link.Pending() != 0;
+    const bool underWay = IsRequestState(m_state) && m_schedule.request != LinkRequest::None;
     if (underWay) m_overrideRenewed = true;
-    m_link.SetPending(DEBUG_REQUEST_OVERRIDE);
+    m_schedule.request = LinkRequest::Override;
 }
 
 void DebugSequencer::AddLogLine() {
@@ -240,33 +266,33 @@ void DebugSequencer::GoOffline() {
     // A request still waiting for its turn when the line went quiet is not kept
     // for whichever unit answers next; one under way is tried again. Ending an
     // override is always wanted.
-    const int request = m_link.Pending();
-    const bool underWay = request != 0 && (m_link.State() == request || m_link.State() == ReplyStateOf(request));
-    const bool endsOverride = request == DEBUG_REQUEST_OVERRIDE && m_unit.live.override_word == OVERRIDE_OFF;
-    if (request != 0 && !underWay && !endsOverride) {
-        m_link.SetPending(0);
+    const LinkRequest request = m_schedule.request;
+    const bool underWay = request != LinkRequest::None && m_state == StateOfRequest(request);
+    const bool endsOverride = request == LinkRequest::Override && m_unit.live.override_word == OVERRIDE_OFF;
+    if (request != LinkRequest::None && !underWay && !endsOverride) {
+        m_schedule.request = LinkRequest::None;
         m_overrideRenewed = false;
     }
-    m_link.SetState(StateOf(FrameType::Status));
-    m_link.SetUnsynced(true);
+    m_state = DebugState::Offline;
+    m_schedule.unsynced = true;
     m_link.ClearReply();
 }
 
-bool DebugSequencer::Request(int request) {
+bool DebugSequencer::Request(LinkRequest request) {
     if (!m_unit.answering) return false;
-    if (m_link.Pending() == 0) m_link.SetPending(request);
+    if (m_schedule.request == LinkRequest::None) m_schedule.request = request;
     return true;
 }
 
-bool DebugSequencer::RequestReadTrim() { return Request(DEBUG_REQUEST_READ_TRIM); }
+bool DebugSequencer::RequestReadTrim() { return Request(LinkRequest::ReadTrim); }
 
-bool DebugSequencer::RequestWriteTrim() { return Request(DEBUG_REQUEST_WRITE_TRIM); }
+bool DebugSequencer::RequestWriteTrim() { return Request(LinkRequest::WriteTrim); }
 
-bool DebugSequencer::RequestReadZero() { return Request(DEBUG_REQUEST_READ_ZERO); }
+bool DebugSequencer::RequestReadZero() { return Request(LinkRequest::ReadZero); }
 
 bool DebugSequencer::RequestWriteZero(double degrees) {
     m_unit.zeroOffset = ZeroOffsetCount(degrees);
-    return Request(DEBUG_REQUEST_WRITE_ZERO);
+    return Request(LinkRequest::WriteZero);
 }
 
 void DebugSequencer::OnTrimFocusIn(int point) {

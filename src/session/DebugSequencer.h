@@ -2,7 +2,7 @@
 // The sensor debug window's own sequence over the shared link while the main
 // timer is stopped: the two debug blocks, one log line a cycle, and between
 // cycles the trim, zero-offset and override requests the window leaves in the
-// link's m_pending. One step per 10 ms tick; no toolkit.
+// link's request slot. One step per 10 ms tick; no toolkit.
 
 #include <array>
 #include <cstdint>
@@ -10,11 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "link/DevLink.h"
-#include "link/FrameExchange.h"
-#include "link/LinkHandover.h"
+#include "session/SharedLink.h"
 #include "session/UnitCopy.h"
-#include "model/TrimMath.h"
+#include "model/unit/TrimMath.h"
 
 // A clock in units of 100 ns; only differences matter.
 using Clock100ns = std::function<uint64_t()>;
@@ -39,19 +37,24 @@ struct DebugStepResult {
     std::optional<ZeroOffsetWrite> zeroOffsetWritten;
 };
 
-// Requests the window leaves for the sequence (the command types that serve them).
-constexpr int DEBUG_REQUEST_WRITE_ZERO = StateOf(FrameType::WriteZero);
-constexpr int DEBUG_REQUEST_READ_ZERO = StateOf(FrameType::ReadZero);
-constexpr int DEBUG_REQUEST_READ_TRIM = StateOf(FrameType::ReadTrim);
-constexpr int DEBUG_REQUEST_WRITE_TRIM = StateOf(FrameType::WriteTrim);
-constexpr int DEBUG_REQUEST_OVERRIDE = StateOf(FrameType::WriteOverride);
-constexpr int DEBUG_CYCLE_STATE = StateOf(FrameType::Debug1);  // requests start only here
-constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;             // good-reply ticks held after a write
+// What the sequence is doing; whether a tick sends or collects the reply is
+// the exchange's (FrameExchange::AwaitingReply).
+enum class DebugState {
+    Debug1,  // the cycle's first block; requests start only here
+    Debug2,
+    WriteZero,  // the requests the window leaves, one frame each
+    ReadZero,
+    ReadTrim,
+    WriteTrim,
+    Override,
+    Offline,  // the line went quiet: the cycle starts again on the next tick
+};
+constexpr int DEBUG_WRITE_WAIT = WAIT_AFTER_WRITE;  // good-reply ticks held after a write
 
 class DebugSequencer {
 public:
     // `unit` is the session's copy the replies go into and the writes are taken from.
-    DebugSequencer(DevLink& link, LinkHandover& handover, UnitCopy& unit, Clock100ns clock = MonotonicTime100ns);
+    DebugSequencer(SharedLink& link, UnitCopy& unit, Clock100ns clock = MonotonicTime100ns);
 
     // The window opened: time base for the first log line. The link is taken
     // over at the next frame boundary (a frame of the main polling still on its
@@ -62,15 +65,16 @@ public:
     // send step if the state is even, then a receive step if odd. Nothing once
     // released.
     DebugStepResult Step();
-    // The window closes: a trim or zero-offset request (20, 22, 24, 32) that is
-    // pending or under way is dropped, since the main sequence has no use for
-    // it; a pending override (34) stays for the main sequence. The link goes
+    // The window closes: a trim or zero-offset request that is pending or under
+    // way is dropped, since the main sequence has no use for it; a pending
+    // override stays for the main sequence. The link goes
     // back to the main polling at the next frame boundary: a frame on its way
     // is finished and its reply thrown away (not logged, not decoded), which
     // whoever steps the link next does through its handover. Later steps do
     // nothing.
     void Release();
 
+    DebugState State() const { return m_state; }
     const DebugLog& Log() const { return m_log; }
     const std::string& LogText() const { return m_log.Text(); }
 
@@ -108,16 +112,18 @@ private:
     // The override request replaces whatever is pending; while the line is
     // quiet only ending an override is asked for.
     void RequestOverride();
-    bool Request(int request);
+    bool Request(LinkRequest request);
     // A request was served: the slot is freed unless an override was asked for
     // while it was under way.
     void FinishRequest();
 
     DevLink& m_link;
-    UnitCopy& m_unit;
+    FrameExchange& m_exchange;
+    LinkSchedule& m_schedule;
     LinkHandover& m_handover;
-    FrameExchange m_exchange;
+    UnitCopy& m_unit;
     Clock100ns m_clock;
+    DebugState m_state = DebugState::Debug1;
     DebugLog m_log;
     uint64_t m_ftLastLine = 0;
     // An override was requested while another request was under way.

@@ -9,6 +9,7 @@
 #include "files/CalRecord.h"
 #include "files/CalendarDays.h"
 #include "files/HistoryImport.h"
+#include "session/ClosedJobRecord.h"
 #include "session/HistoryFeed.h"
 #include "session/RecordIssue.h"
 
@@ -263,6 +264,20 @@ bool HistoryBrowser::SelectRow(int row) {
 }
 
 const UnitDue* HistoryBrowser::Selected() const { return m_selected ? &*m_selected : nullptr; }
+
+JobDocument HistoryBrowser::DocumentOfJob(int index) {
+    JobDocument document;
+    if (index < 0 || index >= static_cast<int>(m_jobs.size())) return document;
+    CalRecordInfo info;
+    std::string why;
+    if (ClosedJobRecord(m_store, m_jobs[static_cast<std::size_t>(index)].id, info, &why) == ClosedJobRecordResult::Ok) {
+        document.issued = std::move(info);
+        return document;
+    }
+    document.summaryHtml = RecordOfJob(index);
+    document.note = why;
+    return document;
+}
 
 std::string HistoryBrowser::RecordOfJob(int index) const {
     if (index < 0 || index >= static_cast<int>(m_jobs.size())) return std::string();

@@ -10,7 +10,8 @@
 
 #include "files/HistoryQueries.h"
 #include "files/HistoryStore.h"
-#include "model/TransferCurve.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/form/TransferCurve.h"
 #include "session/WriteDate.h"
 
 inline constexpr char HISTORY_STORE_UNAVAILABLE[] = "The calibration history cannot be shown:";
@@ -81,6 +82,13 @@ bool DueOfUnit(HistoryStore& store, const std::string& serial, const std::string
 std::string JobRecordHtml(const CalibrationJob& job, const std::optional<UnitDue>& unit);
 
 // The history window's state: the store's units, the filter, the chosen unit.
+// A job's document: the issued record, or a summary of the job.
+struct JobDocument {
+    std::optional<CalRecordInfo> issued;
+    std::string summaryHtml;  // when nothing was issued or kept
+    std::string note;         // why it is a summary ("" for the issued record)
+};
+
 class HistoryBrowser {
 public:
     // `logFolder`: the session log's, the history beside it; `today`: "YYYY-MM-DD".
@@ -111,6 +119,11 @@ public:
     DriftChart Chart(bool current) const { return ComputeDriftChart(m_drift, current); }
     // The record of job `index` of the chosen unit, "" when there is none.
     std::string RecordOfJob(int index) const;
+    // What the window writes for the job at `index`: the record as it was
+    // issued (files kept by the record-issued event), or, where none was kept
+    // (a job not closed, or closed by an earlier version), the summary above
+    // with a note saying so.
+    JobDocument DocumentOfJob(int index);
 
 private:
     bool Fail(const std::string& why);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "files/CalibrationJobs.h"
-#include "model/CheckRecord.h"
+#include "model/check/CheckRecord.h"
 
 struct CheckStageDecision {
     CheckStage stage = CheckStage::AsFound;

@@ -1,7 +1,7 @@
 #include "session/LinkRequests.h"
 
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 const char* RequestMessage(RequestResult result) {
     switch (result) {
@@ -28,32 +28,32 @@ uint8_t CommandStatus(const UnitCopy& unit) { return unit.answering ? unit.live.
 
 int16_t CommandPosition(const UnitCopy& unit) { return unit.answering ? unit.live.pos_L : int16_t{-1}; }
 
-RequestResult RequestRead(DevLink& link, const UnitCopy& unit) {
+RequestResult RequestRead(LinkSchedule& schedule, const UnitCopy& unit) {
     if (!UnitReady(unit)) return RequestResult::NotReady;
-    link.SetPending(STATE_READ_FIRST);
-    link.SetPendingRun(RunKind::Read);
+    schedule.request = LinkRequest::ReadPages;
+    schedule.run = RunKind::Read;
     return RequestResult::Requested;
 }
 
-RequestResult RequestWrite(DevLink& link, UnitCopy& unit, const CalParams& stamped) {
+RequestResult RequestWrite(LinkSchedule& schedule, UnitCopy& unit, const CalParams& stamped) {
     if (!UnitReady(unit)) return RequestResult::NotReady;
     unit.params = stamped;
-    link.SetPending(STATE_WRITE_FIRST);
-    link.SetPendingRun(RunKind::Write);
+    schedule.request = LinkRequest::WritePages;
+    schedule.run = RunKind::Write;
     return RequestResult::Requested;
 }
 
-RequestResult RequestFactoryReset(DevLink& link, UnitCopy& unit) {
+RequestResult RequestFactoryReset(LinkSchedule& schedule, UnitCopy& unit) {
     if (!UnitReady(unit)) return RequestResult::NotReady;
     SetFactoryDefaults(unit.params);
-    link.SetPending(STATE_WRITE_FIRST);
-    link.SetPendingRun(RunKind::FactoryReset);
+    schedule.request = LinkRequest::WritePages;
+    schedule.run = RunKind::FactoryReset;
     return RequestResult::Requested;
 }
 
-void RequestReadBack(DevLink& link) {
-    link.SetPending(STATE_READ_FIRST);
-    link.SetPendingRun(RunKind::ReadBack);
+void RequestReadBack(LinkSchedule& schedule) {
+    schedule.request = LinkRequest::ReadPages;
+    schedule.run = RunKind::ReadBack;
 }
 
 RequestResult CheckZeroPossible(const UnitCopy& unit) {
@@ -61,9 +61,9 @@ RequestResult CheckZeroPossible(const UnitCopy& unit) {
     return CommandStatus(unit) == STATUS_ONLINE ? RequestResult::NoPosition : RequestResult::NotCommunicating;
 }
 
-void RequestZero(DevLink& link, MainLinkState& state, uint16_t target) {
+void RequestZero(LinkSchedule& schedule, const ShownTexts& shown, ZeroRun& zero, uint16_t target) {
     // A valid live position is never negative (CheckZeroPossible).
-    state.zero.shift = AngleDiff(static_cast<uint16_t>(state.live.pos_L), target);
-    link.SetPending(STATE_READ_ZERO);
-    link.SetPendingRun(RunKind::Zero);
+    zero.shift = AngleDiff(static_cast<uint16_t>(shown.live.pos_L), target);
+    schedule.request = LinkRequest::ReadZero;
+    schedule.run = RunKind::Zero;
 }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/LinkSchedule.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 enum class RequestResult {
     Requested,
@@ -29,18 +29,18 @@ uint8_t CommandStatus(const UnitCopy& unit);
 int16_t CommandPosition(const UnitCopy& unit);
 
 // Read: requests the page read.
-RequestResult RequestRead(DevLink& link, const UnitCopy& unit);
+RequestResult RequestRead(LinkSchedule& schedule, const UnitCopy& unit);
 // Write: `stamped` is the working record with today's date already in it;
 // it becomes the unit copy's record that the write packs.
-RequestResult RequestWrite(DevLink& link, UnitCopy& unit, const CalParams& stamped);
+RequestResult RequestWrite(LinkSchedule& schedule, UnitCopy& unit, const CalParams& stamped);
 // Factory reset (after the user confirmed): writes the factory record.
-RequestResult RequestFactoryReset(DevLink& link, UnitCopy& unit);
+RequestResult RequestFactoryReset(LinkSchedule& schedule, UnitCopy& unit);
 // After a completed write: the same page read, which leaves the unit's record in
 // the unit copy's params only (the window's record and form stay as they are).
-void RequestReadBack(DevLink& link);
+void RequestReadBack(LinkSchedule& schedule);
 
 // Zero, before the dialog opens: is there a valid pointer position?
 RequestResult CheckZeroPossible(const UnitCopy& unit);
 // Zero, after the dialog: the shift from the window's live position to
 // `target` (0.1 deg), then the zero-offset run is requested.
-void RequestZero(DevLink& link, MainLinkState& state, uint16_t target);
+void RequestZero(LinkSchedule& schedule, const ShownTexts& shown, ZeroRun& zero, uint16_t target);

@@ -1,7 +1,7 @@
 #pragma once
 // Texts the link shows to the user, exactly as the unit's users know them.
 
-#include "model/UnitMessages.h"
+#include "model/unit/UnitMessages.h"
 
 inline constexpr char TEXT_OFFLINE[] = "Offline";
 inline constexpr char TEXT_ONLINE[] = "Online";

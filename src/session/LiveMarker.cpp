@@ -8,7 +8,7 @@ bool ShowsPosition(const std::string& text) { return !text.empty() && text != TE
 
 }  // namespace
 
-LivePosition MainLivePosition(const MainLinkState& state) {
+LivePosition MainLivePosition(const ShownTexts& state) {
     LivePosition live;
     live.valid = ShowsPosition(state.pointerPos) && state.live.pos_L >= 0 && state.live.pos_F >= 0;
     live.pos = static_cast<uint16_t>(state.live.pos_F);

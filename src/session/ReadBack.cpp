@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/FieldInForm.h"
+#include "model/form/FieldInForm.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "link/DeviceImage.h"
-#include "link/RunKind.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
+#include "session/RunKind.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
 
 // How the pages read back (`readBack`, pages FIRST_PAGE to LAST_PAGE) differ from
 // the pages `written` packs into: every field, the date included, named and shown

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 
@@ -37,6 +37,12 @@ CalRecordInfo RecordContents(const RecordSources& sources) {
     info.toolVersion = sources.toolVersion;
     info.checks = sources.checks;
     info.notes = sources.notes;
+    info.technician = sources.issuer.by.user;
+    info.station = sources.issuer.by.station;
+    if (sources.issuer.issue) {
+        info.certificate = CertificateOf(*sources.issuer.issue);
+        info.jobReferences = sources.issuer.issue->references;
+    }
     if (!sources.asFoundFile.empty()) {
         info.asFound.readAt.clear();
         info.asFoundSource = sources.asFoundFile;

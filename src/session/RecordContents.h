@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "model/AsFound.h"
-#include "model/CalCompare.h"
-#include "model/CalParams.h"
-#include "model/CalRecordInfo.h"
-#include "model/CheckRecord.h"
+#include "model/record/AsFound.h"
+#include "model/unit/CalCompare.h"
+#include "model/unit/CalParams.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/check/CheckRecord.h"
+#include "model/record/SessionEvent.h"
+#include "session/RecordIssue.h"
+
+// Who issues a record, where, and the issue it closes the unit's job with;
+// no issue: no calibration history (no store, no log), so no number either.
+struct RecordIssuer {
+    Workstation by;
+    std::optional<RecordIssue> issue;
+};
 
 // Where each part of a record comes from.
 struct RecordSources {
@@ -34,6 +43,7 @@ struct RecordSources {
     std::string toolVersion;
     CheckRecords checks;
     std::vector<std::string> notes;  // the caller's, said first
+    RecordIssuer issuer;
 };
 
 // The record's contents. An as-found set from a file whose serial no or type

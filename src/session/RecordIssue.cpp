@@ -7,6 +7,7 @@
 #include "files/CalendarDays.h"
 #include "files/HistoryQueries.h"
 #include "files/Json.h"
+#include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
 
 std::string CertificateNumber(const std::string& station, int year, int n) {
@@ -55,7 +56,55 @@ int IntervalOf(HistoryFeed& history, const std::vector<StoredEvent>& unitEvents,
     return DEFAULT_INTERVAL_DAYS;
 }
 
+// The digest of the job's last event, from the bytes the store keeps of its line.
+void TakeTrail(const std::vector<StoredEvent>& unitEvents, const CalibrationJob& job, RecordIssue& issue) {
+    if (job.events.empty()) return;
+    for (const StoredEvent& e : unitEvents) {
+        if (e.station != job.station || e.seq != job.events.back()) continue;
+        issue.trailSeq = e.seq;
+        issue.trailDigest = SessionLogDigest(e.json);
+        return;
+    }
+}
+
+// The standards named by the job's last check of each stage, as their events keep them.
+void TakeReferences(const std::vector<StoredEvent>& unitEvents, const CalibrationJob& job, RecordIssue& issue) {
+    const std::pair<const std::optional<JobCheck>*, const char*> checks[] = {{&job.asFound, "as found"},
+                                                                             {&job.asLeft, "as left"}};
+    for (const auto& [check, stage] : checks) {
+        if (!*check) continue;
+        for (const StoredEvent& e : unitEvents) {
+            JsonValue line;
+            if (e.station != job.station || e.seq != (*check)->seq || !ParseJson(e.json, line)) continue;
+            const JsonValue* list = line.Member("references");
+            if (list == nullptr || list->type != JsonType::Array) continue;
+            for (const JsonValue& item : list->items) {
+                if (item.type != JsonType::Object) continue;
+                const JsonValue* overdue = item.Member("overdue");
+                const ReferenceUse use{item.MemberText("id"),
+                                       item.MemberText("kind"),
+                                       item.MemberText("serial"),
+                                       item.MemberText("certificate"),
+                                       item.MemberText("due"),
+                                       item.MemberText("uncertainty"),
+                                       overdue != nullptr && overdue->text == "true"};
+                auto same = std::find_if(issue.references.begin(), issue.references.end(),
+                                         [&use](const RecordReference& r) { return r.use == use; });
+                if (same == issue.references.end())
+                    issue.references.push_back({use, stage});
+                else
+                    same->stages += std::string(", ") + stage;
+            }
+        }
+    }
+}
+
 }  // namespace
+
+RecordCertificate CertificateOf(const RecordIssue& issue) {
+    return {issue.certificate, issue.job,      issue.revision,   issue.corrects,
+            issue.nextDue,     issue.trailSeq, issue.trailDigest};
+}
 
 bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const UnitIdentity& unit, int year,
                         RecordIssue* issue, std::string* error) {
@@ -79,10 +128,14 @@ bool PrepareRecordIssue(HistoryFeed& history, const std::string& station, const 
         *issue = CorrectionOf(*last, IntervalOf(history, events, *last));
         issue->revision = last->Revision();
         issue->corrects = last->records.back().corrects;
+        TakeTrail(events, *last, *issue);
+        TakeReferences(events, *last, *issue);
         return true;
     }
     issue->job = last->id;
     issue->nextDue = NextDueDate(*last, IntervalOf(history, events, *last));
+    TakeTrail(events, *last, *issue);
+    TakeReferences(events, *last, *issue);
     return true;
 }
 

@@ -11,13 +11,15 @@
 // (its last job on the station closed) keeps the number and the revision: the
 // job stays as it is.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/CalibrationJobs.h"
 #include "files/HistoryStore.h"
-#include "model/SessionEvent.h"
+#include "model/record/CalRecordInfo.h"
+#include "model/record/SessionEvent.h"
 
 class HistoryFeed;
 
@@ -27,7 +29,15 @@ struct RecordIssue {
     int revision = 1;
     int corrects = 0;     // the revision a correction replaces; 0 for the first issue
     std::string nextDue;  // "YYYY-MM-DD"; "" when the job left no passing check (due now)
+    // The job's last event before the record, as the log's chain names it.
+    std::int64_t trailSeq = 0;
+    std::string trailDigest;
+    // The standards the job's checks used, from their events.
+    std::vector<RecordReference> references;
 };
+
+// What the record prints of the issue.
+RecordCertificate CertificateOf(const RecordIssue& issue);
 
 // "VC-<station>-<year>-<n, four digits at least>"; blanks and characters
 // other than letters, digits and '-' in the station's name become '-'.

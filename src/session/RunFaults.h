@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link/RunKind.h"
+#include "session/RunKind.h"
 
 // The faults a run met, counted over its restarts until it completes or ends.
 struct RunFaults {

@@ -3,7 +3,7 @@
 // these instead of inferring events from the sequencer's states and texts.
 
 #include "session/RunFaults.h"
-#include "link/RunKind.h"
+#include "session/RunKind.h"
 
 // How the channel judged the reply collected in a step.
 enum class ReplyVerdict {
@@ -15,7 +15,7 @@ enum class ReplyVerdict {
     CutShort,  // judged good, but without all the data a transfer needs
 };
 
-struct MainStepOutcome {
+struct StepOutcome {
     ReplyVerdict reply = ReplyVerdict::None;
     int replyTo = -1;                       // command type of the frame the judged reply answered
     int replyPage = -1;                     // its memory page for page reads and writes
@@ -34,6 +34,12 @@ struct MainStepOutcome {
     // A request left for a run had not started when the line went quiet: it is
     // dropped, not kept to run later for whichever unit answers then.
     RunKind requestDropped = RunKind::None;
-    bool lineLost = false;            // the port failed; the host was told and asked to reconnect
+    // The port failed: closed; whoever steps the session shows `portError` and
+    // may connect again (the window does, vornel-cli ends the command).
+    bool lineLost = false;
     const char* portError = nullptr;  // "COM port error" / "COM Port Error" with lineLost
+    // What is shown changed (status, texts, progress, live values): show them again.
+    bool shown = false;
+    // The working record changed (a read, a completed write): load it into the form.
+    bool loadForm = false;
 };

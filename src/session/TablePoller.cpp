@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "session/LinkTexts.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 
 const char* TableStatusText(uint8_t status) {
     switch (status) {
@@ -19,18 +19,18 @@ const char* TableStatusText(uint8_t status) {
     }
 }
 
-TablePoller::TablePoller(DevLink& link, LinkHandover& handover, UnitCopy& unit)
-    : m_link(link), m_unit(unit), m_handover(handover), m_exchange(link) {}
+TablePoller::TablePoller(SharedLink& link, UnitCopy& unit)
+    : m_link(link.Link()), m_exchange(link.Exchange()), m_handover(link.Handover()), m_unit(unit) {}
 
 void TablePoller::Start() {
     m_released = false;
-    m_handover.Begin(StateOf(FrameType::Status));
+    m_handover.Begin();
 }
 
 void TablePoller::Release() {
     if (m_released) return;
     m_released = true;
-    m_handover.Begin(STATE_IDLE);
+    m_handover.Begin();
 }
 
 void TablePoller::PortLost(const char* message, TablePollResult& result) {
@@ -51,19 +51,17 @@ TablePollResult TablePoller::Step() {
         return result;
     }
 
-    if (!IsSendState(m_link.State())) {
+    if (m_exchange.AwaitingReply()) {
         switch (m_exchange.Step()) {
             case ExchangeStep::PortLost:
                 PortLost(MSG_RECV_PORT_ERROR, result);
                 return result;
             case ExchangeStep::Good:
-                if (m_link.State() == ReplyStateOf(StateOf(FrameType::Status))) {
-                    DecodeStatus(m_link.TakeReply(), m_unit.live);
-                    m_unit.answering = true;
-                    ShowStatusReply();
-                    result.textsChanged = true;
-                }
-                m_link.SetState(StateOf(FrameType::Status));
+                // The poller sends nothing but status requests.
+                DecodeStatus(m_link.TakeReply(), m_unit.live);
+                m_unit.answering = true;
+                ShowStatusReply();
+                result.textsChanged = true;
                 break;
             case ExchangeStep::Bad:
             case ExchangeStep::Garbled:
@@ -72,7 +70,6 @@ TablePollResult TablePoller::Step() {
                 m_pointerPos.clear();
                 m_unit.answering = false;
                 result.textsChanged = true;
-                m_link.SetState(StateOf(FrameType::Status));
                 m_link.ClearReply();
                 break;
             default:
@@ -80,16 +77,13 @@ TablePollResult TablePoller::Step() {
         }
     }
 
-    if (IsSendState(m_link.State())) {
+    if (!m_exchange.AwaitingReply()) {
         switch (m_exchange.Step()) {
             case ExchangeStep::PortLost:
                 PortLost(MSG_SEND_PORT_ERROR, result);
                 break;
             case ExchangeStep::Idle:
-                if (m_link.State() != StateOf(FrameType::Status))
-                    m_link.SetState(StateOf(FrameType::Status));
-                else
-                    m_exchange.Send(EncodeStatus(m_link.BusAddress()));
+                m_exchange.Send(EncodeStatus(m_link.BusAddress()));
                 break;
             default:
                 break;

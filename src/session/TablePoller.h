@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include "link/DevLink.h"
-#include "link/FrameExchange.h"
-#include "link/LinkHandover.h"
+#include "session/SharedLink.h"
 #include "session/UnitCopy.h"
 
 inline constexpr char TEXT_CALIBRATING[] = "Calibrating";
@@ -21,16 +19,15 @@ struct TablePollResult {
 class TablePoller {
 public:
     // `unit` is the session's copy the polled status goes into.
-    TablePoller(DevLink& link, LinkHandover& handover, UnitCopy& unit);
+    TablePoller(SharedLink& link, UnitCopy& unit);
 
     // The window opened: the link is taken over at the next frame boundary (a
     // frame of the main polling still on its way is finished and its reply
     // thrown away), then a fresh status request starts.
     void Start();
     // One tick: a handover step while the link is changing hands; otherwise a
-    // receive step while a reply is awaited (odd state), then a send step if the
-    // state is even. After a port error the link is closed and later steps do
-    // nothing; nothing either once released.
+    // receive step while a reply is awaited, then a send step once none is. After a port error the link is closed and
+    // later steps do nothing; nothing either once released.
     TablePollResult Step();
     // The window closes: the link goes back to the main polling at the next
     // frame boundary; a status request on its way is finished and its reply
@@ -45,9 +42,9 @@ private:
     void PortLost(const char* message, TablePollResult& result);
 
     DevLink& m_link;
-    UnitCopy& m_unit;
+    FrameExchange& m_exchange;
     LinkHandover& m_handover;
-    FrameExchange m_exchange;
+    UnitCopy& m_unit;
     std::string m_status;
     std::string m_pointerPos;
     bool m_released = false;

@@ -7,8 +7,8 @@
 
 #include "link/DeviceImage.h"
 #include "link/Frames.h"
-#include "model/CalParams.h"
-#include "model/LiveData.h"
+#include "model/unit/CalParams.h"
+#include "model/unit/LiveData.h"
 
 struct UnitCopy {
     LiveData live{};

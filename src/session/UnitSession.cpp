@@ -4,22 +4,23 @@
 #include <utility>
 
 #include "files/AbsolutePath.h"
+#include "files/RecordInputs.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
-#include "model/AsFound.h"
-#include "model/CheckEvent.h"
+#include "model/record/AsFound.h"
+#include "model/check/CheckEvent.h"
 
-UnitSession::UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options)
+UnitSession::UnitSession(PortOpener& opener, UnitSessionOptions options)
     : m_options(std::move(options)),
       m_link(opener),
-      m_sequencer(m_link, m_handover, m_unit, m_state, host, m_options.sequencer),
+      m_sequencer(m_link, m_unit, m_shown, m_working, m_zero, m_options.sequencer),
       m_record(m_options.clock) {
     m_events.SetHoldIdentified(m_options.holdIdentified);
     m_events.SetWorkstation(m_options.by);
     m_record.SetReadBack(m_options.readBack);
 }
 
-void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.SetObserver(observer); }
+void UnitSession::SetLinkObserver(LinkObserver* observer) { m_link.Link().SetObserver(observer); }
 
 void UnitSession::SetPort(const std::string& port) {
     // What was held for the unit on the old port goes out as it stands.
@@ -28,9 +29,13 @@ void UnitSession::SetPort(const std::string& port) {
     m_record.SetPort(port);
 }
 
-bool UnitSession::Connect(ComNumber number) { return m_sequencer.Connect(number); }
+bool UnitSession::Connect(ComNumber number) {
+    // A loss not yet finished is over: the port is opened anew.
+    m_lostStep.reset();
+    return m_sequencer.Connect(number);
+}
 
-void UnitSession::Close() { m_link.Close(); }
+void UnitSession::Close() { m_link.Link().Close(); }
 
 RecordStep UnitSession::DropLink() {
     const RecordStep step = m_record.OnLinkDropped();
@@ -41,14 +46,72 @@ RecordStep UnitSession::DropLink() {
     return step;
 }
 
+DebugSequencer* UnitSession::OpenDebug(Clock100ns clock) {
+    if (!IsFree() || m_debug || m_table) return nullptr;
+    m_debug = std::make_unique<DebugSequencer>(m_link, m_unit, std::move(clock));
+    m_debug->Start();
+    return m_debug.get();
+}
+
+TablePoller* UnitSession::OpenTable() {
+    if (!IsFree() || m_debug || m_table) return nullptr;
+    m_table = std::make_unique<TablePoller>(m_link, m_unit);
+    m_table->Start();
+    return m_table.get();
+}
+
+void UnitSession::Release() {
+    if (m_debug) m_debug->Release();
+    if (m_table) m_table->Release();
+    m_debug.reset();
+    m_table.reset();
+}
+
 UnitStep UnitSession::Step() {
-    UnitStep step;
+    if (m_debug) {
+        UnitStep step;
+        step.debug = m_debug->Step();
+        // What the session log keeps: writes the unit acknowledged, and a lost port.
+        if (step.debug.trimWritten || step.debug.zeroOffsetWritten || step.debug.portError != nullptr)
+            LogDebugStep(step.debug);
+        return step;
+    }
+    if (m_table) {
+        UnitStep step;
+        step.table = m_table->Step();
+        return step;
+    }
     // A check that this step ends is named as the unit was known while it was
     // checked: a line lost forgets the unit, the window's reconnection even
-    // before the step returns.
+    // before the step is finished.
     std::optional<SessionEvent> checkStopped;
     if (m_check.Active()) checkStopped = m_events.Event(SessionEventKind::CheckStopped);
-    step.outcome = m_sequencer.Step();
+    const StepOutcome outcome = m_sequencer.Step();
+    if (outcome.lineLost && m_options.reconnectAfterLoss) {
+        // Finished by Reconnect, once the loss is shown: the reconnection says
+        // which run the loss cut.
+        m_lostStep = LostStep{outcome, checkStopped};
+        UnitStep step;
+        step.outcome = outcome;
+        return step;
+    }
+    return Finish(outcome, std::move(checkStopped));
+}
+
+UnitStep UnitSession::Reconnect(ComNumber number) {
+    if (!m_lostStep) {
+        Connect(number);
+        return UnitStep{};
+    }
+    LostStep lost = std::move(*m_lostStep);
+    m_lostStep.reset();
+    m_sequencer.Connect(number, &lost.outcome);
+    return Finish(lost.outcome, std::move(lost.checkStopped));
+}
+
+UnitStep UnitSession::Finish(const StepOutcome& outcome, std::optional<SessionEvent> checkStopped) {
+    UnitStep step;
+    step.outcome = outcome;
     const RunKind finished = step.outcome.runFinished;
     if (finished == RunKind::Write || finished == RunKind::FactoryReset || finished == RunKind::Zero)
         m_unitWritten = true;
@@ -59,9 +122,9 @@ UnitStep UnitSession::Step() {
         checkStopped.reset();
     }
     // The events see the link as the step left it, before a read-back is requested.
-    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_state, m_unit);
+    const std::vector<SessionEvent> stepEvents = m_events.FromStep(step.outcome, m_shown, m_zero, m_unit);
     const bool unitKnown = m_record.AsFound().has_value();
-    step.record = m_record.OnStep(step.outcome, m_state, m_link, m_unit);
+    step.record = m_record.OnStep(step.outcome, m_shown, m_working, m_link.Schedule(), m_unit);
     // A Read that finds another unit than the one read before starts that
     // unit's record: what was written to the first says nothing of this one.
     if (step.record.asFoundTaken && unitKnown) m_unitWritten = false;
@@ -73,13 +136,13 @@ UnitStep UnitSession::Step() {
 }
 
 bool UnitSession::BeginStop() {
-    m_handover.Begin(STATE_IDLE);
-    return m_handover.Active();
+    m_link.Handover().Begin();
+    return m_link.Handover().Active();
 }
 
 bool UnitSession::StepStop() {
-    m_handover.Step();
-    return m_handover.Active();
+    m_link.Handover().Step();
+    return m_link.Handover().Active();
 }
 
 void UnitSession::LogCheckedWrite(std::vector<SessionEvent>& events) {
@@ -94,15 +157,17 @@ void UnitSession::Append(const SessionEvent& event, std::vector<SessionEvent>& e
     Log(event);
 }
 
-RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link, m_unit); }
+RequestResult UnitSession::RequestRead() { return ::RequestRead(m_link.Schedule(), m_unit); }
 
 RequestResult UnitSession::RequestWrite(const CalParams& stamped, const std::string& file) {
-    const RequestResult result = ::RequestWrite(m_link, m_unit, stamped);
+    const RequestResult result = ::RequestWrite(m_link.Schedule(), m_unit, stamped);
     if (result == RequestResult::Requested) m_writeFile = file.empty() ? std::string() : AbsolutePath(file);
     return result;
 }
 
-RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link, m_unit); }
+void UnitSession::StampWriteDate(CalParams& record) const { ::StampWriteDate(record, m_options.today()); }
+
+RequestResult UnitSession::RequestFactoryReset() { return ::RequestFactoryReset(m_link.Schedule(), m_unit); }
 
 RequestResult UnitSession::CheckZeroPossible() const { return ::CheckZeroPossible(m_unit); }
 
@@ -110,7 +175,7 @@ RequestResult UnitSession::RequestZero(uint16_t target) {
     const RequestResult possible = CheckZeroPossible();
     if (possible != RequestResult::Requested) return possible;
     if (target > 3599) return RequestResult::NoZeroFs;
-    ::RequestZero(m_link, m_state, target);
+    ::RequestZero(m_link.Schedule(), m_shown, m_zero, target);
     return RequestResult::Requested;
 }
 
@@ -154,9 +219,10 @@ std::optional<RecordIssue> UnitSession::PrepareRecordIssue(int year, std::string
     return issue;
 }
 
-void UnitSession::LogRecordIssued(const RecordIssue& issue) {
+void UnitSession::LogRecordIssued(const RecordIssue& issue, const CalRecordInfo& record) {
     SessionEvent event = m_events.Event(SessionEventKind::RecordIssued);
     AddRecordIssueDetails(issue, event);
+    event.details.push_back(RecordInputsDetail(record));
     Log(event);
 }
 
@@ -172,7 +238,7 @@ std::optional<CheckRecord> UnitSession::FinishCheck() {
     std::optional<CheckRecord> record = m_check.Finish(LocalTimeText(m_options.clock()));
     if (!record) return record;
     // The check names the unit and the set it was judged against, wherever it is kept.
-    record->unit = CheckedUnit{m_state.fwVersion, m_check.Table()};
+    record->unit = CheckedUnit{m_shown.fwVersion, m_check.Table()};
     record->references = m_checkReferences;
     SessionEvent event = m_events.Event(CheckEventKind(record->stage));
     AddCheckDetails(*record, event);
@@ -208,18 +274,19 @@ void UnitSession::SetReadsForUser(bool forUser) {
     m_record.SetReadsAsFound(forUser);
 }
 
+bool UnitSession::IsFree() const { return m_link.Schedule().request == LinkRequest::None; }
+
 bool UnitSession::Idle() const {
-    return m_link.State() == STATE_IDLE && m_link.Tx()[0] == '\0' && m_link.Pending() == 0;
+    return IsFree() && m_sequencer.State() == SequencerState::Poll && !m_link.Exchange().AwaitingReply() &&
+           m_link.Link().Tx()[0] == '\0';
 }
 
 bool UnitSession::UnitReady() const { return ::UnitReady(m_unit); }
 
-bool UnitSession::RequestPending() const { return m_link.Pending() != 0; }
-
-bool UnitSession::PortOpen() const { return m_link.IsOpen(); }
+bool UnitSession::PortOpen() const { return m_link.Link().IsOpen(); }
 
 uint8_t UnitSession::LiveStatus() const { return m_unit.live.status; }
 
 uint16_t UnitSession::ZeroOffset() const { return m_unit.zeroOffset; }
 
-const std::string& UnitSession::LastError() const { return m_link.LastError(); }
+const std::string& UnitSession::LastError() const { return m_link.Link().LastError(); }

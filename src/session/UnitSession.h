@@ -9,23 +9,27 @@
 // what it answers and leave their requests through it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "link/DevLink.h"
-#include "link/LinkHandover.h"
+#include "session/SharedLink.h"
 #include "session/CalibrationRecordKeeper.h"
 #include "session/CheckRun.h"
 #include "session/DebugSequencer.h"
 #include "session/JobStage.h"
 #include "session/LinkRequests.h"
 #include "session/RecordIssue.h"
-#include "session/MainSequencer.h"
-#include "session/SessionEvents.h"
+#include "session/UnitSequencer.h"
+#include "session/UnitEvents.h"
 #include "session/StepOutcome.h"
+#include "session/TablePoller.h"
 #include "session/Workstation.h"
-#include "model/SessionEvent.h"
+#include "session/WriteDate.h"
+#include "model/record/SessionEvent.h"
 
 class LinkObserver;
 class PortOpener;
@@ -35,7 +39,7 @@ class HistoryFeed;
 // Where the window and vornel-cli differ in what the session decides.
 struct UnitSessionOptions {
     // repeatFailedZeroWrite, maxRestarts.
-    MainSequencerOptions sequencer;
+    UnitSequencerOptions sequencer;
     // A finished write or factory reset has its pages read back and compared;
     // without (vornel-cli --no-verify) its check ends at once, "not read back".
     bool readBack = true;
@@ -50,6 +54,12 @@ struct UnitSessionOptions {
     // not read back (the window). vornel-cli ends the command then and says so on
     // its error stream instead.
     bool logWriteLeftUnread = true;
+    // The window shows a lost line and then connects again (Reconnect): the
+    // step that lost it is finished then, naming the run the reconnection cut.
+    // Off (vornel-cli): finished at once; the command ends.
+    bool reconnectAfterLoss = false;
+    // The date a write stamps into the record; tests pass their own.
+    std::function<CalDate()> today = LocalToday;
     // Stamps the as-found and as-left records; tests pass their own.
     ClockSeconds clock = [] { return std::time(nullptr); };
     // The user and computer every event names; tests pass their own.
@@ -58,19 +68,22 @@ struct UnitSessionOptions {
 
 // What one step ended and what the session decided of it.
 struct UnitStep {
-    MainStepOutcome outcome;
+    StepOutcome outcome;
     RecordStep record;
     // The session-log events the step ended, in the order appended to the log
     // (a write's "written" or "factory-reset" event last).
     std::vector<SessionEvent> events;
     // What the measured check under way made of the step (Idle without one).
     CheckStep check;
+    // While the Debug window or the table window drives the link: what its
+    // sequence's step changed (the main sequencer is not stepped then).
+    DebugStepResult debug;
+    TablePollResult table;
 };
 
 class UnitSession {
 public:
-    // `host` is told what the sequencer shows; it outlives the session.
-    UnitSession(PortOpener& opener, SequencerHost& host, UnitSessionOptions options = {});
+    UnitSession(PortOpener& opener, UnitSessionOptions options = {});
     UnitSession(const UnitSession&) = delete;
     UnitSession& operator=(const UnitSession&) = delete;
 
@@ -83,7 +96,7 @@ public:
 
     // The port as the log and the record name it ("COM1", a device path), for what follows.
     void SetPort(const std::string& port);
-    // Opens COMn and polls (MainSequencer::Connect); false with LastError().
+    // Opens COMn and polls (UnitSequencer::Connect); false with LastError().
     bool Connect(ComNumber number);
     // Closes the port; the records are kept.
     void Close();
@@ -92,8 +105,28 @@ public:
     // an identification still held is logged as it stands.
     RecordStep DropLink();
 
-    // One 10 ms tick.
+    // The Debug window's sequence takes the link over at the next frame
+    // boundary (a frame of the main polling on its way is finished and its
+    // reply thrown away) and is stepped by Step until Release. Null while a
+    // request is not served yet (IsFree) or another window has the link.
+    // `clock` is the log's time base.
+    DebugSequencer* OpenDebug(Clock100ns clock = MonotonicTime100ns);
+    // The same for the linearisation-table window's status polling.
+    TablePoller* OpenTable();
+    // The window closes: the link goes back to the main polling at the next
+    // frame boundary (DebugSequencer::Release, TablePoller::Release).
+    void Release();
+    // The window's sequence while one has the link, else null.
+    const DebugSequencer* Debug() const { return m_debug.get(); }
+    const TablePoller* Table() const { return m_table.get(); }
+
+    // One 10 ms tick, of whichever sequence has the link. With reconnectAfterLoss, a step that lost the line
+    // returns its outcome only (lineLost); Reconnect finishes it.
     UnitStep Step();
+    // After such a step, once the loss is shown: opens COMn again (Connect) and
+    // finishes that step, with the run the reconnection cut; false in
+    // PortOpen() when the port could not be opened (LastError()).
+    UnitStep Reconnect(ComNumber number);
 
     // The session is to end (a signal, the window closing): nothing new goes
     // out, and a frame already started is sent to its end and its reply
@@ -109,6 +142,8 @@ public:
     // the file it came from in its event, when there is one.
     RequestResult RequestRead();
     RequestResult RequestWrite(const CalParams& stamped, const std::string& file = std::string());
+    // Gives `record` today's date (UnitSessionOptions::today), as the write about to be requested sends it.
+    void StampWriteDate(CalParams& record) const;
     RequestResult RequestFactoryReset();
     RequestResult CheckZeroPossible() const;
     // Zero after its dialog: asked again, since the line may have gone quiet
@@ -122,7 +157,8 @@ public:
     SessionEvent Event(SessionEventKind kind) const { return m_events.Event(kind); }
     // "file-loaded" with the file's absolute path, now or held (holdLoadedFiles).
     void LogFileLoaded(const std::string& path);
-    // The events of a debug window step.
+    // The events of a Debug window step: writes the unit acknowledged, a lost
+    // port (Step logs those of the Debug sequence it steps).
     void LogDebugStep(const DebugStepResult& result);
     // Logs the identification still held back (the command ends before a Read named the unit).
     void LogHeld();
@@ -150,8 +186,9 @@ public:
     // The record to issue now for the unit at the port (session/RecordIssue.h):
     // none without a history, or with `error` when it cannot be read.
     std::optional<RecordIssue> PrepareRecordIssue(int year, std::string* error);
-    // The record was issued: its "record-issued" event closes the unit's job.
-    void LogRecordIssued(const RecordIssue& issue);
+    // The record was issued: its "record-issued" event closes the unit's job
+    // and keeps what `record` was made from, to make it again later.
+    void LogRecordIssued(const RecordIssue& issue, const CalRecordInfo& record);
     // The plan a new check opens with: the session's as-found check's (an
     // as-left check is taken as the as-found one was), else the defaults.
     CheckPlan NextCheckPlan() const;
@@ -169,27 +206,39 @@ public:
     void SetCheckReferences(std::vector<ReferenceUse> references) { m_checkReferences = std::move(references); }
     const std::vector<ReferenceUse>& CheckReferences() const { return m_checkReferences; }
 
-    DevLink& Link() { return m_link; }
-    const DevLink& Link() const { return m_link; }
-    // What a window taking the link over (and giving it back) goes through.
-    LinkHandover& Handover() { return m_handover; }
-    const LinkHandover& Handover() const { return m_handover; }
+    DevLink& Link() { return m_link.Link(); }
+    const DevLink& Link() const { return m_link.Link(); }
+    // The link as a window taking it over (and giving it back) drives it.
+    SharedLink& Shared() { return m_link; }
+    const SharedLink& Shared() const { return m_link; }
+    LinkSchedule& Schedule() { return m_link.Schedule(); }
+    const LinkSchedule& Schedule() const { return m_link.Schedule(); }
+    LinkHandover& Handover() { return m_link.Handover(); }
+    const LinkHandover& Handover() const { return m_link.Handover(); }
     // The session's copy of the unit, shared with the windows that take the link over.
     UnitCopy& Unit() { return m_unit; }
     const UnitCopy& Unit() const { return m_unit; }
-    MainLinkState& State() { return m_state; }
-    const MainLinkState& State() const { return m_state; }
-    const MainSequencer& Sequencer() const { return m_sequencer; }
+    // What the callers show of the link, the working record (a Read ends in
+    // it; the window's form shows it) and the zero-offset shift Zero asked for.
+    ShownTexts& Shown() { return m_shown; }
+    const ShownTexts& Shown() const { return m_shown; }
+    CalParams& Working() { return m_working; }
+    const CalParams& Working() const { return m_working; }
+    const ZeroRun& Zero() const { return m_zero; }
+    const UnitSequencer& Sequencer() const { return m_sequencer; }
     const CalibrationRecordKeeper& Record() const { return m_record; }
-    const SessionEventSource& Events() const { return m_events; }
+    const UnitEventSource& Events() const { return m_events; }
     const UnitSessionOptions& Options() const { return m_options; }
 
-    // Polling with nothing sent, nothing requested.
+    // Free for a request: none waits in the request slot or is still being
+    // served (a run keeps its request until it ends). The windows' commands, the
+    // service windows and the check open only then.
+    bool IsFree() const;
+    // Free, and polling with nothing of a frame sent: where a run requested now
+    // starts on the next tick (vornel-cli's pace).
     bool Idle() const;
     // Status 82 (online) or 150 (service).
     bool UnitReady() const;
-    // A request is waiting for the sequencer.
-    bool RequestPending() const;
     bool PortOpen() const;
     // The unit's status code from the last status reply.
     uint8_t LiveStatus() const;
@@ -199,6 +248,13 @@ public:
     const std::string& LastError() const;
 
 private:
+    // A step that lost the line, held until Reconnect finishes it.
+    struct LostStep {
+        StepOutcome outcome;
+        std::optional<SessionEvent> checkStopped;
+    };
+    // What the session decides of a step's outcome: check, events, record.
+    UnitStep Finish(const StepOutcome& outcome, std::optional<SessionEvent> checkStopped);
     void AppendToLog(const SessionEvent& event);
     // The write's event when its check ended (and is to be logged).
     void LogCheckedWrite(std::vector<SessionEvent>& events);
@@ -207,13 +263,14 @@ private:
     void AddCheckStoppedDetails(SessionEvent& event) const;
 
     UnitSessionOptions m_options;
-    DevLink m_link;
-    LinkHandover m_handover{m_link};
+    SharedLink m_link;
     UnitCopy m_unit;
-    MainLinkState m_state;
-    MainSequencer m_sequencer;
+    ShownTexts m_shown;
+    CalParams m_working{};
+    ZeroRun m_zero;
+    UnitSequencer m_sequencer;
     CalibrationRecordKeeper m_record;
-    SessionEventSource m_events;
+    UnitEventSource m_events;
     SessionLog* m_log = nullptr;
     HistoryFeed* m_history = nullptr;
     std::vector<SessionEvent> m_loadedFiles;  // held until the next event
@@ -221,5 +278,9 @@ private:
     CheckRun m_check;
     std::vector<ReferenceUse> m_checkReferences;
     bool m_unitWritten = false;  // a write, factory reset or zero shift reached the unit
+    std::optional<LostStep> m_lostStep;
+    // The window's sequence that has the link, if any; new for each window.
+    std::unique_ptr<DebugSequencer> m_debug;
+    std::unique_ptr<TablePoller> m_table;
     CheckStageDecision m_startedStage;
 };

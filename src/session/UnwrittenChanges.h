@@ -5,8 +5,8 @@
 // Read, Load, Factory reset and Exit replace or drop what the form holds, so
 // they ask first while it does.
 
-#include "model/CalParams.h"
-#include "model/FormBinding.h"
+#include "model/unit/CalParams.h"
+#include "model/form/FormBinding.h"
 
 inline constexpr char ASK_DISCARD_CHANGES[] = "The form holds changes that were not written: discard them?";
 

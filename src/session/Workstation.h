@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 // This computer's, found from the system (posix: the user database, else the
 // login name; the host name. Windows: GetUserNameW, GetComputerNameExW); a

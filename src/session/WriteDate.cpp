@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "model/LocalTime.h"
+#include "model/record/LocalTime.h"
 
 CalDate LocalToday() {
     const std::tm local = LocalTimeOf(std::time(nullptr));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 struct CalDate {
     uint8_t day;    // 1..31

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 class CalibrationRecordKeeper;
 

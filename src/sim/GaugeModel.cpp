@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/NumericText.h"
+#include "model/unit/Angles.h"
+#include "model/text/NumberText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/NumericText.h"
+#include "model/text/NumberText.h"
 #include "sim/GaugeModel.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimUnit.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/UnitStatus.h"
+#include "model/unit/UnitStatus.h"
 
 class SimUnit;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "sim/SimUnit.h"
 #include "sim/SimWords.h"
 

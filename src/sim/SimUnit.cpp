@@ -1,6 +1,6 @@
 #include "sim/SimUnit.h"
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
 

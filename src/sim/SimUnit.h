@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "link/DeviceImage.h"
-#include "model/CalParams.h"
-#include "model/UnitStatus.h"
+#include "model/unit/CalParams.h"
+#include "model/unit/UnitStatus.h"
 #include "sim/GaugeModel.h"
 #include "sim/SimFaults.h"
 #include "sim/PointerSchedule.h"

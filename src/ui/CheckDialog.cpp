@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "files/ReferenceStore.h"
-#include "model/CheckPointText.h"
-#include "model/FormBinding.h"
+#include "model/check/CheckPointText.h"
+#include "model/form/FormBinding.h"
 #include "session/HistoryFeed.h"
 #include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"
@@ -429,7 +429,7 @@ void CheckDialog::OnTake() {
     }
     run.SetReference(m_reference->IsEmpty() ? std::nullopt : std::optional<double>(reference));
     run.SetMeterCurrent(meter);
-    run.Take();
+    run.ArmPoint();
     ShowPoint();
     ShowLive();
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckRecord.h"
+#include "model/check/CheckRecord.h"
 #include "session/CheckRun.h"
 #include "ui/DialogIds.h"
 

@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QString port = index.data(ComPortCombo::PortTextRole).toString();
+        const QString port = index.data(ComPortCombo::PORT_TEXT_ROLE).toString();
         if (!port.isEmpty()) option->text += QStringLiteral("   ") + port;
     }
 };
@@ -34,13 +34,13 @@ ComPortCombo::ComPortCombo(QWidget* parent) : QComboBox(parent) {
 void ComPortCombo::SetPortTexts(const QStringList& texts) {
     for (int i = 0; i < count(); ++i) {
         const QString text = i < texts.size() ? texts[i] : QString();
-        setItemData(i, text, PortTextRole);
+        setItemData(i, text, PORT_TEXT_ROLE);
         setItemData(i, text.isEmpty() ? QVariant() : QVariant(text), Qt::ToolTipRole);
     }
     ShowCurrentAsToolTip();
 }
 
-QString ComPortCombo::PortText(int index) const { return itemData(index, PortTextRole).toString(); }
+QString ComPortCombo::PortText(int index) const { return itemData(index, PORT_TEXT_ROLE).toString(); }
 
 QString ComPortCombo::ListText(int index) const {
     const QString port = PortText(index);
@@ -48,7 +48,7 @@ QString ComPortCombo::ListText(int index) const {
 }
 
 void ComPortCombo::showPopup() {
-    emit aboutToShowPopup();
+    emit AboutToShowPopup();
     // The closed box holds just "COMn"; the open list is as wide as its longest line.
     int widest = width();
     for (int i = 0; i < count(); ++i)

@@ -9,7 +9,7 @@ class ComPortCombo : public QComboBox {
     Q_OBJECT
 public:
     // Item data role holding the device text shown beside the number.
-    static constexpr int PortTextRole = Qt::UserRole + 1;
+    static constexpr int PORT_TEXT_ROLE = Qt::UserRole + 1;
 
     explicit ComPortCombo(QWidget* parent);
 
@@ -23,7 +23,7 @@ public:
 
 signals:
     // The list is about to open: the owner fills in the ports present now.
-    void aboutToShowPopup();
+    void AboutToShowPopup();
 
 private:
     void ShowCurrentAsToolTip();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/LabelPlacer.h"
+#include "model/form/LabelPlacer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/TransferCurve.h"
+#include "model/form/TransferCurve.h"
 
 inline constexpr char CURVE_CAPTION[] = "Transfer curve";
 constexpr int CURVE_REFRESH_MS = 200;

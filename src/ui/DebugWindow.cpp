@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <cstdint>
 
-#include "link/DevLink.h"
+#include "session/UnitSession.h"
 #include "ui/DialogLayouts.h"
 #include "ui/DialogUnits.h"
 #include "ui/ColumnFont.h"
@@ -15,8 +15,8 @@
 #include "ui/NumEdit.h"
 #include "ui/Prompter.h"
 #include "ui/TextFit.h"
-#include "model/TrimMath.h"
-#include "model/UnitMessages.h"
+#include "model/unit/TrimMath.h"
+#include "model/unit/UnitMessages.h"
 #include "ui/TextPatch.h"
 
 namespace {
@@ -37,35 +37,34 @@ QString WidestLogLine() {
 
 }  // namespace
 
-DebugWindow::DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent,
-                         Clock100ns clock)
-    : QDialog(parent), m_link(link), m_prompter(prompter) {
+DebugWindow::DebugWindow(UnitSession* session, Prompter& prompter, QWidget* parent, Clock100ns clock)
+    : QDialog(parent), m_session(session), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(TRIM_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    // Initialisation: field bounds, empty trim values, header, time base, own
-    // timer, link taken over for a debug cycle.
+    // Initialisation: field bounds, empty trim values, header, time base, link
+    // taken over for a debug cycle.
     for (NumEdit* edit : m_editTrim) edit->Setup(0.0, 22.0, 4);
     m_editOverride->Setup(0.0, 22.0, 2);
     m_editZero->Setup(0.0, 359.9, 1);
 
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(TRIM_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &DebugWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && unit != nullptr) {
-        m_sequencer = std::make_unique<DebugSequencer>(*m_link, *handover, *unit, std::move(clock));
-        m_sequencer->Start();
-        m_timer.start();
-    }
+    if (m_session != nullptr) m_sequencer = m_session->OpenDebug(std::move(clock));
     ShowLog();
 }
 
 DebugWindow::~DebugWindow() {
-    m_timer.stop();
     // Focus changes while the children go away must not reach the link any more.
     m_closed = true;
-    if (m_sequencer) m_sequencer->Release();
+    ReleaseLink();
+}
+
+void DebugWindow::ReleaseLink() {
+    if (m_sequencer == nullptr) return;
+    // The log stays readable once the session's sequence is gone.
+    m_keptLog = m_sequencer->LogText();
+    m_sequencer = nullptr;
+    m_session->Release();
 }
 
 void DebugWindow::CreateControls() {
@@ -83,11 +82,11 @@ void DebugWindow::CreateControls() {
     for (int i = 0; i < TRIM_POINTS; ++i) {
         m_editTrim[i] = form.As<NumEdit>(ID_TRIM_FIELD_FIRST + i);
         m_trimText[i] = form.As<QLineEdit>(ID_TRIM_VALUE_FIRST + i);
-        connect(m_editTrim[i], &NumEdit::focusGained, this, [this, i] { OnTrimFocusIn(i); });
-        connect(m_editTrim[i], &NumEdit::focusLost, this, [this, i] { OnTrimFocusOut(i); });
+        connect(m_editTrim[i], &NumEdit::FocusGained, this, [this, i] { OnTrimFocusIn(i); });
+        connect(m_editTrim[i], &NumEdit::FocusLost, this, [this, i] { OnTrimFocusOut(i); });
     }
     m_editOverride = form.As<NumEdit>(ID_TRIM_OVERRIDE);
-    connect(m_editOverride, &NumEdit::focusLost, this, &DebugWindow::OnOverrideFocusOut);
+    connect(m_editOverride, &NumEdit::FocusLost, this, &DebugWindow::OnOverrideFocusOut);
     m_editZero = form.As<NumEdit>(ID_TRIM_ZERO);
     auto* readTrim = form.As<QPushButton>(ID_TRIM_READ);
     auto* writeTrim = form.As<QPushButton>(ID_TRIM_WRITE);
@@ -118,10 +117,7 @@ QWidget* DebugWindow::Control(int id) const {
 
 NumEdit* DebugWindow::NumEditFor(int id) const { return qobject_cast<NumEdit*>(Control(id)); }
 
-const std::string& DebugWindow::LogText() const {
-    static const std::string header = LogHeader();
-    return m_sequencer ? m_sequencer->LogText() : header;
-}
+const std::string& DebugWindow::LogText() const { return m_sequencer ? m_sequencer->LogText() : m_keptLog; }
 
 void DebugWindow::ShowLog() {
     QString text = QString::fromLatin1(LogText().c_str());
@@ -139,9 +135,9 @@ void DebugWindow::ShowLog() {
     horizontal->setValue(left);
 }
 
-void DebugWindow::OnTimer() {
+void DebugWindow::ShowStep(const UnitStep& step) {
     if (!m_sequencer) return;
-    const DebugStepResult result = m_sequencer->Step();
+    const DebugStepResult& result = step.debug;
     if (result.logChanged) ShowLog();
     if (result.zeroOffsetRead) m_editZero->SetValue(m_sequencer->ZeroOffsetDegrees());
     if (result.trimsRead) {
@@ -150,7 +146,7 @@ void DebugWindow::OnTimer() {
             m_editTrim[i]->ClearText(true);
         }
     }
-    // What the session log keeps: writes the unit acknowledged, and a lost port.
+    // What the session log kept: writes the unit acknowledged, and a lost port.
     const bool told = result.trimWritten || result.zeroOffsetWritten || result.portError != nullptr;
     if (m_observer && told) m_observer(result);
     if (result.portError != nullptr) m_prompter.Error(this, windowTitle(), QString::fromLatin1(result.portError));
@@ -199,25 +195,26 @@ void DebugWindow::OnLineMonitor() {
 }
 
 void DebugWindow::done(int result) {
-    m_timer.stop();
     // The field with the focus loses it as the window closes, as it would when
     // the window is destroyed: a trim field thereby ends its DAC override.
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     m_closed = true;
     // The link goes back to the main polling at the next frame boundary.
-    if (m_sequencer) m_sequencer->Release();
+    ReleaseLink();
     QDialog::done(result);
 }
 
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, UnitSession& session, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal, LineTrace* trace,
-                    std::function<void(const DebugStepResult&)> observer) {
-    if (link.Pending() != 0) return;
-    DebugWindow dialog(&link, &handover, &unit, prompter, parent);
+                    std::function<void(const DebugStepResult&)> observer, StepView** shownIn) {
+    if (!session.IsFree()) return;
+    DebugWindow dialog(&session, prompter, parent);
     dialog.SetLineTrace(trace);
     dialog.SetStepObserver(std::move(observer));
+    if (shownIn != nullptr) *shownIn = &dialog;
     if (runModal)
         runModal(dialog);
     else
         dialog.exec();
+    if (shownIn != nullptr) *shownIn = nullptr;
 }

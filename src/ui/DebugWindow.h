@@ -2,10 +2,9 @@
 // "Debug": the service window for the unit's sensor and current loop. It logs
 // the raw sensor values, trims the loop (DAC override while a trim field has the
 // focus), forces a loop current, and reads and writes the zero offset, all over
-// the main window's link (whose own timer is stopped meanwhile) with a 10 ms timer.
+// the main window's link, whose timer steps the session and hands the steps here.
 
 #include <QDialog>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,9 +13,9 @@
 
 #include "session/DebugSequencer.h"
 #include "ui/DialogIds.h"
+#include "ui/StepView.h"
 
-class DevLink;
-class LinkHandover;
+class UnitSession;
 class LineTrace;
 class NumEdit;
 class Prompter;
@@ -24,32 +23,34 @@ class QLineEdit;
 class QPlainTextEdit;
 
 inline constexpr char TRIM_CAPTION[] = "Debug";
-constexpr int TRIM_TIMER_MS = 10;
 
-class DebugWindow : public QDialog {
+class DebugWindow : public QDialog, public StepView {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
-    // given or all null (then nothing is polled). The timer starts at once; the link is taken over
-    // through `handover` at the next frame boundary and starts a debug cycle.
+    // The session is not owned; null: nothing is polled. The session's Debug
+    // sequence takes the link over at the next frame boundary and starts a
+    // debug cycle; the steps of the session from then on are shown by ShowStep.
     // `clock` gives the log's time base (tests).
-    DebugWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, Prompter& prompter, QWidget* parent = nullptr,
+    DebugWindow(UnitSession* session, Prompter& prompter, QWidget* parent = nullptr,
                 Clock100ns clock = MonotonicTime100ns);
     ~DebugWindow() override;
 
     QWidget* Control(int id) const;
     NumEdit* NumEditFor(int id) const;
-    QTimer& Timer() { return m_timer; }
+    // The window's sequence over the link (null without a link).
+    const DebugSequencer* Sequencer() const { return m_sequencer; }
     // The log as kept (lines end in CR LF); the field shows it with plain line feeds.
     const std::string& LogText() const;
     // The trace the "Line monitor..." button shows; without one the button is disabled.
     void SetLineTrace(LineTrace* trace);
-    // Told what each step ended (a trim or zero offset written: the session log).
+    // Told of each step that ended a write or lost the port (the session has logged it).
     void SetStepObserver(std::function<void(const DebugStepResult&)> observer) { m_observer = std::move(observer); }
 
+    // Shows what a step of the window's sequence changed (UnitStep::debug); the
+    // main window's timer hands each step here while the window is open.
+    void ShowStep(const UnitStep& step) override;
+
 public slots:
-    // One step of the window's sequence: what each tick of the timer does.
-    void OnTimer();
     void done(int result) override;
 
 private:
@@ -63,10 +64,13 @@ private:
     void ShowRequest(bool requested);
     void OnLineMonitor();
 
-    DevLink* m_link;
+    // Gives the link back to the main polling, once.
+    void ReleaseLink();
+
+    UnitSession* m_session;
     Prompter& m_prompter;
-    std::unique_ptr<DebugSequencer> m_sequencer;  // none without a link
-    QTimer m_timer;
+    DebugSequencer* m_sequencer = nullptr;  // the session's; none without a session
+    std::string m_keptLog = LogHeader();    // the log once the link is given back
     bool m_closed = false;
 
     std::map<int, QWidget*> m_controls;
@@ -80,14 +84,15 @@ private:
     std::function<void(const DebugStepResult&)> m_observer;
 };
 
-// Runs the window modally on the link, as "Sensor Debug" does (the caller stops
-// and restarts its own timer). Does nothing while a request is pending. When it
+// Runs the window modally on the link, as "Sensor Debug" does; while it runs,
+// `*shownIn` (when given) names it, for the caller's timer to hand the steps to.
+// Does nothing while a request is pending. When it
 // closes, a trim or zero-offset request of its own still outstanding is dropped
 // and the link goes back to the main polling at the next frame boundary
 // (DebugSequencer::Release); a pending override stays for the main sequence.
 // `runModal` replaces exec() (tests). `trace`, when given, is what its line
 // monitor shows; `observer`, when given, is told of each step that ended a
 // write or lost the port.
-void RunDebugWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, Prompter& prompter,
+void RunDebugWindow(QWidget* parent, UnitSession& session, Prompter& prompter,
                     const std::function<int(QDialog&)>& runModal = {}, LineTrace* trace = nullptr,
-                    std::function<void(const DebugStepResult&)> observer = {});
+                    std::function<void(const DebugStepResult&)> observer = {}, StepView** shownIn = nullptr);

@@ -1,7 +1,7 @@
 #include "ui/DialogLayouts.h"
 
-#include "model/CalParams.h"
-#include "model/TrimMath.h"
+#include "model/unit/CalParams.h"
+#include "model/unit/TrimMath.h"
 #include "ui/DialogIds.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "files/CalFile.h"
 #include "files/FileAccess.h"
-#include "model/LabelPlacer.h"
+#include "model/form/LabelPlacer.h"
 #include "ui/FileErrorText.h"
 #include "ui/Prompter.h"
 #include "ui/RecordPdf.h"
@@ -366,12 +366,18 @@ void HistoryWindow::OnRecord() {
         m_prompter.Message(this, windowTitle(), QString::fromLatin1(MSG_ALREADY_EXISTS), PromptIcon::Warning,
                            PromptButtons::YesNo, PromptAnswer::Yes) != PromptAnswer::Yes)
         return;
-    const QByteArray pdf = RecordPdf(m_browser.RecordOfJob(index));
+    const JobDocument document = m_browser.DocumentOfJob(index);
+    const QByteArray pdf = document.issued ? RecordPdf(*document.issued) : RecordPdf(document.summaryHtml);
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
         m_result->clear();
         m_prompter.Error(this, windowTitle(), FileErrorText(MSG_CANNOT_OPEN, *path, reason));
         return;
     }
-    m_result->setText(QStringLiteral("Record of %1 written to %2").arg(Text(job.id), *path));
+    if (document.issued) {
+        m_result->setText(QStringLiteral("Record of %1 written to %2").arg(Text(job.id), *path));
+    } else {
+        m_result->setText(
+            QStringLiteral("Summary of %1 written to %2 (%3)").arg(Text(job.id), *path, Text(document.note)));
+    }
 }

@@ -1,6 +1,6 @@
 #include "ui/MainLayout.h"
 
-#include "model/FormIds.h"
+#include "model/form/FormIds.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr unsigned DIS = FLAG_DISABLED;
 
 }  // namespace
 
-const std::vector<ControlRow>& MainWindowLayout() {
+const std::vector<ControlRow>& MainDialogLayout() {
     static const std::vector<ControlRow> layout = {
         // Input
         {ID_GROUP_INPUT, K::Group, "Input", 6, 6, 216, 90, 0},

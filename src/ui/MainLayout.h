@@ -9,4 +9,4 @@
 constexpr int MAIN_DLG_WIDTH = 438;
 constexpr int MAIN_DLG_HEIGHT = 351;
 
-const std::vector<ControlRow>& MainWindowLayout();
+const std::vector<ControlRow>& MainDialogLayout();

@@ -132,7 +132,7 @@ void NumEdit::keyPressEvent(QKeyEvent* event) {
 
 void NumEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    emit focusGained();
+    emit FocusGained();
 }
 
 void NumEdit::focusOutEvent(QFocusEvent* event) {
@@ -146,5 +146,5 @@ void NumEdit::focusOutEvent(QFocusEvent* event) {
     m_field.FocusLost();
     PushTextToControl();
     QLineEdit::focusOutEvent(event);
-    emit focusLost();
+    emit FocusLost();
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/NumericText.h"
+#include "model/form/NumericField.h"
 
 class QFocusEvent;
 class QKeyEvent;
@@ -30,12 +30,12 @@ public:
     double Maximum() const { return m_field.Maximum(); }
     uint8_t Decimals() const { return m_field.Decimals(); }
     // Why the field last lost the focus (a message box opening gives
-    // Qt::ActiveWindowFocusReason); valid inside a focusLost handler.
+    // Qt::ActiveWindowFocusReason); valid inside a FocusLost handler.
     Qt::FocusReason LastFocusOutReason() const { return m_lastFocusOutReason; }
 
 signals:
-    void focusLost();  // emitted after the field's own read/clamp/reformat
-    void focusGained();
+    void FocusLost();  // emitted after the field's own read/clamp/reformat
+    void FocusGained();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,11 +1,14 @@
 #include "ui/RecordPdf.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
+
+#include "files/CalRecord.h"
 
 QByteArray RecordPdf(const std::string& html) {
     QByteArray bytes;
@@ -26,4 +29,34 @@ QByteArray RecordPdf(const std::string& html) {
     }  // the writer finishes the file when it goes
     buffer.close();
     return bytes;
+}
+
+namespace {
+
+// "2027-01-04 11:45:00 +01:00" as the PDF's UTC date digits, "20270104104500"; "" when it is no such time.
+QByteArray PdfDateDigits(const std::string& localTime) {
+    const QString text = QString::fromStdString(localTime);
+    if (text.size() != 26) return {};
+    QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString offset = text.mid(20);
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = offset.mid(1, 2).toInt(&hoursOk);
+    const int minutes = offset.mid(4, 2).toInt(&minutesOk);
+    if (!when.isValid() || !hoursOk || !minutesOk || (offset[0] != u'+' && offset[0] != u'-')) return {};
+    when.setOffsetFromUtc((offset[0] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60));
+    return when.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+}
+
+}  // namespace
+
+QByteArray RecordPdf(const CalRecordInfo& info) {
+    QByteArray pdf = RecordPdf(CalRecordHtml(info));
+    // Qt dates the file now; the same number of digits in its place keeps every offset of the file.
+    const QByteArray digits = PdfDateDigits(info.createdAt);
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    if (digits.size() == 14 && at >= 0 && pdf.mid(at + key.size() + 14, 2) == "Z)")
+        pdf.replace(at + key.size(), 14, digits);
+    return pdf;
 }

@@ -5,6 +5,12 @@
 #include <QByteArray>
 #include <string>
 
+#include "model/record/CalRecordInfo.h"
+
 // The bytes of the PDF made from `html` (UTF-8). Written by the caller through
 // files/FileAccess.h, as every file is.
 QByteArray RecordPdf(const std::string& html);
+
+// The record's PDF, dated when the record was made (its createdAt) rather
+// than now, so that the record of a closed job made again is the same file.
+QByteArray RecordPdf(const CalRecordInfo& info);

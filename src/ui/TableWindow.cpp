@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "link/DevLink.h"
-#include "model/SetPointShift.h"
+#include "session/UnitSession.h"
+#include "model/unit/SetPointShift.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
 #include "ui/DialogLayouts.h"
@@ -35,14 +35,13 @@ int FieldId(int row, TableColumn column) {
 
 }  // namespace
 
-TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params,
-                         Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_link(link), m_unit(unit), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
+TableWindow::TableWindow(UnitSession* session, const CalParams& params, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_session(session), m_prompter(prompter), m_handedIn(params), m_editor(*this, *this) {
     setWindowTitle(QString::fromLatin1(LINTAB_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    // Initialisation: fields set up, table shown, units labels, own timer, fresh poll.
+    // Initialisation: fields set up, table shown, units labels, fresh poll.
     for (int row = 0; row < MAX_POINTS; ++row)
         for (int c = 0; c < TABLE_COLUMNS; ++c) {
             const FieldLimits limits = TableFieldLimits(static_cast<TableColumn>(c));
@@ -53,21 +52,19 @@ TableWindow::TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, 
     const QString unitsText = units.empty() ? QStringLiteral("units") : QString::fromLatin1(units.c_str());
     for (QLabel* label : m_units) label->setText(unitsText);
 
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(LINTAB_TIMER_MS);
-    connect(&m_timer, &QTimer::timeout, this, &TableWindow::OnTimer);
-    if (m_link != nullptr && handover != nullptr && m_unit != nullptr) {
-        m_poller = std::make_unique<TablePoller>(*m_link, *handover, *m_unit);
-        m_poller->Start();
-        m_timer.start();
-    }
+    if (m_session != nullptr) m_poller = m_session->OpenTable();
 }
 
 TableWindow::~TableWindow() {
-    m_timer.stop();
     // The curve reads this window's fields: it goes first.
     delete m_curveWnd;
-    if (m_poller) m_poller->Release();
+    ReleaseLink();
+}
+
+void TableWindow::ReleaseLink() {
+    if (m_poller == nullptr) return;
+    m_poller = nullptr;
+    m_session->Release();
 }
 
 void TableWindow::CreateControls() {
@@ -137,9 +134,9 @@ void TableWindow::OnPointsFocusLost() {
     m_inPointsHandler = false;
 }
 
-void TableWindow::OnTimer() {
+void TableWindow::ShowStep(const UnitStep& step) {
     if (!m_poller) return;
-    const TablePollResult result = m_poller->Step();
+    const TablePollResult& result = step.table;
     if (result.textsChanged) {
         m_editStatus->setText(QString::fromStdString(m_poller->Status()));
         m_editPointerPos->setText(QString::fromStdString(m_poller->PointerPos()));
@@ -164,7 +161,7 @@ CurveInput TableWindow::CurveNow() {
     CurveInput input;
     input.params = m_editor.Params();
     FieldsToTable(*this, input.params);
-    if (m_poller) input.live = TableLivePosition(*m_unit, *m_poller);
+    if (m_poller) input.live = TableLivePosition(m_session->Unit(), *m_poller);
     return input;
 }
 
@@ -174,14 +171,14 @@ void TableWindow::OnCurve() {
 }
 
 void TableWindow::OnCapture(int row) {
-    if (m_link == nullptr || m_unit == nullptr) return;
-    m_editor.OnCapture(row, m_link->IsOpen(), CommandPosition(*m_unit), CommandStatus(*m_unit));
+    if (m_session == nullptr) return;
+    const UnitCopy& unit = m_session->Unit();
+    m_editor.OnCapture(row, m_session->PortOpen(), CommandPosition(unit), CommandStatus(unit));
 }
 
 void TableWindow::done(int result) {
-    m_timer.stop();
     // The link goes back to the main polling at the next frame boundary.
-    if (m_poller) m_poller->Release();
+    ReleaseLink();
     QDialog::done(result);
 }
 
@@ -206,11 +203,13 @@ void TableWindow::ShowError(const char* message) {
                        PromptAnswer::Ok);
 }
 
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal) {
-    if (link.Pending() != 0) return false;
-    TableWindow dialog(&link, &handover, &unit, record, prompter, parent);
+bool RunLinTableWindow(QWidget* parent, UnitSession& session, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal, StepView** shownIn) {
+    if (!session.IsFree()) return false;
+    TableWindow dialog(&session, record, prompter, parent);
+    if (shownIn != nullptr) *shownIn = &dialog;
     const int result = runModal ? runModal(dialog) : dialog.exec();
+    if (shownIn != nullptr) *shownIn = nullptr;
     if (result != QDialog::Accepted) return false;
     record = dialog.Params();
     return true;

@@ -2,23 +2,22 @@
 // "Linearization table": the editor of the table's 2 to 20 points. It works on
 // a copy of the record and hands it back only through OK after the checks pass.
 // While open it polls the unit's status and live position over the main
-// window's link (whose own timer is stopped meanwhile) with a 10 ms timer.
+// window's link, whose timer steps the session and hands the steps here.
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "session/TablePoller.h"
-#include "model/CalParams.h"
-#include "model/LinTableEditor.h"
+#include "model/unit/CalParams.h"
+#include "model/form/LinTableEditor.h"
 #include "ui/CurveWindow.h"
 #include "ui/DialogIds.h"
+#include "ui/StepView.h"
 
-class DevLink;
-class LinkHandover;
+class UnitSession;
 class NumEdit;
 class Prompter;
 class QLabel;
@@ -26,17 +25,15 @@ class QLineEdit;
 class QPushButton;
 
 inline constexpr char LINTAB_CAPTION[] = "Linearization table";
-constexpr int LINTAB_TIMER_MS = 10;
 
-class TableWindow : public QDialog, private TableFields, private TableDialogs {
+class TableWindow : public QDialog, public StepView, private TableFields, private TableDialogs {
     Q_OBJECT
 public:
-    // The link, its handover and the session's unit copy are not owned; all are
-    // given or all null (then nothing is polled or captured). The timer starts at once; the link is taken
-    // over through `handover` at the next frame boundary and starts a fresh
-    // status request.
-    TableWindow(DevLink* link, LinkHandover* handover, UnitCopy* unit, const CalParams& params, Prompter& prompter,
-                QWidget* parent = nullptr);
+    // The session is not owned; null: nothing is polled or captured. The
+    // session's table polling takes the link over at the next frame boundary
+    // and starts a fresh status request; the steps of the session from then on
+    // are shown by ShowStep.
+    TableWindow(UnitSession* session, const CalParams& params, Prompter& prompter, QWidget* parent = nullptr);
     ~TableWindow() override;
 
     // The window's copy of the record; after OK it holds the checked table.
@@ -44,15 +41,16 @@ public:
 
     QWidget* Control(int id) const;
     NumEdit* Field(int row, TableColumn column) const;
-    QTimer& Timer() { return m_timer; }
     // What the curve window shows: the table as the fields stand (what OK would
     // hand back) and the position this window's polling shows.
     CurveInput CurveNow();
     CurveWindow* CurveWindowIfOpen() const { return m_curveWnd; }
 
+    // Shows what a polling step changed (UnitStep::table); the main window's
+    // timer hands each step here while the window is open.
+    void ShowStep(const UnitStep& step) override;
+
 public slots:
-    // One polling step: what each tick of the timer does.
-    void OnTimer();
     void OnOk();
     void OnRecalculate();
     void OnCapture(int row);
@@ -79,13 +77,14 @@ private:
     // value through the edited table, or the technician takes it anyway.
     bool SetPointShiftsAccepted();
 
-    DevLink* m_link;
-    UnitCopy* m_unit;
+    // Gives the link back to the main polling, once.
+    void ReleaseLink();
+
+    UnitSession* m_session;
     Prompter& m_prompter;
     const CalParams m_handedIn;  // the record as the window got it
     LinTableEditor m_editor;
-    std::unique_ptr<TablePoller> m_poller;  // none without a link
-    QTimer m_timer;
+    TablePoller* m_poller = nullptr;  // the session's; none without a session
     bool m_inPointsHandler = false;
 
     std::map<int, QWidget*> m_controls;
@@ -99,8 +98,9 @@ private:
 };
 
 // Runs the window modally on the link and the record, as "Lin.table" does
-// (the caller stops and restarts its own timer and saves/loads its form).
-// Does nothing while a request is pending. Returns true when OK was pressed;
+// (the caller saves/loads its form); while it runs, `*shownIn` (when given)
+// names it, for the caller's timer to hand the steps to. Does nothing while a
+// request is pending. Returns true when OK was pressed;
 // the record then holds the window's table. `runModal` replaces exec() (tests).
-bool RunLinTableWindow(QWidget* parent, DevLink& link, LinkHandover& handover, UnitCopy& unit, CalParams& record,
-                       Prompter& prompter, const std::function<int(QDialog&)>& runModal = {});
+bool RunLinTableWindow(QWidget* parent, UnitSession& session, CalParams& record, Prompter& prompter,
+                       const std::function<int(QDialog&)>& runModal = {}, StepView** shownIn = nullptr);

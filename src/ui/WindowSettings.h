@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 inline constexpr char SETTINGS_FILE[] = "vornel.ini";
 inline constexpr char SETTINGS_SECTION[] = "COM SETTINGS";

@@ -11,12 +11,12 @@
 
 #include "app/CalApp.h"
 #include "link/WireTap.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/NonRegularFiles.h"
 
 namespace {
 
-class Startup : public MainWindowFixture {
+class Startup : public MainDialogFixture {
 protected:
     QByteArray SettingsAfterExit() {
         window->reject();
@@ -73,7 +73,7 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     options.pause = [this](int ms) {
         shutdownLog.push_back("pause " + std::to_string(ms));
         shutdownLog.push_back(window->Timer().isActive() ? "timer running" : "timer stopped");
-        shutdownLog.push_back(window->Link().IsOpen() ? "port open" : "port closed");
+        shutdownLog.push_back(window->Session().PortOpen() ? "port open" : "port closed");
         shutdownLog.push_back(QFileInfo::exists(Path("vornel.ini")) ? "saved" : "not saved");
     };
     OpenOnline();
@@ -81,11 +81,11 @@ TEST_F(Startup, ShutdownStopsTheTimerWaitsClosesThePortThenSavesTheSetting) {
     EXPECT_EQ(window->Timer().interval(), 10);
     EXPECT_EQ(window->Timer().timerType(), Qt::PreciseTimer);
     // Nothing on the wire: no frame to finish first.
-    ASSERT_TRUE(TickUntil([this] { return window->Link().State() == 0 && window->Link().Tx()[0] == '\0'; }));
+    ASSERT_TRUE(
+        TickUntil([this] { return MainAt(SequencerState::Poll, false) && window->Session().Link().Tx()[0] == '\0'; }));
     window->reject();
-    EXPECT_EQ(shutdownLog,
-              std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
-    EXPECT_FALSE(window->Link().IsOpen());
+    EXPECT_EQ(shutdownLog, std::vector<std::string>({"pause 100", "timer stopped", "port open", "not saved"}));
+    EXPECT_FALSE(window->Session().PortOpen());
     EXPECT_TRUE(QFileInfo::exists(Path("vornel.ini")));
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -95,7 +95,7 @@ TEST_F(Startup, ExitDuringATransferStillSavesTheSetting) {
     OpenOnline();
     window->OnRead();
     Tick(100);
-    ASSERT_NE(window->Link().State(), 0);
+    ASSERT_FALSE(MainAt(SequencerState::Poll, false));
     window->reject();
     const size_t frames = unit.FrameLog().size();
     Tick(50);  // a late tick does nothing once the window is closed
@@ -113,24 +113,24 @@ TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
     unit.LoadFactoryDefaults();
     struct Case {
         const char* name;
-        void (MainWindow::*command)();  // started once the unit is online (none: polling)
+        void (MainDialog::*command)();  // started once the unit is online (none: polling)
         bool closeBox;                  // the close box instead of Exit
     };
     const Case cases[] = {
         {"polling, Exit", nullptr, false},
-        {"Read, close box", &MainWindow::OnRead, true},
-        {"Write, Exit", &MainWindow::OnWrite, false},
+        {"Read, close box", &MainDialog::OnRead, true},
+        {"Write, Exit", &MainDialog::OnWrite, false},
     };
     for (const Case& c : cases) {
         for (int ticks = 0; ticks < 30; ++ticks) {
             SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(ticks) + " ticks");
             const size_t framesBefore = unit.FrameLog().size();
             const size_t wireBefore = tap.Written().size();
-            window = std::make_unique<MainWindow>(tap, prompter, documents, options);
+            window = std::make_unique<MainDialog>(tap, prompter, documents, options);
             ASSERT_TRUE(TickUntil([this] { return Text(ID_STATUS) == "Online" && Text(ID_FW_VERSION) != ""; }));
             if (c.command != nullptr) {
                 (window.get()->*c.command)();
-                ASSERT_NE(window->Link().Pending(), 0);
+                ASSERT_NE(window->Session().Schedule().request, LinkRequest::None);
             }
             Tick(ticks);
             if (c.closeBox) {
@@ -140,7 +140,7 @@ TEST_F(Startup, ExitAtAnyTickLetsTheFrameOnTheWireFinishFirst) {
                 qobject_cast<QPushButton*>(window->Control(ID_EXIT))->click();
             }
             EXPECT_TRUE(window->ShutDown());
-            EXPECT_FALSE(window->Link().IsOpen());
+            EXPECT_FALSE(window->Session().PortOpen());
             const std::vector<std::string> taken(unit.FrameLog().begin() + static_cast<long>(framesBefore),
                                                  unit.FrameLog().end());
             EXPECT_TRUE(OnlyWholeFrames(tap.Written().substr(wireBefore), taken)) << tap.Written().substr(wireBefore);
@@ -177,12 +177,12 @@ TEST_F(Startup, TheApplicationRunsItsWindowUntilItCloses) {
     options.startTimer = true;
     CalApp app(ports, prompter, documents, options);
     std::string statusAtClose;
-    const int code = app.Run([&](MainWindow& main) {
+    const int code = app.Run([&](MainDialog& main) {
         // Closes the window once the unit is online: the real timer drives the link.
         auto* watch = new QTimer(&main);
         QObject::connect(watch, &QTimer::timeout, &main, [&main, &statusAtClose] {
-            if (main.LinkState().fwVersion.empty()) return;
-            statusAtClose = main.LinkState().status;
+            if (main.Shown().fwVersion.empty()) return;
+            statusAtClose = main.Shown().status;
             main.reject();
         });
         watch->start(5);

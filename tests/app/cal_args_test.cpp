@@ -149,8 +149,8 @@ TEST(CalProgram, HelpNeedsNoDisplay) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, CalHelp());
     EXPECT_EQ(run.out.rfind(CalUsage(), 0), 0u) << run.out;
-    for (const char* option : {"--menu", "--screenshot FILE", "--screenshot-curve", "--screenshot-monitor", "--help",
-                               "--version"})
+    for (const char* option :
+         {"--menu", "--screenshot FILE", "--screenshot-curve", "--screenshot-monitor", "--help", "--version"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 

@@ -36,8 +36,10 @@ protected:
         return qgetenv(name);
     }
     static void Restore(const char* name, const std::optional<QByteArray>& value) {
-        if (value) qputenv(name, *value);
-        else qunsetenv(name);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
     }
     QString InHome(const QString& relative) const { return QDir(home.path()).filePath(relative); }
     static void WriteFile(const QString& path, const QByteArray& text) {
@@ -47,9 +49,7 @@ protected:
     }
 };
 
-TEST_F(WorkFolder, IsVornelInTheDocumentsFolder) {
-    EXPECT_EQ(MenuWorkFolder(), InHome("Documents/Vornel"));
-}
+TEST_F(WorkFolder, IsVornelInTheDocumentsFolder) { EXPECT_EQ(MenuWorkFolder(), InHome("Documents/Vornel")); }
 
 TEST_F(WorkFolder, FollowsTheDesktopsNameForTheDocumentsFolder) {
     ASSERT_TRUE(QDir().mkpath(InHome("settings")));

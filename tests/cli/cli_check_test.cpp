@@ -24,9 +24,9 @@
 #include "cli/PointsFile.h"
 #include "files/CheckFile.h"
 #include "files/SessionLog.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "model/CheckTables.h"
-#include "model/LinTable.h"
+#include "model/unit/LinTable.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "support/SampleChecks.h"
@@ -400,7 +400,8 @@ TEST_F(CliCheckTest, ThePlanOfACheckFileIsTakenAndTheOptionsChangeIt) {
     plan.window = 5.0;
     plan.settleMs = 500;
     const CheckRecord found = JudgedCheck(
-        CheckStage::AsFound, plan, {{0.0, 0.0, 4.0}, {50.0, 50.0, 12.0}, {100.0, 100.0, 20.0}, {50.0, 50.0, 12.0}, {0.0, 0.0, 4.0}},
+        CheckStage::AsFound, plan,
+        {{0.0, 0.0, 4.0}, {50.0, 50.0, 12.0}, {100.0, 100.0, 20.0}, {50.0, 50.0, 12.0}, {0.0, 0.0, 4.0}},
         "2026-12-16 10:05:00 +01:00");
     const std::string planFile = dir.File("found.json");
     std::string error;
@@ -450,8 +451,12 @@ TEST_F(CliCheckTest, ACheckEndedUnfinishedIsLoggedStoppedWithWhy) {
         // Enter for the first point, Enter to go on past it, Enter for the second.
         {"signal", {}, {"", "", ""}, [this] { session->Interrupt(); }, EXIT_INTERRUPTED, "interrupted"},
         {"unit silent", {}, {"", "", ""}, [this] { sim.SetSilent(true); }, EXIT_NO_ANSWER, "unit silent"},
-        {"no answer within --timeout", {"--timeout", "2"}, {"", "", ""}, [this] { sim.SetSilent(true); },
-         EXIT_NO_ANSWER, "unit silent"},
+        {"no answer within --timeout",
+         {"--timeout", "2"},
+         {"", "", ""},
+         [this] { sim.SetSilent(true); },
+         EXIT_NO_ANSWER,
+         "unit silent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,9 +124,10 @@ TEST_F(CliSessionTest, ReadIntoAFifoNeedsItsReaderFromTheStart) {
     // The reader goes away during the transfer: a file error, and the program lives on.
     reader.Close();
     FifoReader leaving(fifo);
-    EXPECT_EQ(Run({"read", fifo}, [&](CliSession&) {
-                  if (ticks == 100) leaving.Close();
-              }),
+    EXPECT_EQ(Run({"read", fifo},
+                  [&](CliSession&) {
+                      if (ticks == 100) leaving.Close();
+                  }),
               EXIT_FILE);
     EXPECT_NE(err.str().find("its reader went away"), std::string::npos) << err.str();
     EXPECT_EQ(NodeAt(fifo), "fifo");
@@ -209,8 +210,7 @@ TEST(CliReportFiles, InputsThatAreNotFilesAreRefused) {
         std::string error;
         ASSERT_EQ(ParseCliArgs({"report", input.path, dir.File("out.txt")}, &o, &error), ParseOutcome::Run);
         EXPECT_EQ(RunReportCommand(o, CliConsole{out, err, false}), EXIT_FILE) << input.what;
-        EXPECT_EQ(err.str().rfind("vornel-cli: cannot read " + input.path + ": " + input.because, 0), 0u)
-            << err.str();
+        EXPECT_EQ(err.str().rfind("vornel-cli: cannot read " + input.path + ": " + input.because, 0), 0u) << err.str();
         EXPECT_EQ(NodeAt(dir.File("out.txt")), "nothing");
     }
 }
@@ -223,11 +223,13 @@ TEST_F(CliSessionTest, AFileThatIsNotACalibrationFileIsRefusedAsSuch) {
         std::ofstream file(settings, std::ios::binary);
         file << "[COM SETTINGS]\r\nCOM PORT=3\r\n";
     }
-    const std::string says = settings + ": refused, it is not a calibration file (it has none of the sections "
-                                        "HEADER, CAL_TABLE, SWITCH, FILTER and MISC)";
-    const std::vector<std::vector<std::string>> commands = {
-        {"write", settings}, {"verify", settings}, {"zero", "--to", "0fs", "--file", settings},
-        {"record", "--as-found", settings}};
+    const std::string says = settings +
+                             ": refused, it is not a calibration file (it has none of the sections "
+                             "HEADER, CAL_TABLE, SWITCH, FILTER and MISC)";
+    const std::vector<std::vector<std::string>> commands = {{"write", settings},
+                                                            {"verify", settings},
+                                                            {"zero", "--to", "0fs", "--file", settings},
+                                                            {"record", "--as-found", settings}};
     for (const std::vector<std::string>& command : commands) {
         EXPECT_EQ(Run(command), EXIT_FILE_REFUSED) << command[0];
         EXPECT_EQ(err.str(), "vornel-cli: " + says + "\n") << command[0];

@@ -29,23 +29,36 @@ TEST_F(CliSessionTest, ATransferRestartedTooOftenIsGivenUpWithExitElevenNamingIt
         int every;
         std::string says;
     } cases[] = {
-        {{"read", dir.File("unit.cal")}, RunKind::Read, 3,
+        {{"read", dir.File("unit.cal")},
+         RunKind::Read,
+         3,
          "vornel-cli: the read was given up after 2 restarts (3 spoiled replies: 3 garbled, 0 bad status, "
-         "0 time-outs, 0 cut short)" + std::string(CHECK) + "\n"},
+         "0 time-outs, 0 cut short)" +
+             std::string(CHECK) + "\n"},
         {{"status"}, RunKind::Read, 3, "vornel-cli: the read was given up after 2 restarts"},
         {{"verify", file}, RunKind::Read, 3, "vornel-cli: the read was given up after 2 restarts"},
         {{"zero", "--to", "0fs"}, RunKind::Read, 3, "vornel-cli: the read was given up after 2 restarts"},
-        {{"write", file}, RunKind::Read, 3,
+        {{"write", file},
+         RunKind::Read,
+         3,
          "vornel-cli: the read was given up after 2 restarts (3 spoiled replies: 3 garbled, 0 bad status, "
-         "0 time-outs, 0 cut short)" + std::string(CHECK) + "; nothing was written\n"},
-        {{"write", file}, RunKind::Write, 3,
+         "0 time-outs, 0 cut short)" +
+             std::string(CHECK) + "; nothing was written\n"},
+        {{"write", file},
+         RunKind::Write,
+         3,
          "vornel-cli: the write was given up after 2 restarts (3 spoiled replies: 3 garbled, 0 bad status, "
-         "0 time-outs, 0 cut short)" + std::string(CHECK) +
-             "; the write did not complete, the unit may hold a partial parameter set\n"},
-        {{"factory-reset", "--yes"}, RunKind::FactoryReset, 3,
+         "0 time-outs, 0 cut short)" +
+             std::string(CHECK) + "; the write did not complete, the unit may hold a partial parameter set\n"},
+        {{"factory-reset", "--yes"},
+         RunKind::FactoryReset,
+         3,
          "the factory reset was given up after 2 restarts (3 spoiled replies: 3 garbled, 0 bad status, 0 time-outs, "
-         "0 cut short)" + std::string(CHECK) + "; the write did not complete, the unit may hold a partial parameter set"},
-        {{"zero", "--to", "225"}, RunKind::Zero, 1,
+         "0 cut short)" +
+             std::string(CHECK) + "; the write did not complete, the unit may hold a partial parameter set"},
+        {{"zero", "--to", "225"},
+         RunKind::Zero,
+         1,
          "vornel-cli: the zero-offset transfer was given up after 2 restarts (3 spoiled replies: 3 garbled"},
     };
     for (const Case& c : cases) {
@@ -58,7 +71,8 @@ TEST_F(CliSessionTest, ATransferRestartedTooOftenIsGivenUpWithExitElevenNamingIt
         EXPECT_EQ(Run(args,
                       [&](CliSession& s) {
                           if (!spoiled && s.Phase() == CliPhase::Transfer && s.Run() == c.spoiled &&
-                              s.Link().State() == STATE_IDLE && s.Link().Tx()[0] == '\0') {
+                              s.Session().Sequencer().State() == SequencerState::Poll &&
+                              !s.Session().Shared().Exchange().AwaitingReply() && s.Link().Tx()[0] == '\0') {
                               sim.SetPeriodicFault(SimFault::Garbled, c.every);
                               spoiled = true;
                           }
@@ -79,7 +93,8 @@ TEST_F(CliSessionTest, StatusWatchGoesOnWithoutTheGaugeWhenItsTableReadIsGivenUp
     sim.LoadParams(SampleRecord());
     bool spoiled = false;
     size_t noteAt = std::string::npos;
-    EXPECT_EQ(Run({"status", "--watch", "--max-restarts", "1"},
+    EXPECT_EQ(Run(
+                  {"status", "--watch", "--max-restarts", "1"},
                   [&](CliSession& s) {
                       if (!spoiled && s.Phase() == CliPhase::Transfer) {
                           sim.SetPeriodicFault(SimFault::BadStatus, 4);

@@ -71,8 +71,7 @@ TEST(CliProgram, ReadWriteAndVerifyOverAPseudoTerminal) {
 
     r = RunCli({"verify", read, "--port", sim.Device()});
     EXPECT_EQ(r.status, 8) << r.err;
-    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("Lin.correction [no_of_points]: file off (2 points), unit on (3 points)\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Serial no [serial_no]: file \"\", unit \"SN17\"\n"), std::string::npos) << r.out;
 
@@ -105,7 +104,6 @@ TEST(CliProgram, ZeroAndStatus) {
     r = RunCli({"zero", "--to", "0fs", "--port", sim.Device()});  // the factory table starts at 225.0
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("now reads 225.0 deg"), std::string::npos) << r.out;
-
 }
 
 TEST(CliProgram, FactoryResetOnlyWithYes) {
@@ -119,7 +117,9 @@ TEST(CliProgram, FactoryResetOnlyWithYes) {
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 8) << "refused: the unit is unchanged";
     r = RunCli({"factory-reset", "--yes", "--port", sim.Device()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"), std::string::npos)
+    EXPECT_NE(
+        r.out.find("progress 100\nfactory-reset: the unit holds the factory parameters (read back and verified)\n"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(RunCli({"verify", factory, "--port", sim.Device()}).status, 0);
 }

@@ -95,9 +95,10 @@ TEST_F(CliRecordCheckTest, ACheckOfAnotherUnitIsRefusedWithBothNames) {
         SetText(std::string(field) == "serial" ? other.unit->params.serial_no : other.unit->params.type, "SN4711");
         const std::string path = CheckFile("other.json", other);
         EXPECT_EQ(Run({"record", "--as-found", found, "--check", path, "-o", record}), EXIT_USAGE);
-        EXPECT_NE(err.str().find("record: " + path + " is a check of another unit (" + IdentityText(other.unit->params) +
-                                 ") than the one connected (serial no SN17, type G100); nothing was written"),
-                  std::string::npos)
+        EXPECT_NE(
+            err.str().find("record: " + path + " is a check of another unit (" + IdentityText(other.unit->params) +
+                           ") than the one connected (serial no SN17, type G100); nothing was written"),
+            std::string::npos)
             << err.str();
         EXPECT_FALSE(std::filesystem::exists(record));
     }
@@ -111,10 +112,10 @@ TEST_F(CliRecordCheckTest, TheRecordNamesTheUnitAtThePortAndWhatEachCheckWasTake
     SetText(unnamedFile.serial_no, "");
     ASSERT_EQ(SaveCalFile(found, unnamedFile, nullptr), CalFileResult::Ok);
     // As found against the unit's own set; as left against another table.
-    const CheckRecord ownSet =
-        JudgedCheck(CheckStage::AsFound, CheckPlan{}, {{0.0, 0.0, 4.0}, {25.0, 25.0, 8.0}, {50.0, 50.0, 12.0},
-                                                       {75.0, 75.0, 16.0}, {100.0, 100.0, 20.0}},
-                    "2026-12-16 10:05:00 +01:00", SampleRecord());
+    const CheckRecord ownSet = JudgedCheck(
+        CheckStage::AsFound, CheckPlan{},
+        {{0.0, 0.0, 4.0}, {25.0, 25.0, 8.0}, {50.0, 50.0, 12.0}, {75.0, 75.0, 16.0}, {100.0, 100.0, 20.0}},
+        "2026-12-16 10:05:00 +01:00", SampleRecord());
     const std::string foundCheck = CheckFile("found.json", ownSet);
     const std::string leftCheck = CheckFile("left.json", AsLeftSample());
     ASSERT_EQ(Run({"record", "--as-found", found, "--check", foundCheck, "--check", leftCheck, "-o", record}), EXIT_OK)

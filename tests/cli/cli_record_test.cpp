@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,8 @@
 #include "files/CalFile.h"
 #include "files/CalibrationJobs.h"
 #include "files/SessionLog.h"
+#include "cli/LogCommand.h"
+#include "cli/RecordJobCommand.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 
@@ -47,15 +50,19 @@ TEST_F(CliRecordTest, TextRecordOfTheAsFoundFileAndTheUnitNow) {
     const std::string text = Slurp(record);
     for (const std::string& expected : std::vector<std::string>{
              "Unit           : type G100, serial no SN17, firmware Vornel 1.0.7\n", "Port           : COM1\n",
-          "As found       : from " + found + "\n", "As left        : read from the unit's memory, ",
-          "Read-back      : not needed: the as-left set is what the unit's memory returned\n",
-          "Tool version   : vornel-cli ", "Changed fields : 2\n"}) {
+             "As found       : from " + found + "\n", "As left        : read from the unit's memory, ",
+             "Read-back      : not needed: the as-left set is what the unit's memory returned\n",
+             "Tool version   : vornel-cli ", "Changed fields : 2\n",
+             // No session log: no history, so no number.
+             "Certificate    : none: no calibration history on this station, so no number\n",
+             "Job            : none: no calibration history on this station\n",
+             "Reference standards\n-------------------\nnone named by the record's measured checks\n"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    EXPECT_NE(text.find("Point 2 current      mA    12.00            12.50          * changed\n"),
-              std::string::npos) << text;
-    EXPECT_NE(text.find("Time 1               s     0.50             3.00           * changed\n"),
-              std::string::npos) << text;
+    EXPECT_NE(text.find("Point 2 current      mA    12.00            12.50          * changed\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Time 1               s     0.50             3.00           * changed\n"), std::string::npos)
+        << text;
     // The file holds no date: not marked as a change.
     EXPECT_NE(text.find("Data of last cal           not in the file  05/03/2007\n"), std::string::npos) << text;
 }
@@ -98,6 +105,96 @@ TEST_F(CliRecordTest, EachRecordClosesTheUnitsJobUnderTheNextCertificateNumber) 
     EXPECT_EQ(issued[1]->line.MemberText("job"), jobs[1].id);
     sessionLog = nullptr;
     history = nullptr;
+}
+
+// The record names the job's last event before it with its digest, as the
+// next line of the log does; record --job makes it again, byte for byte.
+TEST_F(CliRecordTest, AClosedJobsRecordIsIssuedAgainByteForByteWithoutTheUnit) {
+    sim.LoadParams(Serviced());
+    const std::string folder = dir.File("state/vornel");
+    SessionLog log(folder);
+    HistoryFeed feed(folder);
+    sessionLog = &log;
+    history = &feed;
+    const std::string found = AsFoundFile(SampleRecord());
+    const std::string first[] = {dir.File("r1.txt"), dir.File("r2.html")};
+    ASSERT_EQ(Run({"record", "--as-found", found, "-o", first[0]}), EXIT_OK) << err.str();
+    ASSERT_EQ(Run({"record", "--as-found", found, "--html", "-o", first[1]}), EXIT_OK) << err.str();
+    sessionLog = nullptr;
+    history = nullptr;
+
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(feed.UnitEvents("SN17", events));
+    const std::vector<CalibrationJob> jobs = FormJobs(events);
+    ASSERT_EQ(jobs.size(), 2u);
+    const auto again = [&](const std::vector<std::string>& args) {
+        CliOptions o;
+        std::string error;
+        EXPECT_EQ(ParseCliArgs(args, &o, &error), ParseOutcome::Run) << error;
+        out.str("");
+        err.str("");
+        return RunRecordOfJob(o, folder, CliConsole{out, err, false}, nullptr);
+    };
+    const int frames = CountFrames("");
+    const std::string copies[] = {dir.File("again1.txt"), dir.File("again2.html")};
+    ASSERT_EQ(again({"record", "--job", jobs[0].id, "-o", copies[0]}), EXIT_OK) << err.str();
+    EXPECT_NE(out.str().find(" of job " + jobs[0].id + " issued again, written " + copies[0]), std::string::npos)
+        << out.str();
+    ASSERT_EQ(again({"record", "--job", jobs[1].id, "--html", "-o", copies[1]}), EXIT_OK) << err.str();
+    EXPECT_EQ(Slurp(copies[0]), Slurp(first[0]));
+    EXPECT_EQ(Slurp(copies[1]), Slurp(first[1]));
+    EXPECT_EQ(CountFrames(""), frames) << "the unit is not asked";
+
+    // The digest printed is the one the chain names after the job's last event.
+    std::vector<SessionLogEntry> entries;
+    ASSERT_EQ(ReadSessionLog(folder, entries, nullptr, nullptr), SessionLogRead::Ok);
+    const std::string text = Slurp(first[0]);
+    const std::size_t at = text.find("Last event     : event ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    const std::int64_t seq = std::stoll(line.substr(std::string("Last event     : event ").size()));
+    bool matched = false;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        if (entries[i].seq != seq) continue;
+        const std::string digest = entries[i + 1].line.MemberText("prev_sha256");
+        EXPECT_EQ(line, "Last event     : event " + std::to_string(seq) + ", SHA-256 " + digest);
+        EXPECT_EQ(digest, SessionLogDigest(entries[i].text));
+        matched = true;
+    }
+    EXPECT_TRUE(matched) << text;
+    // vornel-cli log says the record is kept rather than print what it was made from.
+    for (const SessionLogEntry& e : entries) {
+        if (e.event != "record-issued") continue;
+        const std::string shown = FormatLogEntry(e);
+        EXPECT_NE(shown.find("  record=kept (vornel-cli record --job)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("image="), std::string::npos) << shown;
+    }
+    // It is the job's last event but the record's own (the file saved, the issue).
+    const std::vector<std::int64_t>& own = jobs[0].events;
+    ASSERT_NE(std::find(own.begin(), own.end(), seq), own.end());
+    for (const SessionLogEntry& e : entries) {
+        if (e.seq > seq && std::find(own.begin(), own.end(), e.seq) != own.end()) {
+            EXPECT_TRUE(e.event == "file-saved" || e.event == "record-issued") << e.event;
+        }
+    }
+    EXPECT_NE(text.find("Certificate    : " + jobs[0].records[0].certificate + ", revision 1\n"), std::string::npos)
+        << text;
+
+    // A job that does not exist, or whose record was never issued, is refused and nothing is written.
+    sim.LoadParams(Serviced());
+    sessionLog = &log;
+    history = &feed;
+    ASSERT_EQ(Run({"read", dir.File("open.cal")}), EXIT_OK) << err.str();
+    sessionLog = nullptr;
+    history = nullptr;
+    std::optional<CalibrationJob> open;
+    ASSERT_TRUE(feed.OpenJob("", {"G100", "", "SN17"}, open));
+    ASSERT_TRUE(open);
+    for (const std::string& id : {std::string("NOWHERE:1"), open->id}) {
+        EXPECT_EQ(again({"record", "--job", id, "-o", dir.File("none.txt")}), EXIT_USAGE) << id;
+        EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
+        EXPECT_FALSE(std::ifstream(dir.File("none.txt")).good());
+    }
 }
 
 TEST_F(CliRecordTest, HtmlToStandardOutputSaysItsResultsOnStandardError) {
@@ -185,13 +282,18 @@ TEST(CliRecordArgs, OptionsBelongToRecord) {
         {{"record", "--as-found", "f.cal", "--port", "COM1"}, ParseOutcome::Run},
         {{"record", "--as-found=f.cal", "--html", "-o", "-", "--port", "COM1"}, ParseOutcome::Run},
         {{"record", "--as-found", "f.cal", "--output", "r.html", "--port", "COM1"}, ParseOutcome::Run},
-        {{"record", "--port", "COM1"}, ParseOutcome::Error},                        // no as-found
-        {{"record", "--as-found", "f.cal"}, ParseOutcome::Error},                   // no port
+        {{"record", "--port", "COM1"}, ParseOutcome::Error},       // no as-found
+        {{"record", "--as-found", "f.cal"}, ParseOutcome::Error},  // no port
         {{"record", "--as-found", "f.cal", "-o", "--port", "COM1"}, ParseOutcome::Error},
         {{"record", "--as-found", "f.cal", "x", "--port", "COM1"}, ParseOutcome::Error},
         {{"read", "f.cal", "--html", "--port", "COM1"}, ParseOutcome::Error},
         {{"read", "f.cal", "-o", "x", "--port", "COM1"}, ParseOutcome::Error},
         {{"record", "--as-found", "f.cal", "--html=1", "--port", "COM1"}, ParseOutcome::Error},
+        {{"record", "--job", "BENCH-3:12", "--html", "-o", "r.html"}, ParseOutcome::Run},  // no unit, no port
+        {{"record", "--job", "BENCH-3:12", "--as-found", "f.cal"}, ParseOutcome::Error},
+        {{"record", "--job", "BENCH-3:12", "--check", "c.json"}, ParseOutcome::Error},
+        {{"record", "--job"}, ParseOutcome::Error},
+        {{"history", "--job", "BENCH-3:12"}, ParseOutcome::Error},
     };
     for (const Case& c : cases) {
         CliOptions o;

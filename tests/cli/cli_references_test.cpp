@@ -16,9 +16,9 @@
 #include "cli/CliSessionLogFixture.h"
 #include "cli/ReferencesCommand.h"
 #include "files/CheckFile.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "model/CheckTables.h"
-#include "model/LinTable.h"
+#include "model/unit/LinTable.h"
 
 namespace {
 

@@ -14,9 +14,16 @@
 #include "files/Report.h"
 #include "link/WireTap.h"
 #include "session/LinkTexts.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 
 namespace {
+
+// The session's sequencer about to send page `page` (from 0) of a page run.
+bool AtPage(const CliSession& s, SequencerState run, int page) {
+    const UnitSession& session = s.Session();
+    return session.Sequencer().State() == run && session.Sequencer().Page() == page &&
+           !session.Shared().Exchange().AwaitingReply();
+}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -44,12 +51,13 @@ TEST_F(CliSessionTest, ReadSavesTheUnitsRecordWithItsDate) {
     const std::string file = dir.File("unit.cal");
 
     ASSERT_EQ(Run({"read", file}), EXIT_OK) << err.str();
-    EXPECT_TRUE(SameParams(session->State().params, unit));
+    EXPECT_TRUE(SameParams(session->Session().Working(), unit));
     EXPECT_EQ(Slurp(file), CalFileText(unit));
     EXPECT_EQ(out.str(),
               "progress 0\nprogress 7\nprogress 14\nprogress 21\nprogress 28\nprogress 35\nprogress 42\n"
               "progress 50\nprogress 57\nprogress 64\nprogress 71\nprogress 78\nprogress 85\nprogress 92\n"
-              "progress 100\nread: saved " + file + "\n");
+              "progress 100\nread: saved " +
+                  file + "\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(CountFrames("S20CF"), 14);
     EXPECT_FALSE(session->Link().IsOpen());  // the port is let go at the end
@@ -71,9 +79,11 @@ TEST_F(CliSessionTest, ReadIntoAFolderThatDoesNotExistFailsBeforeTheUnitIsAsked)
 TEST_F(CliSessionTest, UnitNotReadyRefusesEveryTransferAndSendsNoPage) {
     const std::string file = dir.File("unit.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
-    const std::vector<std::vector<std::string>> commands = {
-        {"read", dir.File("other.cal")}, {"write", file}, {"verify", file}, {"factory-reset", "--yes"},
-        {"zero", "--to", "225.0"}};
+    const std::vector<std::vector<std::string>> commands = {{"read", dir.File("other.cal")},
+                                                            {"write", file},
+                                                            {"verify", file},
+                                                            {"factory-reset", "--yes"},
+                                                            {"zero", "--to", "225.0"}};
     for (int status : {113, 7}) {
         sim.SetStatus(static_cast<uint8_t>(status));
         for (const auto& args : commands) {
@@ -92,7 +102,7 @@ TEST_F(CliSessionTest, ServiceStatusCountsAsReadyAndTheRequestSurvivesTheOverrid
     sim.SetStatus(150);
     ASSERT_EQ(Run({"read", dir.File("unit.cal")}), EXIT_OK) << err.str();
     EXPECT_GE(CountFrames("S20011D"), 1);  // the override write came first
-    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+    EXPECT_TRUE(SameParams(session->Session().Working(), SampleRecord()));
 }
 
 TEST_F(CliSessionTest, WriteSendsTheFileDatedToday) {
@@ -199,8 +209,8 @@ TEST_F(CliSessionTest, AUnitThatStoresAByteWrongFailsTheReadBackNamingTheField) 
         int byte;
         const char* line;
     } cases[] = {
-        {193, "Time 0 [time_1]: written 0.10 s, read back 0.11 s\n"},  // low byte of time_1 (10)
-        {216, "Serial no [serial_no]: written \"SN17\", read back \"RN17\"\n"},  // 'S' ^ 1 = 'R'
+        {193, "Time 0 [time_1]: written 0.10 s, read back 0.11 s\n"},                     // low byte of time_1 (10)
+        {216, "Serial no [serial_no]: written \"SN17\", read back \"RN17\"\n"},           // 'S' ^ 1 = 'R'
         {236, "Data of last cal [cal_day]: written 05/03/2007, read back 04/03/2007\n"},  // the date is compared too
     };
     for (const Case& c : cases) {
@@ -265,8 +275,7 @@ TEST_F(CliSessionTest, NoVerifySkipsTheReadBack) {
     sim.ClearFrameLog();
     ASSERT_EQ(Run({"factory-reset", "--yes", "--no-verify"}), EXIT_OK) << err.str();
     EXPECT_EQ(CountFrames("S20CF"), 14);  // only the read that names the unit before its serial number is erased
-    EXPECT_NE(out.str().find("factory-reset: the factory parameters were written (not read back)"),
-              std::string::npos)
+    EXPECT_NE(out.str().find("factory-reset: the factory parameters were written (not read back)"), std::string::npos)
         << out.str();
 }
 
@@ -276,7 +285,7 @@ TEST_F(CliSessionTest, AFaultDuringTheReadBackRestartsItAsForRead) {
     bool injected = false;
     ASSERT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
-                      if (!injected && s.Run() == RunKind::ReadBack && s.Link().State() == STATE_READ_FIRST + 10) {
+                      if (!injected && s.Run() == RunKind::ReadBack && AtPage(s, SequencerState::ReadPages, 5)) {
                           sim.InjectFault(SimFault::BadStatus);
                           injected = true;
                       }
@@ -355,7 +364,8 @@ TEST_F(CliSessionTest, VerifyPrintsEveryDifferenceWithFileAndUnitValue) {
                         "Time 1 [time_2]: file 0.50, unit 0.60 s\n"
                         "RE1 setpoint [switch_0_pos]: file 25.0, unit 25.7 % FS\n"
                         "Serial no [serial_no]: file \"SN17\", unit \"SN18\"\n"
-                        "verify: 4 field(s) differ from " + file + "\n"),
+                        "verify: 4 field(s) differ from " +
+                        file + "\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(err.str(), "");
@@ -389,8 +399,8 @@ TEST_F(CliSessionTest, ZeroShiftsThePresentPositionToTheTarget) {
     };
     const Case cases[] = {
         {{"zero", "--to", "225.0"}, 1000, 0, 1250},
-        {{"zero", "--to", "225"}, 2300, 100, 50},        // a shift of 3550 added to 100
-        {{"zero", "--to", "10.09"}, 3500, 0, 200},       // digits past the first decimal are cut
+        {{"zero", "--to", "225"}, 2300, 100, 50},   // a shift of 3550 added to 100
+        {{"zero", "--to", "10.09"}, 3500, 0, 200},  // digits past the first decimal are cut
         {{"zero", "--to", "359.9"}, 0, 0, 3599},
     };
     for (const Case& c : cases) {
@@ -409,10 +419,11 @@ TEST_F(CliSessionTest, ZeroToZeroFsReadsTheUnitsTableThenUsesAFreshPosition) {
     unit.point_pos[0] = 2000;
     sim.LoadParams(unit);
     sim.SetToolPosition(500);
-    ASSERT_EQ(Run({"zero", "--to", "0fs"}, [&](CliSession& s) {
-                  // The pointer moves while the table is read: the shift must use where it is now.
-                  if (s.Phase() == CliPhase::WaitFreshPoll && sim.ZeroOffset() == 0) sim.SetToolPosition(700);
-              }),
+    ASSERT_EQ(Run({"zero", "--to", "0fs"},
+                  [&](CliSession& s) {
+                      // The pointer moves while the table is read: the shift must use where it is now.
+                      if (s.Phase() == CliPhase::WaitFreshPoll && sim.ZeroOffset() == 0) sim.SetToolPosition(700);
+                  }),
               EXIT_OK)
         << err.str();
     EXPECT_EQ(CountFrames("S20CF"), 14);
@@ -451,7 +462,8 @@ TEST_F(CliSessionTest, AFailedZeroWriteIsRepeatedWithTheSameOffsetNotShiftedTwic
     bool injected = false;
     ASSERT_EQ(Run({"zero", "--to", "225.0"},
                   [&](CliSession& s) {
-                      if (!injected && s.Link().State() == STATE_WRITE_ZERO) {
+                      if (!injected && s.Session().Sequencer().State() == SequencerState::WriteZero &&
+                          !s.Session().Shared().Exchange().AwaitingReply()) {
                           sim.InjectFault(SimFault::NoReply);
                           injected = true;
                       }
@@ -469,14 +481,14 @@ TEST_F(CliSessionTest, ABadReplyInTheMiddleOfAReadStartsItAgainAndItCompletes) {
     bool injected = false;
     ASSERT_EQ(Run({"read", dir.File("unit.cal")},
                   [&](CliSession& s) {
-                      if (!injected && s.Link().State() == STATE_READ_FIRST + 14) {
+                      if (!injected && AtPage(s, SequencerState::ReadPages, 7)) {
                           sim.InjectFault(SimFault::BadStatus);
                           injected = true;
                       }
                   }),
               EXIT_OK);
     EXPECT_EQ(CountFrames("S20CF20"), 2);  // page 2 asked twice
-    EXPECT_TRUE(SameParams(session->State().params, SampleRecord()));
+    EXPECT_TRUE(SameParams(session->Session().Working(), SampleRecord()));
     EXPECT_NE(err.str().find("the transfer starts again"), std::string::npos);
 }
 
@@ -497,7 +509,7 @@ TEST_F(CliSessionTest, AUnitFallingSilentDuringAWriteTimesOutAndSaysTheWriteIsIn
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     EXPECT_EQ(Run({"write", file, "--timeout", "2", "--new-identity"},
                   [&](CliSession& s) {
-                      if (s.Run() == RunKind::Write && s.State().progress >= 30) sim.SetSilent(true);
+                      if (s.Run() == RunKind::Write && s.Shown().progress >= 30) sim.SetSilent(true);
                   }),
               EXIT_NO_ANSWER);
     EXPECT_NE(err.str().find("the write did not complete"), std::string::npos) << err.str();
@@ -509,7 +521,7 @@ TEST_F(CliSessionTest, APulledLineDuringAWriteEndsAtOnceWithLineLost) {
     long pulledAt = -1;
     EXPECT_EQ(Run({"write", file, "--new-identity"},
                   [&](CliSession& s) {
-                      if (pulledAt < 0 && s.Run() == RunKind::Write && s.State().progress >= 30) {
+                      if (pulledAt < 0 && s.Run() == RunKind::Write && s.Shown().progress >= 30) {
                           sim.HangUp();
                           pulledAt = ticks;
                       }
@@ -561,8 +573,8 @@ TEST_F(CliSessionTest, WatchPrintsEveryPollUntilStoppedAndThenSucceeds) {
     SimTicks source(sim, 800);  // the table read, then polls
     int polls = 0;
     source.onTick = [&](long) { polls = CountFrames("S208600"); };
-    const int status =
-        RunUnitCommand(Options({"status", "--watch"}), opener, source, CliConsole{out, err, false}, today);
+    const int status = RunUnitCommand(Options({"status", "--watch"}), opener, source, CliConsole{out, err, false},
+                                      today);
     EXPECT_EQ(status, EXIT_OK);
     const std::string text = out.str();
     const long lines = std::count(text.begin(), text.end(), '\n');
@@ -628,8 +640,7 @@ TEST_F(CliSessionTest, AUnitFallingSilentAfterItsFirstAnswerIsWaitedForNotWorked
         // Silent once the first status reply is in: the identification goes unanswered.
         EXPECT_EQ(Run(args,
                       [&](CliSession& s) {
-                          if (s.Phase() == CliPhase::WaitAnswer && s.State().status == "Online")
-                              sim.SetSilent(true);
+                          if (s.Phase() == CliPhase::WaitAnswer && s.Shown().status == "Online") sim.SetSilent(true);
                       }),
                   EXIT_NO_ANSWER)
             << err.str();
@@ -644,15 +655,16 @@ TEST_F(CliSessionTest, InterruptedWriteSaysSo) {
     const std::string file = dir.File("g100.cal");
     ASSERT_EQ(SaveCalFile(file, SampleRecord(), nullptr), CalFileResult::Ok);
     SimTicks source(sim, 600);  // stopped mid-write (after the read before it)
-    EXPECT_EQ(RunUnitCommand(Options({"write", file, "--new-identity"}), opener, source, CliConsole{out, err, false}, today),
-              EXIT_INTERRUPTED);
+    EXPECT_EQ(
+        RunUnitCommand(Options({"write", file, "--new-identity"}), opener, source, CliConsole{out, err, false}, today),
+        EXIT_INTERRUPTED);
     EXPECT_NE(err.str().find("interrupted; the write did not complete"), std::string::npos) << err.str();
 }
 
 TEST_F(CliSessionTest, ProgressBarOnATerminal) {
     sim.LoadParams(SampleRecord());
-    session = std::make_unique<CliSession>(Options({"read", dir.File("unit.cal")}), opener,
-                                           CliConsole{out, err, true}, today);
+    session = std::make_unique<CliSession>(Options({"read", dir.File("unit.cal")}), opener, CliConsole{out, err, true},
+                                           today);
     ASSERT_EQ(session->Start(), EXIT_OK);
     while (session->Tick()) sim.Advance(TICK_MS);
     ASSERT_EQ(session->ExitStatus(), EXIT_OK);
@@ -752,8 +764,8 @@ TEST_F(CliSessionTest, AStopAtAnyTickFinishesTheFrameInFlightAndAwaitsItsReply) 
             WireTapOpener tap(opener);
             SimTicks source(sim, stopAt);
             err.str("");
-            const int status =
-                RunUnitCommand(Options(c.args), tap, source, CliConsole{out, err, false}, today, nullptr);
+            const int status = RunUnitCommand(Options(c.args), tap, source, CliConsole{out, err, false}, today,
+                                              nullptr);
             EXPECT_EQ(status, c.status) << err.str();
             const std::vector<std::string> taken(sim.FrameLog().begin() + static_cast<long>(framesBefore),
                                                  sim.FrameLog().end());

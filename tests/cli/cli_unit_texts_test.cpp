@@ -66,10 +66,12 @@ TEST_F(CliUnitTextsTest, VerifyPrintsTheUnitsTextsEscapedOneDifferenceALine) {
     ASSERT_EQ(Run({"verify", SampleFile()}), EXIT_DIFFERENT) << err.str();
     ExpectPlain();
     const std::string text = out.str();
-    EXPECT_NE(text.find(std::string("\nSerial no [serial_no]: file \"SN17\", unit \"") + SHOWN_SERIAL + "\"\n"), std::string::npos)
+    EXPECT_NE(text.find(std::string("\nSerial no [serial_no]: file \"SN17\", unit \"") + SHOWN_SERIAL + "\"\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find(std::string("\nType [type]: file \"G100\", unit \"") + SHOWN_TYPE + "\"\n"), std::string::npos);
-    EXPECT_NE(text.find(std::string("\nGauge units [units]: file \"bar\", unit \"") + SHOWN_UNITS + "\"\n"), std::string::npos);
+    EXPECT_NE(text.find(std::string("\nGauge units [units]: file \"bar\", unit \"") + SHOWN_UNITS + "\"\n"),
+              std::string::npos);
     // Three differences and the closing line.
     EXPECT_EQ(Lines(text.substr(text.find("Serial no [serial_no]:"))), 4) << text;
 }
@@ -77,7 +79,8 @@ TEST_F(CliUnitTextsTest, VerifyPrintsTheUnitsTextsEscapedOneDifferenceALine) {
 TEST_F(CliUnitTextsTest, WritePrintsItsChangeListEscaped) {
     ASSERT_EQ(Run({"write", SampleFile(), "--new-identity"}), EXIT_OK) << err.str();
     ExpectPlain();
-    EXPECT_NE(out.str().find(std::string("Serial no [serial_no]: \"") + SHOWN_SERIAL + "\" -> \"SN17\"\n"), std::string::npos)
+    EXPECT_NE(out.str().find(std::string("Serial no [serial_no]: \"") + SHOWN_SERIAL + "\" -> \"SN17\"\n"),
+              std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find(std::string("Type [type]: \"") + SHOWN_TYPE + "\" -> \"G100\"\n"), std::string::npos);
     EXPECT_EQ(TextOf(sim.Params().serial_no), "SN17");
@@ -117,7 +120,7 @@ TEST_F(CliUnitTextsTest, LogShowsEveryEventOnOneLineWithTheUnitsTextsPathsAndPor
     const std::string name = dir.File("found\n.cal");
     ASSERT_EQ(Run({"read", name}), EXIT_OK) << err.str();
     // A port name as a user may give it, with a line feed and a title sequence.
-    SessionEventSource other;
+    UnitEventSource other;
     other.SetPort("/dev/tty\nUSB0\x1b]0;x\x07");
     ASSERT_TRUE(log.Append(other.Event(SessionEventKind::FileLoaded).Text("path", "x\r.cal")));
 

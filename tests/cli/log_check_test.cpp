@@ -11,7 +11,7 @@
 
 #include "cli/LogCommand.h"
 #include "files/SessionLog.h"
-#include "model/CheckEvent.h"
+#include "model/check/CheckEvent.h"
 #include "support/SampleChecks.h"
 #include "support/ScratchFolder.h"
 

@@ -41,10 +41,13 @@ TEST_F(PortsCommand, ListsTheNumbersGivesNewAdaptersTheirsAndKeepsThem) {
     const std::string mapPath = folder.File("vornel/ports.ini");
 
     EXPECT_EQ(RunPortsCommand(table, mapPath, console), EXIT_OK);
-    EXPECT_EQ(out.str(), "COM1  " + SystemComDevice(ComNumber(1)) + "  built-in serial port\n"
-                         "COM2  /dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" + ADAPTER + ")\n"
-                         "COM3  not plugged in: /dev/serial/by-id/usb-Prolific-if00-port0\n"
-                         "COM5  /tmp/vornel0 (VORNEL_COM5)\n");
+    EXPECT_EQ(out.str(), "COM1  " + SystemComDevice(ComNumber(1)) +
+                             "  built-in serial port\n"
+                             "COM2  /dev/ttyUSB0  FTDI FT232R USB UART, serial A1B2C3 [0403:6001] (" +
+                             ADAPTER +
+                             ")\n"
+                             "COM3  not plugged in: /dev/serial/by-id/usb-Prolific-if00-port0\n"
+                             "COM5  /tmp/vornel0 (VORNEL_COM5)\n");
     EXPECT_EQ(err.str(), "");
     ComNumberMap kept;
     std::string error;
@@ -70,8 +73,9 @@ TEST_F(PortsCommand, NothingNewWritesNothingAndAMapThatCannotBeKeptIsANote) {
 // line the program does not own.
 TEST_F(PortsCommand, ANewNumberKeepsTheUsersOwnLines) {
     const std::string eol = SystemLineEnd();
-    folder.Write("ports.ini", "; bench 3\n[COM PORTS]\nCOM3=/dev/serial/by-id/usb-Prolific-if00-port0\n\n[NOTES]\n"
-                              "the grey cable is COM3\n");
+    folder.Write("ports.ini",
+                 "; bench 3\n[COM PORTS]\nCOM3=/dev/serial/by-id/usb-Prolific-if00-port0\n\n[NOTES]\n"
+                 "the grey cable is COM3\n");
     table.SetMap({{ComNumber(3), "/dev/serial/by-id/usb-Prolific-if00-port0"}});
     present = {Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
     EXPECT_EQ(RunPortsCommand(table, folder.File("ports.ini"), console), EXIT_OK);
@@ -102,7 +106,8 @@ TEST_F(PortsCommand, PortsWithoutANumberAreListedWithTheReason) {
 TEST_F(PortsCommand, TheKernelConsoleIsListedOneWayAndNeverOffered) {
     present = {Port(SystemComDevice(ComNumber(1)), SystemComDevice(ComNumber(1)), "built-in serial port", true),
                Port("/dev/ttyUSB0", ADAPTER, "FTDI FT232R USB UART")};
-    const std::string consoleLine = "-     " + SystemComDevice(ComNumber(1)) + "  built-in serial port (not offered: the kernel console)\n";
+    const std::string consoleLine = "-     " + SystemComDevice(ComNumber(1)) +
+                                    "  built-in serial port (not offered: the kernel console)\n";
     const std::string adapterLine = "COM2  /dev/ttyUSB0  FTDI FT232R USB UART (" + ADAPTER + ")\n";
     EXPECT_EQ(RunPortsCommand(table, "", console), EXIT_OK);
     EXPECT_EQ(out.str(), adapterLine + consoleLine);
@@ -143,8 +148,9 @@ TEST_F(PortsCommand, APortNamedByItsByIdNameIsOpenedOnlyWhenPresent) {
     options.portName = "usb-Prolific_USB-Serial_Controller_B77-if00-port0";
     std::string error;
     EXPECT_EQ(MakePortOpener(options, table, &error), nullptr);
-    EXPECT_EQ(error, "no port named usb-Prolific_USB-Serial_Controller_B77-if00-port0 is present; present: "
-                     "/dev/ttyUSB0 FTDI FT232R USB UART");
+    EXPECT_EQ(error,
+              "no port named usb-Prolific_USB-Serial_Controller_B77-if00-port0 is present; present: "
+              "/dev/ttyUSB0 FTDI FT232R USB UART");
 
     // Present: its stable name is what opens (and here, nothing is behind it).
     options.portName = "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";

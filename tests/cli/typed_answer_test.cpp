@@ -16,10 +16,22 @@ TEST(TypedAnswer, OneNumberBetweenBlanksIsTakenAndNothingElse) {
         double value;
     };
     const Case cases[] = {
-        {"12.5", true, 12.5},   {"  -3\t", true, -3.0},   {"\t+1e2 ", true, 100.0}, {"0", true, 0.0},
-        {"", false, 0},         {" \t ", false, 0},       {"1 2", false, 0},        {"12,5", false, 0},
-        {"nan", false, 0},      {"inf", false, 0},        {"0x10", false, 0},       {"1e400", false, 0},
-        {"5\r", false, 0},      {"\xC2\xA0" "5", false, 0},
+        {"12.5", true, 12.5},
+        {"  -3\t", true, -3.0},
+        {"\t+1e2 ", true, 100.0},
+        {"0", true, 0.0},
+        {"", false, 0},
+        {" \t ", false, 0},
+        {"1 2", false, 0},
+        {"12,5", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"0x10", false, 0},
+        {"1e400", false, 0},
+        {"5\r", false, 0},
+        {"\xC2\xA0"
+         "5",
+         false, 0},
     };
     for (const Case& c : cases) {
         double value = -99.0;

@@ -11,7 +11,7 @@
 #include "contract/SerialPortContract.h"
 #include "link/Frames.h"
 #include "link/Replies.h"
-#include "model/LiveData.h"
+#include "model/unit/LiveData.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "files/CalRecord.h"
-#include "model/FieldInForm.h"
+#include "model/form/FieldInForm.h"
 
 namespace {
 
@@ -64,16 +64,26 @@ std::string LineOf(const std::string& text, const std::string& start) {
 
 TEST(CalRecordReadBack, EveryFieldTheFormShowsIsNamedAsARowOfTheRecord) {
     const std::function<void(CalParams&)> stores[] = {
-        [](CalParams& p) { p.output_error_value += 1; }, [](CalParams& p) { p.time_1 += 1; },
-        [](CalParams& p) { p.time_2 += 1; },             [](CalParams& p) { p.sw_pos += 9; },
-        [](CalParams& p) { p.sw_hys += 1; },             [](CalParams& p) { p.switch_0_type = 1; },
-        [](CalParams& p) { p.switch_0_pos += 9; },       [](CalParams& p) { p.switch_0_hys += 1; },
-        [](CalParams& p) { p.switch_1_type = 2; },       [](CalParams& p) { p.switch_1_pos += 9; },
-        [](CalParams& p) { p.switch_1_hys += 1; },       [](CalParams& p) { SetText(p.serial_no, "RN17"); },
-        [](CalParams& p) { SetText(p.type, "F100"); },   [](CalParams& p) { SetText(p.units, "car"); },
-        [](CalParams& p) { p.cal_day = 4; },             [](CalParams& p) { p.cal_month = 2; },
-        [](CalParams& p) { p.cal_year = 2006; },         [](CalParams& p) { p.point_pos[0] += 1; },
-        [](CalParams& p) { p.point_reading[0] += 1; },  [](CalParams& p) { p.point_current[0] += 1; },
+        [](CalParams& p) { p.output_error_value += 1; },
+        [](CalParams& p) { p.time_1 += 1; },
+        [](CalParams& p) { p.time_2 += 1; },
+        [](CalParams& p) { p.sw_pos += 9; },
+        [](CalParams& p) { p.sw_hys += 1; },
+        [](CalParams& p) { p.switch_0_type = 1; },
+        [](CalParams& p) { p.switch_0_pos += 9; },
+        [](CalParams& p) { p.switch_0_hys += 1; },
+        [](CalParams& p) { p.switch_1_type = 2; },
+        [](CalParams& p) { p.switch_1_pos += 9; },
+        [](CalParams& p) { p.switch_1_hys += 1; },
+        [](CalParams& p) { SetText(p.serial_no, "RN17"); },
+        [](CalParams& p) { SetText(p.type, "F100"); },
+        [](CalParams& p) { SetText(p.units, "car"); },
+        [](CalParams& p) { p.cal_day = 4; },
+        [](CalParams& p) { p.cal_month = 2; },
+        [](CalParams& p) { p.cal_year = 2006; },
+        [](CalParams& p) { p.point_pos[0] += 1; },
+        [](CalParams& p) { p.point_reading[0] += 1; },
+        [](CalParams& p) { p.point_current[0] += 1; },
         [](CalParams& p) { p.point_pos[p.no_of_points - 1] += 1; },
         [](CalParams& p) { p.point_reading[p.no_of_points - 1] += 1; },
         [](CalParams& p) { p.point_current[p.no_of_points - 1] += 1; },
@@ -90,7 +100,8 @@ TEST(CalRecordReadBack, EveryFieldTheFormShowsIsNamedAsARowOfTheRecord) {
             const std::vector<CalRecordRow> rows = CalRecordRows(written, back);
             for (const FieldDifference& d : differences) {
                 EXPECT_FALSE(d.label.empty()) << d.field;
-                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const CalRecordRow& r) { return r.field == d.label; }))
+                EXPECT_TRUE(
+                    std::any_of(rows.begin(), rows.end(), [&](const CalRecordRow& r) { return r.field == d.label; }))
                     << d.field << " as " << d.label;
             }
         }
@@ -113,8 +124,7 @@ TEST(CalRecordReadBack, TheRowThatDiffersIsMarkedThoughItsValuesLookAlike) {
               "3.01 s; RE1 setpoint: written 25.0 % FS (count 2925), read back 25.0 % FS (count 2924))");
     const std::string relay = LineOf(text, "RE1 setpoint ");
     EXPECT_NE(relay.find("25.0"), std::string::npos) << relay;
-    EXPECT_EQ(relay.substr(relay.size() - std::string(READ_BACK_DIFFERS_MARK).size()), READ_BACK_DIFFERS_MARK)
-        << relay;
+    EXPECT_EQ(relay.substr(relay.size() - std::string(READ_BACK_DIFFERS_MARK).size()), READ_BACK_DIFFERS_MARK) << relay;
     EXPECT_EQ(relay.find("* changed"), std::string::npos) << relay;
     EXPECT_NE(LineOf(text, "Time 1 ").find("* changed, ! read back differs"), std::string::npos) << text;
     EXPECT_EQ(LineOf(text, "Time 0 ").find("!"), std::string::npos) << text;

@@ -8,7 +8,7 @@
 
 #include "files/Json.h"
 #include "files/SessionLog.h"
-#include "model/CheckEvent.h"
+#include "model/check/CheckEvent.h"
 #include "support/SampleChecks.h"
 #include "support/ScratchFolder.h"
 
@@ -18,23 +18,23 @@ TEST(CheckLog, ACheckIsOneLineOfNestedObjects) {
     const std::string line = SessionLogLine(StampedCheck(AsFoundSample()), 1765879500, 7);
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
     const std::string body = line.substr(0, line.find_last_not_of("\r\n") + 1);
-    EXPECT_EQ(
-        body.rfind(
-            "{\"seq\":7,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
-            "\"time\":\"2025-12-16T10:05:00Z\",\"event\":\"check-as-found\",\"port\":\"COM1\",\"unit\":{\"type\":"
-            "\"G100\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"}",
-            0),
-        0u)
+    EXPECT_EQ(body.rfind(
+                  "{\"seq\":7,\"prev_sha256\":\"0000000000000000000000000000000000000000000000000000000000000000\","
+                  "\"time\":\"2025-12-16T10:05:00Z\",\"event\":\"check-as-found\",\"port\":\"COM1\",\"unit\":{\"type\":"
+                  "\"G100\",\"firmware\":\"Vornel 1.0.7\",\"serial\":\"SN17\"}",
+                  0),
+              0u)
         << body;
     EXPECT_NE(body.find(",\"verdict\":\"fail\",\"taken_at\":\"2026-12-16 10:05:00 +01:00\",\"conditions\":{\"scale\":"
                         "\"% of span\",\"falling\":false,\"reading_tolerance\":0.5,\"current_tolerance\":0.5,\"meter\":"
                         "false,\"settle_band\":0.1,\"settle_s\":2},\"points\":[{\"target\":0,"),
               std::string::npos)
         << body;
-    EXPECT_NE(body.find("{\"target\":75,\"target_gauge\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
-                        "\"expected_current\":16,\"reading_error\":0.2,\"current_error\":-0.625,\"reading_pass\":true,"
-                        "\"current_pass\":false,\"pass\":false}"),
-              std::string::npos)
+    EXPECT_NE(
+        body.find("{\"target\":75,\"target_gauge\":75,\"reference\":75,\"reading\":75.2,\"reported_current\":15.9,"
+                  "\"expected_current\":16,\"reading_error\":0.2,\"current_error\":-0.625,\"reading_pass\":true,"
+                  "\"current_pass\":false,\"pass\":false}"),
+        std::string::npos)
         << body;
     EXPECT_EQ(body.substr(body.size() - 2), "]}");
 

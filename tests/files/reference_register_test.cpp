@@ -15,7 +15,7 @@
 #include "files/ReferenceRegister.h"
 #include "files/ReferenceStore.h"
 #include "files/SessionLog.h"
-#include "model/CheckEvent.h"
+#include "model/check/CheckEvent.h"
 #include "support/SampleChecks.h"
 #include "support/ScratchFolder.h"
 

@@ -5,7 +5,7 @@
 
 #include "TempDir.h"
 #include "files/Report.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "support/SampleRecords.h"
 
 namespace {
@@ -183,7 +183,11 @@ TEST(Report, PercentValuesWithoutResultStayEmpty) {
     CalParams noTable = FactoryRecord();
     noTable.no_of_points = 0;
 
-    struct Case { const char* what; CalParams p; std::vector<std::string> emptyLines; };
+    struct Case {
+        const char* what;
+        CalParams p;
+        std::vector<std::string> emptyLines;
+    };
     const Case cases[] = {
         {"span 0", flat, {"Damping time sw @ :    ", "Relay 1 sw @ :         ", "Relay 2 sw @ :         "}},
         {"angle 0", noAngle, {"Damping time sw hys :  ", "Relay 1 sw hys :       ", "Relay 2 sw hys :       "}},

@@ -4,5 +4,5 @@
 #include <string>
 
 #include "includes_qt.h"
-#include "model/CalParams.h"
-#include "ui/MainWindow.h"
+#include "model/unit/CalParams.h"
+#include "ui/MainDialog.h"

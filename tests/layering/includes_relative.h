@@ -1,3 +1,3 @@
 // Fixture of the layer include check: reaches a header by a relative path.
 #pragma once
-#include "../ui/MainWindow.h"
+#include "../ui/MainDialog.h"

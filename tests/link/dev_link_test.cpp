@@ -39,9 +39,6 @@ TEST_F(LinkTest, StartsClosedWithItsInitialValues) {
     EXPECT_EQ(link.Port(), nullptr);
     EXPECT_EQ(link.RxTimeout(), 500);
     EXPECT_EQ(link.BusAddress(), 0x20);
-    EXPECT_EQ(link.State(), 0);
-    EXPECT_EQ(link.Pending(), 0);
-    EXPECT_FALSE(link.Unsynced());
     EXPECT_EQ(link.Rx()[0], '\0');
     EXPECT_EQ(link.Tx()[0], '\0');
     EXPECT_EQ(link.SendStep(), SendResult::Closed);

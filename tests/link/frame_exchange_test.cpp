@@ -13,7 +13,7 @@ constexpr char GOOD_STATUS_REPLY[] = "A2052012C012C0200\n19\n";
 constexpr char GOOD_WRITE_REPLY[] = "A20\n19\n";
 
 // One frame and its reply over a scripted line: what each tick does, what
-// reaches the line and where the link's state is left.
+// reaches the line and which half the exchange is left in.
 class FrameExchangeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -23,12 +23,11 @@ protected:
         line().writeSizes.clear();
     }
     FakeLine& line() { return opener.line; }
-    // Sends `frame` from its transmit state; the steps until its end is out.
+    // Sends `frame`; the steps until its end is out.
     std::vector<ExchangeStep> SendWhole(const Frame& frame) {
-        link.SetState(StateOf(frame.type));
         exchange.Send(frame);
         std::vector<ExchangeStep> steps;
-        for (int limit = 1000; IsSendState(link.State()) && limit-- > 0;) steps.push_back(exchange.Step());
+        for (int limit = 1000; !exchange.AwaitingReply() && limit-- > 0;) steps.push_back(exchange.Step());
         return steps;
     }
     // Steps until the reply is judged (anything but Waiting and Holding); all the steps.
@@ -54,16 +53,19 @@ TEST_F(FrameExchangeTest, AFrameGoesOutOneCharacterPerTickThenItsReplyIsAwaited)
     EXPECT_EQ(steps, std::vector<ExchangeStep>(frame.text.size() + 1, ExchangeStep::Sending));
     EXPECT_EQ(line().writeSizes, std::vector<int>(frame.text.size(), 1));
     EXPECT_EQ(line().written, frame.text);
-    EXPECT_EQ(link.State(), ReplyStateOf(StateOf(FrameType::Status)));
+    EXPECT_TRUE(exchange.AwaitingReply());
+    EXPECT_TRUE(exchange.InFlight());
 
     EXPECT_EQ(exchange.Step(), ExchangeStep::Waiting);
     line().Send(std::string(GOOD_STATUS_REPLY).substr(0, 6));
     EXPECT_EQ(exchange.Step(), ExchangeStep::Waiting);
     line().Send(std::string(GOOD_STATUS_REPLY).substr(6));
     EXPECT_EQ(exchange.Step(), ExchangeStep::Good);
-    // The reply is the owner's to decode, and the next state the owner's to choose.
+    // The reply is the owner's to decode, and the next frame the owner's to choose.
     EXPECT_EQ(link.TakeReply(), GOOD_STATUS_REPLY);
-    EXPECT_EQ(link.State(), ReplyStateOf(StateOf(FrameType::Status)));
+    EXPECT_FALSE(exchange.AwaitingReply());
+    EXPECT_FALSE(exchange.InFlight());
+    EXPECT_EQ(exchange.Step(), ExchangeStep::Idle);
 }
 
 TEST_F(FrameExchangeTest, EachReplyIsJudged) {
@@ -89,6 +91,8 @@ TEST_F(FrameExchangeTest, EachReplyIsJudged) {
         const std::vector<ExchangeStep> steps = Collect();
         ASSERT_EQ(steps.size(), c.steps);
         EXPECT_EQ(steps.back(), c.judged);
+        // Judged: the reply is no longer awaited, whatever it was.
+        EXPECT_FALSE(exchange.AwaitingReply());
         link.ClearReply();
     }
 }
@@ -110,13 +114,22 @@ TEST_F(FrameExchangeTest, AStoredWriteHoldsTheLinkTenGoodTicks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A hold left half counted by an earlier write starts afresh with the next.
-        link.SetWaitTicks(4);
+        SendWhole(EncodeWriteZero(addr, 1));
+        line().Send(GOOD_WRITE_REPLY);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(exchange.Step(), ExchangeStep::Holding);
+        ASSERT_EQ(exchange.HoldTicks(), 4);
+        exchange.Reset();
+        link.ClearReply();
+        line().written.clear();
         SendWhole(c.frame);
         line().Send(GOOD_WRITE_REPLY);
         const std::vector<ExchangeStep> steps = Collect();
         ASSERT_EQ(steps.size(), c.holdSteps + 1);
         for (size_t i = 0; i < c.holdSteps; ++i) EXPECT_EQ(steps[i], ExchangeStep::Holding) << i;
         EXPECT_EQ(steps.back(), ExchangeStep::Good);
+        if (c.holdSteps > 0) {
+            EXPECT_EQ(exchange.HoldTicks(), WAIT_AFTER_WRITE);
+        }
         // The acknowledgement stays in the buffer through the hold, read once from the line.
         EXPECT_EQ(link.Rx(), std::string(GOOD_WRITE_REPLY));
         EXPECT_EQ(line().written, c.frame.text);
@@ -126,7 +139,6 @@ TEST_F(FrameExchangeTest, AStoredWriteHoldsTheLinkTenGoodTicks) {
 }
 
 TEST_F(FrameExchangeTest, APortLostSaysInWhichHalf) {
-    link.SetState(StateOf(FrameType::Status));
     exchange.Send(EncodeStatus(link.BusAddress()));
     EXPECT_EQ(exchange.Step(), ExchangeStep::Sending);
     line().writeFails = true;
@@ -142,6 +154,8 @@ TEST_F(FrameExchangeTest, APortLostSaysInWhichHalf) {
     EXPECT_EQ(exchange.Step(), ExchangeStep::PortLost);
     EXPECT_FALSE(exchange.LostWhileSending());
     EXPECT_FALSE(link.IsOpen());
+    // No reply can come on a port that went away.
+    EXPECT_FALSE(exchange.AwaitingReply());
 }
 
 }  // namespace

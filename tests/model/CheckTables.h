@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 #include "support/SampleRecords.h"
 
 // A table in bar (see TableRecord).

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "CheckTables.h"
-#include "model/AdjustmentPreview.h"
-#include "model/LinTable.h"
-#include "model/TableAdjustment.h"
-#include "model/TrimSearch.h"
-#include "model/ZeroAdjustment.h"
+#include "model/adjust/AdjustmentPreview.h"
+#include "model/unit/LinTable.h"
+#include "model/adjust/TableAdjustment.h"
+#include "model/adjust/TrimSearch.h"
+#include "model/adjust/ZeroAdjustment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "model/AsFound.h"
+#include "model/record/AsFound.h"
 
 namespace {
 
@@ -66,13 +66,13 @@ TEST(AsFound, EachEditMarksItsOwnControlsWithTheAsFoundValue) {
         {"Gauge 0% position", [](FormModel& f) { f.Field(ID_POS0).SetText("220.0"); }, {{ID_POS0, "225.0"}}},
         {"RE2 hys", [](FormModel& f) { f.Field(ID_RE2_HYS).SetText("6.0"); }, {{ID_RE2_HYS, "5.0"}}},
         {"RE1 type",
-         [](FormModel& f) { f.re1Type = RELAY_OFF; },
+         [](FormModel& f) { f.Choices().re1Type = RELAY_OFF; },
          {{ID_RE1_NO, "NO"}, {ID_RE1_NC, "NO"}, {ID_RE1_OFF, "NO"}}},
-        {"serial no", [](FormModel& f) { f.serialNo = "SN18"; }, {{ID_SERIAL_NO, "SN17"}}},
-        {"units", [](FormModel& f) { f.units = ""; }, {{ID_UNITS, "bar"}}},
-        {"Lin.correction", [](FormModel& f) { f.linCorrection = true; }, {{ID_LIN_CORRECTION, "2 points"}}},
+        {"serial no", [](FormModel& f) { f.Choices().serialNo = "SN18"; }, {{ID_SERIAL_NO, "SN17"}}},
+        {"units", [](FormModel& f) { f.Choices().units = ""; }, {{ID_UNITS, "bar"}}},
+        {"Lin.correction", [](FormModel& f) { f.Choices().linCorrection = true; }, {{ID_LIN_CORRECTION, "2 points"}}},
         {"read-only full scale is never marked", [](FormModel& f) { f.Field(ID_FS_POS).SetText("1.0"); }, {}},
-        {"nor the date", [](FormModel& f) { f.lastCal = "05/03/2007"; }, {}},
+        {"nor the date", [](FormModel& f) { f.Choices().lastCal = "05/03/2007"; }, {}},
     };
     for (const Case& c : cases) {
         FormModel form = FormOf(found);
@@ -109,10 +109,9 @@ TEST(AsFound, AFieldLoadedFromAFileIsMarkedByTheCountWriteSends) {
     file.switch_1_type = 0;                                             // shown OFF as well
     const FormModel form = FormOf(file);
     ASSERT_EQ(form.Field(ID_RE1_SET).Text(), FormOf(found).Field(ID_RE1_SET).Text());
-    EXPECT_EQ(Marks(form, file, found), (std::map<int, std::string>{{ID_RE1_SET, "25.0"},
-                                                                    {ID_RE2_NO, "OFF"},
-                                                                    {ID_RE2_NC, "OFF"},
-                                                                    {ID_RE2_OFF, "OFF"}}));
+    EXPECT_EQ(Marks(form, file, found),
+              (std::map<int, std::string>{
+                  {ID_RE1_SET, "25.0"}, {ID_RE2_NO, "OFF"}, {ID_RE2_NC, "OFF"}, {ID_RE2_OFF, "OFF"}}));
     // The same form loaded from the unit itself marks nothing.
     EXPECT_TRUE(Marks(FormOf(found), found, found).empty());
 }

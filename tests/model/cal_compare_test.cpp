@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/CalCompare.h"
+#include "model/unit/CalCompare.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 #include "support/SampleRecords.h"
 
 namespace {
@@ -44,16 +44,26 @@ TEST(CalParams, FactoryRecord) {
 
 TEST(CalParams, SameParamsSeesEveryField) {
     const std::function<void(CalParams&)> changes[] = {
-        [](CalParams& p) { p.point_pos[19] = 0; },       [](CalParams& p) { p.point_current[7] = 1; },
-        [](CalParams& p) { p.point_reading[0] = -1; },   [](CalParams& p) { p.no_of_points = 3; },
-        [](CalParams& p) { p.output_error_value = 385; }, [](CalParams& p) { p.time_1 = 11; },
-        [](CalParams& p) { p.time_2 = 11; },             [](CalParams& p) { p.sw_pos = 0; },
-        [](CalParams& p) { p.sw_hys = 0; },              [](CalParams& p) { p.switch_0_type = 1; },
-        [](CalParams& p) { p.switch_0_pos = 0; },        [](CalParams& p) { p.switch_0_hys = 0; },
-        [](CalParams& p) { p.switch_1_type = 2; },       [](CalParams& p) { p.switch_1_pos = 0; },
-        [](CalParams& p) { p.switch_1_hys = 0; },        [](CalParams& p) { SetText(p.serial_no, "S"); },
-        [](CalParams& p) { SetText(p.type, "T"); },      [](CalParams& p) { SetText(p.units, "U"); },
-        [](CalParams& p) { p.cal_day = 1; },             [](CalParams& p) { p.cal_month = 1; },
+        [](CalParams& p) { p.point_pos[19] = 0; },
+        [](CalParams& p) { p.point_current[7] = 1; },
+        [](CalParams& p) { p.point_reading[0] = -1; },
+        [](CalParams& p) { p.no_of_points = 3; },
+        [](CalParams& p) { p.output_error_value = 385; },
+        [](CalParams& p) { p.time_1 = 11; },
+        [](CalParams& p) { p.time_2 = 11; },
+        [](CalParams& p) { p.sw_pos = 0; },
+        [](CalParams& p) { p.sw_hys = 0; },
+        [](CalParams& p) { p.switch_0_type = 1; },
+        [](CalParams& p) { p.switch_0_pos = 0; },
+        [](CalParams& p) { p.switch_0_hys = 0; },
+        [](CalParams& p) { p.switch_1_type = 2; },
+        [](CalParams& p) { p.switch_1_pos = 0; },
+        [](CalParams& p) { p.switch_1_hys = 0; },
+        [](CalParams& p) { SetText(p.serial_no, "S"); },
+        [](CalParams& p) { SetText(p.type, "T"); },
+        [](CalParams& p) { SetText(p.units, "U"); },
+        [](CalParams& p) { p.cal_day = 1; },
+        [](CalParams& p) { p.cal_month = 1; },
         [](CalParams& p) { p.cal_year = 2007; },
     };
     const CalParams base = FactoryRecord();
@@ -81,7 +91,11 @@ TEST(CalParams, TextsCompareUpToTheirTerminator) {
 }
 
 TEST(CalParams, SetTextCutsToTheFieldAndTextOfStaysInside) {
-    struct Case { const char* text; const char* serial; const char* units; };
+    struct Case {
+        const char* text;
+        const char* serial;
+        const char* units;
+    };
     const Case cases[] = {{"", "", ""},
                           {"bar", "bar", "bar"},
                           {"123456", "123456", "123456"},

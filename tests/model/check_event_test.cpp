@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckEvent.h"
+#include "model/check/CheckEvent.h"
 #include "support/SampleChecks.h"
 
 namespace {

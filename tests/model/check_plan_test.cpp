@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckPlan.h"
-#include "model/LinTable.h"
-#include "model/TableSpan.h"
+#include "model/check/CheckPlan.h"
+#include "model/unit/LinTable.h"
+#include "model/unit/TableSpan.h"
 #include "CheckTables.h"
 
 namespace {

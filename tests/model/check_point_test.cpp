@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckPoint.h"
-#include "model/SettleRule.h"
+#include "model/check/CheckPoint.h"
+#include "model/check/SettleRule.h"
 #include "CheckTables.h"
 
 namespace {

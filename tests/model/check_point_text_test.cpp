@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "model/CheckPointText.h"
+#include "model/check/CheckPointText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 #include "support/ComNumberPrinting.h"
 
 namespace {
@@ -36,8 +36,8 @@ TEST(ComNumber, NumbersOutsideTheListHaveNoRowAndKeepTheirValueAndName) {
         int32_t value;
         const char* name;
     };
-    const Case cases[] = {{0, "COM0"}, {17, "COM17"}, {-1, "COM-1"}, {INT_MIN, "COM-2147483648"},
-                          {INT_MAX, "COM2147483647"}};
+    const Case cases[] = {
+        {0, "COM0"}, {17, "COM17"}, {-1, "COM-1"}, {INT_MIN, "COM-2147483648"}, {INT_MAX, "COM2147483647"}};
     for (const Case& c : cases) {
         const ComNumber number(c.value);
         EXPECT_FALSE(number.IsListed()) << c.name;

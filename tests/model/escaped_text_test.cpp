@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "model/CalCompare.h"
-#include "model/EscapedText.h"
+#include "model/unit/CalCompare.h"
+#include "model/text/EscapedText.h"
 
 namespace {
 
@@ -30,11 +30,19 @@ TEST(EscapedText, ControlCharactersAreEscapedByBothRules) {
         // A backslash: a Windows path stays a path; the wire shows it doubled.
         {"C:\\Users\\x.cal", "C:\\Users\\x.cal", "C:\\\\Users\\\\x.cal"},
         // Valid UTF-8 stays readable; bytes of the wire are all shown as bytes.
-        {"Pr\xc3\xbc" "fung.cal", "Pr\xc3\xbc" "fung.cal", "Pr\\xC3\\xBCfung.cal"},
+        {"Pr\xc3\xbc"
+         "fung.cal",
+         "Pr\xc3\xbc"
+         "fung.cal",
+         "Pr\\xC3\\xBCfung.cal"},
         {"\xe2\x82\xac 5", "\xe2\x82\xac 5", "\\xE2\\x82\\xAC 5"},
         // C1 controls written as UTF-8 (U+009B is CSI for some terminals), and as single bytes.
-        {"a\xc2\x9b" "2J", "a\\xC2\\x9B2J", "a\\xC2\\x9B2J"},
-        {"\x9b" "2J", "\\x9B2J", "\\x9B2J"},
+        {"a\xc2\x9b"
+         "2J",
+         "a\\xC2\\x9B2J", "a\\xC2\\x9B2J"},
+        {"\x9b"
+         "2J",
+         "\\x9B2J", "\\x9B2J"},
         // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form, a surrogate.
         {"\x80x", "\\x80x", "\\x80x"},
         {"ab\xc3", "ab\\xC3", "ab\\xC3"},

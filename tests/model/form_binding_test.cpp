@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/FormBinding.h"
-#include "model/FormPreview.h"
+#include "model/unit/Angles.h"
+#include "model/form/FormBinding.h"
+#include "model/form/FormPreview.h"
 
 namespace {
 
@@ -34,10 +34,14 @@ protected:
 };
 
 TEST_F(FormTest, FieldsCarryTheirLimitsAndDecimals) {
-    struct Case { int id; double minimum, maximum; uint8_t decimals; };
-    const Case cases[] = {{ID_POS0, 0.0, 359.9, 1},      {ID_GAUGE100, -1000.0, 1000.0, 1},
-                          {ID_IOUT0, 4.0, 20.0, 2},      {ID_IOUT_ERR, 2.0, 4.0, 2},
-                          {ID_TIME0, 0.01, 20.0, 2},     {ID_TIME_SW, 0.0, 100.0, 1},
+    struct Case {
+        int id;
+        double minimum, maximum;
+        uint8_t decimals;
+    };
+    const Case cases[] = {{ID_POS0, 0.0, 359.9, 1},       {ID_GAUGE100, -1000.0, 1000.0, 1},
+                          {ID_IOUT0, 4.0, 20.0, 2},       {ID_IOUT_ERR, 2.0, 4.0, 2},
+                          {ID_TIME0, 0.01, 20.0, 2},      {ID_TIME_SW, 0.0, 100.0, 1},
                           {ID_TIME_SW_HYS, 0.0, 25.0, 1}, {ID_RE2_UNITS, -1000.0, 1000.0, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(form.Field(c.id).Minimum(), c.minimum) << c.id;
@@ -51,23 +55,26 @@ TEST_F(FormTest, FieldsCarryTheirLimitsAndDecimals) {
 
 TEST_F(FormTest, FactoryRecordLoads) {
     Load();
-    struct Case { int id; const char* text; };
+    struct Case {
+        int id;
+        const char* text;
+    };
     const Case cases[] = {
-        {ID_POS0, "225.0"},     {ID_GAUGE0, "0.0"},        {ID_POS100, "135.0"},       {ID_GAUGE100, "100.0"},
-        {ID_FS_POS, "270.0"},   {ID_FS_GAUGE, "100.0"},    {ID_IOUT0, "4.00"},         {ID_IOUT100, "20.00"},
-        {ID_IOUT_ERR, "3.00"},  {ID_TIME0, "0.10"},        {ID_TIME_SW, "20.0"},       {ID_TIME_SW_UNITS, "20.0"},
-        {ID_TIME_SW_HYS, "5.0"}, {ID_TIME1, "0.10"},       {ID_RE1_SET, "25.0"},       {ID_RE1_UNITS, "25.0"},
-        {ID_RE1_HYS, "5.0"},    {ID_RE2_SET, "75.0"},      {ID_RE2_UNITS, "75.0"},     {ID_RE2_HYS, "5.0"},
+        {ID_POS0, "225.0"},      {ID_GAUGE0, "0.0"},     {ID_POS100, "135.0"},   {ID_GAUGE100, "100.0"},
+        {ID_FS_POS, "270.0"},    {ID_FS_GAUGE, "100.0"}, {ID_IOUT0, "4.00"},     {ID_IOUT100, "20.00"},
+        {ID_IOUT_ERR, "3.00"},   {ID_TIME0, "0.10"},     {ID_TIME_SW, "20.0"},   {ID_TIME_SW_UNITS, "20.0"},
+        {ID_TIME_SW_HYS, "5.0"}, {ID_TIME1, "0.10"},     {ID_RE1_SET, "25.0"},   {ID_RE1_UNITS, "25.0"},
+        {ID_RE1_HYS, "5.0"},     {ID_RE2_SET, "75.0"},   {ID_RE2_UNITS, "75.0"}, {ID_RE2_HYS, "5.0"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.id), c.text) << c.id;
-    EXPECT_EQ(form.re1Type, RELAY_NC);
-    EXPECT_EQ(form.re2Type, RELAY_NO);
-    EXPECT_EQ(form.serialNo, "");
-    EXPECT_EQ(form.type, "");
-    EXPECT_EQ(form.units, "");
-    EXPECT_EQ(form.lastCal, "");
-    EXPECT_EQ(form.unitLabel, "units");
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_EQ(form.Choices().re1Type, RELAY_NC);
+    EXPECT_EQ(form.Choices().re2Type, RELAY_NO);
+    EXPECT_EQ(form.Choices().serialNo, "");
+    EXPECT_EQ(form.Choices().type, "");
+    EXPECT_EQ(form.Choices().units, "");
+    EXPECT_EQ(form.Choices().lastCal, "");
+    EXPECT_EQ(form.Choices().unitLabel, "units");
+    EXPECT_FALSE(form.Choices().linCorrection);
     EXPECT_FALSE(form.Enabled(ID_LIN_TABLE));
     for (int id : {ID_SET0, ID_SET100, ID_POS0, ID_POS100, ID_GAUGE0, ID_GAUGE100, ID_IOUT0, ID_IOUT100})
         EXPECT_TRUE(form.Enabled(id)) << id;
@@ -109,8 +116,8 @@ TEST_F(FormTest, TimesRoundAndCurrentsTruncate) {
     Load();
     Type(ID_TIME0, "0.29");
     Type(ID_TIME1, "19.99");
-    Type(ID_IOUT0, "4.01");    // 513.28 + 0.5 -> 513
-    Type(ID_IOUT100, "19.99"); // 2558.72 + 0.5 -> 2559
+    Type(ID_IOUT0, "4.01");     // 513.28 + 0.5 -> 513
+    Type(ID_IOUT100, "19.99");  // 2558.72 + 0.5 -> 2559
     Type(ID_IOUT_ERR, "2.5");
     Save();
     EXPECT_EQ(params.time_1, 29);
@@ -138,31 +145,31 @@ TEST_F(FormTest, RisingTableWithNegativeStart) {
 
 TEST_F(FormTest, TextsAndUnitLabels) {
     Load();
-    form.serialNo = "ABC";
-    form.type = "X1";
-    form.units = "";
+    form.Choices().serialNo = "ABC";
+    form.Choices().type = "X1";
+    form.Choices().units = "";
     Save();
     EXPECT_EQ(TextOf(params.serial_no), "ABC");
     EXPECT_EQ(TextOf(params.type), "X1");
     EXPECT_EQ(TextOf(params.units), "");
 
     // Longer texts from elsewhere are cut to 10, 10 and 6.
-    form.serialNo = "0123456789XYZ";
-    form.type = "TTTTTTTTTTTT";
-    form.units = "kg/cm2 abs";
+    form.Choices().serialNo = "0123456789XYZ";
+    form.Choices().type = "TTTTTTTTTTTT";
+    form.Choices().units = "kg/cm2 abs";
     Save();
     EXPECT_EQ(TextOf(params.serial_no), "0123456789");
     EXPECT_EQ(TextOf(params.type), "TTTTTTTTTT");
     EXPECT_EQ(TextOf(params.units), "kg/cm2");
     Load();
-    EXPECT_EQ(form.units, "kg/cm2");
-    EXPECT_EQ(form.unitLabel, "kg/cm2");
+    EXPECT_EQ(form.Choices().units, "kg/cm2");
+    EXPECT_EQ(form.Choices().unitLabel, "kg/cm2");
 
     EXPECT_EQ(UnitLabel(""), "units");
     EXPECT_EQ(UnitLabel("bar"), "bar");
-    form.units = "";
+    form.Choices().units = "";
     UpdateUnitLabels(form);
-    EXPECT_EQ(form.unitLabel, "units");
+    EXPECT_EQ(form.Choices().unitLabel, "units");
 }
 
 TEST_F(FormTest, DateOfLastCalibration) {
@@ -170,7 +177,7 @@ TEST_F(FormTest, DateOfLastCalibration) {
     params.cal_month = 3;
     params.cal_year = 2007;
     Load();
-    EXPECT_EQ(form.lastCal, "05/03/2007");
+    EXPECT_EQ(form.Choices().lastCal, "05/03/2007");
     EXPECT_EQ(LastCalText(params), "05/03/2007");
     params.cal_day = 255;  // only all three unset count as no date
     EXPECT_EQ(LastCalText(params), "255/03/2007");
@@ -178,23 +185,29 @@ TEST_F(FormTest, DateOfLastCalibration) {
 
 TEST_F(FormTest, RelayRadioGroups) {
     // A choice left as loaded keeps the record's own code, also one the form has no button for.
-    struct Case { uint8_t code; int radio; };
+    struct Case {
+        uint8_t code;
+        int radio;
+    };
     const Case cases[] = {{1, RELAY_NO}, {2, RELAY_NC}, {255, RELAY_OFF}, {0, RELAY_OFF}, {7, RELAY_OFF}};
     for (const Case& c : cases) {
         params.switch_0_type = c.code;
         params.switch_1_type = c.code;
         Load();
-        EXPECT_EQ(form.re1Type, c.radio) << int(c.code);
-        EXPECT_EQ(form.re2Type, c.radio) << int(c.code);
+        EXPECT_EQ(form.Choices().re1Type, c.radio) << int(c.code);
+        EXPECT_EQ(form.Choices().re2Type, c.radio) << int(c.code);
         Save();
         EXPECT_EQ(params.switch_0_type, c.code) << int(c.code);
         EXPECT_EQ(params.switch_1_type, c.code) << int(c.code);
     }
     // A choice made is written as its button's code.
-    struct Pick { int radio; uint8_t saved; };
+    struct Pick {
+        int radio;
+        uint8_t saved;
+    };
     const Pick picks[] = {{RELAY_NO, 1}, {RELAY_NC, 2}, {RELAY_NONE, 255}};
     for (const Pick& pick : picks) {
-        form.re2Type = pick.radio;
+        form.Choices().re2Type = pick.radio;
         Save();
         EXPECT_EQ(params.switch_1_type, pick.saved) << pick.radio;
     }
@@ -220,7 +233,7 @@ TEST_F(FormTest, TableModeShowsEndPointsAndLeavesTheTableAlone) {
     params = FivePoints();
     params.point_current[4] = 2304;  // 18.00 mA
     Load();
-    EXPECT_TRUE(form.linCorrection);
+    EXPECT_TRUE(form.Choices().linCorrection);
     EXPECT_TRUE(form.Enabled(ID_LIN_TABLE));
     for (int id : {ID_SET0, ID_SET100, ID_POS0, ID_POS100, ID_GAUGE0, ID_GAUGE100, ID_IOUT0, ID_IOUT100})
         EXPECT_FALSE(form.Enabled(id)) << id;
@@ -244,14 +257,14 @@ TEST_F(FormTest, TableModeShowsEndPointsAndLeavesTheTableAlone) {
     // A following load of a two-point record switches back.
     SetFactoryDefaults(params);
     Load();
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_FALSE(form.Choices().linCorrection);
     EXPECT_FALSE(form.Enabled(ID_LIN_TABLE));
     EXPECT_TRUE(form.Enabled(ID_POS0));
 }
 
 TEST_F(FormTest, TwoPointSaveHappensWhateverTheCheckBox) {
     Load();
-    form.linCorrection = true;  // checked by hand, still two points in the record
+    form.Choices().linCorrection = true;  // checked by hand, still two points in the record
     SetTwoPointMode(form, false);
     Type(ID_POS0, "200.0");
     Save();
@@ -374,12 +387,12 @@ TEST_F(FormTest, CountOutsideTheTableNeverIndexesPastIt) {
     Load();  // the last entry stands for the 100 % end; no percentages exist
     EXPECT_EQ(Text(ID_POS100), "6553.5");
     EXPECT_EQ(Text(ID_TIME_SW), "");
-    EXPECT_TRUE(form.linCorrection);
+    EXPECT_TRUE(form.Choices().linCorrection);
     params.no_of_points = 0;
     Load();
     EXPECT_EQ(Text(ID_POS100), "225.0");
     EXPECT_EQ(Text(ID_TIME_SW), "");
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_FALSE(form.Choices().linCorrection);
     Save();
     EXPECT_EQ(params.no_of_points, 0);
 }
@@ -449,11 +462,11 @@ CalParams Converted(const FormModel& form, CalParams into) {
     FormModel plain;
     SetupFormFields(plain);
     for (const NumericFieldRule& rule : FORM_FIELD_RULES) plain.Field(rule.id).SetText(form.Field(rule.id).Text());
-    plain.re1Type = form.re1Type;
-    plain.re2Type = form.re2Type;
-    plain.serialNo = form.serialNo;
-    plain.type = form.type;
-    plain.units = form.units;
+    plain.Choices().re1Type = form.Choices().re1Type;
+    plain.Choices().re2Type = form.Choices().re2Type;
+    plain.Choices().serialNo = form.Choices().serialNo;
+    plain.Choices().type = form.Choices().type;
+    plain.Choices().units = form.Choices().units;
     FormIntoParams(plain, into);
     return into;
 }
@@ -468,7 +481,7 @@ TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
             std::function<void(CalParams&)> expected;  // the record as the edit changes it
         } cases[] = {
             {"nothing typed", [] {}, [](CalParams&) {}},
-            {"only the serial number", [this] { form.serialNo = "SN9999"; },
+            {"only the serial number", [this] { form.Choices().serialNo = "SN9999"; },
              [](CalParams& p) { SetText(p.serial_no, "SN9999"); }},
             {"a set point typed and typed back",
              [this] {
@@ -479,8 +492,8 @@ TEST_F(FormTest, FieldsLeftAsLoadedKeepTheRecordsCounts) {
              [](CalParams&) {}},
             {"a relay clicked and clicked back",
              [this] {
-                 form.re1Type = RELAY_NO;
-                 form.re1Type = RELAY_OFF;
+                 form.Choices().re1Type = RELAY_NO;
+                 form.Choices().re1Type = RELAY_OFF;
              },
              [](CalParams&) {}},
         };

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/InputRules.h"
+#include "model/form/InputRules.h"
 
 namespace {
 
@@ -175,7 +175,10 @@ TEST_F(RulesTest, ZeroNeedsALivePosition) {
 }
 
 TEST_F(RulesTest, TransfersNeedAReadyUnit) {
-    struct Case { uint8_t status; bool ready; };
+    struct Case {
+        uint8_t status;
+        bool ready;
+    };
     const Case cases[] = {{82, true}, {150, true}, {113, false}, {0, false}, {69, false}, {255, false}};
     for (const Case& c : cases) {
         const RuleOutcome out = CheckUnitReady(c.status);
@@ -190,7 +193,7 @@ TEST_F(RulesTest, LinCorrectionToggles) {
     EXPECT_STREQ(ASK_ERASE_TABLE, "Do you want to erase Lin.Table?");
     // Checking on a two-point table: table mode, record untouched.
     LinCorrectionChecked(form);
-    EXPECT_TRUE(form.linCorrection);
+    EXPECT_TRUE(form.Choices().linCorrection);
     EXPECT_TRUE(form.Enabled(ID_LIN_TABLE));
     EXPECT_FALSE(form.Enabled(ID_SET0));
     EXPECT_FALSE(form.Enabled(ID_IOUT100));
@@ -212,16 +215,16 @@ TEST_F(RulesTest, LinCorrectionToggles) {
     const CalParams five = params;
     ParamsIntoForm(form, params);
     for (ConfirmAnswer answer : {ConfirmAnswer::No, ConfirmAnswer::Cancel}) {
-        form.linCorrection = false;  // the box has toggled before the question
+        form.Choices().linCorrection = false;  // the box has toggled before the question
         LinCorrectionUnchecked(form, params, answer);
-        EXPECT_TRUE(form.linCorrection);
+        EXPECT_TRUE(form.Choices().linCorrection);
         EXPECT_TRUE(SameParams(params, five));
         EXPECT_TRUE(form.Enabled(ID_LIN_TABLE));
         EXPECT_FALSE(form.Enabled(ID_POS0));
     }
-    form.linCorrection = false;
+    form.Choices().linCorrection = false;
     LinCorrectionUnchecked(form, params, ConfirmAnswer::Yes);
-    EXPECT_FALSE(form.linCorrection);
+    EXPECT_FALSE(form.Choices().linCorrection);
     EXPECT_EQ(params.no_of_points, 2);
     EXPECT_EQ(params.point_pos[1], 1350);
     EXPECT_EQ(params.point_reading[1], 1000);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/LabelPlacer.h"
+#include "model/form/LabelPlacer.h"
 
 namespace {
 
@@ -78,9 +78,21 @@ TEST(LabelPlacer, TakesTheFirstCandidateNothingTouches) {
     };
     const Case cases[] = {
         {"nothing in the way", [](LabelPlacer&) {}, &first},
-        {"a curve through the first", [](LabelPlacer& p) { p.AddPolyline({{-10, 20}, {20, 5}, {50, 5}}); }, &second},
-        {"a line within the clearance", [](LabelPlacer& p) { p.AddLine({0, 11.5}, {40, 11.5}); }, &second},
-        {"a line just clear", [](LabelPlacer& p) { p.AddLine({0, 12.5}, {40, 12.5}); }, &first},
+        {"a curve through the first",
+         [](LabelPlacer& p) {
+             p.AddPolyline({{-10, 20}, {20, 5}, {50, 5}});
+         },
+         &second},
+        {"a line within the clearance",
+         [](LabelPlacer& p) {
+             p.AddLine({0, 11.5}, {40, 11.5});
+         },
+         &second},
+        {"a line just clear",
+         [](LabelPlacer& p) {
+             p.AddLine({0, 12.5}, {40, 12.5});
+         },
+         &first},
         {"a point's mark", [](LabelPlacer& p) { p.AddMark(BoxAt(36, 8, 8, 8)); }, &second},
         {"a fixed text nearby", [](LabelPlacer& p) { p.AddText(BoxAt(43, 0, 20, 10)); }, &second},
         {"a fixed text far enough", [](LabelPlacer& p) { p.AddText(BoxAt(45, 0, 20, 10)); }, &first},

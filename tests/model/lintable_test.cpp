@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/LinTableEditor.h"
+#include "model/form/LinTableEditor.h"
 #include "support/SampleRecords.h"
 
 namespace {
@@ -122,9 +122,13 @@ TEST_F(LinTableEditorTest, PointCountTextIsClampedAndEmptyKeepsCount) {
 }
 
 TEST(PointCountText, ParsesLeadingDigits) {
-    struct Case { const char* text; int present; int expected; };
-    const Case cases[] = {{"08", 5, 8}, {"8", 5, 8}, {"1", 5, 2}, {"0", 5, 2}, {"99", 5, 20},
-                          {"20", 5, 20}, {"", 5, 5}, {"", 12, 12}, {"21", 3, 20}};
+    struct Case {
+        const char* text;
+        int present;
+        int expected;
+    };
+    const Case cases[] = {{"08", 5, 8},  {"8", 5, 8}, {"1", 5, 2},  {"0", 5, 2},  {"99", 5, 20},
+                          {"20", 5, 20}, {"", 5, 5},  {"", 12, 12}, {"21", 3, 20}};
     for (const Case& c : cases) EXPECT_EQ(PointCountFromText(c.text, c.present), c.expected) << c.text;
 }
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "model/NumericText.h"
+#include "model/form/NumericField.h"
+#include "model/text/NumberText.h"
 
 namespace {
 
@@ -21,13 +22,15 @@ void Type(NumericField& f, const std::string& keys) {
 }
 
 TEST(NumericParse, LongestLeadingNumber) {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
-        {"", 0.0},        {"-", 0.0},       {".", 0.0},         {"abc", 0.0},      {"12.5", 12.5},
-        {"  7", 7.0},     {"\t-3.25x", -3.25}, {"+4", 4.0},     {"5-3", 5.0},      {"3.", 3.0},
-        {".5", 0.5},      {"-.5", -0.5},    {"1e3", 1000.0},    {"1E-2", 0.01},    {"2e", 2.0},
-        {"2e+", 2.0},     {"2.5e+1z", 25.0}, {"1.2.3", 1.2},    {"-0", 0.0},       {"e5", 0.0},
-        {"400", 400.0},   {"0x10", 0.0},    {"- 5", 0.0},
+        {"", 0.0},           {"-", 0.0},     {".", 0.0},     {"abc", 0.0},  {"12.5", 12.5},    {"  7", 7.0},
+        {"\t-3.25x", -3.25}, {"+4", 4.0},    {"5-3", 5.0},   {"3.", 3.0},   {".5", 0.5},       {"-.5", -0.5},
+        {"1e3", 1000.0},     {"1E-2", 0.01}, {"2e", 2.0},    {"2e+", 2.0},  {"2.5e+1z", 25.0}, {"1.2.3", 1.2},
+        {"-0", 0.0},         {"e5", 0.0},    {"400", 400.0}, {"0x10", 0.0}, {"- 5", 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
@@ -42,15 +45,18 @@ TEST(NumericParse, OutOfRangeGivesInfinityOrZero) {
 // Options, typed answers and file fields: the whole text is one finite number or
 // nothing is taken.
 TEST(NumericParse, WholeNumberOrNothing) {
-    struct Case { const char* text; bool taken; double value; };
+    struct Case {
+        const char* text;
+        bool taken;
+        double value;
+    };
     const Case cases[] = {
-        {"12", true, 12.0},      {"-0.5", true, -0.5},  {"+1e3", true, 1000.0}, {".5", true, 0.5},
-        {"-.25", true, -0.25},   {"3.", true, 3.0},     {"1E-2", true, 0.01},   {"0", true, 0.0},
-        {"", false, 0},          {"+", false, 0},       {"-", false, 0},        {"+-5", false, 0},
-        {"++5", false, 0},       {" 5", false, 0},      {"5 ", false, 0},       {"5x", false, 0},
-        {"1,5", false, 0},       {"0x10", false, 0},    {"inf", false, 0},      {"-inf", false, 0},
-        {"nan", false, 0},       {"1e999", false, 0},   {"1e-400", false, 0},   {"e5", false, 0},
-        {"1.2.3", false, 0},     {"2e", false, 0},
+        {"12", true, 12.0}, {"-0.5", true, -0.5}, {"+1e3", true, 1000.0}, {".5", true, 0.5}, {"-.25", true, -0.25},
+        {"3.", true, 3.0},  {"1E-2", true, 0.01}, {"0", true, 0.0},       {"", false, 0},    {"+", false, 0},
+        {"-", false, 0},    {"+-5", false, 0},    {"++5", false, 0},      {" 5", false, 0},  {"5 ", false, 0},
+        {"5x", false, 0},   {"1,5", false, 0},    {"0x10", false, 0},     {"inf", false, 0}, {"-inf", false, 0},
+        {"nan", false, 0},  {"1e999", false, 0},  {"1e-400", false, 0},   {"e5", false, 0},  {"1.2.3", false, 0},
+        {"2e", false, 0},
     };
     for (const Case& c : cases) {
         double value = -99.0;
@@ -88,7 +94,8 @@ TEST(NumericFormat, IgnoresTheGlobalLocale) {
 }
 
 TEST(NumericText, ADecimalCommaIsToldFromOtherText) {
-    for (const char* text : {"12,001", "3,5", "-0,5", "+1,25", ",5", "1,5e3"}) EXPECT_TRUE(HasDecimalComma(text)) << text;
+    for (const char* text : {"12,001", "3,5", "-0,5", "+1,25", ",5", "1,5e3"})
+        EXPECT_TRUE(HasDecimalComma(text)) << text;
     for (const char* text : {"12.001", "12", "1,", "1,,5", "1,5,0", "1.5,0", "1,x", "a,5", "", ",", "1, 5", "0,5s"})
         EXPECT_FALSE(HasDecimalComma(text)) << text;
 }
@@ -203,14 +210,18 @@ TEST(NumericField, DigitsGoAtTheCaretEvenBeforeTheSign) {
 
 TEST(NumericField, OtherCharactersAreDiscardedAndBackspaceHandedOn) {
     NumericField f = MakeField(0.0, 359.9, 1, "12");
-    for (char c : std::string("a+,e E\r\t\x1b\x16")) EXPECT_EQ(f.TypeChar(c), NumericField::KeyResult::Discarded) << int(c);
+    for (char c : std::string("a+,e E\r\t\x1b\x16"))
+        EXPECT_EQ(f.TypeChar(c), NumericField::KeyResult::Discarded) << int(c);
     EXPECT_EQ(f.Text(), "12");
     EXPECT_EQ(f.TypeChar('\b'), NumericField::KeyResult::PassOn);
     EXPECT_EQ(f.Text(), "12");
 }
 
 TEST(NumericField, FocusLossClampsAndReformats) {
-    struct Case { const char* typed; const char* shown; };
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
     const Case cases[] = {{"400", "359.9"}, {"-5", "0.0"}, {"12.34", "12.3"}, {"7", "7.0"}, {".", "0.0"}};
     for (const Case& c : cases) {
         NumericField f = MakeField(0.0, 359.9, 1);

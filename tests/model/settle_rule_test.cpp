@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/CalParams.h"
-#include "model/CheckPlan.h"
-#include "model/SettleRule.h"
+#include "model/unit/CalParams.h"
+#include "model/check/CheckPlan.h"
+#include "model/check/SettleRule.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/FormPreview.h"
-#include "model/LinTable.h"
-#include "model/TransferCurve.h"
+#include "model/unit/Angles.h"
+#include "model/form/FormPreview.h"
+#include "model/unit/LinTable.h"
+#include "model/form/TransferCurve.h"
 #include "support/SampleRecords.h"
 
 namespace {
@@ -169,10 +169,18 @@ TEST(TransferCurve, FailingTableNamesItsSegment) {
         {"two descents", {3000, 100, 50}, r3, c3, TABLE_POS_TWO_DESCENTS, 1},
         {"past the start", {100, 200, 150}, r3, c3, TABLE_POS_PAST_START, 1},
         {"over 180.0 deg", {1600, 1700, 1900}, r3, c3, TABLE_FS_CROSSES_180, 1},
-        {"equal readings", {2250, 3000, 500, 1350}, {0, 500, 500, 1000}, {512, 1000, 2000, 2560},
-         TABLE_READING_TREND, 1},
-        {"reading turns back", {2250, 3000, 500, 1350}, {0, 600, 400, 1000}, {512, 1000, 2000, 2560},
-         TABLE_READING_TREND, 1},
+        {"equal readings",
+         {2250, 3000, 500, 1350},
+         {0, 500, 500, 1000},
+         {512, 1000, 2000, 2560},
+         TABLE_READING_TREND,
+         1},
+        {"reading turns back",
+         {2250, 3000, 500, 1350},
+         {0, 600, 400, 1000},
+         {512, 1000, 2000, 2560},
+         TABLE_READING_TREND,
+         1},
         {"current missing", {2250, 0, 1350}, r3, {512, 0, 2560}, TABLE_OUTPUT_MISSING, 0},
         {"current turns back", {2250, 0, 1350}, r3, {512, 2560, 1024}, TABLE_OUTPUT_TREND, 1},
     };
@@ -254,8 +262,7 @@ TEST(TransferCurveTicks, RoundStepsCoverTheRange) {
     }
     // Travel ticks in whole degrees on angles that divide the circle.
     EXPECT_EQ(Labels(TravelTicks(1805, 100, 9)), (std::vector<std::string>{"182", "184", "186", "188", "190"}));
-    EXPECT_EQ(Labels(TravelTicks(3500, 300, 9)),
-              (std::vector<std::string>{"350", "355", "0", "5", "10", "15", "20"}));
+    EXPECT_EQ(Labels(TravelTicks(3500, 300, 9)), (std::vector<std::string>{"350", "355", "0", "5", "10", "15", "20"}));
 }
 
 TEST(TransferCurvePreview, FollowsTheFormBeforeAnythingIsWritten) {

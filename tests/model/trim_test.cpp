@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/TrimMath.h"
+#include "model/unit/TrimMath.h"
 
 namespace {
 
@@ -17,12 +17,16 @@ TEST(TrimMath, OverrideWords) {
 }
 
 TEST(TrimMath, TrimValues) {
-    struct Case { int point; double ma; uint16_t trim; };
+    struct Case {
+        int point;
+        double ma;
+        uint16_t trim;
+    };
     const Case cases[] = {
-        {0, 4.01, 798}, {2, 12.05, 2390}, {2, 12.0, 2400}, {4, 20.0, 4000},
-        {1, 7.9999, 1600},  // 1600.02 truncated toward zero
-        {0, 0.0, 1600},
-        {0, 22.0, 0xFFFF & (1600 - 4400)},  // far from nominal: wraps as a 16-bit count
+        {0, 4.01, 798},    {2, 12.05, 2390},
+        {2, 12.0, 2400},   {4, 20.0, 4000},
+        {1, 7.9999, 1600},                                     // 1600.02 truncated toward zero
+        {0, 0.0, 1600},    {0, 22.0, 0xFFFF & (1600 - 4400)},  // far from nominal: wraps as a 16-bit count
     };
     for (const Case& c : cases) EXPECT_EQ(TrimValue(c.point, c.ma), c.trim) << c.point << " " << c.ma;
     EXPECT_EQ(TrimText(798), "0798");

@@ -10,41 +10,48 @@
 
 #include "support/FrameCount.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/UnitCopy.h"
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/SampleRecords.h"
 #include "support/TickLoop.h"
 
-class RecordingHost : public SequencerHost {
+// Steps the sequencer as the window does and records what the window would
+// show of each step; after a lost line it shows the error, then connects again.
+class RecordingHost {
 public:
-    MainSequencer* seq = nullptr;
-    MainLinkState* state = nullptr;
+    UnitSequencer* seq = nullptr;
+    ShownTexts* state = nullptr;
     ComNumber portNumber;
-    int begins = 0, ends = 0, loads = 0, reconnects = 0;
-    bool stepFromMessageBox = false;  // the timer ticking under a modal box
+    int shows = 0, loads = 0, reconnects = 0;
+    bool stepFromMessageBox = false;  // the timer ticking under the port error's box
     std::vector<std::string> portErrors;
     std::vector<std::string> statuses;  // each status text change, as shown
     std::vector<int> progress;          // each progress change, as shown
 
-    void BeginUpdate() override { ++begins; }
-    void EndUpdate() override {
-        ++ends;
+    // One tick of the window's timer: the step's outcome, with the run a
+    // reconnection after a lost line cut.
+    StepOutcome Step() {
+        StepOutcome outcome = seq->Step();
+        if (outcome.shown || outcome.loadForm) Show();
+        if (outcome.loadForm) ++loads;
+        if (outcome.lineLost) {
+            portErrors.emplace_back(outcome.portError);
+            if (stepFromMessageBox) {
+                for (int i = 0; i < 5; ++i) seq->Step();
+            }
+            ++reconnects;
+            seq->Connect(portNumber, &outcome);
+            Show();
+        }
+        return outcome;
+    }
+    void Show() {
+        ++shows;
         if (statuses.empty() || statuses.back() != state->status) statuses.push_back(state->status);
         if (progress.empty() || progress.back() != state->progress) progress.push_back(state->progress);
-    }
-    void LoadForm() override { ++loads; }
-    void ShowPortError(const std::string& text) override {
-        portErrors.push_back(text);
-        if (stepFromMessageBox) {
-            for (int i = 0; i < 5; ++i) seq->Step();
-        }
-    }
-    void Reconnect() override {
-        ++reconnects;
-        seq->Connect(portNumber);
     }
 };
 
@@ -57,23 +64,29 @@ protected:
 
     void Tick() {
         sim.Advance(10);
-        outcomes.push_back(seq.Step());
+        outcomes.push_back(host.Step());
         ++ticks;
         OnStepped(outcomes.back());
     }
     // What a fixture feeds each step's outcome to (a record keeper, the session log's events).
-    virtual void OnStepped(const MainStepOutcome&) {}
+    virtual void OnStepped(const StepOutcome&) {}
     // How many of the recorded step outcomes satisfy `match`.
-    long CountOutcomes(const std::function<bool(const MainStepOutcome&)>& match) const {
+    long CountOutcomes(const std::function<bool(const StepOutcome&)>& match) const {
         long n = 0;
-        for (const MainStepOutcome& o : outcomes) n += match(o) ? 1 : 0;
+        for (const StepOutcome& o : outcomes) n += match(o) ? 1 : 0;
         return n;
     }
     // Ticks until `done` holds; false when it did not within `limit` ticks.
     bool RunUntil(const std::function<bool()>& done, int limit = 20000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
-    bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
+    // The sequencer in `s`, about to send (false) or awaiting its frame's reply.
+    bool At(SequencerState s, bool awaitingReply) const {
+        return seq.State() == s && exchange.AwaitingReply() == awaitingReply;
+    }
+    bool Idle() const {
+        return seq.State() == SequencerState::Poll && !exchange.AwaitingReply() && link.Tx()[0] == '\0';
+    }
     bool ConnectAndGoOnline() {
         if (!seq.Connect(ComNumber(1))) return false;
         return RunUntil([&] { return state.status == "Online" && !state.fwVersion.empty() && Idle(); });
@@ -82,12 +95,17 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    MainLinkState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
     long ticks = 0;
-    std::vector<MainStepOutcome> outcomes;  // one per Tick()
+    std::vector<StepOutcome> outcomes;  // one per Tick()
 };

@@ -20,8 +20,8 @@ class RecordKeeperTest : public SequencerTest {
 protected:
     RecordKeeperTest() { keeper.SetPort("COM3"); }
 
-    void OnStepped(const MainStepOutcome& outcome) override {
-        const RecordStep step = keeper.OnStep(outcome, state, link, unitCopy);
+    void OnStepped(const StepOutcome& outcome) override {
+        const RecordStep step = keeper.OnStep(outcome, state, working, schedule, unitCopy);
         asFoundTaken += step.asFoundTaken ? 1 : 0;
         readBacksRequested += step.readBackRequested ? 1 : 0;
         writesChecked += step.writeChecked ? 1 : 0;
@@ -29,9 +29,9 @@ protected:
     }
     // Runs what was requested, and the read-back a write asks for, to their end.
     bool RunUntilIdle() {
-        return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
+        return RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); });
     }
-    bool ReadUnit() { return RequestRead(link, unitCopy) == RequestResult::Requested && RunUntilIdle(); }
+    bool ReadUnit() { return RequestRead(schedule, unitCopy) == RequestResult::Requested && RunUntilIdle(); }
     // The window's form showing `params`.
     static FormModel FormOf(CalParams params) {
         FormModel form;
@@ -101,7 +101,7 @@ TEST_F(RecordKeeperTest, AReadAfterAWriteKeepsTheAsFoundSetAndTheChanges) {
     CalParams written = KnownUnit();
     written.time_1 = 50;
     written.time_2 = 300;
-    ASSERT_EQ(RequestWrite(link, unitCopy, written), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, written), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(keeper.Result(), WriteCheck::Verified);
     keeper.KeepCheck(AsLeftSample());
@@ -123,7 +123,7 @@ TEST_F(RecordKeeperTest, AReadAfterAWriteKeepsTheAsFoundSetAndTheChanges) {
     // A write after it names its changes against what the Read found.
     CalParams again = written;
     again.time_1 = 60;
-    ASSERT_EQ(RequestWrite(link, unitCopy, again), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, again), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_TRUE(keeper.LastWrite().changes.has_value());
     EXPECT_EQ(*keeper.LastWrite().changes, std::vector<std::string>{"time_1: 50 -> 60"});
@@ -138,11 +138,11 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     stamped.cal_day = 5;
     stamped.cal_month = 3;
     stamped.cal_year = 2007;
-    ASSERT_EQ(RequestWrite(link, unitCopy, stamped), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, stamped), RequestResult::Requested);
     EXPECT_EQ(resultsCleared, 1);  // the Read's start
     // The last page: the keeper asks for the read-back at once.
     ASSERT_TRUE(RunUntil([&] { return readBacksRequested == 1; }));
-    EXPECT_EQ(link.PendingRun(), RunKind::ReadBack);
+    EXPECT_EQ(schedule.run, RunKind::ReadBack);
     EXPECT_TRUE(keeper.AwaitingReadBack());
     EXPECT_EQ(keeper.AsLeftFrom(), AsLeftSource::NotReadBack);
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
@@ -163,7 +163,7 @@ TEST_F(RecordKeeperTest, AWriteIsReadBackVerifiedAndLeftAsTheUnitHoldsIt) {
     EXPECT_EQ(keeper.AsLeft()->cal_year, 2007);
 
     // A new transfer: the result no longer describes the unit; a Read of it tells what is left.
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return outcomes.back().runStarted == RunKind::Read; }));
     EXPECT_EQ(keeper.Result(), WriteCheck::None);
     ASSERT_TRUE(RunUntilIdle());
@@ -180,9 +180,10 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         const char* difference;
         bool changesKnown;  // a Read or an earlier write told what the unit held
     } cases[] = {
-        {"write", RunKind::Write, 193, "Time 0 [time_1]: written 0.50 s, read back 0.51 s", false},  // low byte of time_1
-        {"factory reset", RunKind::FactoryReset, 34, "Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA",
-         true},
+        {"write", RunKind::Write, 193, "Time 0 [time_1]: written 0.50 s, read back 0.51 s",
+         false},  // low byte of time_1
+        {"factory reset", RunKind::FactoryReset, 34,
+         "Iout ERR [output_error_value]: written 3.00 mA, read back 1.00 mA", true},
         // Bytes that hold no field's value are compared too.
         {"byte between fields", RunKind::Write, 33, "page 02, byte 33: written FF, read back FE", true},
         {"byte after the date", RunKind::Write, 250, "page 15, byte 250: written FF, read back FE", true},
@@ -195,8 +196,8 @@ TEST_F(RecordKeeperTest, AUnitStoringAByteWrongGivesTheDifferingField) {
         writesChecked = 0;
         CalParams record = KnownUnit();
         record.time_1 = 50;
-        const RequestResult requested =
-            c.kind == RunKind::Write ? RequestWrite(link, unitCopy, record) : RequestFactoryReset(link, unitCopy);
+        const RequestResult requested = c.kind == RunKind::Write ? RequestWrite(schedule, unitCopy, record)
+                                                                 : RequestFactoryReset(schedule, unitCopy);
         ASSERT_EQ(requested, RequestResult::Requested);
         ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
         ASSERT_TRUE(RunUntilIdle());
@@ -221,8 +222,8 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     record.time_1 = 50;
 
     // The line is lost during the read-back.
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && link.State() % 2 == 1; }));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return seq.Run() == RunKind::ReadBack && exchange.AwaitingReply(); }));
     sim.HangUp();
     Tick();
     EXPECT_TRUE(outcomes.back().lineLost);
@@ -236,7 +237,7 @@ TEST_F(RecordKeeperTest, AReadBackThatDoesNotEndLeavesTheWriteUnchecked) {
     // Another port is chosen while the read-back waits.
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && Idle(); }));
     writesChecked = 0;
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return keeper.AwaitingReadBack(); }));
     EXPECT_TRUE(keeper.OnLinkDropped().writeChecked);
     EXPECT_EQ(keeper.Result(), WriteCheck::NotReadBack);
@@ -250,8 +251,8 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     sim.LoadParams(KnownUnit());
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
-    CalParams working = state.params;
-    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(working), working, "Vornel 1.0.7", "Vornel 9");
+    const CalParams read = working;
+    std::optional<CalRecordInfo> info = keeper.RecordInfo(FormOf(read), read, "Vornel 1.0.7", "Vornel 9");
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->asLeftSource, AsLeftSource::NothingWritten);
     EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
@@ -262,14 +263,14 @@ TEST_F(RecordKeeperTest, TheRecordNotesFormChangesTheUnitDoesNotHold) {
     EXPECT_EQ(info->createdAt, LocalTimeText(now));
     EXPECT_TRUE(info->notes.empty());
 
-    CalParams typed = working;
+    CalParams typed = read;
     typed.time_1 = 50;  // in the form, not written
-    info = keeper.RecordInfo(FormOf(typed), working, "Vornel 1.0.7", "Vornel 9");
+    info = keeper.RecordInfo(FormOf(typed), read, "Vornel 1.0.7", "Vornel 9");
     EXPECT_TRUE(SameParams(info->asLeft, KnownUnit()));
     EXPECT_EQ(info->notes, std::vector<std::string>{NOTE_UNWRITTEN_CHANGES});
 
     // Written and verified: the form equals what was left.
-    ASSERT_EQ(RequestWrite(link, unitCopy, typed), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, typed), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return writesChecked == 1; }));
     info = keeper.RecordInfo(FormOf(typed), typed, "Vornel 1.0.7", "Vornel 9");
     EXPECT_EQ(info->asLeftSource, AsLeftSource::ReadBack);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/FormBinding.h"
+#include "model/form/FormBinding.h"
 #include "session/CheckLaunch.h"
 #include "session/UnitSession.h"
 #include "support/SampleRecords.h"
@@ -70,7 +70,7 @@ TEST_F(CheckLaunchTest, RefusedWhileATransferRunsAndWhileTheUnitIsOffline) {
     EXPECT_EQ(launch.Message(), "");
 
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Offline"; }, 2000));
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::Refused);
     EXPECT_EQ(launch.Message(), RequestMessage(RequestResult::NotReady));
 }
@@ -85,7 +85,7 @@ TEST_F(CheckLaunchTest, UnwrittenChangesAskAndEachAnswerLeadsItsWay) {
     form.Field(ID_TIME0).SetValue(0.5);
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     ParamsIntoForm(form, working);
-    form.serialNo = "SN18";
+    form.Choices().serialNo = "SN18";
     EXPECT_EQ(launch.Decide(*session, form, working), CheckLaunchStep::AskWriteFirst);
     // So is a table edited in the working record (the table window's), form untouched.
     ParamsIntoForm(form, working);
@@ -134,7 +134,7 @@ TEST_F(CheckLaunchTest, AWriteReadBackOtherwiseOrCutStartsNoCheck) {
         {"read back differs", [this] { sim.SetMisstoredByte(193, 0x01); }},
         {"line lost during the write",
          [this] {
-             ASSERT_TRUE(RunUntil([&] { return session->State().status == "Receiving 02"; }));
+             ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Receiving 02"; }));
              sim.HangUp();
          }},
     };

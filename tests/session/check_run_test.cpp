@@ -16,7 +16,7 @@
 
 #include "files/CheckFile.h"
 #include "files/SessionLog.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "model/CheckTables.h"
 #include "session/UnitSession.h"
 #include "sim/PointerSchedule.h"
@@ -59,7 +59,7 @@ protected:
         sim.SetToolPosition(position);
         session->Check().SetReference(reference);
         session->Check().SetMeterCurrent(meter);
-        session->Check().Take();
+        session->Check().ArmPoint();
         steps.clear();
         return RunUntil([&] { return PointJustTaken(); });
     }
@@ -125,9 +125,9 @@ TEST_F(CheckRunTest, ACheckOnTheUnitsOwnTablePassesEveryPoint) {
         ASSERT_TRUE(kept->unit);
         EXPECT_EQ(TextOf(kept->unit->params.serial_no), "SN17");
         EXPECT_EQ(TextOf(kept->unit->params.type), "G100");
-        EXPECT_TRUE(SameParams(kept->unit->params, session->State().params));
+        EXPECT_TRUE(SameParams(kept->unit->params, session->Working()));
         EXPECT_FALSE(kept->unit->firmware.empty());
-        EXPECT_EQ(kept->unit->firmware, session->State().fwVersion);
+        EXPECT_EQ(kept->unit->firmware, session->Shown().fwVersion);
     }
     CheckRecord loaded;
     std::string why;
@@ -230,7 +230,7 @@ TEST_F(CheckRunTest, APointIsTakenOnlyArmedAndSteadyForTheSettleTime) {
     std::string error;
     ASSERT_TRUE(PointerSchedule::Parse("0:2000,2000:2700", &schedule, &error)) << error;
     sim.SetPointerSchedule(schedule);
-    session->Check().Take();
+    session->Check().ArmPoint();
     steps.clear();
     for (int i = 0; i < 150; ++i) Tick();
     bool settled = false;
@@ -258,7 +258,7 @@ TEST_F(CheckRunTest, APointIsTakenOnlyArmedAndSteadyForTheSettleTime) {
     EXPECT_EQ(session->Check().Steadiness().remainingMs, 0);
     for (int i = 0; i < 100; ++i) Tick();
     EXPECT_EQ(session->Check().State(), CheckRunState::Running);
-    session->Check().Take();
+    session->Check().ArmPoint();
     ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 20));
 }
 
@@ -280,7 +280,7 @@ TEST_F(CheckRunTest, TheLineLostOrTheUnitSilentEndsTheRun) {
         SetUpUnit(PlainTable());
         ASSERT_EQ(session->StartCheck(Plan({0, 100})).error, PlanError::None);
         ASSERT_TRUE(TakeAt(1900));
-        session->Check().Take();
+        session->Check().ArmPoint();
         c.fail(sim);
         steps.clear();
         ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::Ended; },
@@ -500,7 +500,7 @@ protected:
 
 TEST_F(CheckWindowTest, ThePointBeforeIsNotTakenAgainWhileTheGaugeStandsThere) {
     StartAndTakeFirst();
-    session->Check().Take();
+    session->Check().ArmPoint();
     // Three settle times with the pointer still at 0 bar: never steady, never taken.
     EXPECT_EQ(TicksOf(150, CheckStepKind::Steady), 0);
     EXPECT_FALSE(session->Check().Results()[1]);
@@ -527,7 +527,7 @@ TEST_F(CheckWindowTest, AReadingSettledOutsideTheWindowIsAskedAboutAndTheAnswerF
         StartAndTakeFirst();
         // The gauge at 100 bar for the 40 bar target, nothing typed.
         sim.SetToolPosition(3500);
-        session->Check().Take();
+        session->Check().ArmPoint();
         steps.clear();
         ASSERT_TRUE(RunUntil([&] { return !steps.empty() && LastKind() == CheckStepKind::OffTarget; }, 300));
         EXPECT_TRUE(session->Check().Asking());
@@ -549,7 +549,7 @@ TEST_F(CheckWindowTest, AReadingSettledOutsideTheWindowIsAskedAboutAndTheAnswerF
             EXPECT_FALSE(session->Check().ReferenceWithinWindow(60.0));
             EXPECT_TRUE(session->Check().ReferenceWithinWindow(45.0));
             session->Check().SetReference(45.0);
-            session->Check().Take();
+            session->Check().ArmPoint();
             ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 300));
             EXPECT_DOUBLE_EQ(Result(1).reference, 45.0);
             EXPECT_DOUBLE_EQ(Result(1).readingError, 55.0);
@@ -629,7 +629,7 @@ TEST_F(CheckRunTest, TheDefaultPlanSettlesWithinFiveSecondsOnAJitteringGauge) {
             ASSERT_NE(target, nullptr);
             const int index = session->Check().Current();
             sim.SetToolPosition(PositionOf(SeamTable(), target->target));
-            session->Check().Take();
+            session->Check().ArmPoint();
             steps.clear();
             ASSERT_TRUE(RunUntil([&] { return PointJustTaken(); }, 5000 / CHECK_TICK_MS)) << "point " << index + 1;
             const PointResult& r = Result(index);
@@ -650,7 +650,7 @@ TEST_F(CheckRunTest, ATakeCanBeTakenAsItStandsOrCancelled) {
     // Nothing held yet: nothing to take.
     EXPECT_EQ(session->Check().TakeNow().kind, CheckStepKind::Idle);
     sim.SetToolPosition(1900);
-    session->Check().Take();
+    session->Check().ArmPoint();
     session->Check().Disarm();
     EXPECT_FALSE(session->Check().Armed());
     EXPECT_EQ(TicksOf(100), 0) << "cancelled: not taken once steady";
@@ -660,7 +660,7 @@ TEST_F(CheckRunTest, ATakeCanBeTakenAsItStandsOrCancelled) {
     std::string error;
     ASSERT_TRUE(PointerSchedule::Parse("0:3000,20000:3500", &schedule, &error)) << error;
     sim.SetPointerSchedule(schedule);
-    session->Check().Take();
+    session->Check().ArmPoint();
     for (int i = 0; i < 100; ++i) Tick();
     ASSERT_FALSE(session->Check().Steadiness().steady);
     EXPECT_EQ(session->Check().Steadiness().wait, SettleWait::Spread);

@@ -54,15 +54,22 @@ protected:
         return lines;
     }
     int CountFrames(const std::string& prefix) const { return CountFramesStartingWith(sim, prefix); }
-    bool RequestDone() const { return link.Pending() == 0 && link.State() == DEBUG_CYCLE_STATE; }
+    // The sequence in `s`, about to send (false) or awaiting its frame's reply.
+    bool At(DebugState s, bool awaitingReply) const {
+        return seq.State() == s && exchange.AwaitingReply() == awaitingReply;
+    }
+    bool RequestDone() const { return schedule.request == LinkRequest::None && At(DebugState::Debug1, false); }
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
     uint64_t now = 5'000'000'000;
-    DebugSequencer seq{link, handover, unitCopy, [this] { return now; }};
+    DebugSequencer seq{shared, unitCopy, [this] { return now; }};
     std::vector<std::string> portErrors;
     int zeroReads = 0;
     int trimReads = 0;
@@ -70,7 +77,7 @@ protected:
 };
 
 TEST_F(DebugSequencerTest, OneLogLineACycleWithTheUnitsValues) {
-    EXPECT_EQ(link.State(), 16);
+    EXPECT_TRUE(At(DebugState::Debug1, false));
     EXPECT_EQ(seq.LogText(), LogHeader());
     sim.SetRawAngle(900);
     ASSERT_TRUE(RunUntil([&] { return Lines().size() == 1; }));
@@ -94,7 +101,7 @@ TEST_F(DebugSequencerTest, OneLogLineACycleWithTheUnitsValues) {
 
 TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     seq.OnTrimFocusIn(2);  // the 12.0mA field
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
     EXPECT_EQ(CountFrames("S20011DA960P??"), 1);
@@ -103,7 +110,7 @@ TEST_F(DebugSequencerTest, TrimFieldDrivesTheDacAndGivesTheTrimValue) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "2390");
     EXPECT_EQ(unitCopy.loopTrims[static_cast<size_t>(2)], 2390);
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0);
 
@@ -132,23 +139,23 @@ TEST_F(DebugSequencerTest, ZeroOffsetReadAndWrite) {
     seq.RequestReadZero();
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
     EXPECT_DOUBLE_EQ(seq.ZeroOffsetDegrees(), 180.0);
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::None);
 
     seq.RequestWriteZero(45.6);
     EXPECT_EQ(unitCopy.zeroOffset, 456);
-    EXPECT_EQ(link.Pending(), 20);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 21; }));
+    EXPECT_EQ(schedule.request, LinkRequest::WriteZero);
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteZero, true); }));
     // The write holds the link for ten good-reply ticks before the cycle goes on.
     int ticksIn21 = 0;
     ASSERT_TRUE(RunUntil([&] {
-        ticksIn21 += link.State() == 21 ? 1 : 0;
+        ticksIn21 += At(DebugState::WriteZero, true) ? 1 : 0;
         return RequestDone();
     }));
     EXPECT_EQ(sim.ZeroOffset(), 456);
     EXPECT_EQ(CountFrames("S20410E01C8P??"), 1);
     // The first good reply is judged in the tick that completes the frame.
     EXPECT_GE(ticksIn21, DEBUG_WRITE_WAIT - 1);
-    EXPECT_EQ(link.WaitTicks(), DEBUG_WRITE_WAIT);
+    EXPECT_EQ(exchange.HoldTicks(), DEBUG_WRITE_WAIT);
     EXPECT_EQ(link.Rx()[0], '\0');
 }
 
@@ -162,7 +169,7 @@ TEST_F(DebugSequencerTest, TrimValuesReadAndWrite) {
     seq.OnTrimFocusOut(0, false, 4.01);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     seq.RequestWriteTrim();
-    EXPECT_EQ(link.Pending(), 32);
+    EXPECT_EQ(schedule.request, LinkRequest::WriteTrim);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.LoopTrim(), (std::array<uint16_t, 5>{798, 1610, 2400, 3190, 4010}));
 }
@@ -170,12 +177,15 @@ TEST_F(DebugSequencerTest, TrimValuesReadAndWrite) {
 TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
     sim.SetZeroOffset(1800);
     sim.SetLoopTrim({790, 1610, 2400, 3190, 4020});
-    struct Case { int state; std::function<void()> request; };
-    const Case cases[] = {{StateOf(FrameType::ReadZero), [&] { seq.RequestReadZero(); }},
-                          {StateOf(FrameType::ReadTrim), [&] { seq.RequestReadTrim(); }}};
+    struct Case {
+        DebugState state;
+        std::function<void()> request;
+    };
+    const Case cases[] = {{DebugState::ReadZero, [&] { seq.RequestReadZero(); }},
+                          {DebugState::ReadTrim, [&] { seq.RequestReadTrim(); }}};
     for (const Case& c : cases) {
         c.request();
-        ASSERT_TRUE(RunUntil([&] { return link.State() == c.state; }));
+        ASSERT_TRUE(RunUntil([&] { return At(c.state, false); }));
         sim.InjectFault(SimFault::Short);  // the answer to this very request
         ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     }
@@ -191,21 +201,21 @@ TEST_F(DebugSequencerTest, ReadRepliesCutShortAreTriedAgain) {
 
 TEST_F(DebugSequencerTest, ButtonsWaitForAFreeSlotButTheOverrideDoesNot) {
     seq.RequestWriteZero(10.0);
-    EXPECT_EQ(link.Pending(), 20);
+    EXPECT_EQ(schedule.request, LinkRequest::WriteZero);
     seq.RequestReadTrim();
     seq.RequestWriteTrim();
     seq.RequestReadZero();
-    EXPECT_EQ(link.Pending(), 20);
+    EXPECT_EQ(schedule.request, LinkRequest::WriteZero);
     // The value is kept for a later Write even though this one is refused.
     seq.RequestWriteZero(45.6);
-    EXPECT_EQ(link.Pending(), 20);
+    EXPECT_EQ(schedule.request, LinkRequest::WriteZero);
     EXPECT_EQ(unitCopy.zeroOffset, 456);
 
     // A read not yet started is replaced by the override.
-    link.SetPending(0);
+    schedule.request = LinkRequest::None;
     seq.RequestReadTrim();
     seq.OnTrimFocusIn(4);
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(CountFrames("S20C900"), 0);
     EXPECT_EQ(sim.OverrideWord(), 0xAFA0);
@@ -215,16 +225,16 @@ TEST_F(DebugSequencerTest, OverrideAskedWhileARequestIsUnderWayIsNotLost) {
     sim.SetZeroOffset(1800);
     sim.InjectFault(SimFault::Delay, 1, 100);
     seq.RequestReadZero();
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 23; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::ReadZero, true); }));
     seq.OnTrimFocusIn(2);  // the DAC must really be forced before the user measures
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
 
     // Same for a write that is holding the link after its reply.
     seq.RequestWriteZero(12.3);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 21 && link.WaitTicks() >= 2; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteZero, true) && exchange.HoldTicks() >= 2; }));
     seq.OnTrimFocusOut(2, true, 0.0);
     ASSERT_TRUE(RunUntil([&] { return RequestDone(); }));
     EXPECT_EQ(sim.ZeroOffset(), 123);
@@ -250,8 +260,8 @@ TEST_F(DebugSequencerTest, SilentUnitLogsOfflineAndRetriesTheRequest) {
     ASSERT_TRUE(RunUntil([&] { return Lines().size() == 3; }, 1200));
     EXPECT_EQ(Lines()[0], "Offline");
     EXPECT_EQ(Lines()[1], "Offline");
-    EXPECT_TRUE(link.Unsynced());
-    EXPECT_EQ(link.Pending(), 22);
+    EXPECT_TRUE(schedule.unsynced);
+    EXPECT_EQ(schedule.request, LinkRequest::ReadZero);
     EXPECT_EQ(zeroReads, 0);
 
     sim.InjectFault(SimFault::None);
@@ -267,10 +277,10 @@ TEST_F(DebugSequencerTest, WhileTheLineIsQuietNoRequestIsTakenAndNoneWaitsForIts
     ASSERT_TRUE(RunUntil([&] { return Lines().size() == 1; }));
     // A write asked for while debug block 1 waits for a reply that will not come.
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == ReplyStateOf(DEBUG_CYCLE_STATE); }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::Debug1, true); }));
     EXPECT_TRUE(seq.RequestWriteZero(12.3));
     ASSERT_TRUE(RunUntil([&] { return Lines()[0] == "Offline"; }, 1200));
-    EXPECT_EQ(link.Pending(), 0) << "not kept for whichever unit answers next";
+    EXPECT_EQ(schedule.request, LinkRequest::None) << "not kept for whichever unit answers next";
 
     // Quiet: each button is refused and a forced current is not asked for; ending one is.
     EXPECT_FALSE(seq.RequestReadTrim());
@@ -278,11 +288,11 @@ TEST_F(DebugSequencerTest, WhileTheLineIsQuietNoRequestIsTakenAndNoneWaitsForIts
     EXPECT_FALSE(seq.RequestReadZero());
     EXPECT_FALSE(seq.RequestWriteZero(45.6));
     seq.OnOverrideFocusOut(false, 12.0);
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::None);
     seq.OnOverrideFocusOut(true, 0.0);
-    EXPECT_EQ(link.Pending(), DEBUG_REQUEST_OVERRIDE);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     ASSERT_TRUE(RunUntil([&] { return Lines().size() >= 3; }, 1200));
-    EXPECT_EQ(link.Pending(), DEBUG_REQUEST_OVERRIDE) << "ending an override waits for the unit";
+    EXPECT_EQ(schedule.request, LinkRequest::Override) << "ending an override waits for the unit";
 
     sim.SetSilent(false);
     ASSERT_TRUE(RunUntil([&] { return RequestDone() && Lines()[0] != "Offline"; }));
@@ -292,7 +302,7 @@ TEST_F(DebugSequencerTest, WhileTheLineIsQuietNoRequestIsTakenAndNoneWaitsForIts
 }
 
 TEST_F(DebugSequencerTest, PortLostWhileSending) {
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 16 && link.Tx()[0] != '\0'; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::Debug1, false) && link.Tx()[0] != '\0'; }));
     sim.HangUp();
     DebugStepResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
@@ -306,7 +316,7 @@ TEST_F(DebugSequencerTest, PortLostWhileSending) {
 
 TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
     sim.InjectFault(SimFault::Delay, 1, 200);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 17; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::Debug1, true); }));
     sim.HangUp();
     DebugStepResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
@@ -320,8 +330,11 @@ TEST_F(DebugSequencerTest, PortLostWhileReceiving) {
 class DebugCloseTest : public SequencerTest {
 protected:
     uint64_t now = 0;
-    DebugSequencer debug{link, handover, unitCopy, [this] { return now; }};
+    DebugSequencer debug{shared, unitCopy, [this] { return now; }};
 
+    bool AtDebug(DebugState s, bool awaitingReply) const {
+        return debug.State() == s && exchange.AwaitingReply() == awaitingReply;
+    }
     void DebugTick() {
         sim.Advance(10);
         now += TICK_100NS;
@@ -348,45 +361,52 @@ protected:
 
 TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
     // A stale reply or half-sent frame must not reach the main sequence either.
-    const int requests[] = {20, 22, 24, 32};
+    struct Request {
+        LinkRequest request;
+        DebugState state;
+        bool write;
+    };
+    const Request requests[] = {{LinkRequest::WriteZero, DebugState::WriteZero, true},
+                                {LinkRequest::ReadZero, DebugState::ReadZero, false},
+                                {LinkRequest::ReadTrim, DebugState::ReadTrim, false},
+                                {LinkRequest::WriteTrim, DebugState::WriteTrim, true}};
     const char* transferFrames[] = {"S20410E", "S20C10E", "S20C900", "S204900"};
-    for (int request : requests) {
-        const bool write = request == 20 || request == 32;
-        for (int phase = 0; phase < (write ? 4 : 3); ++phase) {
-            SCOPED_TRACE(testing::Message() << "request " << request << " phase " << phase);
+    for (const Request& r : requests) {
+        for (int phase = 0; phase < (r.write ? 4 : 3); ++phase) {
+            SCOPED_TRACE(testing::Message() << "request " << static_cast<int>(r.request) << " phase " << phase);
             OpenDebugWindow();
-            ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 16 && link.Tx()[0] == '\0'; }));
-            link.SetPending(request);
+            ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(DebugState::Debug1, false) && link.Tx()[0] == '\0'; }));
+            schedule.request = r.request;
             if (phase == 1) {  // frame half sent
-                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request && link.TxIndex() > 4; }));
+                ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(r.state, false) && link.TxIndex() > 4; }));
             } else if (phase == 2) {  // reply awaited
                 sim.InjectFault(SimFault::Delay, 1, 300);
-                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request + 1; }));
+                ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(r.state, true); }));
                 DebugTick();
-                ASSERT_EQ(link.State(), request + 1);
+                ASSERT_TRUE(AtDebug(r.state, true));
             } else if (phase == 3) {  // a write's good reply held for the wait
-                ASSERT_TRUE(DebugRunUntil([&] { return link.State() == request + 1 && link.WaitTicks() >= 3; }));
+                ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(r.state, true) && exchange.HoldTicks() >= 3; }));
                 ASSERT_NE(link.Rx()[0], '\0');
             }
             debug.Release();
-            EXPECT_EQ(link.Pending(), 0);
+            EXPECT_EQ(schedule.request, LinkRequest::None);
             // A frame on its way is finished by the main sequence's ticks; nothing
             // else of it stays behind for the main polling.
             EXPECT_EQ(handover.Active(), phase != 0);
             ASSERT_TRUE(RunUntil([&] { return !handover.Active(); }, 2000));
             const size_t framesBefore = sim.FrameLog().size();
-            EXPECT_EQ(link.State(), 0);
+            EXPECT_FALSE(exchange.AwaitingReply());
             EXPECT_EQ(link.Tx()[0], '\0');
             EXPECT_EQ(link.TxIndex(), 0);
             EXPECT_EQ(link.Rx()[0], '\0');
-            EXPECT_EQ(link.WaitTicks(), 0);
+            EXPECT_EQ(exchange.HoldTicks(), 0);
 
             // The main sequence polls on without touching the zero offset or the trims.
             state.status.clear();
             host.statuses.clear();
             ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 2000));
             for (int i = 0; i < 200; ++i) Tick();
-            EXPECT_EQ(link.Pending(), 0);
+            EXPECT_EQ(schedule.request, LinkRequest::None);
             int transfers = 0;
             for (size_t f = framesBefore; f < sim.FrameLog().size(); ++f)
                 for (const char* prefix : transferFrames) transfers += sim.FrameLog()[f].rfind(prefix, 0) == 0;
@@ -398,14 +418,15 @@ TEST_F(DebugCloseTest, OwnRequestPendingOrUnderWayIsDropped) {
 TEST_F(DebugCloseTest, PendingOverrideIsCarriedOutByTheMainSequence) {
     OpenDebugWindow();
     debug.OnTrimFocusIn(1);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.Pending() == 0 && link.State() == 16; }));
+    ASSERT_TRUE(
+        DebugRunUntil([&] { return schedule.request == LinkRequest::None && AtDebug(DebugState::Debug1, false); }));
     ASSERT_EQ(sim.OverrideWord(), 0xA640);
     // The trim field loses the focus as the window closes.
     debug.OnTrimFocusOut(1, true, 0.0);
     debug.Release();
-    EXPECT_EQ(link.Pending(), 34);
-    EXPECT_EQ(link.State(), 0);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0; }, 2000));
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
+    EXPECT_FALSE(handover.Active());
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None; }, 2000));
     EXPECT_EQ(sim.OverrideWord(), 0);
     EXPECT_EQ(CountFrames("S20011D0000P??"), 1);
 }
@@ -413,11 +434,12 @@ TEST_F(DebugCloseTest, PendingOverrideIsCarriedOutByTheMainSequence) {
 TEST_F(DebugCloseTest, OverrideUnderWayIsLeftToFinish) {
     OpenDebugWindow();
     debug.OnOverrideFocusOut(false, 12.0);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 34 && link.TxIndex() > 4; }));
+    ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(DebugState::Override, false) && link.TxIndex() > 4; }));
     debug.Release();
-    EXPECT_EQ(link.Pending(), 34);
-    EXPECT_EQ(link.State(), 34);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && link.State() == 0; }, 2000));
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
+    EXPECT_TRUE(handover.Active());  // the override frame goes on to its end
+    ASSERT_TRUE(
+        RunUntil([&] { return schedule.request == LinkRequest::None && At(SequencerState::Poll, false); }, 2000));
     EXPECT_EQ(sim.OverrideWord(), 0xB600);
     EXPECT_EQ(CountFrames("S20011DB600P??"), 1);
 }
@@ -425,12 +447,13 @@ TEST_F(DebugCloseTest, OverrideUnderWayIsLeftToFinish) {
 TEST_F(DebugCloseTest, OverrideRenewedWhileOneIsUnderWayIsWrittenAfterIt) {
     OpenDebugWindow();
     debug.OnTrimFocusIn(3);
-    ASSERT_TRUE(DebugRunUntil([&] { return link.State() == 34 && link.TxIndex() > 4; }));
+    ASSERT_TRUE(DebugRunUntil([&] { return AtDebug(DebugState::Override, false) && link.TxIndex() > 4; }));
     // The trim field loses the focus as the window closes, its DAC frame half sent.
     debug.OnTrimFocusOut(3, true, 0.0);
     debug.Release();
-    EXPECT_EQ(link.Pending(), 34);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && link.State() == 0; }, 2000));
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
+    ASSERT_TRUE(
+        RunUntil([&] { return schedule.request == LinkRequest::None && At(SequencerState::Poll, false); }, 2000));
     EXPECT_EQ(CountFrames("S20011DAC80P??"), 1);
     EXPECT_EQ(CountFrames("S20011D0000P??"), 1);
     EXPECT_EQ(sim.OverrideWord(), 0);
@@ -465,7 +488,7 @@ protected:
 TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown) {
     sim.SetZeroOffset(1800);
     seq.RequestWriteZero(45.6);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteZero, true); }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 1u);
     EXPECT_EQ(zeros[0].newOffset, 456);
@@ -474,7 +497,7 @@ TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown
 
     // Written before in this window: that is what the unit holds.
     seq.RequestWriteZero(12.3);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteZero, true); }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 2u);
     EXPECT_EQ(zeros[1].newOffset, 123);
@@ -485,7 +508,7 @@ TEST_F(DebugWriteTest, AZeroOffsetWrittenIsToldWithTheOffsetTheUnitHeldWhenKnown
     seq.RequestReadZero();
     ASSERT_TRUE(RunUntil([&] { return zeroReads == 1; }));
     seq.RequestWriteZero(30.0);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteZero) + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteZero, true); }));
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(zeros.size(), 3u);
     EXPECT_EQ(zeros[2].newOffset, 300);
@@ -502,7 +525,7 @@ TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
 
     // A garbled reply: the write is sent again, and told once, when it is acknowledged.
     seq.RequestWriteTrim();
-    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteTrim); }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteTrim, false); }));
     sim.InjectFault(SimFault::Garbled);
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_FALSE(Lines().empty());
@@ -514,7 +537,7 @@ TEST_F(DebugWriteTest, TrimsWrittenAreToldOnceAcknowledgedWithTheValuesSent) {
 
     // A value changed while the write waits for its acknowledgement is not what was sent.
     seq.RequestWriteTrim();
-    ASSERT_TRUE(RunUntil([&] { return link.State() == StateOf(FrameType::WriteTrim) + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(DebugState::WriteTrim, true); }));
     unitCopy.loopTrims[static_cast<size_t>(1)] = 1700;
     ASSERT_TRUE(CollectUntilDone());
     ASSERT_EQ(trims.size(), 2u);

@@ -78,11 +78,11 @@ TEST_F(LineTraceTest, StatusPollShowsFrameAndJudgedReplyWithTimeStamps) {
 
 TEST_F(LineTraceTest, GarbledPageReplyAndTheReadStartingAgain) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     // The reply to page 4's frame comes back with an extra line feed.
-    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (4 - FIRST_PAGE); }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::ReadPages, false) && seq.Page() == 4 - FIRST_PAGE; }));
     sim.InjectFault(SimFault::Garbled);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
 
     const std::vector<std::string> garbled = Find("read page 04", "garbled");
     ASSERT_EQ(garbled.size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(LineTraceTest, EachKindOfFaultIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         // Wait for a fresh status poll, so the fault lands on its reply.
-        ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_IDLE && link.Tx()[0] != '\0'; }));
+        ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, false) && link.Tx()[0] != '\0'; }));
         sim.InjectFault(c.fault);
         ASSERT_TRUE(RunUntil([&] { return !Find("status", c.event).empty(); }, 200));
         EXPECT_EQ(Find("status", c.event).size(), 1u);
@@ -147,9 +147,9 @@ TEST_F(LineTraceTest, EachKindOfFaultIsNamed) {
 
 TEST_F(LineTraceTest, TheFrameAUnitHangsUpOnIsTracedAsSentBeforeTheLostLine) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     // The unit takes page 7's frame whole and hangs up instead of answering it.
-    ASSERT_TRUE(RunUntil([&] { return link.State() == STATE_READ_FIRST + 2 * (7 - FIRST_PAGE); }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::ReadPages, false) && seq.Page() == 7 - FIRST_PAGE; }));
     sim.InjectFault(SimFault::HangUp);
     ASSERT_TRUE(RunUntil([&] { return !Find("read page 07", "line lost").empty(); }, 200));
     EXPECT_EQ(sim.FrameLog().back(), "S20CF70R10P?");
@@ -170,10 +170,10 @@ TEST_F(LineTraceTest, ReplyWaitedOnAfterAWriteIsOneLine) {
     ASSERT_TRUE(ConnectAndGoOnline());
     CalParams record{};
     SetFactoryDefaults(record);
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
     for (int page = FIRST_PAGE; page <= LAST_PAGE; ++page) {
-        const std::string command = TraceCommandName(StateOf(FrameType::WritePage), page);
+        const std::string command = TraceCommandName(CommandNumber(FrameType::WritePage), page);
         EXPECT_EQ(Find(command, "sent").size(), 1u) << command;
         EXPECT_EQ(Find(command, "good").size(), 1u) << command;
     }
@@ -184,12 +184,15 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
     auto session = [](bool traced) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        DevLink l(ports);
-        LinkHandover handover(l);
+        SharedLink shared(ports);
+        DevLink& l = shared.Link();
+        LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        MainLinkState s;
+        ShownTexts s;
+        CalParams sWorking{};
+        ZeroRun sZero;
         RecordingHost h;
-        MainSequencer sq(l, handover, unitCopy, s, h);
+        UnitSequencer sq(shared, unitCopy, s, sWorking, sZero);
         h.seq = &sq;
         h.state = &s;
         LineTrace t;
@@ -197,11 +200,11 @@ TEST_F(LineTraceTest, TracingDoesNotChangeWhatGoesOverTheLine) {
         std::vector<std::pair<int, std::string>> arrivals;
         sq.Connect(ComNumber(1));
         for (int tick = 0; tick < 1500; ++tick) {
-            if (tick == 100) l.SetPending(STATE_READ_FIRST);
+            if (tick == 100) sched.request = LinkRequest::ReadPages;
             if (tick == 400) unit.InjectFault(SimFault::Garbled);
             unit.Advance(10);
             const size_t before = unit.FrameLog().size();
-            sq.Step();
+            h.Step();
             for (size_t i = before; i < unit.FrameLog().size(); ++i) arrivals.emplace_back(tick, unit.FrameLog()[i]);
         }
         return arrivals;
@@ -228,11 +231,12 @@ TEST(LineTraceFormat, EscapesWhatIsNotPrintable) {
 }
 
 TEST(LineTraceFormat, CommandNamesAndColumns) {
-    EXPECT_EQ(TraceCommandName(StateOf(FrameType::ReadPage), 5), "read page 05");
-    EXPECT_EQ(TraceCommandName(StateOf(FrameType::WritePage), 15), "write page 15");
-    EXPECT_EQ(TraceCommandName(StateOf(FrameType::WriteOverride), 0), "write override");
+    EXPECT_EQ(TraceCommandName(CommandNumber(FrameType::ReadPage), 5), "read page 05");
+    EXPECT_EQ(TraceCommandName(CommandNumber(FrameType::WritePage), 15), "write page 15");
+    EXPECT_EQ(TraceCommandName(CommandNumber(FrameType::WriteOverride), 0), "write override");
     EXPECT_EQ(TraceCommandName(99, 0), "-");
-    EXPECT_EQ(FormatTraceLine(123456, LinkTraceEvent{LinkEvent::CutShort, StateOf(FrameType::ReadZero), 0, "A20\n19\n"}),
+    EXPECT_EQ(FormatTraceLine(123456,
+                              LinkTraceEvent{LinkEvent::CutShort, CommandNumber(FrameType::ReadZero), 0, "A20\n19\n"}),
               "   123.456  read zero       cut short   A20\\n19\\n");
     EXPECT_EQ(FormatTraceLine(7, LinkTraceEvent{LinkEvent::OpenFailed, TRACE_CMD_NONE, 0, "busy"}),
               "     0.007  port            open failed busy");
@@ -243,7 +247,7 @@ TEST(LineTraceRing, KeepsTheNewestLinesAndCountsWhatWasMissed) {
     LineTrace trace(3, [&] { return now; });
     for (int i = 0; i < 5; ++i) {
         now += 10;
-        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, std::to_string(i)});
+        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, CommandNumber(FrameType::Status), 0, std::to_string(i)});
     }
     EXPECT_EQ(trace.Size(), 3u);
     std::vector<std::string> lines;
@@ -268,7 +272,7 @@ TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
     LineTrace trace(4, [] { return uint64_t{0}; });
     TraceView view(10);
     auto event = [&](const char* text) {
-        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Good, StateOf(FrameType::Ident), 0, text});
+        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Good, CommandNumber(FrameType::Ident), 0, text});
     };
     event("one");
     EXPECT_TRUE(view.Refresh(trace));
@@ -304,7 +308,8 @@ TEST(LineTraceView, PauseFreezesTheViewAndClearEmptiesBoth) {
 TEST(LineTraceView, HoldsAtMostItsCapacity) {
     LineTrace trace(100, [] { return uint64_t{0}; });
     TraceView view(5);
-    for (int i = 0; i < 12; ++i) trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, StateOf(FrameType::Status), 0, "x"});
+    for (int i = 0; i < 12; ++i)
+        trace.OnLinkEvent(LinkTraceEvent{LinkEvent::Sent, CommandNumber(FrameType::Status), 0, "x"});
     view.Refresh(trace);
     EXPECT_EQ(view.Lines().size(), 5u);
 }

@@ -29,7 +29,7 @@ TEST_F(SequencerTest, LiveMarkerFollowsWhatTheMainWindowShows) {
 TEST_F(SequencerTest, LiveMarkerInTheTableWindowUsesItsOwnPolling) {
     sim.SetToolPosition(450);
     ASSERT_TRUE(ConnectAndGoOnline());
-    TablePoller poller(link, handover, unitCopy);
+    TablePoller poller(shared, unitCopy);
     poller.Start();
     EXPECT_FALSE(TableLivePosition(unitCopy, poller).valid) << "nothing shown before its first reply";
     for (int i = 0; i < 200 && poller.PointerPos().empty(); ++i) {

@@ -61,20 +61,32 @@ TEST(ReadBack, EachFieldInTheFormsWordsAndUnits) {
         const char* said;
     } const cases[] = {
         // A set point one count off where the form shows the same reading: the counts are added.
-        {"relay set point", [](CalParams& p) { p.switch_0_pos = 2924; }, "RE1 setpoint [switch_0_pos]: written 25.0 % FS (count 2925), read back 25.0 % FS (count 2924)"},
-        {"relay set point apart", [](CalParams& p) { p.switch_1_pos = 700; }, "RE2 setpoint [switch_1_pos]: written 75.0 % FS, read back 75.9 % FS"},
-        {"relay hysteresis", [](CalParams& p) { p.switch_1_hys = 180; }, "RE2 hys [switch_1_hys]: written 5.0 % FS, read back 6.7 % FS"},
-        {"switch point", [](CalParams& p) { p.sw_hys = 90; }, "Time SW hys [sw_hys]: written 5.0 % FS, read back 3.3 % FS"},
-        {"error current", [](CalParams& p) { p.output_error_value = 385; }, "Iout ERR [output_error_value]: written 3.00 mA, read back 3.01 mA"},
+        {"relay set point", [](CalParams& p) { p.switch_0_pos = 2924; },
+         "RE1 setpoint [switch_0_pos]: written 25.0 % FS (count 2925), read back 25.0 % FS (count 2924)"},
+        {"relay set point apart", [](CalParams& p) { p.switch_1_pos = 700; },
+         "RE2 setpoint [switch_1_pos]: written 75.0 % FS, read back 75.9 % FS"},
+        {"relay hysteresis", [](CalParams& p) { p.switch_1_hys = 180; },
+         "RE2 hys [switch_1_hys]: written 5.0 % FS, read back 6.7 % FS"},
+        {"switch point", [](CalParams& p) { p.sw_hys = 90; },
+         "Time SW hys [sw_hys]: written 5.0 % FS, read back 3.3 % FS"},
+        {"error current", [](CalParams& p) { p.output_error_value = 385; },
+         "Iout ERR [output_error_value]: written 3.00 mA, read back 3.01 mA"},
         // Closer than the form's decimals: shown with as many more as tell them apart.
-        {"hysteresis a count off", [](CalParams& p) { p.switch_0_hys = 136; }, "RE1 hys [switch_0_hys]: written 5.00 % FS, read back 5.04 % FS"},
+        {"hysteresis a count off", [](CalParams& p) { p.switch_0_hys = 136; },
+         "RE1 hys [switch_0_hys]: written 5.00 % FS, read back 5.04 % FS"},
         {"damping", [](CalParams& p) { p.time_2 = 51; }, "Time 1 [time_2]: written 0.10 s, read back 0.51 s"},
-        {"relay contact", [](CalParams& p) { p.switch_0_type = 1; }, "RE1 contact [switch_0_type]: written NC, read back NO"},
-        {"two-point end", [](CalParams& p) { p.point_current[1] = 2688; }, "Iout @ 100% [point_current[1]]: written 20.00 mA, read back 21.00 mA"},
-        {"two-point start", [](CalParams& p) { p.point_reading[0] = 5; }, "Gauge 0% reading [point_reading[0]]: written 0.0 bar, read back 0.5 bar"},
-        {"point beyond the table", [](CalParams& p) { p.point_pos[4] = 100; }, "Point 5 position [point_pos[4]]: written 6553.5 deg, read back 10.0 deg"},
-        {"table mode", [](CalParams& p) { p.no_of_points = 3; }, "Lin.correction [no_of_points]: written off (2 points), read back on (3 points)"},
-        {"gauge units", [](CalParams& p) { SetText(p.units, "mbar"); }, "Gauge units [units]: written \"bar\", read back \"mbar\""},
+        {"relay contact", [](CalParams& p) { p.switch_0_type = 1; },
+         "RE1 contact [switch_0_type]: written NC, read back NO"},
+        {"two-point end", [](CalParams& p) { p.point_current[1] = 2688; },
+         "Iout @ 100% [point_current[1]]: written 20.00 mA, read back 21.00 mA"},
+        {"two-point start", [](CalParams& p) { p.point_reading[0] = 5; },
+         "Gauge 0% reading [point_reading[0]]: written 0.0 bar, read back 0.5 bar"},
+        {"point beyond the table", [](CalParams& p) { p.point_pos[4] = 100; },
+         "Point 5 position [point_pos[4]]: written 6553.5 deg, read back 10.0 deg"},
+        {"table mode", [](CalParams& p) { p.no_of_points = 3; },
+         "Lin.correction [no_of_points]: written off (2 points), read back on (3 points)"},
+        {"gauge units", [](CalParams& p) { SetText(p.units, "mbar"); },
+         "Gauge units [units]: written \"bar\", read back \"mbar\""},
     };
     const CalParams written = Written();
     for (const Case& c : cases) {
@@ -149,7 +161,7 @@ TEST(ReadBack, EveryByteWrittenIsComparedNotOnlyTheFields) {
         uint8_t stored;
         const char* said;
     } const cases[] = {
-        {33, 0xFE, "page 02, byte 33: written FF, read back FE"},   // between no_of_points and the error current
+        {33, 0xFE, "page 02, byte 33: written FF, read back FE"},    // between no_of_points and the error current
         {250, 0x00, "page 15, byte 250: written FF, read back 00"},  // after the date
         {123, 0x7F, "page 07, byte 123: written FF, read back 7F"},  // after the table
         {221, 0x41, "page 13, byte 221: written FF, read back 41"},  // after the serial number's end mark

@@ -10,7 +10,7 @@
 #include "SequencerFixture.h"
 #include "session/LinkRequests.h"
 #include "session/UnitCopy.h"
-#include "session/SessionEvents.h"
+#include "session/UnitEvents.h"
 
 namespace {
 
@@ -26,21 +26,21 @@ class RunGiveUpTest : public SequencerTest {
 protected:
     void Request(RunKind kind) {
         if (kind == RunKind::Read) {
-            ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
         } else if (kind == RunKind::Write) {
-            ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
+            ASSERT_EQ(RequestWrite(schedule, unitCopy, ThreePointRecord()), RequestResult::Requested);
         } else {
-            ASSERT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
+            ASSERT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
         }
     }
-    long Count(RunKind kind, RunKind MainStepOutcome::*member) const {
-        return CountOutcomes([&](const MainStepOutcome& o) { return o.*member == kind; });
+    long Count(RunKind kind, RunKind StepOutcome::*member) const {
+        return CountOutcomes([&](const StepOutcome& o) { return o.*member == kind; });
     }
-    void OnStepped(const MainStepOutcome& outcome) override {
-        for (const SessionEvent& e : events.FromStep(outcome, state, unitCopy)) logged.push_back(e);
+    void OnStepped(const StepOutcome& outcome) override {
+        for (const SessionEvent& e : events.FromStep(outcome, state, zero, unitCopy)) logged.push_back(e);
     }
 
-    SessionEventSource events;
+    UnitEventSource events;
     std::vector<SessionEvent> logged;
 };
 
@@ -62,25 +62,25 @@ TEST_F(RunGiveUpTest, EveryTenthReplySpoiledGivesTheRunUpAfterTenRestartsWithIts
     ASSERT_TRUE(ConnectAndGoOnline());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(RunKindName(c.kind)) + " " + std::to_string(static_cast<int>(c.fault)));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && state.status == "Online"; }, 2000));
+        ASSERT_TRUE(RunUntil(
+            [&] { return Idle() && schedule.request == LinkRequest::None && state.status == "Online"; }, 2000));
         outcomes.clear();
         logged.clear();
         const CalParams before = sim.Params();
         Request(c.kind);
         sim.SetPeriodicFault(c.fault, 10);
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && outcomes.back().runGivenUp != RunKind::None; },
-                             40000));
-        const MainStepOutcome given = outcomes.back();
+        ASSERT_TRUE(RunUntil([&] { return !outcomes.empty() && outcomes.back().runGivenUp != RunKind::None; }, 40000));
+        const StepOutcome given = outcomes.back();
         EXPECT_EQ(given.runGivenUp, c.kind);
         EXPECT_EQ(given.runAbandoned, c.kind);
         EXPECT_EQ(given.faults.restarts, 10);
         EXPECT_EQ(given.faults.*(c.counted), 11);
         EXPECT_EQ(Total(given.faults), 11) << "no other kind of fault was counted";
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runRestarting), 10);
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runStarted), 11);
-        EXPECT_EQ(Count(c.kind, &MainStepOutcome::runFinished), 0);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runRestarting), 10);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runStarted), 11);
+        EXPECT_EQ(Count(c.kind, &StepOutcome::runFinished), 0);
         // The request is cleared and nothing is left counted.
-        EXPECT_EQ(link.Pending(), 0);
+        EXPECT_EQ(schedule.request, LinkRequest::None);
         EXPECT_EQ(seq.Run(), RunKind::None);
         EXPECT_EQ(Total(seq.Faults()) + seq.Faults().restarts, 0);
         EXPECT_EQ(state.progress, 0);
@@ -115,7 +115,8 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
     ASSERT_TRUE(ConnectAndGoOnline());
     for (RunKind kind : {RunKind::Write, RunKind::Read, RunKind::Read}) {
         SCOPED_TRACE(RunKindName(kind));
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 2000));
+        ASSERT_TRUE(
+            RunUntil([&] { return Idle() && schedule.request == LinkRequest::None && UnitReady(unitCopy); }, 2000));
         outcomes.clear();
         Request(kind);
         sim.SetPeriodicFault(SimFault::Garbled, 10);
@@ -125,7 +126,7 @@ TEST_F(RunGiveUpTest, ARunThatCompletesStartsTheCountAfreshAndTheBoundIsTenInARo
         sim.SetPeriodicFault(SimFault::None, 0);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished != RunKind::None; }, 2000));
         EXPECT_EQ(outcomes.back().runFinished, kind);
-        EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
+        EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
         EXPECT_EQ(seq.Faults().restarts, 0);
         EXPECT_EQ(seq.Faults().garbled, 0);
     }
@@ -138,34 +139,41 @@ TEST_F(RunGiveUpTest, ALineSpoilingRarelyStillCompletesEveryRun) {
     sim.SetPeriodicFault(SimFault::BadStatus, 23);
     sim.SetRandomFaults(0.005, 7, false);
     for (RunKind kind : {RunKind::Read, RunKind::Write, RunKind::Read, RunKind::Write, RunKind::Read}) {
-        ASSERT_TRUE(RunUntil([&] { return Idle() && link.Pending() == 0 && UnitReady(unitCopy); }, 4000));
+        ASSERT_TRUE(
+            RunUntil([&] { return Idle() && schedule.request == LinkRequest::None && UnitReady(unitCopy); }, 4000));
         Request(kind);
         ASSERT_TRUE(RunUntil([&] { return outcomes.back().runFinished == kind; }, 40000)) << RunKindName(kind);
     }
-    EXPECT_GE(CountOutcomes([](const MainStepOutcome& o) { return o.runRestarting != RunKind::None; }), 2);
-    EXPECT_EQ(CountOutcomes([](const MainStepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
+    EXPECT_GE(CountOutcomes([](const StepOutcome& o) { return o.runRestarting != RunKind::None; }), 2);
+    EXPECT_EQ(CountOutcomes([](const StepOutcome& o) { return o.runGivenUp != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), ThreePointRecord()));
-    EXPECT_TRUE(SameParams(state.params, ThreePointRecord()));
+    EXPECT_TRUE(SameParams(working, ThreePointRecord()));
 }
 
 TEST_F(RunGiveUpTest, TheBoundIsAnOption) {
     for (int bound : {0, 3}) {
         SCOPED_TRACE(bound);
-        MainLinkState ownState;
+        ShownTexts ownState;
+        CalParams ownStateWorking{};
+        ZeroRun ownStateZero;
         RecordingHost ownHost;
-        MainSequencer own(link, handover, unitCopy, ownState, ownHost, MainSequencerOptions{.maxRestarts = bound});
+        UnitSequencer own(shared, unitCopy, ownState, ownStateWorking, ownStateZero,
+                          UnitSequencerOptions{.maxRestarts = bound});
         ownHost.seq = &own;
         ownHost.state = &ownState;
         EXPECT_EQ(own.Options().maxRestarts, bound);
         ASSERT_TRUE(own.Connect(ComNumber(1)));
-        std::vector<MainStepOutcome> seen;
+        std::vector<StepOutcome> seen;
         auto step = [&] {
             sim.Advance(10);
-            seen.push_back(own.Step());
+            seen.push_back(ownHost.Step());
         };
         for (int i = 0; i < 2000 && ownState.status != "Online"; ++i) step();
-        for (int i = 0; i < 2000 && !(link.State() == STATE_IDLE && link.Tx()[0] == '\0'); ++i) step();
-        ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+        for (int i = 0;
+             i < 2000 && !(own.State() == SequencerState::Poll && !exchange.AwaitingReply() && link.Tx()[0] == '\0');
+             ++i)
+            step();
+        ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
         sim.SetPeriodicFault(SimFault::Garbled, 5);
         for (int i = 0; i < 20000 && (seen.empty() || seen.back().runGivenUp == RunKind::None); ++i) step();
         ASSERT_EQ(seen.back().runGivenUp, RunKind::Read);

@@ -23,7 +23,7 @@ bool MemoryHolds(const SimUnit& sim, const CalParams& record) {
 TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
     ASSERT_TRUE(seq.Connect(ComNumber(1)));
     EXPECT_EQ(state.status, "Offline");
-    EXPECT_TRUE(link.Unsynced());
+    EXPECT_TRUE(schedule.unsynced);
     EXPECT_EQ(sim.GetStats().inits, 1);
     ASSERT_TRUE(ConnectAndGoOnline());
     EXPECT_EQ(state.fwVersion, "Vornel 1.0.7");
@@ -35,9 +35,9 @@ TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 4 && Idle(); }));
     EXPECT_EQ(CountFrames("S2083F0"), CountFrames("S208600"));
 
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
-    EXPECT_FALSE(link.Unsynced());
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
+    EXPECT_FALSE(schedule.unsynced);
     sim.ClearFrameLog();
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= 3; }));
     EXPECT_EQ(CountFrames("S2083F0"), 0);
@@ -45,10 +45,10 @@ TEST_F(SequencerTest, ConnectPollsAndIdentifiesUntilATransferCompletes) {
 
 TEST_F(SequencerTest, StatusPollTakesFrameLengthPlusTwoTicksToSend) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }));
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
     long start = ticks;
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }));
     EXPECT_EQ(ticks - start, 14);
 }
 
@@ -76,13 +76,13 @@ TEST_F(SequencerTest, ServiceStatusEndsTheOverrideAndDropsARequest) {
     ASSERT_TRUE(ConnectAndGoOnline());
     sim.SetStatus(150);
     sim.ClearFrameLog();
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 34; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Override, false); }, 200));
     EXPECT_EQ(state.status, "Service");
     EXPECT_EQ(unitCopy.live.override_word, 0);
     // A request left during the override write is lost with it.
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return Idle(); }, 200));
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::None);
     ASSERT_GE(sim.FrameLog().size(), 2u);
     EXPECT_EQ(sim.FrameLog().back(), "S20011D0000P??");
     sim.SetStatus(82);
@@ -131,7 +131,7 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
     }
     // The reading uses the link's record, not the window's.
     unitCopy.params = CalParams{};
-    SetFactoryDefaults(state.params);
+    SetFactoryDefaults(working);
     state.live.pos_L = state.live.pos_F = 2250;
     seq.ShowLiveData();
     EXPECT_EQ(state.gauge, "");
@@ -139,21 +139,21 @@ TEST_F(SequencerTest, ShowLiveDataFormatsTheWindowsCopy) {
 
 TEST_F(SequencerTest, GoingOfflineAndBack) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    link.SetUnsynced(false);
+    schedule.unsynced = false;
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 200));
     EXPECT_EQ(state.fwVersion, "");
     EXPECT_EQ(state.pointerPos, "");
     EXPECT_EQ(state.gauge, "");
     EXPECT_EQ(state.output, "");
-    EXPECT_TRUE(link.Unsynced());
-    EXPECT_EQ(link.State(), 0);
+    EXPECT_TRUE(schedule.unsynced);
+    EXPECT_TRUE(At(SequencerState::Poll, false));
     EXPECT_EQ(link.Rx()[0], '\0');
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 200));
 
     // Silence: the 500th receive step gives up.
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }, 200));
     long start = ticks;
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
     EXPECT_EQ(ticks - start, 500);
@@ -164,8 +164,8 @@ TEST_F(SequencerTest, GoingOfflineAndBack) {
 TEST_F(SequencerTest, AnAnswerToTheInitialisationSpoilsOnlyTheFirstReply) {
     sim.SetAnswerInit(true);
     ASSERT_TRUE(seq.Connect(ComNumber(1)));
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
-    ASSERT_TRUE(RunUntil([&] { return link.State() != 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }));
+    ASSERT_TRUE(RunUntil([&] { return !At(SequencerState::Poll, true); }));
     EXPECT_EQ(state.status, "Offline");
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 200));
 }
@@ -176,19 +176,19 @@ TEST_F(SequencerTest, ReadFetchesPagesTwoToFifteen) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
     host.progress.clear();
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    EXPECT_EQ(link.Pending(), 128);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    EXPECT_EQ(schedule.request, LinkRequest::ReadPages);
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
 
     std::vector<std::string> expected;
-    for (int p = 0; p < 14; ++p) expected.push_back("Transmitting " + std::string(p < 10 ? "0" : "") + std::to_string(p));
+    for (int p = 0; p < 14; ++p)
+        expected.push_back("Transmitting " + std::string(p < 10 ? "0" : "") + std::to_string(p));
     ASSERT_GE(host.statuses.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(host.statuses.begin(), host.statuses.begin() + 14), expected);
     EXPECT_EQ(host.progress, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 0}));
-    EXPECT_TRUE(SameParams(state.params, record));
+    EXPECT_TRUE(SameParams(working, record));
     EXPECT_TRUE(SameParams(unitCopy.params, record));
     EXPECT_EQ(host.loads, 1);
-    EXPECT_EQ(host.begins, host.ends);
     int reads = 0;
     for (const std::string& f : sim.FrameLog()) {
         if (f.rfind("S20CF", 0) == 0) {
@@ -204,19 +204,18 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.statuses.clear();
     host.progress.clear();
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
-    EXPECT_EQ(link.Pending(), 64);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
+    EXPECT_EQ(schedule.request, LinkRequest::WritePages);
 
-    // For each wait state, the values m_wait takes there once the reply is in.
+    // For each page, the values the hold count takes while its reply is in.
     std::vector<std::vector<int>> waits(14);
-    for (int i = 0; i < 20000 && !(link.Pending() == 0 && Idle()); ++i) {
-        int before = link.State();
+    for (int i = 0; i < 20000 && !(schedule.request == LinkRequest::None && Idle()); ++i) {
+        const bool pageReply = At(SequencerState::WritePages, true);
+        const int page = seq.Page();
         Tick();
-        if (before >= 65 && before <= 91 && before % 2 == 1 && link.WaitTicks() > 0) {
-            waits[(before - 65) / 2].push_back(link.WaitTicks());
-        }
+        if (pageReply && exchange.HoldTicks() > 0) waits[static_cast<size_t>(page)].push_back(exchange.HoldTicks());
     }
-    ASSERT_TRUE(link.Pending() == 0 && Idle());
+    ASSERT_TRUE(schedule.request == LinkRequest::None && Idle());
     for (int p = 0; p < 14; ++p) {
         EXPECT_EQ(waits[p], (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "page " << p + 2;
     }
@@ -229,7 +228,7 @@ TEST_F(SequencerTest, WriteSendsEveryPageAndWaitsTenTicksAfterEach) {
     EXPECT_TRUE(MemoryHolds(sim, record));
     EXPECT_TRUE(SameParams(sim.Params(), record));
     EXPECT_EQ(host.loads, 1);
-    EXPECT_FALSE(link.Unsynced());
+    EXPECT_FALSE(schedule.unsynced);
     EXPECT_EQ(CountFrames("S204F"), 14);
 }
 
@@ -237,26 +236,27 @@ TEST_F(SequencerTest, AFaultAtPageSevenRestartsTheReadAtPageTwo) {
     const CalParams record = ThreePointRecord();
     sim.LoadParams(record);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 07"; }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
-    EXPECT_EQ(link.State(), 0);
-    EXPECT_EQ(link.Pending(), 128);
+    EXPECT_TRUE(At(SequencerState::Poll, false));
+    EXPECT_EQ(schedule.request, LinkRequest::ReadPages);
     Tick();
-    EXPECT_EQ(link.State(), 128);
+    EXPECT_TRUE(At(SequencerState::ReadPages, false));
+    EXPECT_EQ(seq.Page(), 0);
     Tick();
     EXPECT_STREQ(link.Tx(), "S20CF20R10P?");
     EXPECT_EQ(state.status, "Transmitting 00");
     EXPECT_EQ(state.progress, 0);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
-    EXPECT_TRUE(SameParams(state.params, record));
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
+    EXPECT_TRUE(SameParams(working, record));
 }
 
 TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 05"; }));
     sim.InjectFault(SimFault::Garbled);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
@@ -265,7 +265,7 @@ TEST_F(SequencerTest, AFailedWriteStartsAgainFromPageTwo) {
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 03"; }));
     sim.InjectFault(SimFault::NoReply);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
     EXPECT_EQ(CountFrames("S204F20"), 3);
     EXPECT_TRUE(MemoryHolds(sim, record));
 }
@@ -277,19 +277,22 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         uint16_t target;
         uint16_t written;
     } cases[] = {
-        {100, 2300, 2250, 50},        // shift 3550 (-5.0 deg) + 100 wraps to 50
-        {0xFFFF, 1000, 2250, 1250},   // never set: counts as 0
+        {100, 2300, 2250, 50},       // shift 3550 (-5.0 deg) + 100 wraps to 50
+        {0xFFFF, 1000, 2250, 1250},  // never set: counts as 0
         {0, 3500, 100, 200},
     };
     for (const Case& c : cases) {
         SimUnit unit;
         SimPortOpener ports(unit);
-        DevLink l(ports);
-        LinkHandover handover(l);
+        SharedLink shared(ports);
+        DevLink& l = shared.Link();
+        LinkSchedule& sched = shared.Schedule();
         UnitCopy unitCopy;
-        MainLinkState s;
+        ShownTexts s;
+        CalParams sWorking{};
+        ZeroRun sZero;
         RecordingHost h;
-        MainSequencer q(l, handover, unitCopy, s, h);
+        UnitSequencer q(shared, unitCopy, s, sWorking, sZero);
         h.seq = &q;
         h.state = &s;
         unit.SetZeroOffset(c.stored);
@@ -297,20 +300,23 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
         auto run = [&](const std::function<bool()>& done) {
             for (int i = 0; i < 5000 && !done(); ++i) {
                 unit.Advance(10);
-                q.Step();
+                h.Step();
             }
             return done();
         };
-        ASSERT_TRUE(run([&] { return s.status == "Online" && l.State() == 0 && l.Tx()[0] == '\0'; }));
+        ASSERT_TRUE(run([&] {
+            return s.status == "Online" && q.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() &&
+                   l.Tx()[0] == '\0';
+        }));
         s.live.pos_L = static_cast<int16_t>(c.livePos);  // as the last poll showed it
         ASSERT_EQ(CheckZeroPossible(unitCopy), RequestResult::Requested);
-        RequestZero(l, s, c.target);
-        EXPECT_EQ(l.Pending(), 22);
+        RequestZero(sched, s, sZero, c.target);
+        EXPECT_EQ(sched.request, LinkRequest::ReadZero);
         h.statuses.clear();
-        ASSERT_TRUE(run([&] { return l.State() == 21; }));
-        ASSERT_TRUE(run([&] { return l.State() == 0; }));
+        ASSERT_TRUE(run([&] { return q.State() == SequencerState::WriteZero && shared.Exchange().AwaitingReply(); }));
+        ASSERT_TRUE(run([&] { return q.State() == SequencerState::Poll; }));
         EXPECT_EQ(unit.ZeroOffset(), c.written) << c.stored;
-        EXPECT_EQ(l.Pending(), 0);
+        EXPECT_EQ(sched.request, LinkRequest::None);
         ASSERT_GE(h.statuses.size(), 2u);
         EXPECT_EQ(h.statuses[0], "Transmitting");
         EXPECT_EQ(h.statuses[1], "Receiving");
@@ -323,23 +329,23 @@ TEST_F(SequencerTest, ZeroRunAddsTheShiftToTheStoredOffset) {
 TEST_F(SequencerTest, AFailedZeroWriteIsNotRepeated) {
     sim.SetZeroOffset(10);
     ASSERT_TRUE(ConnectAndGoOnline());
-    RequestZero(link, state, static_cast<uint16_t>(state.live.pos_L + 20));
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 20; }));
+    RequestZero(schedule, state, zero, static_cast<uint16_t>(state.live.pos_L + 20));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WriteZero, false); }));
     sim.InjectFault(SimFault::BadStatus);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Offline"; }, 1000));
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 1000));
     EXPECT_EQ(CountFrames("S20410E"), 1);
     EXPECT_EQ(CountFrames("S20C10E"), 1);
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::None);
 }
 
 TEST_F(SequencerTest, ReadPressedDuringAWriteIsLost) {
     const CalParams record = ThreePointRecord();
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 04"; }));
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
     EXPECT_EQ(CountFrames("S20CF"), 0);
@@ -350,14 +356,14 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
     const CalParams onUnit = ThreePointRecord();
     sim.LoadParams(onUnit);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Transmitting 03"; }));
     CalParams other{};
     SetFactoryDefaults(other);
-    ASSERT_EQ(RequestWrite(link, unitCopy, other), RequestResult::Requested);
-    ASSERT_TRUE(RunUntil([&] { return link.Pending() == 0 && Idle(); }));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, other), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return schedule.request == LinkRequest::None && Idle(); }));
     EXPECT_TRUE(SameParams(unitCopy.params, onUnit));
-    EXPECT_TRUE(SameParams(state.params, onUnit));
+    EXPECT_TRUE(SameParams(working, onUnit));
     long polls = CountFrames("S208600");
     ASSERT_TRUE(RunUntil([&] { return CountFrames("S208600") >= polls + 3; }, 500));
     EXPECT_EQ(CountFrames("S204F"), 0);
@@ -365,7 +371,7 @@ TEST_F(SequencerTest, WritePressedDuringAReadIsLostAndTheReadWins) {
 
 TEST_F(SequencerTest, PulledLineWhileReceivingReportsAndReconnects) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }));
     sim.HangUp();
     Tick();
     ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM Port Error"});
@@ -379,7 +385,7 @@ TEST_F(SequencerTest, PulledLineWhileReceivingReportsAndReconnects) {
 
 TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 0 && link.TxIndex() == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, false) && link.TxIndex() == 3; }));
     sim.HangUp();
     Tick();
     ASSERT_EQ(host.portErrors, std::vector<std::string>{"COM port error"});
@@ -389,7 +395,7 @@ TEST_F(SequencerTest, PulledLineWhileSendingReportsAndReconnects) {
 
 TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestWrite(link, unitCopy, ThreePointRecord()), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, ThreePointRecord()), RequestResult::Requested);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Receiving 02"; }));
     opener.SetAvailable(false);
     host.stepFromMessageBox = true;  // ticks arrive while the box is open
@@ -399,19 +405,19 @@ TEST_F(SequencerTest, APortThatCannotBeReopenedLeavesTheLinkQuiet) {
     EXPECT_EQ(host.reconnects, 1);
     EXPECT_EQ(state.status, "COM Error");
     EXPECT_FALSE(link.IsOpen());
-    EXPECT_EQ(link.Pending(), 64);  // kept by a failed connect
+    EXPECT_EQ(schedule.request, LinkRequest::WritePages);  // kept by a failed connect
 
     // The user picks a port that works: the write starts again.
     opener.SetAvailable(true);
     ASSERT_TRUE(seq.Connect(ComNumber(1)));
-    EXPECT_EQ(link.Pending(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::None);
     ASSERT_TRUE(RunUntil([&] { return state.status == "Online"; }, 300));
 }
 
 TEST_F(SequencerTest, NestedStepsFromAMessageBoxDoNothing) {
     ASSERT_TRUE(ConnectAndGoOnline());
     host.stepFromMessageBox = true;
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::Poll, true); }));
     sim.HangUp();
     long framesBefore = sim.GetStats().frames;
     Tick();
@@ -423,11 +429,11 @@ TEST_F(SequencerTest, NestedStepsFromAMessageBoxDoNothing) {
 
 TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     ASSERT_TRUE(ConnectAndGoOnline());
-    link.SetState(65);
-    link.SetPending(64);
-    link.SetUnsynced(false);
+    schedule.unsynced = false;
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, ThreePointRecord()), RequestResult::Requested);
+    // The first page is out, its reply awaited.
+    ASSERT_TRUE(RunUntil([&] { return At(SequencerState::WritePages, true); }));
     opener.SetAvailable(false);
-    int begins = host.begins, ends = host.ends;
     EXPECT_FALSE(seq.Connect(ComNumber(4)));
     EXPECT_EQ(opener.LastNumber(), ComNumber(4));
     EXPECT_EQ(state.status, "COM Error");
@@ -435,21 +441,19 @@ TEST_F(SequencerTest, FailedConnectKeepsTheLinksRunState) {
     EXPECT_EQ(state.pointerPos, "");
     EXPECT_EQ(state.gauge, "");
     EXPECT_EQ(state.output, "");
-    EXPECT_EQ(link.State(), 65);
-    EXPECT_EQ(link.Pending(), 64);
-    EXPECT_FALSE(link.Unsynced());
-    EXPECT_EQ(host.begins, begins + 1);
-    EXPECT_EQ(host.ends, ends + 1);
+    EXPECT_TRUE(At(SequencerState::WritePages, true));
+    EXPECT_EQ(seq.Page(), 0);
+    EXPECT_EQ(schedule.request, LinkRequest::WritePages);
+    EXPECT_FALSE(schedule.unsynced);
     EXPECT_FALSE(link.LastError().empty());
     for (int i = 0; i < 20; ++i) Tick();
-    EXPECT_EQ(link.State(), 65);
+    EXPECT_TRUE(At(SequencerState::WritePages, true));
+    EXPECT_EQ(seq.Page(), 0);
     EXPECT_TRUE(host.portErrors.empty());
 }
 
 TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
-    SimUnit unit;
-    SimPortOpener ports(unit);
-    DevLink link(ports);
+    LinkSchedule schedule;
     UnitCopy unitCopy;
     const CalParams record = ThreePointRecord();
     // A status other than Online or Service, or any status from a line that has
@@ -463,10 +467,10 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
         unitCopy.live.status = c.status;
         unitCopy.answering = c.answering;
         EXPECT_FALSE(UnitReady(unitCopy)) << int(c.status);
-        EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::NotReady);
-        EXPECT_EQ(RequestWrite(link, unitCopy, record), RequestResult::NotReady);
-        EXPECT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::NotReady);
-        EXPECT_EQ(link.Pending(), 0);
+        EXPECT_EQ(RequestRead(schedule, unitCopy), RequestResult::NotReady);
+        EXPECT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::NotReady);
+        EXPECT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::NotReady);
+        EXPECT_EQ(schedule.request, LinkRequest::None);
         EXPECT_FALSE(SameParams(unitCopy.params, record));
     }
     EXPECT_STREQ(RequestMessage(RequestResult::NotReady), "Vornel is not ready");
@@ -474,13 +478,13 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
     for (uint8_t status : {82, 150}) {
         unitCopy.live.status = status;
         EXPECT_TRUE(UnitReady(unitCopy));
-        link.SetPending(0);
-        EXPECT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-        EXPECT_EQ(link.Pending(), 128);
-        EXPECT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
-        EXPECT_EQ(link.Pending(), 64);
+        schedule.request = LinkRequest::None;
+        EXPECT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+        EXPECT_EQ(schedule.request, LinkRequest::ReadPages);
+        EXPECT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
+        EXPECT_EQ(schedule.request, LinkRequest::WritePages);
         EXPECT_TRUE(SameParams(unitCopy.params, record));
-        EXPECT_EQ(RequestFactoryReset(link, unitCopy), RequestResult::Requested);
+        EXPECT_EQ(RequestFactoryReset(schedule, unitCopy), RequestResult::Requested);
         CalParams factory{};
         SetFactoryDefaults(factory);
         EXPECT_TRUE(SameParams(unitCopy.params, factory));
@@ -488,15 +492,14 @@ TEST(LinkRequests, NeedAnOnlineOrServiceUnit) {
 }
 
 TEST(LinkRequests, ZeroNeedsAValidPosition) {
-    SimUnit unit;
-    SimPortOpener ports(unit);
-    DevLink link(ports);
+    LinkSchedule schedule;
     UnitCopy unitCopy;
     unitCopy.answering = true;
     unitCopy.live.pos_L = -1;
     unitCopy.live.status = STATUS_ONLINE;
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NoPosition);
-    EXPECT_STREQ(RequestMessage(RequestResult::NoPosition), "Invalid pointer position!\nPossibly the target is missing");
+    EXPECT_STREQ(RequestMessage(RequestResult::NoPosition),
+                 "Invalid pointer position!\nPossibly the target is missing");
     unitCopy.live.status = 113;
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
     EXPECT_STREQ(RequestMessage(RequestResult::NotCommunicating), "Vornel is not ready or is not communicating");
@@ -509,17 +512,18 @@ TEST(LinkRequests, ZeroNeedsAValidPosition) {
     EXPECT_EQ(CheckZeroPossible(unitCopy), RequestResult::NotCommunicating);
     unitCopy.answering = true;
 
-    MainLinkState state;
+    ShownTexts state;
+    ZeroRun zero;
     struct Case {
         int16_t live;
         uint16_t target;
         uint16_t shift;
     } cases[] = {{1000, 2250, 1250}, {3000, 2250, 2850}, {2300, 2250, 3550}, {3500, 100, 200}};
     for (const Case& c : cases) {
-        link.SetPending(0);
+        schedule.request = LinkRequest::None;
         state.live.pos_L = c.live;
-        RequestZero(link, state, c.target);
-        EXPECT_EQ(state.zero.shift, c.shift);
-        EXPECT_EQ(link.Pending(), 22);
+        RequestZero(schedule, state, zero, c.target);
+        EXPECT_EQ(zero.shift, c.shift);
+        EXPECT_EQ(schedule.request, LinkRequest::ReadZero);
     }
 }

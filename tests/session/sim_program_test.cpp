@@ -24,11 +24,11 @@ namespace {
 class RealTimeTicks {
 public:
     RealTimeTicks() { clock_gettime(CLOCK_MONOTONIC, &m_next); }
-    bool RunUntil(MainSequencer& seq, const std::function<bool()>& done, int limit) {
+    bool RunUntil(RecordingHost& host, const std::function<bool()>& done, int limit) {
         return RunTicksUntil(
             [&] {
                 WaitForNextTick();
-                seq.Step();
+                host.Step();
             },
             done, limit);
     }
@@ -54,15 +54,20 @@ protected:
         setenv("VORNEL_COM1", program.Device().c_str(), 1);
     }
     void TearDown() override { unsetenv("VORNEL_COM1"); }
-    bool Idle() const { return link.State() == 0 && link.Tx()[0] == '\0'; }
+    bool Idle() const {
+        return seq.State() == SequencerState::Poll && !shared.Exchange().AwaitingReply() && link.Tx()[0] == '\0';
+    }
 
     SystemPortOpener opener;
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    LinkSchedule& schedule = shared.Schedule();
     UnitCopy unitCopy;
-    MainLinkState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    MainSequencer seq{link, handover, unitCopy, state, host};
+    UnitSequencer seq{shared, unitCopy, state, working, zero};
     RealTimeTicks clock;
 
     void SetUp() override {
@@ -77,19 +82,23 @@ TEST_F(SimProgramTest, PollsFollowsAndReadsTheUnitOverAPseudoTerminal) {
     Sim program({"--factory", "--angle", "123.4"});
     StartOn(program);
     ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return state.status == "Online" && state.fwVersion == "Vornel 1.0.7"; }, 500));
     EXPECT_EQ(state.pointerPos, "123.4");
 
     ASSERT_TRUE(program.Send("status 113"));
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Busy"; }, 500));
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return state.status == "Busy"; }, 500));
     ASSERT_TRUE(program.Send("status 82"));
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return state.status == "Online" && Idle(); }, 500));
 
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return link.Pending() == 0 && Idle(); }, 3000));
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return schedule.request == LinkRequest::None && Idle(); }, 3000));
     CalParams factory{};
     SetFactoryDefaults(factory);
-    EXPECT_TRUE(SameParams(state.params, factory));
+    EXPECT_TRUE(SameParams(working, factory));
     EXPECT_EQ(host.loads, 1);
     EXPECT_TRUE(host.portErrors.empty());
 }
@@ -98,21 +107,25 @@ TEST_F(SimProgramTest, PullingTheLineDuringAWriteEndsInThePortErrorNotAHang) {
     Sim program({});
     StartOn(program);
     ASSERT_TRUE(seq.Connect(ComNumber(1))) << link.LastError();
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Online" && Idle(); }, 500));
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return state.status == "Online" && Idle(); }, 500));
     CalParams record{};
     SetFactoryDefaults(record);
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return state.status == "Receiving 02"; }, 2000));
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return state.status == "Receiving 02"; }, 2000));
 
     ASSERT_TRUE(program.Send("hangup"));
-    ASSERT_TRUE(clock.RunUntil(seq, [&] { return !host.portErrors.empty(); }, 300));
+    ASSERT_TRUE(clock.RunUntil(
+        host, [&] { return !host.portErrors.empty(); }, 300));
     EXPECT_TRUE(host.portErrors[0] == "COM port error" || host.portErrors[0] == "COM Port Error") << host.portErrors[0];
     EXPECT_EQ(host.reconnects, 1);
     // The device is gone with the program: the reconnect fails and the link stays quiet.
     EXPECT_NE(program.Wait(5000), -1);
     EXPECT_EQ(state.status, "COM Error");
     EXPECT_FALSE(link.IsOpen());
-    clock.RunUntil(seq, [] { return false; }, 50);
+    clock.RunUntil(
+        host, [] { return false; }, 50);
     EXPECT_EQ(host.portErrors.size(), 1u);
 }
 

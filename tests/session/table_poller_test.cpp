@@ -34,10 +34,13 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
+    SharedLink shared{opener};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    TablePoller poller{link, handover, unitCopy};
+    TablePoller poller{shared, unitCopy};
     std::vector<std::string> portErrors;
     long ticks = 0;
 };
@@ -49,7 +52,10 @@ TEST_F(TablePollerTest, ShowsStatusAndPointerPosition) {
     ASSERT_TRUE(RunUntil([&] { return poller.Status() == "Online"; }));
     EXPECT_EQ(poller.PointerPos(), "123.4");
 
-    struct Case { uint8_t status; const char* text; };
+    struct Case {
+        uint8_t status;
+        const char* text;
+    };
     const Case cases[] = {{150, "Calibrating"}, {113, "Busy"}, {7, "Error"}, {82, "Online"}};
     for (const Case& c : cases) {
         sim.SetStatus(c.status);
@@ -68,15 +74,19 @@ TEST_F(TablePollerTest, ShowsStatusAndPointerPosition) {
 }
 
 TEST_F(TablePollerTest, StartsFromWhateverStateTheMainSequenceLeft) {
-    link.SetState(3);  // the main sequence was waiting for an identification
+    // The main sequence was waiting for an identification the unit never answers.
+    sim.SetSilent(true);
+    exchange.Send(EncodeIdent(link.BusAddress()));
+    for (int i = 0; i < 100 && !exchange.AwaitingReply(); ++i) exchange.Step();
+    sim.SetSilent(false);
     poller.Start();
     // That reply is the main sequence's: it is awaited (here in vain) and not shown.
     EXPECT_TRUE(handover.Active());
-    EXPECT_EQ(link.State(), 3);
+    EXPECT_TRUE(exchange.AwaitingReply());
     sim.SetStatus(150);
     EXPECT_TRUE(RunUntil([&] { return poller.Status() == "Calibrating"; }));
     EXPECT_GE(ticks, DEFAULT_RX_TIMEOUT);
-    EXPECT_TRUE(link.Unsynced());
+    EXPECT_TRUE(schedule.unsynced);
 }
 
 TEST_F(TablePollerTest, SilentUnitShowsOfflineThenRecovers) {
@@ -101,7 +111,7 @@ TEST_F(TablePollerTest, BadAndGarbledRepliesShowOffline) {
 }
 
 TEST_F(TablePollerTest, PortLostWhileWaitingForTheReply) {
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return exchange.AwaitingReply(); }));
     sim.HangUp();
     TablePollResult r = Tick();
     ASSERT_NE(r.portError, nullptr);
@@ -115,7 +125,7 @@ TEST_F(TablePollerTest, PortLostWhileWaitingForTheReply) {
 }
 
 TEST_F(TablePollerTest, PortLostWhileSending) {
-    ASSERT_TRUE(RunUntil([&] { return link.State() == 0 && link.Tx()[0] != '\0'; }));
+    ASSERT_TRUE(RunUntil([&] { return !exchange.AwaitingReply() && link.Tx()[0] != '\0'; }));
     sim.HangUp();
     TablePollResult r = Tick();
     ASSERT_NE(r.portError, nullptr);

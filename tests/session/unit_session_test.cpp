@@ -60,9 +60,8 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
 
     // The write's last page asked for the read-back in the same step; the read-back ended the check.
     ASSERT_EQ(CountSteps([](const UnitStep& s) { return s.record.readBackRequested; }), 1);
-    const auto requested = std::find_if(steps.begin(), steps.end(), [](const UnitStep& s) {
-        return s.record.readBackRequested;
-    });
+    const auto requested = std::find_if(steps.begin(), steps.end(),
+                                        [](const UnitStep& s) { return s.record.readBackRequested; });
     EXPECT_EQ(requested->outcome.runFinished, RunKind::Write);
     EXPECT_FALSE(requested->record.writeChecked);
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted == RunKind::ReadBack; }), 1);
@@ -86,6 +85,43 @@ TEST_F(UnitSessionTest, AWriteIsReadBackVerifiedAndLoggedWithItsChangesAndFile) 
     EXPECT_TRUE(SameParams(sim.Params(), Stamped()));
 }
 
+// The window shows a lost line before it connects again: the step that lost it
+// is finished by the reconnection, which names the run it cut, as when both
+// happened inside one step; ticks under the box find the port closed.
+TEST_F(UnitSessionTest, ALostLineIsFinishedByTheReconnectionWithTheRunItCut) {
+    UnitSessionOptions options;
+    options.reconnectAfterLoss = true;
+    Make(std::move(options));
+    sim.LoadParams(UnitRecord());
+    ASSERT_TRUE(ConnectAndGoOnline());
+    ASSERT_TRUE(ReadUnit());
+    ASSERT_EQ(session->RequestWrite(Stamped(), "unit.cal"), RequestResult::Requested);
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Receiving 02"; }));
+    const std::size_t logged = Entries().size();
+    sim.HangUp();
+    Tick();
+    const UnitStep lost = steps.back();
+    ASSERT_TRUE(lost.outcome.lineLost);
+    EXPECT_EQ(lost.outcome.runAbandoned, RunKind::None);
+    EXPECT_TRUE(lost.events.empty());
+    EXPECT_EQ(Entries().size(), logged) << "nothing logged before the reconnection";
+    for (int i = 0; i < 5; ++i) Tick();  // under the box
+    EXPECT_FALSE(steps.back().outcome.lineLost);
+    EXPECT_FALSE(session->PortOpen());
+
+    const UnitStep finished = session->Reconnect(ComNumber(1));
+    EXPECT_TRUE(session->PortOpen());
+    EXPECT_TRUE(finished.outcome.lineLost);
+    EXPECT_EQ(finished.outcome.runAbandoned, RunKind::Write);
+    const std::vector<SessionLogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), logged + 1);
+    EXPECT_EQ(entries.back().event, "link-fault");
+    EXPECT_TRUE(HasDetail(entries.back(), "fault=port lost"));
+    EXPECT_TRUE(HasDetail(entries.back(), "run=write"));
+    EXPECT_TRUE(session->IsFree());
+    EXPECT_EQ(session->Sequencer().Run(), RunKind::None);
+}
+
 TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
     UnitSessionOptions options;
     options.by = {"anna", "BENCH-3"};
@@ -101,8 +137,8 @@ TEST_F(UnitSessionTest, EveryEventNamesTheUserAndTheComputer) {
     ASSERT_TRUE(RunUntil([&] { return steps.back().outcome.lineLost; }));
 
     const std::vector<SessionLogEntry> entries = Entries();
-    ASSERT_EQ(Events(), (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved",
-                                                  "link-fault"}));
+    ASSERT_EQ(Events(),
+              (std::vector<std::string>{"file-loaded", "identified", "read", "written", "file-saved", "link-fault"}));
     for (const SessionLogEntry& e : entries) {
         SCOPED_TRACE(e.event);
         EXPECT_EQ(e.by.user, "anna");
@@ -132,8 +168,8 @@ TEST_F(UnitSessionTest, AReadBackThatDiffersNamesWhatTheUnitDidNotStore) {
         const std::size_t before = Entries().size();
         CalParams record = UnitRecord();
         record.time_1 = 50;
-        const RequestResult result =
-            c.kind == RunKind::Write ? session->RequestWrite(record) : session->RequestFactoryReset();
+        const RequestResult result = c.kind == RunKind::Write ? session->RequestWrite(record)
+                                                              : session->RequestFactoryReset();
         ASSERT_EQ(result, RequestResult::Requested);
         ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().record.writeChecked; }));
         const CheckedWrite& write = session->Record().LastWrite();
@@ -170,7 +206,7 @@ TEST_F(UnitSessionTest, WithoutReadBackTheCheckEndsWhenWrittenAndNothingIsRead) 
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted == RunKind::ReadBack; }), 0);
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.record.readBackRequested; }), 0);
-    EXPECT_EQ(session->Link().Pending(), 0);
+    EXPECT_EQ(session->Schedule().request, LinkRequest::None);
 
     const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_EQ(Events(), (std::vector<std::string>{"identified", "read", "written"}));
@@ -309,7 +345,6 @@ TEST_F(UnitSessionTest, DroppingTheLinkBeforeTheReadBackLogsTheWriteUnchecked) {
     EXPECT_EQ(Entries().size(), 2u);
 }
 
-
 // A unit that stops answering keeps its last status code ("ready"): the commands
 // go by the line, and nothing asked for a unit that fell silent runs when one answers.
 TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRunsLater) {
@@ -318,7 +353,7 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     ASSERT_TRUE(ConnectAndGoOnline());
     ASSERT_TRUE(ReadUnit());
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Offline"; }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Offline"; }));
     ASSERT_EQ(session->LiveStatus(), STATUS_ONLINE) << "the last status said stays";
 
     EXPECT_FALSE(session->UnitReady());
@@ -327,12 +362,12 @@ TEST_F(UnitSessionTest, WhileTheLineIsQuietEveryUnitCommandIsRefusedAndNothingRu
     EXPECT_EQ(session->RequestFactoryReset(), RequestResult::NotReady);
     EXPECT_EQ(session->CheckZeroPossible(), RequestResult::NotCommunicating);
     EXPECT_EQ(CommandPosition(session->Unit()), -1);
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
 
     // The unit answers again: the commands are taken again, and none ran meanwhile.
     steps.clear();
     sim.SetSilent(false);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));
@@ -350,9 +385,9 @@ TEST_F(UnitSessionTest, ZeroToAnUnsetZeroPercentPositionIsRefusedAndNothingIsSen
     ASSERT_TRUE(ReadUnit());
     ASSERT_EQ(session->CheckZeroPossible(), RequestResult::Requested);
     steps.clear();
-    EXPECT_EQ(session->RequestZero(session->State().params.point_pos[0]), RequestResult::NoZeroFs);
+    EXPECT_EQ(session->RequestZero(session->Working().point_pos[0]), RequestResult::NoZeroFs);
     EXPECT_STREQ(RequestMessage(RequestResult::NoZeroFs), "the table has no 0% FS position (point 0 is not set)");
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_EQ(sim.ZeroOffset(), 100);
@@ -367,20 +402,22 @@ TEST_F(UnitSessionTest, ARequestTheLineWentQuietUnderBeforeItStartedIsDroppedAnd
     ASSERT_TRUE(ReadUnit());
     // Write is clicked while a status poll waits for a reply that will not come.
     sim.SetSilent(true);
-    ASSERT_TRUE(RunUntil([&] { return session->Link().State() == ReplyStateOf(STATE_IDLE); }));
+    ASSERT_TRUE(RunUntil([&] {
+        return session->Sequencer().State() == SequencerState::Poll && session->Shared().Exchange().AwaitingReply();
+    }));
     ASSERT_TRUE(session->UnitReady()) << "the line has not been found quiet yet";
     ASSERT_EQ(session->RequestWrite(Stamped()), RequestResult::Requested);
     steps.clear();
     ASSERT_TRUE(RunUntil([&] { return !steps.empty() && steps.back().outcome.wentOffline; }));
     EXPECT_EQ(steps.back().outcome.requestDropped, RunKind::Write);
-    EXPECT_FALSE(session->RequestPending());
+    EXPECT_TRUE(session->IsFree());
     const std::vector<SessionLogEntry> entries = Entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().event, "link-fault");
     EXPECT_TRUE(HasDetail(entries.back(), "dropped=write")) << entries.back().event;
 
     sim.SetSilent(false);
-    ASSERT_TRUE(RunUntil([&] { return session->State().status == "Online" && session->Idle(); }));
+    ASSERT_TRUE(RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); }));
     for (int i = 0; i < 300; ++i) Tick();
     EXPECT_EQ(CountSteps([](const UnitStep& s) { return s.outcome.runStarted != RunKind::None; }), 0);
     EXPECT_TRUE(SameParams(sim.Params(), UnitRecord()));

@@ -16,7 +16,7 @@
 #include "session/DebugSequencer.h"
 #include "session/UnitCopy.h"
 #include "link/DevLink.h"
-#include "session/MainSequencer.h"
+#include "session/UnitSequencer.h"
 #include "session/TablePoller.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
@@ -37,15 +37,20 @@ struct Bench {
     SimUnit sim;
     SimPortOpener simPorts{sim};
     WireTapOpener ports{simPorts};
-    DevLink link{ports};
-    LinkHandover handover{link};
+    SharedLink shared{ports};
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
     UnitCopy unitCopy;
-    MainLinkState state;
+    ShownTexts state;
+    CalParams working{};
+    ZeroRun zero;
     RecordingHost host;
-    MainSequencer main{link, handover, unitCopy, state, host};
+    UnitSequencer main{shared, unitCopy, state, working, zero};
     uint64_t now = 0;
-    DebugSequencer debug{link, handover, unitCopy, [this] { return now; }};
-    TablePoller table{link, handover, unitCopy};
+    DebugSequencer debug{shared, unitCopy, [this] { return now; }};
+    TablePoller table{shared, unitCopy};
 
     Bench() {
         host.seq = &main;
@@ -56,7 +61,7 @@ struct Bench {
         sim.Advance(10);
         now += TICK_100NS;
     }
-    void MainTick() { Pass(), main.Step(); }
+    void MainTick() { Pass(), host.Step(); }
     void DebugTick() { Pass(), debug.Step(); }
     void TableTick() { Pass(), table.Step(); }
     // Ticks with `tick` until `done`; the ticks it took, or -1.
@@ -67,27 +72,26 @@ struct Bench {
         }
         return -1;
     }
-    // At `state` with nothing of a frame on the wire yet.
-    bool AtBoundary(int state) const {
-        return link.State() == state && (link.Tx()[0] == '\0' || link.TxIndex() == 0) &&
-               !handover.Active();
+    // Nothing of a frame on the wire yet, no reply awaited and no handover under way.
+    bool AtBoundary() const {
+        return !exchange.AwaitingReply() && (link.Tx()[0] == '\0' || link.TxIndex() == 0) && !handover.Active();
     }
+    // The main polling at its status poll, or the debug cycle at its first block, at a boundary.
+    bool AtMainBoundary() const { return main.State() == SequencerState::Poll && AtBoundary(); }
+    bool AtDebugBoundary() const { return debug.State() == DebugState::Debug1 && AtBoundary(); }
     // Connected, online and identified; idle at the start of a status poll.
     // The unit stays unsynchronised, so every poll is followed by an identification.
     bool MainPolling() {
         if (!main.Connect(ComNumber(1))) return false;
-        return Until(&Bench::MainTick, [&] {
-                   return state.status == "Online" && !state.fwVersion.empty() && AtBoundary(STATE_IDLE);
-               }) >= 0;
+        return Until(&Bench::MainTick,
+                     [&] { return state.status == "Online" && !state.fwVersion.empty() && AtMainBoundary(); }) >= 0;
     }
     // Characters of a started frame not yet on the wire.
     int CharactersLeft() const {
-        if (link.State() % 2 != 0 || link.Tx()[0] == '\0' || link.TxIndex() == 0) return 0;
+        if (exchange.AwaitingReply() || link.Tx()[0] == '\0' || link.TxIndex() == 0) return 0;
         return static_cast<int>(std::strlen(link.Tx())) - link.TxIndex();
     }
-    bool FrameStarted() const {
-        return link.State() % 2 != 0 || (link.Tx()[0] != '\0' && link.TxIndex() > 0);
-    }
+    bool FrameStarted() const { return exchange.AwaitingReply() || (link.Tx()[0] != '\0' && link.TxIndex() > 0); }
     bool WholeFrames() const { return OnlyWholeFrames(ports.Written(), sim.FrameLog()); }
     std::vector<std::string> FramesSince(size_t first) const {
         return std::vector<std::string>(sim.FrameLog().begin() + static_cast<long>(first), sim.FrameLog().end());
@@ -107,8 +111,8 @@ int MainCycleTicks() {
     EXPECT_TRUE(probe.MainPolling());
     bool identified = false;
     const int ticks = probe.Until(&Bench::MainTick, [&] {
-        identified = identified || probe.link.State() == STATE_IDENT + 1;
-        return identified && probe.AtBoundary(STATE_IDLE);
+        identified = identified || (probe.main.State() == SequencerState::Ident && probe.exchange.AwaitingReply());
+        return identified && probe.AtMainBoundary();
     });
     EXPECT_GT(ticks, 2 * STATUS_EXCHANGE_TICKS - 2);
     return ticks;
@@ -129,8 +133,9 @@ TEST(WindowHandover, DebugWindowOpenedAtAnyTickLogsOnlyDebugBlockReplies) {
         Bench& b = *bench;
         ASSERT_TRUE(b.MainPolling());
         for (int i = 0; i < k; ++i) b.MainTick();
-        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.State()
-                                        << ", " << b.link.TxIndex() << " characters out");
+        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state "
+                                        << static_cast<int>(b.main.State()) << ", " << b.link.TxIndex()
+                                        << " characters out");
         const bool mainFrameOnItsWay = b.CharactersLeft() > 0;
         const size_t framesBefore = b.sim.FrameLog().size();
 
@@ -163,7 +168,8 @@ TEST(WindowHandover, TableWindowOpenedAtAnyTickShowsOnlyItsOwnStatusReplies) {
         Bench& b = *bench;
         ASSERT_TRUE(b.MainPolling());
         for (int i = 0; i < k; ++i) b.MainTick();
-        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state " << b.link.State());
+        SCOPED_TRACE(testing::Message() << "opened " << k << " ticks into the poll, state "
+                                        << static_cast<int>(b.main.State()));
         const bool mainFrameOnItsWay = b.CharactersLeft() > 0;
         const size_t framesBefore = b.sim.FrameLog().size();
 
@@ -182,14 +188,14 @@ TEST(WindowHandover, TableWindowOpenedAtAnyTickShowsOnlyItsOwnStatusReplies) {
 // What the debug window is doing when it closes.
 struct DebugExchange {
     const char* what;
-    int request;  // 0: the plain debug cycle
+    LinkRequest request;  // None: the plain debug cycle
 };
 
 TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
     const DebugExchange exchanges[] = {
-        {"debug blocks", 0},
-        {"trim read", DEBUG_REQUEST_READ_TRIM},
-        {"zero-offset write", DEBUG_REQUEST_WRITE_ZERO},
+        {"debug blocks", LinkRequest::None},
+        {"trim read", LinkRequest::ReadTrim},
+        {"zero-offset write", LinkRequest::WriteZero},
     };
     const uint16_t newOffset = 456;
     for (const DebugExchange& exchange : exchanges) {
@@ -198,18 +204,16 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             ASSERT_TRUE(b.MainPolling());
             b.sim.SetLoopTrim({790, 1610, 2400, 3190, 4010});
             b.debug.Start();
-            ASSERT_GE(b.Until(&Bench::DebugTick,
-                              [&] { return b.HasLogLine() && b.AtBoundary(DEBUG_CYCLE_STATE); }),
-                      0);
-            if (exchange.request == DEBUG_REQUEST_READ_TRIM) b.debug.RequestReadTrim();
-            if (exchange.request == DEBUG_REQUEST_WRITE_ZERO) b.debug.RequestWriteZero(newOffset * 0.1);
+            ASSERT_GE(b.Until(&Bench::DebugTick, [&] { return b.HasLogLine() && b.AtDebugBoundary(); }), 0);
+            if (exchange.request == LinkRequest::ReadTrim) b.debug.RequestReadTrim();
+            if (exchange.request == LinkRequest::WriteZero) b.debug.RequestWriteZero(newOffset * 0.1);
         };
         Bench probe;
         prepare(probe);
         const size_t lines = probe.debug.LogText().size();
         const int length = probe.Until(&Bench::DebugTick, [&] {
-            return probe.link.Pending() == 0 && probe.AtBoundary(DEBUG_CYCLE_STATE) &&
-                   (exchange.request != 0 || probe.debug.LogText().size() > lines);
+            return probe.schedule.request == LinkRequest::None && probe.AtDebugBoundary() &&
+                   (exchange.request != LinkRequest::None || probe.debug.LogText().size() > lines);
         });
         ASSERT_GT(length, 0) << exchange.what;
 
@@ -218,13 +222,12 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             Bench& b = *bench;
             prepare(b);
             for (int i = 0; i < k; ++i) b.DebugTick();
-            SCOPED_TRACE(testing::Message() << exchange.what << ", closed " << k << " ticks in, state "
-                                            << b.link.State() << ", " << b.link.TxIndex()
-                                            << " characters out");
+            SCOPED_TRACE(testing::Message()
+                         << exchange.what << ", closed " << k << " ticks in, state "
+                         << static_cast<int>(b.debug.State()) << ", " << b.link.TxIndex() << " characters out");
             const int charactersLeft = b.CharactersLeft();
-            const bool zeroWriteOut =
-                exchange.request == DEBUG_REQUEST_WRITE_ZERO && b.FrameStarted() &&
-                (b.link.State() == StateOf(FrameType::WriteZero) || b.link.State() == StateOf(FrameType::WriteZero) + 1);
+            const bool zeroWriteOut = exchange.request == LinkRequest::WriteZero && b.FrameStarted() &&
+                                      b.debug.State() == DebugState::WriteZero;
             const bool zeroWriteDone = b.sim.ZeroOffset() == newOffset && !zeroWriteOut;
             const uint16_t counter = b.unitCopy.live.val_n;
             uint16_t trims[TRIM_POINTS];
@@ -232,7 +235,7 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             const std::string log = b.debug.LogText();
 
             b.debug.Release();
-            EXPECT_EQ(b.link.Pending(), 0);  // its own request is dropped
+            EXPECT_EQ(b.schedule.request, LinkRequest::None);  // its own request is dropped
             // A stray tick of the closed window does nothing.
             const DebugStepResult stray = b.debug.Step();
             EXPECT_FALSE(stray.logChanged);
@@ -254,19 +257,20 @@ TEST(WindowHandover, DebugWindowClosedAtAnyTickHandsBackWholeFrames) {
             EXPECT_EQ(mainFrames[0], "S208600R07P?");
             // The reply of the frame in flight was thrown away, not decoded.
             EXPECT_EQ(b.unitCopy.live.val_n, counter);
-            for (int i = 0; i < TRIM_POINTS; ++i) EXPECT_EQ(b.unitCopy.loopTrims[static_cast<size_t>(i)], trims[i]) << i;
+            for (int i = 0; i < TRIM_POINTS; ++i)
+                EXPECT_EQ(b.unitCopy.loopTrims[static_cast<size_t>(i)], trims[i]) << i;
             EXPECT_EQ(b.debug.LogText(), log);
             // A zero offset that reached the unit whole is stored; one not started never goes out.
-            if (exchange.request == DEBUG_REQUEST_WRITE_ZERO) {
+            if (exchange.request == LinkRequest::WriteZero) {
                 EXPECT_EQ(b.sim.ZeroOffset(), zeroWriteOut || zeroWriteDone ? newOffset : 0);
             }
             for (int i = 0; i < 100; ++i) b.MainTick();
             for (const std::string& frame : b.FramesSince(framesAtFree))
-                EXPECT_EQ(frame.rfind("S208F", 0) == 0 || frame.rfind("S20C900", 0) == 0 ||
-                              frame.rfind("S20410E", 0) == 0,
-                          false)
+                EXPECT_EQ(
+                    frame.rfind("S208F", 0) == 0 || frame.rfind("S20C900", 0) == 0 || frame.rfind("S20410E", 0) == 0,
+                    false)
                     << frame;
-            EXPECT_EQ(b.link.Pending(), 0);
+            EXPECT_EQ(b.schedule.request, LinkRequest::None);
         }
     }
 }
@@ -275,9 +279,7 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
     auto prepare = [](Bench& b) {
         ASSERT_TRUE(b.MainPolling());
         b.table.Start();
-        ASSERT_GE(b.Until(&Bench::TableTick,
-                          [&] { return !b.table.Status().empty() && b.AtBoundary(StateOf(FrameType::Status)); }),
-                  0);
+        ASSERT_GE(b.Until(&Bench::TableTick, [&] { return !b.table.Status().empty() && b.AtBoundary(); }), 0);
     };
     Bench probe;
     prepare(probe);
@@ -290,7 +292,8 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
         Bench& b = *bench;
         prepare(b);
         for (int i = 0; i < k; ++i) b.TableTick();
-        SCOPED_TRACE(testing::Message() << "closed " << k << " ticks in, state " << b.link.State());
+        SCOPED_TRACE(testing::Message() << "closed " << k << " ticks in, "
+                                        << (b.exchange.AwaitingReply() ? "awaiting the reply" : "sending"));
         const int charactersLeft = b.CharactersLeft();
 
         b.table.Release();
@@ -310,7 +313,12 @@ TEST(WindowHandover, TableWindowClosedAtAnyTickHandsBackWholeFrames) {
 TEST(WindowHandover, WindowOpenedAndClosedBeforeItTookTheLink) {
     Bench b;
     ASSERT_TRUE(b.MainPolling());
-    ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.link.State() == STATE_IDENT && b.link.TxIndex() == 4; }), 0);
+    ASSERT_GE(b.Until(&Bench::MainTick,
+                      [&] {
+                          return b.main.State() == SequencerState::Ident && !b.exchange.AwaitingReply() &&
+                                 b.link.TxIndex() == 4;
+                      }),
+              0);
     b.debug.Start();
     b.DebugTick();
     b.debug.Release();
@@ -332,13 +340,19 @@ TEST(WindowHandover, WindowOpenedAndClosedBeforeItTookTheLink) {
 TEST(WindowHandover, AReconnectCancelsTheHandover) {
     Bench b;
     ASSERT_TRUE(b.MainPolling());
-    ASSERT_GE(b.Until(&Bench::MainTick, [&] { return b.link.State() == STATE_IDENT && b.link.TxIndex() == 4; }), 0);
+    ASSERT_GE(b.Until(&Bench::MainTick,
+                      [&] {
+                          return b.main.State() == SequencerState::Ident && !b.exchange.AwaitingReply() &&
+                                 b.link.TxIndex() == 4;
+                      }),
+              0);
     b.debug.Start();
     ASSERT_TRUE(b.handover.Active());
     ASSERT_TRUE(b.main.Connect(ComNumber(1)));
     EXPECT_FALSE(b.handover.Active());
     EXPECT_EQ(b.handover.Step(), HandoverStep::Free);
-    EXPECT_EQ(b.link.State(), STATE_IDLE);
+    EXPECT_EQ(b.main.State(), SequencerState::Poll);
+    EXPECT_FALSE(b.exchange.AwaitingReply());
 }
 
 TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
@@ -354,7 +368,7 @@ TEST(WindowHandover, PortLostWhileTheWindowWaitsForTheMainFrame) {
         ASSERT_TRUE(b.MainPolling());
         b.sim.InjectFault(SimFault::Delay, 1, 300);
         ASSERT_GE(b.Until(&Bench::MainTick,
-                          [&] { return c.whileSending ? b.link.TxIndex() == 3 : b.link.State() == 1; }),
+                          [&] { return c.whileSending ? b.link.TxIndex() == 3 : b.exchange.AwaitingReply(); }),
                   0);
         b.debug.Start();
         b.sim.HangUp();

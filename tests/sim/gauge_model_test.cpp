@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/TrimMath.h"
-#include "model/TrimSearch.h"
+#include "model/unit/Angles.h"
+#include "model/unit/TrimMath.h"
+#include "model/adjust/TrimSearch.h"
 #include "sim/GaugeModel.h"
 #include "sim/SimConsole.h"
 #include "sim/SimOptions.h"

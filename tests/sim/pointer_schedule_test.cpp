@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimOptions.h"
 #include "sim/SimUnit.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "sim/SimConsole.h"
 #include "sim/posix/SimStateFile.h"
 #include "sim/SimUnit.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/Angles.h"
-#include "model/CalParams.h"
+#include "model/unit/Angles.h"
+#include "model/unit/CalParams.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 
@@ -69,13 +69,13 @@ TEST(SimUnitFrames, RepliesToEveryReadAndWrite) {
 
 TEST(SimUnitFrames, RefusesWhatItDoesNotKnowWithBadStatus) {
     SimUnit unit;
-    for (const char* frame : {"S208700R02P?",         // unknown register
-                              "S208600R05P?",         // wrong length for the status block
+    for (const char* frame : {"S208700R02P?",                                // unknown register
+                              "S208600R05P?",                                // wrong length for the status block
                               "S204F1000112233445566778899AABBCCDDEEFFP??",  // page 1 is not writable
                               "S204F2100112233445566778899AABBCCDDEEFFP??",  // not a page start
-                              "S20410E04D2AAP??",     // too many data bytes
-                              "S20410E04DP??",        // half a byte
-                              "S20011DP??"}) {        // no data at all
+                              "S20410E04D2AAP??",                            // too many data bytes
+                              "S20410E04DP??",                               // half a byte
+                              "S20011DP??"}) {                               // no data at all
         EXPECT_EQ(Exchange(unit, frame), "A20\n1E\n") << frame;
     }
     EXPECT_EQ(unit.ZeroOffset(), 0);
@@ -172,9 +172,9 @@ TEST_F(FactoryUnit, OutputCurrentFollowsTheTable) {
     };
     // factory table: 225.0 deg -> 4 mA (512), through 0.0 deg to 135.0 deg -> 20 mA (2560)
     const Case cases[] = {
-        {2250, 512}, {1350, 2560}, {0, 1536}, {2700, 853}, {675, 2048}, {3599, 1535},
-        {1800, 384},  // outside the span: the error current
-        {1351, 384},  {2249, 384},
+        {2250, 512}, {1350, 2560}, {0, 1536},   {2700, 853},
+        {675, 2048}, {3599, 1535}, {1800, 384},  // outside the span: the error current
+        {1351, 384}, {2249, 384},
     };
     for (const Case& c : cases) {
         unit.SetToolPosition(c.toolPos);
@@ -227,7 +227,7 @@ TEST_F(FactoryUnit, OverrideHoldsServiceStatusUntilZero) {
     EXPECT_EQ(unit.OverrideWord(), 0xB540);
     EXPECT_EQ(unit.Status(), 150);
     EXPECT_EQ(Exchange(unit, "S208600R07P?"), "A2096070807080540\n19\n");  // 10.5 mA forced
-    EXPECT_EQ(Exchange(unit, "S20011DA960P??"), "A20\n19\n");             // DAC forced to 2400
+    EXPECT_EQ(Exchange(unit, "S20011DA960P??"), "A20\n19\n");              // DAC forced to 2400
     EXPECT_EQ(unit.Status(), 150);
     EXPECT_EQ(unit.OutputCurrent(), 1536);
     EXPECT_EQ(Exchange(unit, "S20011D0000P??"), "A20\n19\n");
@@ -241,8 +241,8 @@ TEST_F(FactoryUnit, DebugBlocksCarryTheSensorValues) {
     const std::string d1 = Exchange(unit, "S208F00R10P?");
     ASSERT_EQ(d1.size(), 3u + 32u + 4u);
     EXPECT_EQ(d1.substr(3, 2), "52");
-    EXPECT_EQ(d1.substr(5, 4), "0384");  // sensor angle, no 180 deg rotation
-    EXPECT_EQ(d1.substr(9, 4), "03E8");  // after the zero offset
+    EXPECT_EQ(d1.substr(5, 4), "0384");   // sensor angle, no 180 deg rotation
+    EXPECT_EQ(d1.substr(9, 4), "03E8");   // after the zero offset
     EXPECT_EQ(d1.substr(19, 4), "0001");  // first debug message
     const std::string d2 = Exchange(unit, "S208F10R10P?");
     ASSERT_EQ(d2.size(), 3u + 32u + 4u);
@@ -300,7 +300,7 @@ TEST(SimUnitFaults, EachKindChangesOnlyTheNextReplies) {
     SimUnit unit;
     unit.InjectFault(SimFault::Short);
     EXPECT_EQ(Exchange(unit, "S20410E0001P??"), "A20");  // acknowledgement broken off
-    EXPECT_EQ(unit.ZeroOffset(), 1);  // the unit still took the write
+    EXPECT_EQ(unit.ZeroOffset(), 1);                     // the unit still took the write
     // queued faults are used in order
     unit.InjectFault(SimFault::BadStatus);
     unit.InjectFault(SimFault::NoReply);

@@ -21,8 +21,8 @@ inline void ExpectHeadingsInsideTheFrame(QWidget& window, const QString& groupTi
         if (label->text() != "Pos." && label->text() != "Gauge") continue;
         ++found;
         const QRect at = label->geometry();
-        EXPECT_TRUE(inside.contains(at)) << label->text().toStdString() << " at y " << at.top() << ", frame's contents from y "
-                                         << inside.top();
+        EXPECT_TRUE(inside.contains(at)) << label->text().toStdString() << " at y " << at.top()
+                                         << ", frame's contents from y " << inside.top();
         EXPECT_LE(at.bottom(), firstRow.geometry().top()) << label->text().toStdString();
     }
     EXPECT_EQ(found, 2);

@@ -3,6 +3,6 @@
 
 #include <ostream>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 inline void PrintTo(ComNumber number, std::ostream* out) { *out << number.Name(); }

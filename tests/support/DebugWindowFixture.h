@@ -1,7 +1,8 @@
 #pragma once
 // The Debug window against the in-process simulated unit, with scripted message
-// boxes. Its timer is stopped: tests step the window themselves, ten simulated
-// milliseconds (and as much of the window's clock) per tick.
+// boxes. Tests tick as the main window's timer does, ten simulated milliseconds
+// (and as much of the window's clock) per tick: while the window's sequence has
+// the link, the session is stepped and the step handed to the window.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "sim/SimUnit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
+#include "session/UnitSession.h"
 #include "ui/DebugWindow.h"
 
 class DebugWindowFixture : public ::testing::Test {
@@ -21,14 +23,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(link.Open(ComNumber(1)));
         unitCopy.answering = true;  // the main polling hands over a unit that answers
-        dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
-        dlg->Timer().stop();  // the test steps the window's timer itself
+        dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
     }
     void Tick() {
         sim.Advance(10);
         now += 100000;
-        dlg->OnTimer();
+        if (session.Debug() != nullptr) dlg->ShowStep(session.Step());
     }
+    // The window's sequence at the start of its cycle, nothing sent yet of its first block.
+    bool AtCycleStart() const { return dlg->Sequencer()->State() == DebugState::Debug1 && !exchange.AwaitingReply(); }
     bool TickUntil(const std::function<bool()>& done, int limit = 3000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
     }
@@ -36,9 +39,13 @@ protected:
     uint64_t now = 1000000000;
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
-    UnitCopy unitCopy;
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
     std::unique_ptr<DebugWindow> dlg;
 };

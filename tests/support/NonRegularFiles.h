@@ -83,8 +83,8 @@ public:
         if (path.size() >= sizeof address.sun_path) return;
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_fd >= 0 && (bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-                          listen(m_fd, 4) != 0)) {
+        if (m_fd >= 0 &&
+            (bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 4) != 0)) {
             close(m_fd);
             m_fd = -1;
         }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "model/CheckEvent.h"
-#include "model/CheckPoint.h"
-#include "model/CheckRecord.h"
+#include "model/check/CheckEvent.h"
+#include "model/check/CheckPoint.h"
+#include "model/check/CheckRecord.h"
 #include "support/SampleRecords.h"
 
 // 0 to 100 bar from 190.0 to 350.0 deg, 4 to 20 mA, of unit SN17 (type G100).

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 inline SessionEvent ReadOf(const std::string& serial) {
     SessionEvent e;

@@ -9,7 +9,7 @@
 
 #include "files/CalendarDays.h"
 #include "files/SessionLog.h"
-#include "model/SessionEvent.h"
+#include "model/record/SessionEvent.h"
 
 // 2027-01-04 10:00:00 UTC
 inline constexpr std::time_t JOB_DAY = 1799056800;

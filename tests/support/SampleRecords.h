@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/CalParams.h"
+#include "model/unit/CalParams.h"
 
 // The unit as it leaves the factory.
 inline CalParams FactoryRecord() {

@@ -37,9 +37,8 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<RecordedFileDialog> fileDialogs;
 
-    PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text,
-                         PromptIcon icon, PromptButtons buttons,
-                         PromptAnswer defaultButton) override {
+    PromptAnswer Message(QWidget* parent, const QString& caption, const QString& text, PromptIcon icon,
+                         PromptButtons buttons, PromptAnswer defaultButton) override {
         messages.push_back({caption, text, icon, buttons, defaultButton, parent});
         if (whileOpen) whileOpen(messages.back());
         if (answers.empty()) return defaultButton;

@@ -16,7 +16,6 @@
 #include "session/UnitSession.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
-#include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 #include "support/TickLoop.h"
 
@@ -25,7 +24,7 @@ protected:
     // The session on COM1, logging into the fixture's folder, its clock at `now`.
     void Make(UnitSessionOptions options = {}) {
         options.clock = [this] { return now; };
-        session = std::make_unique<UnitSession>(opener, host, std::move(options));
+        session = std::make_unique<UnitSession>(opener, std::move(options));
         session->SetPort("COM1");
         session->SetLog(&log);
     }
@@ -41,7 +40,7 @@ protected:
     }
     bool ConnectAndGoOnline() {
         if (!session->Connect(ComNumber(1))) return false;
-        return RunUntil([&] { return session->State().status == "Online" && session->Idle(); });
+        return RunUntil([&] { return session->Shown().status == "Online" && session->Idle(); });
     }
     bool ReadUnit() { return session->RequestRead() == RequestResult::Requested && RunUntilIdle(); }
 
@@ -62,7 +61,6 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    QuietHost host;
     ScratchFolder folder;
     SessionLog log{folder.Path()};
     std::time_t now = 1173099731;

@@ -20,12 +20,12 @@
 
 #include "files/ReferenceRegister.h"
 #include "files/SessionLog.h"
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "session/CheckLaunch.h"
 #include "session/HistoryFeed.h"
 #include "session/Workstation.h"
 #include "sim/PointerSchedule.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/SampleJobs.h"
 #include "ui/CheckDialog.h"
 #include "ui/DialogIds.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-class CheckDialogTest : public MainWindowFixture {
+class CheckDialogTest : public MainDialogFixture {
 protected:
     CheckDialogTest() {
         // 0, 50 and 100 bar at 225.0, 0.0 and 135.0 deg, 4, 12 and 20 mA: a table across the 0 deg line.
@@ -375,14 +375,14 @@ TEST_F(CheckDialogTest, UnwrittenChangesOfferWriteFirstAndEachAnswerIsFollowed) 
     EXPECT_EQ(prompter.messages[0].text, ASK_CHECK_WRITE_FIRST);
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
 
     // No: the unit is checked as it is, the form's change left unwritten.
     prompter.answers = {PromptAnswer::No};
     window->OnCheck();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(stageShown, CheckStage::AsFound);
-    EXPECT_EQ(window->Link().Pending(), 0);
+    EXPECT_EQ(window->Session().Schedule().request, LinkRequest::None);
     Tick(50);
     EXPECT_EQ(unit.Params().time_1, time1);
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "model/Angles.h"
-#include "model/CalParams.h"
-#include "model/LinTable.h"
+#include "model/unit/Angles.h"
+#include "model/unit/CalParams.h"
+#include "model/unit/LinTable.h"
 #include "ui/CurveWindow.h"
 
 namespace {
@@ -71,12 +71,15 @@ protected:
     void Open(const Picture& k) {
         const CalParams params = Table(k);
         // The pointer at three quarters of the travel.
-        const uint16_t live =
-            static_cast<uint16_t>((k.pos.front() + AngleDiff(k.pos.front(), k.pos.back()) * 3 / 4) % 3600);
-        window = std::make_unique<CurveWindow>([params, live] { return CurveInput{params, LivePosition{true, live, 1900}}; });
+        const uint16_t live = static_cast<uint16_t>((k.pos.front() + AngleDiff(k.pos.front(), k.pos.back()) * 3 / 4) %
+                                                    3600);
+        window = std::make_unique<CurveWindow>([params, live] {
+            return CurveInput{params, LivePosition{true, live, 1900}};
+        });
         picture = window->grab().toImage();
         if (const char* dir = std::getenv("VORNEL_CURVE_PICTURES"))
-            picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/curve-%1.png").arg(QString::fromLatin1(k.name)));
+            picture.save(QString::fromLocal8Bit(dir) +
+                         QStringLiteral("/curve-%1.png").arg(QString::fromLatin1(k.name)));
     }
     std::unique_ptr<CurveWindow> window;
     QImage picture;
@@ -131,9 +134,8 @@ TEST_P(CurveLabels, StandWhereNothingCoversThem) {
             EXPECT_FALSE(near.intersects(d.labels[j].box)) << d.labels[j].text.toStdString();
         for (const QRectF& text : d.fixedTexts) EXPECT_FALSE(near.intersects(text)) << Show(text).toStdString();
         for (const std::vector<QPointF>& line : d.lines)
-            EXPECT_FALSE(Crosses(line, label.box))
-                << "line from " << line.front().x() << "," << line.front().y() << " to " << line.back().x() << ","
-                << line.back().y();
+            EXPECT_FALSE(Crosses(line, label.box)) << "line from " << line.front().x() << "," << line.front().y()
+                                                   << " to " << line.back().x() << "," << line.back().y();
         for (const QRectF& mark : d.marks) EXPECT_FALSE(mark.intersects(label.box)) << Show(mark).toStdString();
     }
 }
@@ -162,13 +164,15 @@ TEST(CurveMessage, WrapsToTheDefaultWidthAndShowsWhole) {
     const QFontMetrics fm(window.Plot()->font());
     ASSERT_GT(fm.horizontalAdvance(d.message), window.width()) << "longer than one line";
     // Measured as the painter lays it out: wrapped at word breaks within the box's width.
-    const QRect needed = fm.boundingRect(QRect(d.messageBox.toRect().topLeft(), QSize(d.messageBox.toRect().width(), 1 << 20)),
-                                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, d.message);
+    const QRect needed = fm.boundingRect(
+        QRect(d.messageBox.toRect().topLeft(), QSize(d.messageBox.toRect().width(), 1 << 20)),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, d.message);
     EXPECT_LE(needed.height(), d.messageBox.height());
     EXPECT_LE(needed.width(), d.messageBox.width());
     EXPECT_TRUE(QRectF(window.Plot()->rect()).contains(d.messageBox));
     EXPECT_LT(d.messageBox.bottom(), d.area.top());
-    for (const CurveLabel& label : d.labels) EXPECT_FALSE(label.box.intersects(d.messageBox)) << label.text.toStdString();
+    for (const CurveLabel& label : d.labels)
+        EXPECT_FALSE(label.box.intersects(d.messageBox)) << label.text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, CurveLabels, ::testing::ValuesIn(PICTURES),

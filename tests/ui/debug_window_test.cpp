@@ -13,6 +13,7 @@
 #include "support/DebugWindowFixture.h"
 #include "support/EvenColumns.h"
 #include "support/ScriptedPrompter.h"
+#include "session/UnitSession.h"
 #include "ui/NumEdit.h"
 #include "ui/DebugWindow.h"
 
@@ -31,7 +32,7 @@ protected:
         w->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
     }
-    bool Served() const { return link.Pending() == 0 && link.State() == 16; }
+    bool Served() const { return schedule.request == LinkRequest::None && AtCycleStart(); }
     QString Text(int id) const { return qobject_cast<QLineEdit*>(dlg->Control(id))->text(); }
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
     void Type(int id, const char* text) {
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(DebugWindowTest, FormAndLogWithOneLineACycle) {
     EXPECT_EQ(dlg->windowTitle(), "Debug");
-    EXPECT_EQ(link.State(), 16);
+    EXPECT_TRUE(AtCycleStart());
     for (int id : {1026, 1027, 1028, 1029, 1030, 1036, 1037}) EXPECT_NE(dlg->NumEditFor(id), nullptr) << id;
     for (int id = 1031; id <= 1035; ++id) EXPECT_EQ(Text(id), "") << id;
     auto* log = qobject_cast<QPlainTextEdit*>(dlg->Control(ID_TRIM_LOG));
@@ -65,7 +66,7 @@ TEST_F(DebugWindowTest, FormAndLogWithOneLineACycle) {
 TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {
     ASSERT_TRUE(Activate());
     Focus(dlg->Control(1028));  // 12.0mA
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     EXPECT_EQ(unitCopy.live.override_word, 0xA960);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.OverrideWord(), 0xA960);
@@ -80,7 +81,7 @@ TEST_F(DebugWindowTest, TrimFieldFocusDrivesTheDac) {
 
     // Write sends the five values.
     Button(ID_TRIM_WRITE)->click();
-    EXPECT_EQ(link.Pending(), 32);
+    EXPECT_EQ(schedule.request, LinkRequest::WriteTrim);
     ASSERT_TRUE(TickUntil([&] { return Served(); }));
     EXPECT_EQ(sim.LoopTrim()[2], 2390);
 }
@@ -135,7 +136,7 @@ TEST_F(DebugWindowTest, OfflineLinesWhileTheUnitIsSilent) {
         EXPECT_EQ(prompter.messages[0].text, "Vornel is not ready") << id;
         EXPECT_EQ(prompter.messages[0].caption, "Debug");
         EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
-        EXPECT_EQ(link.Pending(), 0) << id;
+        EXPECT_EQ(schedule.request, LinkRequest::None) << id;
     }
 }
 
@@ -158,8 +159,7 @@ TEST_F(DebugWindowTest, EnterPressesOkAndEscapeCloses) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
-    dlg = std::make_unique<DebugWindow>(&link, &handover, &unitCopy, prompter, nullptr, [this] { return now; });
-    dlg->Timer().stop();
+    dlg = std::make_unique<DebugWindow>(&session, prompter, nullptr, [this] { return now; });
     ASSERT_TRUE(Activate());
     QTest::keyClick(dlg->Control(1037), Qt::Key_Escape);
     EXPECT_FALSE(dlg->isVisible());
@@ -174,9 +174,8 @@ protected:
         unitCopy.answering = true;  // the main polling hands over a unit that answers
     }
     void Run(const std::function<void(DebugWindow&)>& whileOpen) {
-        RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
+        RunDebugWindow(nullptr, session, prompter, [&](QDialog& d) {
             auto& w = static_cast<DebugWindow&>(d);
-            w.Timer().stop();
             whileOpen(w);
             w.accept();
             return w.result();
@@ -185,9 +184,12 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
-    UnitCopy unitCopy;
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
+    DevLink& link = shared.Link();
+    LinkHandover& handover = shared.Handover();
+    LinkSchedule& schedule = shared.Schedule();
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
 };
 
@@ -195,20 +197,20 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
     for (int id : {ID_TRIM_READ, ID_TRIM_WRITE, ID_ZERO_READ, ID_ZERO_WRITE}) {
         Run([&](DebugWindow& w) {
             qobject_cast<QPushButton*>(w.Control(id))->click();
-            EXPECT_NE(link.Pending(), 0) << id;
+            EXPECT_NE(schedule.request, LinkRequest::None) << id;
             for (int i = 0; i < 20; ++i) {
                 sim.Advance(10);
-                w.OnTimer();
+                w.ShowStep(session.Step());
             }
         });
-        EXPECT_EQ(link.Pending(), 0) << id;
+        EXPECT_EQ(schedule.request, LinkRequest::None) << id;
         // A frame on its way is finished by whoever drives the link next.
         for (int i = 0; i < 100 && handover.Active(); ++i) {
             sim.Advance(10);
             handover.Step();
         }
         EXPECT_FALSE(handover.Active()) << id;
-        EXPECT_EQ(link.State(), 0) << id;
+        EXPECT_FALSE(shared.Exchange().AwaitingReply()) << id;
         EXPECT_EQ(link.Tx()[0], '\0') << id;
         EXPECT_EQ(link.Rx()[0], '\0') << id;
     }
@@ -223,12 +225,12 @@ TEST_F(DebugWindowCloseTest, OwnRequestDroppedOverrideKept) {
         QApplication::processEvents();
         EXPECT_EQ(unitCopy.live.override_word, 0xA640);
     });
-    EXPECT_EQ(link.Pending(), 34);
+    EXPECT_EQ(schedule.request, LinkRequest::Override);
     EXPECT_EQ(unitCopy.live.override_word, 0);
 
     // Refused while a request is pending.
     bool ran = false;
-    RunDebugWindow(nullptr, link, handover, unitCopy, prompter, [&](QDialog& d) {
+    RunDebugWindow(nullptr, session, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     });

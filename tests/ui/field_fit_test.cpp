@@ -17,12 +17,12 @@
 #include <memory>
 
 #include "link/DevLink.h"
-#include "model/FormIds.h"
-#include "model/TrimMath.h"
+#include "model/form/FormIds.h"
+#include "model/unit/TrimMath.h"
 #include "sim/SimPort.h"
 #include "sim/SimUnit.h"
 #include "support/DebugWindowFixture.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/DialogUnits.h"
 #include "ui/TextFit.h"
@@ -38,7 +38,7 @@ bool ShowsWhole(QLineEdit& edit, const QString& text) {
     return edit.cursorPositionAt(QPoint(1, edit.height() / 2)) == 0;
 }
 
-class FieldFit : public MainWindowFixture {};
+class FieldFit : public MainDialogFixture {};
 
 TEST_F(FieldFit, StatusShowsTheLongestTransferStepWhole) {
     Open();
@@ -89,8 +89,7 @@ TEST_F(FieldFit, GaugeUnitLabelsShowASixCharacterUnitWhole) {
                 if (other == label || qobject_cast<QGroupBox*>(other) != nullptr || !other->isVisibleTo(window.get()))
                     continue;
                 EXPECT_FALSE(text.intersects(other->geometry()))
-                    << id << " meets " << other->objectName().toStdString() << " "
-                    << other->metaObject()->className();
+                    << id << " meets " << other->objectName().toStdString() << " " << other->metaObject()->className();
             }
         }
     }

@@ -15,8 +15,7 @@
 #include <set>
 
 #include "link/DevLink.h"
-#include "support/MainWindowFixture.h"
-#include "support/QuietHost.h"
+#include "support/MainDialogFixture.h"
 #include "session/UnitSession.h"
 #include "ui/AboutDialog.h"
 #include "ui/CheckDialog.h"
@@ -31,30 +30,30 @@ namespace {
 
 const char* ClassOf(ControlKind kind) {
     switch (kind) {
-    case ControlKind::Group:
-        return "QGroupBox";
-    case ControlKind::Label:
-    case ControlKind::LabelRight:
-    case ControlKind::LabelCenter:
-        return "QLabel";
-    case ControlKind::NumberEdit:
-        return "NumEdit";
-    case ControlKind::TextEdit:
-        return "QLineEdit";
-    case ControlKind::TextLog:
-        return "QPlainTextEdit";
-    case ControlKind::CheckBox:
-        return "QCheckBox";
-    case ControlKind::Radio:
-        return "QRadioButton";
-    case ControlKind::Button:
-        return "QPushButton";
-    case ControlKind::ComboBox:
-        return "QComboBox";
-    case ControlKind::Progress:
-        return "QProgressBar";
-    case ControlKind::Table:
-        return "QTableWidget";
+        case ControlKind::Group:
+            return "QGroupBox";
+        case ControlKind::Label:
+        case ControlKind::LabelRight:
+        case ControlKind::LabelCenter:
+            return "QLabel";
+        case ControlKind::NumberEdit:
+            return "NumEdit";
+        case ControlKind::TextEdit:
+            return "QLineEdit";
+        case ControlKind::TextLog:
+            return "QPlainTextEdit";
+        case ControlKind::CheckBox:
+            return "QCheckBox";
+        case ControlKind::Radio:
+            return "QRadioButton";
+        case ControlKind::Button:
+            return "QPushButton";
+        case ControlKind::ComboBox:
+            return "QComboBox";
+        case ControlKind::Progress:
+            return "QProgressBar";
+        case ControlKind::Table:
+            return "QTableWidget";
     }
     return "";
 }
@@ -64,7 +63,7 @@ struct Form {
     const std::vector<ControlRow>& table;
 };
 
-class FormTables : public MainWindowFixture {
+class FormTables : public MainDialogFixture {
 protected:
     void ExpectBuiltFrom(QWidget& window, const Form& form) {
         SCOPED_TRACE(form.name);
@@ -91,9 +90,9 @@ protected:
 };
 
 TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
-    for (const Form& form : {Form{"main", MainWindowLayout()}, Form{"zero", ZeroDialogLayout()},
-                             Form{"about", AboutDialogLayout()}, Form{"lintab", TableWindowLayout()},
-                             Form{"trim", DebugWindowLayout()}, Form{"check", CheckDialogLayout()}}) {
+    for (const Form& form :
+         {Form{"main", MainDialogLayout()}, Form{"zero", ZeroDialogLayout()}, Form{"about", AboutDialogLayout()},
+          Form{"lintab", TableWindowLayout()}, Form{"trim", DebugWindowLayout()}, Form{"check", CheckDialogLayout()}}) {
         std::set<int> ids;
         for (const ControlRow& row : form.table) {
             if (row.id != 0) {
@@ -105,26 +104,24 @@ TEST_F(FormTables, NoTableGivesTwoControlsOneId) {
 
 TEST_F(FormTables, EveryWindowPlacesItsControlsAtTheirTablePlaces) {
     Open();
-    ExpectBuiltFrom(*window, {"main", MainWindowLayout()});
+    ExpectBuiltFrom(*window, {"main", MainDialogLayout()});
     ZeroDialog zero(prompter);
     ExpectBuiltFrom(zero, {"zero", ZeroDialogLayout()});
     AboutDialog about;
     ExpectBuiltFrom(about, {"about", AboutDialogLayout()});
-    TableWindow lintab(nullptr, nullptr, nullptr, FactoryRecord(), prompter);
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
     ExpectBuiltFrom(lintab, {"lintab", TableWindowLayout()});
-    DebugWindow trim(nullptr, nullptr, nullptr, prompter);
+    DebugWindow trim(nullptr, prompter);
     ExpectBuiltFrom(trim, {"trim", DebugWindowLayout()});
-    QuietHost host;
-    UnitSession session(ports, host);
+    UnitSession session(ports);
     CheckDialog check(session, prompter);
     ExpectBuiltFrom(check, {"check", CheckDialogLayout()});
 }
 
 TEST_F(FormTables, TabOrderFollowsTheTable) {
     ZeroDialog zero(prompter);
-    TableWindow lintab(nullptr, nullptr, nullptr, FactoryRecord(), prompter);
-    QuietHost host;
-    UnitSession session(ports, host);
+    TableWindow lintab(nullptr, FactoryRecord(), prompter);
+    UnitSession session(ports);
     CheckDialog check(session, prompter);
     for (const auto& [window, table] : {std::pair<QWidget*, const std::vector<ControlRow>*>{&zero, &ZeroDialogLayout()},
                                         {&lintab, &TableWindowLayout()},

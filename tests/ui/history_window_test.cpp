@@ -20,7 +20,7 @@
 #include "files/HistoryStore.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "support/SampleJobs.h"
 #include "ui/DialogIds.h"
 #include "ui/HistoryWindow.h"
@@ -33,7 +33,7 @@ const std::vector<SamplePoint> MOVED = {{0, -0.3, -0.01}, {50, 0.25, 0.02}, {100
 // 2006-04-01 00:00 UTC: a year before it the window's fixture day (2007-03-05) is within 30 days of due.
 constexpr std::time_t APRIL_2006 = 1143849600;
 
-class HistoryWindowTest : public MainWindowFixture {
+class HistoryWindowTest : public MainDialogFixture {
 protected:
     void Calibrate(JobLog& jobs, const std::string& serial, std::time_t when, const std::vector<SamplePoint>& found,
                    const std::string& certificate, const std::string& type = "G100") {

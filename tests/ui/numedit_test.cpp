@@ -101,8 +101,8 @@ TEST_F(NumEditTest, PastedTextIsNotFilteredAndSurvivesSignToggling) {
 TEST_F(NumEditTest, FocusLossClampsBeforeTheWindowHears) {
     ASSERT_TRUE(Activate());
     QString textWhenNotified;
-    QObject::connect(edit, &NumEdit::focusLost, [&] { textWhenNotified = edit->text(); });
-    QSignalSpy gained(edit, &NumEdit::focusGained);
+    QObject::connect(edit, &NumEdit::FocusLost, [&] { textWhenNotified = edit->text(); });
+    QSignalSpy gained(edit, &NumEdit::FocusGained);
 
     FocusField();
     EXPECT_EQ(gained.count(), 1);
@@ -141,7 +141,7 @@ TEST_F(NumEditTest, SetValueIsClampedOnlyByTheNextFocusLoss) {
 }
 
 TEST_F(NumEditTest, ContextMenuDoesNotCountAsLeavingTheField) {
-    QSignalSpy lost(edit, &NumEdit::focusLost);
+    QSignalSpy lost(edit, &NumEdit::FocusLost);
     edit->setText("400");
     QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
     QCoreApplication::sendEvent(edit, &popup);

@@ -32,8 +32,8 @@ TEST(UnattendedPrompter, WritesEachMessageAndAnswersWithTheDefaultButton) {
     EXPECT_EQ(prompter.Message(nullptr, "Vornel Calibration", "Do you want to erase Lin.Table?", PromptIcon::Error,
                                PromptButtons::YesNoCancel, PromptAnswer::No),
               PromptAnswer::No);
-    EXPECT_EQ(prompter.Message(nullptr, "Vornel Calibration", "Overwrite?", PromptIcon::Warning,
-                               PromptButtons::YesNo, PromptAnswer::Yes),
+    EXPECT_EQ(prompter.Message(nullptr, "Vornel Calibration", "Overwrite?", PromptIcon::Warning, PromptButtons::YesNo,
+                               PromptAnswer::Yes),
               PromptAnswer::Yes);
     EXPECT_EQ(out.str(),
               "vornel-cal: Vornel Calibration: The setting could not be saved to\n    vornel.ini\n"
@@ -80,8 +80,9 @@ TEST(UnattendedPrompter, AQuestionSaysWhatItWasAnswered) {
     EXPECT_EQ(prompter.Message(nullptr, "Linearization table", "Do you want to create a new Lin.Table?",
                                PromptIcon::Question, PromptButtons::YesNoCancel, PromptAnswer::No),
               PromptAnswer::No);
-    EXPECT_EQ(out.str(), "vornel-cal: Linearization table: Do you want to create a new Lin.Table?\n"
-                         "    Enter answers No.\n");
+    EXPECT_EQ(out.str(),
+              "vornel-cal: Linearization table: Do you want to create a new Lin.Table?\n"
+              "    Enter answers No.\n");
     EXPECT_EQ(prompter.ErrorCount(), 0);
 }
 

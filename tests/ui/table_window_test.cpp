@@ -14,6 +14,7 @@
 #include "support/SampleRecords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TickLoop.h"
+#include "session/UnitSession.h"
 #include "ui/TableWindow.h"
 #include "ui/NumEdit.h"
 
@@ -24,8 +25,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(link.Open(ComNumber(1))); }
 
     void Open(const CalParams& params = FactoryRecord()) {
-        dlg = std::make_unique<TableWindow>(&link, &handover, &unitCopy, params, prompter);
-        dlg->Timer().stop();  // the test steps the window's timer itself
+        dlg = std::make_unique<TableWindow>(&session, params, prompter);
     }
     bool Activate() {
         dlg->show();
@@ -36,7 +36,8 @@ protected:
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dlg->Control(id)); }
     void Tick() {
         sim.Advance(10);
-        dlg->OnTimer();
+        // As the main window's timer: the session's step, handed to the window while it has the link.
+        if (session.Table() != nullptr) dlg->ShowStep(session.Step());
     }
     bool TickUntil(const std::function<bool()>& done, int limit = 2000) {
         return RunTicksUntil([this] { Tick(); }, done, limit);
@@ -50,9 +51,13 @@ protected:
 
     SimUnit sim;
     SimPortOpener opener{sim};
-    DevLink link{opener};
-    LinkHandover handover{link};
-    UnitCopy unitCopy;
+    UnitSession session{opener};
+    SharedLink& shared = session.Shared();
+    DevLink& link = shared.Link();
+    FrameExchange& exchange = shared.Exchange();
+    LinkSchedule& schedule = shared.Schedule();
+    LinkHandover& handover = shared.Handover();
+    UnitCopy& unitCopy = session.Unit();
     ScriptedPrompter prompter;
     std::unique_ptr<TableWindow> dlg;
 };
@@ -62,7 +67,8 @@ TEST_F(TableWindowTest, FormShowsTheRecord) {
     SetText(p.units, "bar");
     Open(p);
     EXPECT_EQ(dlg->windowTitle(), "Linearization table");
-    EXPECT_EQ(link.State(), 0);
+    EXPECT_FALSE(handover.Active());
+    EXPECT_FALSE(exchange.AwaitingReply());
     for (int row = 0; row < MAX_POINTS; ++row) {
         for (int base : {500, 600, 700}) {
             auto* edit = qobject_cast<NumEdit*>(dlg->Control(base + row));
@@ -106,13 +112,11 @@ TEST_F(TableWindowTest, HeadingsInsideTheFrameAndThePointerPositionInDegrees) {
 TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     // The main polling was waiting for an identification reply: that reply is
     // awaited and thrown away before the window's first status request.
-    link.Send(EncodeIdent(link.BusAddress()));
-    while (link.SendStep() != SendResult::Done) {
-    }
-    link.SetState(3);
+    exchange.Send(EncodeIdent(link.BusAddress()));
+    while (!exchange.AwaitingReply()) exchange.Step();
     Open();
     EXPECT_TRUE(handover.Active());
-    EXPECT_EQ(link.State(), 3);
+    EXPECT_TRUE(exchange.AwaitingReply());
     const size_t frames = sim.FrameLog().size();
     ASSERT_TRUE(TickUntil([&] { return !handover.Active(); }));
     EXPECT_EQ(sim.FrameLog().size(), frames);
@@ -125,7 +129,7 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     ASSERT_TRUE(TickUntil([&] { return link.TxIndex() == 5; }));
     dlg->reject();
     ASSERT_TRUE(handover.Active());
-    Tick();  // the closed window's timer no longer drives the link
+    dlg->ShowStep(UnitStep{});  // a step handed to the closed window no longer drives the link
     EXPECT_EQ(link.TxIndex(), 5);
     for (int i = 0; i < 100 && handover.Active(); ++i) {
         sim.Advance(10);
@@ -133,7 +137,7 @@ TEST_F(TableWindowTest, TakesTheLinkOnlyAtAFrameBoundaryAndGivesItBack) {
     }
     EXPECT_EQ(handover.Last(), HandoverStep::ReplyDropped);
     EXPECT_EQ(sim.FrameLog().back(), "S208600R07P?");
-    EXPECT_EQ(link.State(), 0);
+    EXPECT_FALSE(exchange.AwaitingReply());
 }
 
 TEST_F(TableWindowTest, TimerPollsStatusAndPosition) {
@@ -235,9 +239,8 @@ TEST_F(TableWindowTest, NewNumberOfPointsAsksThenRebuilds) {
 
 TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     CalParams record = FactoryRecord();
-    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         // Equal positions are refused; the window stays open.
         w.Field(1, TableColumn::Position)->SetValue(225.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
@@ -258,7 +261,7 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
 
     // Cancel hands nothing back.
     const CalParams before = record;
-    const bool cancelled = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool cancelled = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
         w.Field(0, TableColumn::Position)->SetValue(10.0);
         qobject_cast<QPushButton*>(w.Control(2))->click();
@@ -268,9 +271,9 @@ TEST_F(TableWindowTest, OkChecksTheTableAndHandsItBack) {
     EXPECT_TRUE(SameParams(record, before));
 
     // Refused while a request is pending.
-    link.SetPending(128);
+    schedule.request = LinkRequest::ReadPages;
     bool ran = false;
-    EXPECT_FALSE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_FALSE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         ran = true;
         return d.result();
     }));
@@ -284,9 +287,8 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
     // The first answer keeps the window open with the fields as they are; the second takes the table.
     prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
     bool stayedOpen = false;
-    const bool taken = RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    const bool taken = RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         w.Field(1, TableColumn::Reading)->SetValue(160.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
         stayedOpen = w.result() != QDialog::Accepted && w.Field(1, TableColumn::Reading)->text() == "160.0";
@@ -310,9 +312,8 @@ TEST_F(TableWindowTest, OkAsksBeforeATableMovesTheSetPointsInGaugeTerms) {
 
     // A table that leaves every set point at its gauge value is taken without a word.
     prompter.Clear();
-    EXPECT_TRUE(RunLinTableWindow(nullptr, link, handover, unitCopy, record, prompter, [&](QDialog& d) {
+    EXPECT_TRUE(RunLinTableWindow(nullptr, session, record, prompter, [&](QDialog& d) {
         auto& w = static_cast<TableWindow&>(d);
-        w.Timer().stop();
         w.Field(1, TableColumn::Current)->SetValue(19.0);
         qobject_cast<QPushButton*>(w.Control(1))->click();
         return w.result();

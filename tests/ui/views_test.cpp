@@ -15,9 +15,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "model/Angles.h"
+#include "model/unit/Angles.h"
 #include "support/EvenColumns.h"
-#include "support/MainWindowFixture.h"
+#include "support/MainDialogFixture.h"
 #include "ui/CurveWindow.h"
 #include "ui/TableWindow.h"
 #include "ui/LineMonitorWindow.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-class Views : public MainWindowFixture {
+class Views : public MainDialogFixture {
 protected:
     const TransferCurve& Curve() { return window->CurveWindowIfOpen()->Plot()->Curve(); }
     const SwitchMark& Relay1() { return Curve().switches.at(0); }
@@ -159,9 +159,9 @@ TEST_F(Views, CurveFromTheTableWindowMarksAFailingSegment) {
         curve->Refresh();
         EXPECT_EQ(curve->Plot()->Curve().checkCode, TABLE_POS_EQUAL);
         EXPECT_EQ(curve->Plot()->Curve().failSegment, 0);
-        // The table window's own polling places the marker.
+        // The table window's polling, stepped by the one timer, places the marker.
         for (int i = 0; i < 100; ++i) {
-            table->OnTimer();
+            window->OnTimer();
             unit.Advance(10);
         }
         curve->Refresh();
@@ -292,7 +292,7 @@ TEST_F(Views, DebugWindowOpensTheMonitorOnItsOwnPolling) {
         EXPECT_NE(monitor, nullptr);
         if (monitor == nullptr) return static_cast<int>(QDialog::Rejected);
         for (int i = 0; i < 100; ++i) {
-            debug->OnTimer();
+            window->OnTimer();
             unit.Advance(10);
         }
         monitor->Refresh();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/ports/PortInfo.h"
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 // The map of numbers given to adapters holds each port's stable name; the
 // overrides, the devices named by the variables VORNEL_COMn, win over everything.

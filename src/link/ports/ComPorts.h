@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/ComNumber.h"
+#include "model/unit/ComNumber.h"
 
 // The variable that names the device of COMn: "VORNEL_COM3".
 std::string ComVariableName(ComNumber number);

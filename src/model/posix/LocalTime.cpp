@@ -1,4 +1,4 @@
-#include "model/LocalTime.h"
+#include "model/record/LocalTime.h"
 
 std::tm LocalTimeOf(std::time_t when) {
     std::tm local{};

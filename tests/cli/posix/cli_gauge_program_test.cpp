@@ -11,8 +11,8 @@
 #include "cli/CliFixture.h"
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
-#include "model/LinTable.h"
-#include "model/TableAdjustment.h"
+#include "model/unit/LinTable.h"
+#include "model/adjust/TableAdjustment.h"
 #include "support/CheckedChild.h"
 #include "support/SampleRecords.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/AsFound.h"
-#include "model/LocalTime.h"
+#include "model/record/AsFound.h"
+#include "model/record/LocalTime.h"
 #include "support/ScopedZone.h"
 
 namespace {

@@ -13,9 +13,9 @@ namespace {
 
 class RecordZoneTest : public SequencerTest {
 protected:
-    void OnStepped(const MainStepOutcome& outcome) override { keeper.OnStep(outcome, state, link, unitCopy); }
+    void OnStepped(const StepOutcome& outcome) override { keeper.OnStep(outcome, state, working, schedule, unitCopy); }
     bool RunUntilIdle() {
-        return RunUntil([&] { return seq.Run() == RunKind::None && link.Pending() == 0 && Idle(); });
+        return RunUntil([&] { return seq.Run() == RunKind::None && schedule.request == LinkRequest::None && Idle(); });
     }
 
     std::time_t now = 1797372433;  // 2026-12-15 22:07:13 UTC
@@ -28,11 +28,11 @@ TEST_F(RecordZoneTest, AsFoundAsLeftAndMadeAtCarryTheOffset) {
     SetFactoryDefaults(unit);
     sim.LoadParams(unit);
     ASSERT_TRUE(ConnectAndGoOnline());
-    ASSERT_EQ(RequestRead(link, unitCopy), RequestResult::Requested);
+    ASSERT_EQ(RequestRead(schedule, unitCopy), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     CalParams record = unit;
     record.time_1 = 50;
-    ASSERT_EQ(RequestWrite(link, unitCopy, record), RequestResult::Requested);
+    ASSERT_EQ(RequestWrite(schedule, unitCopy, record), RequestResult::Requested);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(keeper.Result(), WriteCheck::Verified);
 
