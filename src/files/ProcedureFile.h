@@ -1,5 +1,5 @@
 #pragma once
-// The procedure file: one calibration procedure (model/Procedure.h) kept as
+// The procedure file: one calibration procedure (model/adjust/Procedure.h) kept as
 // JSON in the user's procedures folder, NAME.json, and chosen by its name.
 //
 //   {
