@@ -111,6 +111,16 @@ TEST(TableAdjustment, AveragesRisingAndFallingAndNamesTheHysteresis) {
     EXPECT_DOUBLE_EQ(after[4].reading, 0.2);
 }
 
+// A table whose readings fall with the angle: 100 bar at 190.0 deg, 0 bar at
+// 350.0. The 0 % test point (100 bar) measured at 190.5 deg, 50 % (50 bar) at
+// 271.0, 100 % (0 bar) at 349.5: the table's ends take 1905 and 3495.
+TEST(TableAdjustment, AFallingTableRunsFromItsZeroPercentEnd) {
+    const std::vector<PointResult> points{Taken(100, 1905, 99.7), Taken(50, 2710, 49.4), Taken(0, 3495, 0.3)};
+    const TableAdjustment a = AdjustTable(FallingTable(), Plan({0, 50, 100}), points);
+    ASSERT_EQ(a.error, TableAdjustmentError::None) << a.message;
+    EXPECT_EQ(Positions(a.table), (std::vector<uint16_t>{1905, 3495}));
+}
+
 // Each table the rules refuse, with the rule's own message.
 TEST(TableAdjustment, RefusedWithTheTableRulesMessage) {
     struct Case {
