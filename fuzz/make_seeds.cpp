@@ -13,6 +13,7 @@
 
 #include "files/CalFile.h"
 #include "files/CheckFile.h"
+#include "files/ProcedureFile.h"
 #include "instruments/CurrentMeter.h"
 #include "instruments/PressureController.h"
 #include "instsim/BenchController.h"
@@ -338,6 +339,26 @@ void InstrumentSeeds() {
     InstrumentSeed<M>("meter_measure", 0x82, 1, meter, MeterTables()[1], [](M& m, int64_t t) { m.BeginRead(t); });
 }
 
+// Procedure files: the default, and one that takes every key away from its default.
+void ProcedureSeeds() {
+    Save("procedure", "default.json", ProcedureFileText(DefaultProcedure()));
+    Procedure p;
+    p.name = "g100-trim";
+    p.unitType = "G100";
+    p.tagPattern = "PT-1?*";
+    p.plan.points = {0, 100, 250};
+    p.plan.scale = PointScale::GaugeUnits;
+    p.plan.falling = true;
+    p.plan.meter = true;
+    p.table = AdjustWhen::Never;
+    p.loopTrim = AdjustWhen::Always;
+    p.zero = AdjustWhen::WhenAsFoundFails;
+    p.trimBandMa = 0.004;
+    p.intervalDays = 180;
+    p.references = {"pressure reference", "current meter"};
+    Save("procedure", "trim_and_zero.json", ProcedureFileText(p));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -356,6 +377,7 @@ int main(int argc, char** argv) {
     SequencerSeed("zero", 3, 82, SimFault::None, -1);
     FileSeeds();
     CheckSeeds();
+    ProcedureSeeds();
     InstrumentSeeds();
     return 0;
 }

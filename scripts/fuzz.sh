@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_sequencer fuzz_ini fuzz_calfile fuzz_image fuzz_checkfile fuzz_points fuzz_answers fuzz_history fuzz_instruments)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_reply fuzz_sequencer fuzz_ini fuzz_calfile fuzz_image fuzz_checkfile fuzz_procedure fuzz_points fuzz_answers fuzz_history fuzz_instruments)
 
 packages=(clang libclang-rt-14-dev cmake ninja-build libssl-dev libsqlite3-dev)
 scripts/install-missing.sh "${packages[@]}"

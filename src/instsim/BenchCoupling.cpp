@@ -11,6 +11,6 @@ uint16_t GaugeMap::PositionAt(double bar) const {
 
 void BenchCoupling::Apply() {
     m_unit.SetToolPosition(m_gauge.PositionAt(m_controller.PressureBar()));
-    // The unit drives 1/128 mA steps.
-    m_meter.SetCurrentMa(static_cast<double>(m_unit.OutputCurrent()) / 128.0);
+    // What the loop carries: the unit's current through its DAC, with the DAC's error.
+    m_meter.SetCurrentMa(m_unit.MeterCurrentMa());
 }

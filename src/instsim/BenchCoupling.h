@@ -1,7 +1,8 @@
 #pragma once
 // The simulated bench with the simulated unit: the unit's pointer follows the
 // controller's pressure through a gauge (0 .. full scale over 0 .. the span's
-// angle), and the meter reads the loop current the unit drives.
+// angle), and the meter reads the loop current the unit drives, as its DAC
+// drives it (SimUnit::MeterCurrentMa, with the unit's DAC error).
 
 #include <cstdint>
 

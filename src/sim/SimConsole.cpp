@@ -71,6 +71,9 @@ std::string ConsoleHelp() {
            "                       time (ms) and position (0.1 deg as the tool shows it), turned\n"
            "                       evenly between them; two stops at one time make a step\n"
            "  noise TENTHS [SEED]  the measured position jitters by up to TENTHS (0 off)\n"
+           "  apply REF            apply the reference REF to the gauge (--gauge-error): its\n"
+           "                       pointer goes where the gauge puts it\n"
+           "  meter?               the loop current a meter reads now (--dac-gain, --dac-offset)\n"
            "  notarget on|off      no pointer in sight: positions FFFF\n"
            "  status N             status code to report (82 Online, 113 Busy, other Error)\n"
            "  fault NAME [COUNT] [MS]  spoil the next COUNT replies; NAME is none, noreply, bad,\n"
@@ -165,6 +168,18 @@ ConsoleReply RunConsoleCommand(SimUnit& unit, const std::string& line, bool allo
         unit.SetPointerSchedule(schedule);
         return Ok(schedule.Empty() ? "pointer off"
                                    : "pointer schedule of " + std::to_string(schedule.Stops().size()) + " stops");
+    }
+    if (cmd == "apply") {
+        double reference = 0.0;
+        if (args != 1 || !ParseWholeNumber(arg(1), &reference) || std::fabs(reference) > 3276.7)
+            return Error("apply needs a reference from -3276.7 to 3276.7");
+        if (!unit.ApplyReference(reference)) return Error("apply needs a gauge: start with --gauge-error");
+        return Ok("apply " + arg(1) + " at " + Tenths(unit.Gauge().PositionFor(reference)) + " deg");
+    }
+    if (cmd == "meter?") {
+        char text[64];
+        snprintf(text, sizeof text, "meter %.4f mA", unit.MeterCurrentMa());
+        return Ok(text);
     }
     if (cmd == "noise") {
         long long tenths = 0, seed = 1;

@@ -1,10 +1,12 @@
 #include "sim/SimOptions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "model/text/NumberText.h"
+#include "sim/GaugeModel.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimUnit.h"
 
@@ -38,6 +40,16 @@ const char* const USAGE =
     "  --noise TENTHS    the measured position jitters by up to TENTHS tenths of a degree\n"
     "                    (0 to 1800), the same jitter on every run\n"
     "  --noise-seed N    another jitter (default 1)\n"
+    "  --gauge-error REF:DEG,...\n"
+    "                    the gauge in front of the unit, with its errors: where its\n"
+    "                    pointer stands (deg as the tool shows it) for a reference\n"
+    "                    applied to it (gauge units, rising), in proportion between\n"
+    "                    stops the shorter way round (\"0:225.4,50:0.9,100:134.2\")\n"
+    "  --apply REF       the reference applied to the gauge from the start (needs\n"
+    "                    --gauge-error; wins over --angle)\n"
+    "  --dac-gain G      the loop's DAC drives G times its nominal current (0.5 to 2,\n"
+    "                    default 1), as a meter in the loop sees it (console \"meter?\")\n"
+    "  --dac-offset MA   and MA more (-5 to 5, default 0)\n"
     "  --form18          answer with the \"18 ... 18\" status form\n"
     "  --answer-init     answer the \"J0280\" line initialisation\n"
     "  --rehang          after a hang-up open a new pseudo-terminal, print its path on\n"
@@ -86,7 +98,8 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
         const std::string& a = args[i];
         const bool takesValue = a == "--link" || a == "--memory" || a == "--tap" || a == "--status" ||
                                 a == "--device-type" || a == "--firmware" || a == "--angle" || a == "--sweep" ||
-                                a == "--misstore-byte" || a == "--pointer" || a == "--noise" || a == "--noise-seed";
+                                a == "--misstore-byte" || a == "--pointer" || a == "--noise" || a == "--noise-seed" ||
+                                a == "--gauge-error" || a == "--apply" || a == "--dac-gain" || a == "--dac-offset";
         std::string v;
         if (takesValue) {
             if (i + 1 >= args.size()) return fail(a + " needs a value");
@@ -139,10 +152,28 @@ SimOptionsOutcome ParseSimOptions(const std::vector<std::string>& args, SimOptio
             if (!ParseInt(v, 0, 1800, &o->noise)) return fail("--noise needs 0 to 1800 tenths of a degree");
         } else if (a == "--noise-seed") {
             if (!ParseInt(v, 0, 2147483647, &o->noiseSeed)) return fail("--noise-seed needs 0 to 2147483647");
+        } else if (a == "--gauge-error") {
+            GaugeModel gauge;
+            std::string why;
+            if (!GaugeModel::Parse(v, &gauge, &why)) return fail("--gauge-error: " + why);
+            o->gauge = v;
+        } else if (a == "--apply") {
+            if (!ParseWholeNumber(v, &o->appliedReference) || std::fabs(o->appliedReference) > 3276.7)
+                return fail("--apply needs a reference from -3276.7 to 3276.7");
+            o->apply = true;
+        } else if (a == "--dac-gain") {
+            if (!ParseWholeNumber(v, &o->dacGain) || !(o->dacGain >= 0.5 && o->dacGain <= 2.0))
+                return fail("--dac-gain needs 0.5 to 2");
+        } else if (a == "--dac-offset") {
+            if (!ParseWholeNumber(v, &o->dacOffsetMa) || !(o->dacOffsetMa >= -5.0 && o->dacOffsetMa <= 5.0))
+                return fail("--dac-offset needs -5 to 5 mA");
         } else {
             return fail("unknown option " + a + " (try --help)");
         }
     }
+    if (o->apply && o->gauge.empty()) return fail("--apply needs --gauge-error: a gauge to apply the reference to");
+    if (o->apply && (o->sweep || !o->pointer.empty()))
+        return fail("--apply and --sweep or --pointer all move the pointer; give one");
     if (o->sweep && !o->pointer.empty()) return fail("--sweep and --pointer both move the pointer; give one");
     return SimOptionsOutcome::Run;
 }
@@ -161,4 +192,8 @@ void ConfigureSimUnit(const SimOptions& o, SimUnit& unit) {
     std::string why;
     if (!o.pointer.empty() && PointerSchedule::Parse(o.pointer, &schedule, &why)) unit.SetPointerSchedule(schedule);
     unit.SetNoise(o.noise, static_cast<uint32_t>(o.noiseSeed));
+    GaugeModel gauge;
+    if (!o.gauge.empty() && GaugeModel::Parse(o.gauge, &gauge, &why)) unit.SetGauge(gauge);
+    if (o.apply) unit.ApplyReference(o.appliedReference);
+    unit.SetDacError(o.dacGain, o.dacOffsetMa);
 }

@@ -28,6 +28,11 @@ struct SimOptions {
     std::string pointer;     // a pointer schedule, PointerSchedule's form; empty: none
     int noise = 0;           // tenths of a degree the measured position jitters by
     int noiseSeed = 1;
+    std::string gauge;   // the gauge's stops, GaugeModel's form; empty: none
+    bool apply = false;  // a reference is applied from the start
+    double appliedReference = 0.0;
+    double dacGain = 1.0;  // the loop's DAC error as a meter sees it
+    double dacOffsetMa = 0.0;
 };
 
 enum class SimOptionsOutcome {

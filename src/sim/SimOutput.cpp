@@ -67,6 +67,13 @@ uint16_t SimUnit::DacCode(uint16_t current) const {
     return static_cast<uint16_t>(std::floor(code + 0.5));
 }
 
+void SimUnit::SetDacError(double gain, double offsetMa) {
+    m_dacGain = gain;
+    m_dacOffsetMa = offsetMa;
+}
+
+double SimUnit::MeterCurrentMa() const { return m_dacGain * DacCode(OutputCurrent()) / 200.0 + m_dacOffsetMa; }
+
 std::vector<uint8_t> SimUnit::StatusBlock() const {
     std::vector<uint8_t> out{Status()};
     const uint16_t pos = UnitPosition();

@@ -55,6 +55,20 @@ void SimUnit::SetPointerSchedule(const PointerSchedule& schedule) {
     SetToolPosition(m_schedule.PositionAt(0));
 }
 
+void SimUnit::SetGauge(const GaugeModel& gauge) {
+    m_gauge = gauge;
+    m_gaugeOffset = EffectiveOffset(m_zeroOffset);
+}
+
+bool SimUnit::ApplyReference(double reference) {
+    if (m_gauge.Empty()) return false;
+    m_sweep = false;
+    m_schedule = PointerSchedule();
+    // As SetToolPosition, with the offset the gauge was given with.
+    m_rawAngle = AngleDiff(m_gaugeOffset, AngleSum(m_gauge.PositionFor(reference), 1800));
+    return true;
+}
+
 void SimUnit::SetNoise(int tenths, uint32_t seed) {
     m_noiseRange = tenths < 0 ? 0 : (tenths > 1800 ? 1800 : tenths);
     m_noiseSource.seed(seed);

@@ -27,6 +27,7 @@
 #include "link/DeviceImage.h"
 #include "model/unit/CalParams.h"
 #include "model/unit/UnitStatus.h"
+#include "sim/GaugeModel.h"
 #include "sim/SimFaults.h"
 #include "sim/PointerSchedule.h"
 #include "sim/SimFrames.h"
@@ -79,6 +80,23 @@ public:
     void SetNoise(int tenths, uint32_t seed);
     int Noise() const { return m_noiseTenths; }
     void SetNoTarget(bool on) { m_noTarget = on; }
+    // The gauge in front of the unit, its positions as the tool shows them
+    // with the zero offset of now: the pointer's physical angles, which a
+    // later zero offset only reads differently. An empty one takes references
+    // no more.
+    void SetGauge(const GaugeModel& gauge);
+    const GaugeModel& Gauge() const { return m_gauge; }
+    // A reference applied to the gauge: its pointer goes where the gauge puts
+    // it (a schedule or sweep ends), measured with the noise as ever. False,
+    // changing nothing, without a gauge.
+    bool ApplyReference(double reference);
+    // The loop's DAC off by a gain and an offset: a meter in the loop reads
+    // gain x code / 200 + offset mA for the DAC code the unit drives.
+    void SetDacError(double gain, double offsetMa);
+    double DacGain() const { return m_dacGain; }
+    double DacOffsetMa() const { return m_dacOffsetMa; }
+    // What a meter in the loop reads now, in mA.
+    double MeterCurrentMa() const;
     // Output current in 1/128 mA as the unit drives it now (table, override, error value).
     uint16_t OutputCurrent() const;
 
@@ -166,6 +184,10 @@ private:
     int m_noiseRange = 0;
     int m_noiseTenths = 0;  // the offset drawn last
     std::mt19937 m_noiseSource;
+    GaugeModel m_gauge;
+    uint16_t m_gaugeOffset = 0;  // the zero offset the gauge's positions were given with
+    double m_dacGain = 1.0;
+    double m_dacOffsetMa = 0.0;
     uint16_t m_zeroOffset = 0;
     std::array<uint16_t, 5> m_loopTrim{800, 1600, 2400, 3200, 4000};
     uint16_t m_override = 0;

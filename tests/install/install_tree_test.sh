@@ -124,7 +124,8 @@ sim_commands="$("$build/src/sim/vornel-sim" --help | sed -n '/^commands/,$p' | a
 [ "$(wc -l <<<"$sim_commands")" -ge 10 ] || fail "vornel-sim --help lists too few console commands"
 man_commands="$(sed -n '/^COMMANDS/,/^EXIT STATUS/p' "$work/vornel-sim.txt")"
 for command in $sim_commands; do
-  grep -Eq "^ +$command( |$)" <<<"$man_commands" || fail "man vornel-sim lacks the console command $command"
+  # A command may end in "?" ("meter?"), which the pattern takes literally.
+  grep -Eq "^ +${command//\?/\\?}( |$)" <<<"$man_commands" || fail "man vornel-sim lacks the console command $command"
 done
 
 # The licence: Apache-2.0 in the copyright file (its short form, the full text

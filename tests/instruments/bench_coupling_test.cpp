@@ -20,12 +20,18 @@ TEST(BenchCoupling, ThePointerFollowsThePressureAndTheMeterTheUnitsCurrent) {
         controller.Advance(ms);
         coupling.Apply();
         EXPECT_EQ(toolPosition(), gauge.PositionAt(controller.PressureBar())) << ms << " ms";
-        EXPECT_DOUBLE_EQ(meter.CurrentMa(), unit.OutputCurrent() / 128.0) << ms << " ms";
+        // With the loop's DAC as built, the unit's current in the DAC's 1/200 mA steps.
+        EXPECT_NEAR(meter.CurrentMa(), unit.OutputCurrent() / 128.0, 0.0025) << ms << " ms";
         EXPECT_GE(meter.CurrentMa(), lastCurrent) << ms << " ms";  // rising with the pressure
         lastCurrent = meter.CurrentMa();
     }
     EXPECT_EQ(toolPosition(), 1350);  // half the span at half the full scale
     EXPECT_GT(meter.CurrentMa(), 4.0);
+    // The meter sees the loop's DAC error: 135.0 deg is the factory table's
+    // 20 mA end, DAC code 4000 through the nominal trims, 1.01 x 20 + 0.03 mA.
+    unit.SetDacError(1.01, 0.03);
+    coupling.Apply();
+    EXPECT_DOUBLE_EQ(meter.CurrentMa(), 20.23);
 }
 
 TEST(BenchCoupling, TheGaugeStopsAtItsEnds) {
