@@ -336,8 +336,8 @@ QWidget* HistoryWindow::ReferencesPage() {
     m_checks = new QTableWidget(page);
     SetUp(*m_checks,
           {QStringLiteral("Time (UTC)"), QStringLiteral("Stage"), QStringLiteral("Verdict"), QStringLiteral("Type"),
-           QStringLiteral("Serial no."), QStringLiteral("Job"), QStringLiteral("Station"), QStringLiteral("Seq."),
-           QStringLiteral("Technician"), QStringLiteral("Certificate"), QStringLiteral("Due"), QString()});
+           QStringLiteral("Serial no."), QStringLiteral("Station"), QStringLiteral("Seq."),
+           QStringLiteral("Technician"), QStringLiteral("Certificate"), QStringLiteral("Certificate due"), QString()});
     auto* choice = new QHBoxLayout;
     choice->addWidget(new QLabel(QStringLiteral("Checks made with:"), page));
     choice->addWidget(m_standard, 1);
@@ -375,9 +375,18 @@ void HistoryWindow::ShowStandardChecks() {
     m_checks->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ReferenceCheckRow& c = rows[static_cast<std::size_t>(r)];
-        const std::string cells[] = {c.time,       StageText(c),  c.verdict, c.unitType,
-                                     c.unitSerial, c.job,         c.station, std::to_string(c.seq),
-                                     c.user,       c.certificate, c.due,     c.overdue ? "used OVERDUE" : ""};
+        // The check events name no job: the unit, station and sequence number find it.
+        const std::string cells[] = {c.time,
+                                     StageText(c),
+                                     c.verdict,
+                                     c.unitType,
+                                     c.unitSerial,
+                                     c.station,
+                                     std::to_string(c.seq),
+                                     c.user,
+                                     c.certificate,
+                                     c.due,
+                                     c.overdue ? "used OVERDUE" : ""};
         for (int k = 0; k < static_cast<int>(std::size(cells)); ++k) m_checks->setItem(r, k, Cell(cells[k]));
     }
     m_checks->resizeColumnsToContents();
