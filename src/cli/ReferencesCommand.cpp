@@ -9,6 +9,7 @@
 #include "files/SessionLog.h"
 #include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
+#include "session/ReferenceChecks.h"
 #include "session/Workstation.h"
 
 namespace {
@@ -95,35 +96,6 @@ int RetireReference(const CliOptions& options, const std::string& logFolder,
     return EXIT_OK;
 }
 
-// The reference named `id` in a check event's "references".
-const JsonValue* UseIn(const JsonValue& line, const std::string& id) {
-    const JsonValue* references = line.Member("references");
-    if (references == nullptr || references->type != JsonType::Array) return nullptr;
-    for (const JsonValue& item : references->items)
-        if (item.type == JsonType::Object && item.MemberText("id") == id) return &item;
-    return nullptr;
-}
-
-std::string CheckLine(const StoredEvent& event, const std::string& id) {
-    SessionLogEntry entry;
-    if (!ParseSessionLogLine(event.json, entry)) return "";
-    std::string line = event.time + "  " + (event.kind == "check-as-left" ? "as left " : "as found") + "  " +
-                       (entry.line.MemberText("verdict") == "pass" ? "pass" : "FAIL") + "  " +
-                       EscapedText(event.unitType.empty() ? "-" : event.unitType) + " " +
-                       EscapedText(event.unitSerial.empty() ? "-" : event.unitSerial);
-    const std::string job = entry.line.MemberText("job");
-    if (!job.empty()) line += "  job " + EscapedText(job);
-    line += "  " + EscapedText(event.station.empty() ? "-" : event.station) + " #" + std::to_string(event.seq) + "  " +
-            EscapedText(event.user.empty() ? "-" : event.user);
-    if (const JsonValue* use = UseIn(entry.line, id)) {
-        line += "  certificate " + EscapedText(use->MemberText("certificate")) + " due " +
-                EscapedText(use->MemberText("due"));
-        const JsonValue* overdue = use->Member("overdue");
-        if (overdue != nullptr && overdue->text == "true") line += " (used OVERDUE)";
-    }
-    return line;
-}
-
 }  // namespace
 
 int RunReferencesCommand(const CliOptions& options, const std::string& logFolder, const std::string& today,
@@ -169,12 +141,12 @@ int RunReferenceHistory(const CliOptions& options, const std::string& logFolder,
     std::string error;
     if (!CatchUpFromLog(store, logFolder, nullptr, &error))
         console.err << "vornel-cli: note: the calibration history could not be brought up to date: " << error << "\n";
-    std::vector<StoredEvent> checks;
-    if (!ChecksWithReference(store, id, options.since, checks, &error)) {
+    std::vector<ReferenceCheckRow> checks;
+    if (!ReferenceCheckRows(store, id, options.since, checks, &error)) {
         console.err << "vornel-cli: " << error << "; vornel-cli log shows the session log\n";
         return EXIT_FILE;
     }
-    for (const StoredEvent& check : checks) console.out << CheckLine(check, id) << "\n";
+    for (const ReferenceCheckRow& check : checks) console.out << ReferenceCheckLine(check) << "\n";
     console.out << std::flush;
     if (checks.empty())
         console.err << "vornel-cli: history: no check was taken with reference " << EscapedText(id)

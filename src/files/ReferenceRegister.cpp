@@ -106,13 +106,16 @@ std::string ReferenceLine(const ReferenceStandard& s, const std::string& today) 
     std::string line = s.id + "  " + (s.kind.empty() ? "-" : s.kind) + "  serial " +
                        (s.serial.empty() ? "-" : s.serial) + "  certificate " + s.certificate + "  due " + s.due;
     if (!s.uncertainty.empty()) line += "  uncertainty " + s.uncertainty;
-    if (s.retired) {
-        line += "  retired " + s.retiredAt.substr(0, 10);
-        if (!s.retiredWhy.empty()) line += " (" + s.retiredWhy + ")";
-    } else if (today > s.due) {
-        line += "  OVERDUE";
-    }
+    const std::string mark = ReferenceMark(s, today);
+    if (!mark.empty()) line += "  " + mark;
+    if (s.retired && !s.retiredWhy.empty()) line += " (" + s.retiredWhy + ")";
     return line;
+}
+
+std::string ReferenceMark(const ReferenceStandard& s, const std::string& today) {
+    if (s.retired) return "retired " + s.retiredAt.substr(0, 10);
+    if (today > s.due) return "OVERDUE";
+    return std::string();
 }
 
 std::vector<std::string> SplitReferenceIds(const std::string& text) {

@@ -81,6 +81,10 @@ const ReferenceStandard* FindReference(const std::vector<ReferenceStandard>& sta
 // +-0.02 %", with "retired 2027-01-02" or "OVERDUE" when so on `today`.
 std::string ReferenceLine(const ReferenceStandard& standard, const std::string& today);
 
+// The mark of a standard on `today`: "retired 2027-01-02", "OVERDUE" (past
+// its due date), "" when usable.
+std::string ReferenceMark(const ReferenceStandard& standard, const std::string& today);
+
 // "PR-07, CM-2" (commas or white space between) as its IDs, and back.
 std::vector<std::string> SplitReferenceIds(const std::string& text);
 std::string JoinReferenceIds(const std::vector<std::string>& ids);

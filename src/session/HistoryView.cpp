@@ -9,6 +9,7 @@
 #include "files/CalRecord.h"
 #include "files/CalendarDays.h"
 #include "files/HistoryImport.h"
+#include "files/ReferenceStore.h"
 #include "session/ClosedJobRecord.h"
 #include "session/HistoryFeed.h"
 #include "session/RecordIssue.h"
@@ -223,6 +224,9 @@ bool HistoryBrowser::Fail(const std::string& why) {
     m_units.clear();
     m_rows.clear();
     SelectRow(-1);
+    m_standards.clear();
+    m_registerMessage.clear();
+    SelectStandard(-1, std::string());
     return false;
 }
 
@@ -236,7 +240,54 @@ bool HistoryBrowser::Reload() {
     HistoryQueries queries(m_store);
     if (!queries.Units(m_today, m_units)) return Fail(queries.Message());
     SetFilter(m_filter);
+    ReadRegister();
     return true;
+}
+
+void HistoryBrowser::ReadRegister() {
+    m_registerMessage.clear();
+    std::string error;
+    if (!ReadReferenceRegister(m_store, m_standards, &error))
+        m_registerMessage = std::string(REGISTER_UNAVAILABLE) + " " + error;
+    SelectStandard(-1, std::string());
+}
+
+std::string HistoryBrowser::StandardText(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_standards.size())) return std::string();
+    return ReferenceLine(m_standards[static_cast<std::size_t>(index)], m_today);
+}
+
+std::string HistoryBrowser::StandardMark(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_standards.size())) return std::string();
+    return ReferenceMark(m_standards[static_cast<std::size_t>(index)], m_today);
+}
+
+bool HistoryBrowser::SelectStandard(int index, const std::string& since) {
+    m_standard = -1;
+    m_standardChecks.clear();
+    m_checksMessage.clear();
+    if (index < 0 || index >= static_cast<int>(m_standards.size())) return true;
+    m_standard = index;
+    const std::string from = Trimmed(since);
+    if (!from.empty() && !IsCalendarDate(from)) {
+        m_checksMessage = "From needs a date as YYYY-MM-DD, not '" + from + "'";
+        return false;
+    }
+    const std::string& id = m_standards[static_cast<std::size_t>(index)].id;
+    std::string error;
+    if (!ReferenceCheckRows(m_store, id, from, m_standardChecks, &error)) {
+        m_checksMessage = "The checks taken with " + id + " cannot be shown: " + error;
+        return false;
+    }
+    return true;
+}
+
+const ReferenceStandard* HistoryBrowser::SelectedStandard() const {
+    return m_standard < 0 ? nullptr : &m_standards[static_cast<std::size_t>(m_standard)];
+}
+
+const std::string& HistoryBrowser::ReferenceMessage() const {
+    return m_registerMessage.empty() ? m_checksMessage : m_registerMessage;
 }
 
 void HistoryBrowser::SetFilter(const std::string& filter) {

@@ -12,9 +12,11 @@
 #include "files/HistoryStore.h"
 #include "model/record/CalRecordInfo.h"
 #include "model/form/TransferCurve.h"
+#include "session/ReferenceChecks.h"
 #include "session/WriteDate.h"
 
 inline constexpr char HISTORY_STORE_UNAVAILABLE[] = "The calibration history cannot be shown:";
+inline constexpr char REGISTER_UNAVAILABLE[] = "The reference register cannot be read:";
 
 // "OVERDUE", "due soon", "due now" (never left with a passing check), "" when in date.
 std::string DueMark(const UnitDue& unit);
@@ -125,8 +127,26 @@ public:
     // with a note saying so.
     JobDocument DocumentOfJob(int index);
 
+    // The register of reference standards, read with the units. One that
+    // cannot be read leaves the units as they are; ReferenceMessage() says why.
+    const std::vector<ReferenceStandard>& Standards() const { return m_standards; }
+    // The register's line of the standard at `index` (kind, serial number,
+    // certificate, due date, marks), and its mark alone: "retired 2027-01-02",
+    // "OVERDUE" or "" today.
+    std::string StandardText(int index) const;
+    std::string StandardMark(int index) const;
+    // Chooses the standard at `index` (-1: none) and takes every check made
+    // with it from `since` on ("" for all, else YYYY-MM-DD); false with
+    // ReferenceMessage() when `since` is no date or the store cannot answer.
+    bool SelectStandard(int index, const std::string& since);
+    const ReferenceStandard* SelectedStandard() const;
+    const std::vector<ReferenceCheckRow>& StandardChecks() const { return m_standardChecks; }
+    // Why the register or the chosen standard's checks cannot be shown, "" when they can.
+    const std::string& ReferenceMessage() const;
+
 private:
     bool Fail(const std::string& why);
+    void ReadRegister();
 
     std::string m_folder;
     std::string m_today;
@@ -140,4 +160,9 @@ private:
     std::vector<CalibrationJob> m_jobs;
     std::vector<HistoryJobRow> m_jobRows;
     std::vector<DriftStep> m_drift;
+    std::vector<ReferenceStandard> m_standards;
+    std::string m_registerMessage;
+    int m_standard = -1;
+    std::vector<ReferenceCheckRow> m_standardChecks;
+    std::string m_checksMessage;
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -291,9 +292,12 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
     splitter->addWidget(unitsPane);
     splitter->addWidget(jobsPane);
     splitter->addWidget(m_plot);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(splitter, QStringLiteral("Units"));
+    m_tabs->addTab(ReferencesPage(), QString::fromLatin1(HISTORY_REFERENCES_TAB));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message);
-    layout->addWidget(splitter);
+    layout->addWidget(m_tabs);
     resize(820, 760);
 
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -315,6 +319,88 @@ void HistoryWindow::Reload() {
     m_message->setVisible(!said.empty());
     m_filter->setEnabled(!m_browser.Failed());
     ShowUnits();
+    ShowRegister();
+}
+
+QWidget* HistoryWindow::ReferencesPage() {
+    auto* page = new QWidget(this);
+    m_standard = new QComboBox(page);
+    m_standard->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_since = new QLineEdit(page);
+    m_since->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    m_since->setToolTip(QStringLiteral("Only the checks from this date on; empty for all"));
+    m_since->setClearButtonEnabled(true);
+    m_since->setMaximumWidth(QFontMetrics(m_since->font()).horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+    m_referenceNote = new QLabel(page);
+    m_referenceNote->setWordWrap(true);
+    m_checks = new QTableWidget(page);
+    SetUp(*m_checks,
+          {QStringLiteral("Time (UTC)"), QStringLiteral("Stage"), QStringLiteral("Verdict"), QStringLiteral("Type"),
+           QStringLiteral("Serial no."), QStringLiteral("Station"), QStringLiteral("Seq."),
+           QStringLiteral("Technician"), QStringLiteral("Certificate"), QStringLiteral("Certificate due"), QString()});
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("Checks made with:"), page));
+    choice->addWidget(m_standard, 1);
+    choice->addWidget(new QLabel(QStringLiteral("from:"), page));
+    choice->addWidget(m_since);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(choice);
+    layout->addWidget(m_referenceNote);
+    layout->addWidget(m_checks, 1);
+    connect(m_standard, &QComboBox::currentIndexChanged, this, &HistoryWindow::ShowStandardChecks);
+    connect(m_since, &QLineEdit::textChanged, this, &HistoryWindow::ShowStandardChecks);
+    return page;
+}
+
+void HistoryWindow::ShowRegister() {
+    {
+        const QSignalBlocker quiet(m_standard);
+        m_standard->clear();
+        const int count = static_cast<int>(m_browser.Standards().size());
+        for (int i = 0; i < count; ++i) {
+            m_standard->addItem(Text(m_browser.StandardText(i)));
+            // Retired or overdue: a standard whose checks an auditor may have to look at again.
+            if (!m_browser.StandardMark(i).empty()) m_standard->setItemData(i, OVERDUE_COLOR, Qt::BackgroundRole);
+        }
+    }
+    m_standard->setEnabled(m_standard->count() > 0);
+    m_since->setEnabled(m_standard->count() > 0);
+    ShowStandardChecks();
+}
+
+void HistoryWindow::ShowStandardChecks() {
+    m_browser.SelectStandard(m_standard->currentIndex(), m_since->text().toStdString());
+    m_checks->clearContents();
+    const std::vector<ReferenceCheckRow>& rows = m_browser.StandardChecks();
+    m_checks->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const ReferenceCheckRow& c = rows[static_cast<std::size_t>(r)];
+        // The check events name no job: the unit, station and sequence number find it.
+        const std::string cells[] = {c.time,
+                                     StageText(c),
+                                     c.verdict,
+                                     c.unitType,
+                                     c.unitSerial,
+                                     c.station,
+                                     std::to_string(c.seq),
+                                     c.user,
+                                     c.certificate,
+                                     c.due,
+                                     c.overdue ? "used OVERDUE" : ""};
+        for (int k = 0; k < static_cast<int>(std::size(cells)); ++k) m_checks->setItem(r, k, Cell(cells[k]));
+    }
+    m_checks->resizeColumnsToContents();
+    std::string note = m_browser.ReferenceMessage();
+    const bool fault = !note.empty();
+    const ReferenceStandard* standard = m_browser.SelectedStandard();
+    if (!fault && !m_browser.Failed() && m_browser.Standards().empty()) note = HISTORY_REGISTER_EMPTY;
+    if (!fault && standard != nullptr && rows.empty()) {
+        note = "No check was taken with " + standard->id;
+        if (!m_since->text().trimmed().isEmpty()) note += " since " + m_since->text().trimmed().toStdString();
+    }
+    m_referenceNote->setText(Text(note));
+    m_referenceNote->setStyleSheet(fault ? QStringLiteral("color: #b00000") : QString());
+    m_referenceNote->setVisible(!note.empty());
 }
 
 void HistoryWindow::ShowUnits() {

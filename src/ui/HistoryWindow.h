@@ -3,7 +3,8 @@
 // calibration, verdict and due date (overdue and due soon marked), narrowed by
 // serial number, type or tag; the chosen unit's jobs, a job's record issued
 // again as PDF, and the drift of each test point across the unit's jobs with
-// the tolerance band. What it shows is decided by HistoryBrowser
+// the tolerance band; and on a page of its own, the register's reference
+// standards and every check made with the chosen one. What it shows is decided by HistoryBrowser
 // (session/HistoryView.h); the window only lays it out and draws.
 
 #include <QAbstractTableModel>
@@ -20,6 +21,7 @@ class Prompter;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -28,6 +30,9 @@ inline constexpr char HISTORY_CAPTION[] = "Calibration history";
 inline constexpr char HISTORY_MENU_TEXT[] = "&History...";
 inline constexpr char HISTORY_FILTER_HINT[] = "Filter by serial no., type or tag";
 inline constexpr char HISTORY_RECORD_BUTTON[] = "Record (PDF)...";
+inline constexpr char HISTORY_REFERENCES_TAB[] = "Reference standards";
+inline constexpr char HISTORY_REGISTER_EMPTY[] =
+    "The register is empty: vornel-cli references add ID --certificate C --due YYYY-MM-DD enters a standard.";
 
 // Where the last paint put things, in the plot's pixels.
 struct DriftDrawing {
@@ -94,6 +99,13 @@ public:
     QLabel* MessageLabel() const { return m_message; }
     // What the last record written says: where it went.
     QLabel* ResultLabel() const { return m_result; }
+    // The units' page and the reference standards' page.
+    QTabWidget* Tabs() const { return m_tabs; }
+    QComboBox* StandardChoice() const { return m_standard; }
+    QLineEdit* SinceEdit() const { return m_since; }
+    QTableWidget* StandardChecks() const { return m_checks; }
+    // Why the register or a standard's checks cannot be shown, or that there are none.
+    QLabel* ReferenceLabel() const { return m_referenceNote; }
 
 public slots:
     // Asks the store again and shows what it holds.
@@ -105,6 +117,9 @@ private:
     void ShowUnits();
     void OnUnitChosen();
     void ShowDrift();
+    QWidget* ReferencesPage();
+    void ShowRegister();
+    void ShowStandardChecks();
 
     HistoryBrowser m_browser;
     Prompter& m_prompter;
@@ -117,4 +132,9 @@ private:
     DriftPlot* m_plot = nullptr;
     QLabel* m_message = nullptr;
     QLabel* m_result = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QComboBox* m_standard = nullptr;
+    QLineEdit* m_since = nullptr;
+    QTableWidget* m_checks = nullptr;
+    QLabel* m_referenceNote = nullptr;
 };

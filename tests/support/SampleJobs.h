@@ -1,13 +1,15 @@
 #pragma once
 // A unit's calibration as the session log keeps it, for the history's tests:
-// reads, checks with their points' errors, writes, records issued and the
-// units' settings, each logged at a chosen moment.
+// reads, checks with their points' errors and the reference standards they
+// were taken with, writes, records issued, the units' settings and the
+// register's standards, each logged at a chosen moment.
 
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "files/CalendarDays.h"
+#include "files/ReferenceRegister.h"
 #include "files/SessionLog.h"
 #include "model/record/SessionEvent.h"
 
@@ -48,7 +50,8 @@ public:
         return Append(Event(SessionEventKind::Written, serial).Text("verified", "equal"), when);
     }
     bool Check(SessionEventKind kind, const std::string& serial, std::time_t when,
-               const std::vector<SamplePoint>& points, double tolerance = 0.5) {
+               const std::vector<SamplePoint>& points, double tolerance = 0.5,
+               const std::vector<ReferenceUse>& references = {}) {
         std::vector<std::vector<SessionDetail>> groups;
         bool pass = true;
         for (const SamplePoint& p : points) {
@@ -60,6 +63,14 @@ public:
         // Local time as UTC: the date is what the history takes from it.
         const std::string takenAt = DateOfDay(when / DAY) + " 12:00:00 +00:00";
         SessionEvent e = Event(kind, serial);
+        std::vector<std::vector<SessionDetail>> used;
+        for (const ReferenceUse& r : references) {
+            used.push_back({TextDetail("id", r.id), TextDetail("kind", r.kind), TextDetail("serial", r.serial),
+                            TextDetail("certificate", r.certificate), TextDetail("due", r.due),
+                            TextDetail("uncertainty", r.uncertainty)});
+            if (r.overdue) used.back().push_back(FlagDetail("overdue", true));
+        }
+        if (!used.empty()) e.Groups("references", used);
         e.Text("verdict", pass ? "pass" : "fail")
             .Text("taken_at", takenAt)
             .Group("conditions",
@@ -74,6 +85,19 @@ public:
         if (!job.empty()) e.Text("job", job);
         if (corrects > 0) e.Number("corrects", corrects);
         return Append(e, when);
+    }
+
+    bool Standard(const std::string& id, const std::string& kind, const std::string& certificate,
+                  const std::string& due, std::time_t when) {
+        ReferenceStandard standard;
+        standard.id = id;
+        standard.kind = kind;
+        standard.certificate = certificate;
+        standard.due = due;
+        return Append(ReferenceAddedEvent(standard, m_by), when);
+    }
+    bool Retire(const std::string& id, std::time_t when) {
+        return Append(ReferenceRetiredEvent(id, "dropped", m_by), when);
     }
 
 private:

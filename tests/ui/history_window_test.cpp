@@ -1,7 +1,8 @@
 // The history window offscreen over a real store fed from a real session log:
 // units marked and filtered, a unit's jobs and drift chart, a job's record
 // written again as the same PDF, a store that cannot be opened said in the
-// window; and the main window's way to it (menu, Ctrl+Shift+H) and its status
+// window; the register's standards and the checks each touched, a register
+// that cannot be read said on its page; and the main window's way to it (menu, Ctrl+Shift+H) and its status
 // area naming the connected unit's due date once read.
 
 #include <QComboBox>
@@ -12,7 +13,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <fstream>
 #include <optional>
@@ -51,6 +55,17 @@ protected:
         Calibrate(jobs, "SN-OLD", JOB_DAY - 400 * DAY, DRIFTED, "VC-BENCH-3-2026-0001");
         Calibrate(jobs, "SN-OLD", JOB_DAY - 380 * DAY, DRIFTED, "VC-BENCH-3-2026-0002");
         ASSERT_TRUE(jobs.Read("SN-NEW", JOB_DAY));
+    }
+    // PR-07 in date and CM-2 overdue; SN-A checked as found with PR-07, as left with both.
+    void FillReferences() {
+        JobLog jobs(folder);
+        ASSERT_TRUE(jobs.Standard("PR-07", "pressure reference", "C-1", "2027-03-31", JOB_DAY - 90 * DAY));
+        ASSERT_TRUE(jobs.Standard("CM-2", "current meter", "K-7", "2026-12-31", JOB_DAY - 90 * DAY));
+        const ReferenceUse pr{"PR-07", "pressure reference", "", "C-1", "2027-03-31", "", false};
+        const ReferenceUse cm{"CM-2", "current meter", "", "K-7", "2026-12-31", "", true};
+        ASSERT_TRUE(jobs.Read("SN-A", JOB_DAY - 30 * DAY));
+        ASSERT_TRUE(jobs.Check(SessionEventKind::CheckAsFound, "SN-A", JOB_DAY - 30 * DAY + 60, DRIFTED, 0.5, {pr}));
+        ASSERT_TRUE(jobs.Check(SessionEventKind::CheckAsLeft, "SN-A", JOB_DAY - 2 * DAY, GOOD, 0.5, {pr, cm}));
     }
     std::unique_ptr<HistoryWindow> OpenHistory() {
         return std::make_unique<HistoryWindow>(folder, DateOfDay(JOB_DAY / DAY), prompter);
@@ -143,6 +158,74 @@ TEST_F(HistoryWindowTest, AStoreThatCannotBeOpenedIsSaidInTheWindow) {
     EXPECT_FALSE(history->FilterEdit()->isEnabled());
     EXPECT_FALSE(history->Plot()->Drawing().message.isEmpty());
     EXPECT_TRUE(prompter.messages.empty()) << "said in the window, not in a box";
+}
+
+TEST_F(HistoryWindowTest, AStandardOfTheRegisterListsEveryCheckItTouched) {
+    FillReferences();
+    auto history = OpenHistory();
+    history->show();
+    history->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(history->Tabs()->tabText(1), HISTORY_REFERENCES_TAB);
+    QComboBox* choice = history->StandardChoice();
+    ASSERT_EQ(choice->count(), 2);
+    EXPECT_EQ(choice->itemText(0), "CM-2  current meter  serial -  certificate K-7  due 2026-12-31  OVERDUE");
+    EXPECT_TRUE(choice->itemData(0, Qt::BackgroundRole).isValid()) << "overdue: marked";
+    EXPECT_FALSE(choice->itemData(1, Qt::BackgroundRole).isValid());
+    QTableWidget* checks = history->StandardChecks();
+    ASSERT_EQ(checks->rowCount(), 1) << "CM-2, the first, is chosen";
+    EXPECT_EQ(Cell(checks, 0, 1), "as left");
+    EXPECT_EQ(Cell(checks, 0, 10), "used OVERDUE");
+
+    choice->setCurrentIndex(1);
+    ASSERT_EQ(checks->rowCount(), 2);
+    // Every cell but the sequence number, checked apart.
+    const QString row[] = {"as found", "fail", "G100", "SN-A", "BENCH-3", "", "anna", "C-1", "2027-03-31", ""};
+    for (int c = 0; c < 10; ++c) {
+        if (c == 5) continue;
+        EXPECT_EQ(Cell(checks, 0, c + 1), row[c]) << c;
+    }
+    EXPECT_LT(Cell(checks, 0, 6).toLongLong(), Cell(checks, 1, 6).toLongLong());
+    EXPECT_TRUE(Cell(checks, 0, 0).startsWith(DateOfDay(JOB_DAY / DAY - 30).c_str()));
+    EXPECT_EQ(Cell(checks, 1, 2), "pass");
+    EXPECT_TRUE(history->ReferenceLabel()->isHidden());
+
+    QTest::keyClicks(history->SinceEdit(), DateOfDay(JOB_DAY / DAY - 10).c_str());
+    ASSERT_EQ(checks->rowCount(), 1);
+    EXPECT_EQ(Cell(checks, 0, 1), "as left");
+    history->SinceEdit()->setText("2099-01-01");
+    EXPECT_EQ(checks->rowCount(), 0);
+    EXPECT_EQ(history->ReferenceLabel()->text(), "No check was taken with PR-07 since 2099-01-01");
+    history->SinceEdit()->setText("last week");
+    EXPECT_EQ(checks->rowCount(), 0);
+    EXPECT_FALSE(history->ReferenceLabel()->isHidden());
+    EXPECT_EQ(history->ReferenceLabel()->text(), "From needs a date as YYYY-MM-DD, not 'last week'");
+    EXPECT_TRUE(history->MessageLabel()->isHidden()) << "the units are not concerned";
+    EXPECT_TRUE(prompter.messages.empty());
+
+    if (qEnvironmentVariableIsSet("VORNEL_REFERENCES_PICTURE")) {
+        history->SinceEdit()->clear();
+        history->resize(820, 420);
+        EXPECT_TRUE(history->grab().save(qEnvironmentVariable("VORNEL_REFERENCES_PICTURE")));
+    }
+}
+
+TEST_F(HistoryWindowTest, ARegisterThatCannotBeReadIsSaidOnItsPageAndTheUnitsStay) {
+    FillReferences();
+    ASSERT_TRUE(HistoryBrowser(folder, DateOfDay(JOB_DAY / DAY)).Reload());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(HistoryStorePath(folder).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP VIEW reference_register", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto history = OpenHistory();
+    history->show();
+    EXPECT_TRUE(history->MessageLabel()->isHidden());
+    EXPECT_EQ(history->Units()->model()->rowCount(), 1);
+    EXPECT_FALSE(history->ReferenceLabel()->isHidden());
+    EXPECT_TRUE(history->ReferenceLabel()->text().startsWith(REGISTER_UNAVAILABLE));
+    EXPECT_EQ(history->StandardChoice()->count(), 0);
+    EXPECT_FALSE(history->StandardChoice()->isEnabled());
+    EXPECT_EQ(history->StandardChecks()->rowCount(), 0);
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(HistoryWindowTest, TheMainWindowOpensItAndShowsTheConnectedUnitsDueDate) {
