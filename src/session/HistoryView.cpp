@@ -327,6 +327,7 @@ JobDocument HistoryBrowser::DocumentOfJob(int index) {
     }
     document.summaryHtml = RecordOfJob(index);
     document.note = why;
+    document.summaryTime = m_jobs[static_cast<std::size_t>(index)].last;
     return document;
 }
 

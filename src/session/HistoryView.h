@@ -89,6 +89,7 @@ struct JobDocument {
     std::optional<CalRecordInfo> issued;
     std::string summaryHtml;  // when nothing was issued or kept
     std::string note;         // why it is a summary ("" for the issued record)
+    std::string summaryTime;  // the summary's date: its job's last event (UTC, ISO 8601)
 };
 
 class HistoryBrowser {

@@ -453,7 +453,9 @@ void HistoryWindow::OnRecord() {
                            PromptButtons::YesNo, PromptAnswer::Yes) != PromptAnswer::Yes)
         return;
     const JobDocument document = m_browser.DocumentOfJob(index);
-    const QByteArray pdf = document.issued ? RecordPdf(*document.issued) : RecordPdf(document.summaryHtml);
+    const QByteArray pdf = document.issued ? RecordPdf(*document.issued)
+                                           : RecordPdf(document.summaryHtml,
+                                                       QDateTime::fromString(Text(document.summaryTime), Qt::ISODate));
     std::string reason;
     if (!WriteOutputFile(file, pdf.toStdString(), OutputUse::FileOrStream, &reason)) {
         m_result->clear();

@@ -10,7 +10,19 @@
 
 #include "files/CalRecord.h"
 
-QByteArray RecordPdf(const std::string& html) {
+namespace {
+
+// Qt dates the file now; the same number of digits in its place keeps every offset of the file.
+void StampCreationDate(QByteArray& pdf, const QByteArray& digits) {
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    if (digits.size() == 14 && at >= 0 && pdf.mid(at + key.size() + 14, 2) == "Z)")
+        pdf.replace(at + key.size(), 14, digits);
+}
+
+}  // namespace
+
+QByteArray RecordPdf(const std::string& html, const QDateTime& created) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -28,6 +40,8 @@ QByteArray RecordPdf(const std::string& html) {
         document.print(&writer);
     }  // the writer finishes the file when it goes
     buffer.close();
+    if (created.isValid())
+        StampCreationDate(bytes, created.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1());
     return bytes;
 }
 
@@ -52,11 +66,6 @@ QByteArray PdfDateDigits(const std::string& localTime) {
 
 QByteArray RecordPdf(const CalRecordInfo& info) {
     QByteArray pdf = RecordPdf(CalRecordHtml(info));
-    // Qt dates the file now; the same number of digits in its place keeps every offset of the file.
-    const QByteArray digits = PdfDateDigits(info.createdAt);
-    static const QByteArray key = "/CreationDate (D:";
-    const qsizetype at = pdf.indexOf(key);
-    if (digits.size() == 14 && at >= 0 && pdf.mid(at + key.size() + 14, 2) == "Z)")
-        pdf.replace(at + key.size(), 14, digits);
+    StampCreationDate(pdf, PdfDateDigits(info.createdAt));
     return pdf;
 }

@@ -130,6 +130,10 @@ TEST_F(HistoryWindowTest, UnitsJobsDriftAndARecordWrittenAgainTheSame) {
     const QByteArray first = ReadFile(Path("first.pdf"));
     EXPECT_TRUE(first.startsWith("%PDF"));
     EXPECT_EQ(ReadFile(Path("again.pdf")), first);
+    // Dated by its job's last event, not when it was written: the same file however late.
+    const QString last = QString::fromStdString(history->Browser().Jobs()[0].last);
+    const QByteArray digits = QDateTime::fromString(last, Qt::ISODate).toUTC().toString("yyyyMMddHHmmss").toLatin1();
+    EXPECT_TRUE(first.contains("/CreationDate (D:" + digits + "Z)")) << last.toStdString();
     EXPECT_TRUE(history->ResultLabel()->text().contains("again.pdf"));
     EXPECT_TRUE(prompter.messages.empty());
 
