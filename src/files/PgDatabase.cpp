@@ -62,11 +62,11 @@ std::string Trimmed(std::string text) {
 
 class PgDatabase final : public PlantDatabase {
 public:
-    PgDatabase(std::string conninfo, PlantTimeouts timeouts)
-        : m_conninfo(std::move(conninfo)), m_timeouts(timeouts) {
+    PgDatabase(std::string conninfo, PlantTimeouts timeouts) : m_conninfo(std::move(conninfo)), m_timeouts(timeouts) {
         bool hasPassword = false;
         std::string error;
-        if (!DescribeConnection(m_conninfo, &m_name, &hasPassword, &error)) m_name = "(an unreadable connection string)";
+        if (!DescribeConnection(m_conninfo, &m_name, &hasPassword, &error))
+            m_name = "(an unreadable connection string)";
         if (hasPassword) m_password = PasswordOf(m_conninfo);
     }
     ~PgDatabase() override { Disconnect(); }
@@ -89,7 +89,8 @@ public:
         }
         PQsetnonblocking(m_conn, 1);
         // The server's notices ("already exists, skipping") are not the user's business.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
         return Exec("SET statement_timeout = " + std::to_string(m_timeouts.statementMs), {}, nullptr);
     }
 

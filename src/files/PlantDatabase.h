@@ -22,8 +22,8 @@ enum class PlantFault {
 };
 
 struct PlantTimeouts {
-    int connectSeconds = 5;     // libpq's connect_timeout, and our own bound on connecting
-    int statementMs = 10000;    // the server's statement_timeout, and our own bound on each answer
+    int connectSeconds = 5;   // libpq's connect_timeout, and our own bound on connecting
+    int statementMs = 10000;  // the server's statement_timeout, and our own bound on each answer
 };
 
 // One parameter of a statement; `bytes` sends it as binary (a bytea's exact bytes).

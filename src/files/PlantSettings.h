@@ -15,10 +15,10 @@ inline constexpr char HISTORY_SERVER_KEY[] = "history-server";
 std::string PlantSettingsPath(const std::string& stateFolder);
 
 struct HistoryServerSetting {
-    bool set = false;       // a server is named
-    std::string conninfo;   // as given: may hold a password, never shown
-    std::string name;       // as messages show it (host, port, dbname, user)
-    std::string from;       // "VORNEL_HISTORY_SERVER" or the settings file's path
+    bool set = false;      // a server is named
+    std::string conninfo;  // as given: may hold a password, never shown
+    std::string name;      // as messages show it (host, port, dbname, user)
+    std::string from;      // "VORNEL_HISTORY_SERVER" or the settings file's path
 };
 
 enum class SettingOutcome { Ok, Refused };

@@ -122,7 +122,8 @@ bool PlantStore::Run(const std::string& sql, const std::vector<PlantParam>& para
 
 bool PlantStore::MakeSchema() {
     std::vector<PlantRow> rows;
-    if (!Run("BEGIN") || !Run(SCHEMA_LOCK) || !Run("CREATE TABLE IF NOT EXISTS vornel_schema (version integer NOT NULL)") ||
+    if (!Run("BEGIN") || !Run(SCHEMA_LOCK) ||
+        !Run("CREATE TABLE IF NOT EXISTS vornel_schema (version integer NOT NULL)") ||
         !Run("SELECT max(version) FROM vornel_schema", {}, &rows))
         return Failed("make its schema");
     const std::string version = rows.empty() ? std::string() : Value(rows[0], 0);
@@ -182,7 +183,8 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
         return Fail(PlantFault::Failed, "cannot read the session log: " + error);
     if (last == 0) return true;
     SessionLogEntry newest;
-    if (!ParseSessionLogLine(lastText, newest)) return Fail(PlantFault::Failed, "the session log's last line is no event");
+    if (!ParseSessionLogLine(lastText, newest))
+        return Fail(PlantFault::Failed, "the session log's last line is no event");
     push.station = StationOfEntry(newest, localStation);
     // What is not pushed waits in the log: counted before the server is asked.
     if (!Waiting(logFolder, push)) return false;
@@ -217,10 +219,10 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
                                                   StationOfEntry(e, localStation) + ", the log's is " + push.station);
     const std::optional<std::string> firstPrev = PrevOf(entries.front());
     if (push.serverHad > 0 && firstPrev && !digest.empty() && *firstPrev != digest)
-        return Fail(PlantFault::Rejected,
-                    "nothing pushed: event " + std::to_string(entries.front().seq) + " of the session log in " +
-                        logFolder + " does not follow event " + std::to_string(push.serverHad) + " of station " +
-                        push.station + " on the server (its log was changed, or another station has its name)");
+        return Fail(PlantFault::Rejected, "nothing pushed: event " + std::to_string(entries.front().seq) +
+                                              " of the session log in " + logFolder + " does not follow event " +
+                                              std::to_string(push.serverHad) + " of station " + push.station +
+                                              " on the server (its log was changed, or another station has its name)");
     for (std::size_t start = 0; start < entries.size(); start += static_cast<std::size_t>(batch)) {
         const std::size_t end = std::min(entries.size(), start + static_cast<std::size_t>(batch));
         if (!Run("BEGIN") || !Run(STATION_LOCK, {Text(push.station)})) return Failed("push");
@@ -230,8 +232,16 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
             if (!Run("INSERT INTO vornel_events (station, seq, time, kind, port, unit_type, unit_serial, "
                      "unit_firmware, usr, line, prev_sha256, sha256) "
                      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, '') ON CONFLICT DO NOTHING",
-                     {Text(e.station), Text(std::to_string(e.seq)), Text(e.time), Text(e.kind), Text(e.port),
-                      Text(e.unitType), Text(e.unitSerial), Text(e.unitFirmware), Text(e.user), {e.json, true},
+                     {Text(e.station),
+                      Text(std::to_string(e.seq)),
+                      Text(e.time),
+                      Text(e.kind),
+                      Text(e.port),
+                      Text(e.unitType),
+                      Text(e.unitSerial),
+                      Text(e.unitFirmware),
+                      Text(e.user),
+                      {e.json, true},
                       {prev, false}})) {
                 const bool refused = m_db.ServerCode() == PLANT_CHAIN_REFUSED;
                 const std::string message = m_db.Message();
@@ -243,8 +253,9 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
                 return Failed("push event " + std::to_string(e.seq));
             }
         }
-        if (!Run("COMMIT")) return Failed("commit events " + std::to_string(entries[start].seq) + " to " +
-                                          std::to_string(entries[end - 1].seq));
+        if (!Run("COMMIT"))
+            return Failed("commit events " + std::to_string(entries[start].seq) + " to " +
+                          std::to_string(entries[end - 1].seq));
         push.pushed += static_cast<int>(end - start);
         push.waiting -= static_cast<int>(end - start);
         push.through = entries[end - 1].seq;
