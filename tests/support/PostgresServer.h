@@ -76,8 +76,8 @@ public:
     bool Psql(const std::string& database, const std::string& sql, std::string* out = nullptr) const {
         const std::string file = m_dir.File("psql.out");
         const bool ok = Shell(m_as + POSTGRES_BIN + "psql -X -q -A -t -h " + m_cluster + " -p " +
-                              std::to_string(m_port) + " -U vornel -d " + database + " -v ON_ERROR_STOP=1 -c \"" +
-                              sql + "\" >" + file + " 2>&1");
+                              std::to_string(m_port) + " -U vornel -d " + database + " -v ON_ERROR_STOP=1 -c \"" + sql +
+                              "\" >" + file + " 2>&1");
         if (out != nullptr) {
             std::ifstream in(file);
             out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

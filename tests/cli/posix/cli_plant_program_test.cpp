@@ -95,8 +95,8 @@ TEST_F(CliPlantProgram, APasswordWhereOthersCouldReadItIsRefusedAndNeverShown) {
     const std::string settings = dir.File("BENCH-A/vornel/settings.ini");
     dir.Write("BENCH-A/vornel/settings.ini", "history-server = " + withPassword + "\n");
     namespace fs = std::filesystem;
-    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                  fs::perms::others_read);
+    fs::permissions(settings,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     std::vector<std::string> env = {"XDG_STATE_HOME=" + dir.File("BENCH-A"), "PGPASSFILE=" + dir.File("none")};
     Child readable(VORNEL_CLI_PATH, {"history", "push"}, env);
     EXPECT_EQ(readable.Wait(), 16);
