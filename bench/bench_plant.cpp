@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
         PlantStore store(*db);
         if (!store.Open()) return 1;
         start = Clock::now();
-        std::vector<StoredEvent> jobEvents;
-        if (!store.JobEvents(jobEvents)) return 1;
-        std::vector<UnitDue> due = UnitsOfJobs(FormJobs(jobEvents), jobEvents, today);
+        std::vector<StoredEvent> settings;
+        std::vector<UnitJobSummary> rows;
+        if (!store.EventsOfKind("unit-set", settings) || !store.UnitSummaries(rows)) return 1;
+        std::vector<UnitDue> due = UnitsOfSummaries(rows, settings, today);
         best = std::min(best, Since(start));
         listed = due.size();
     }

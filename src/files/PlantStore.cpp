@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/CalibrationJobs.h"
+#include "files/HistoryQueries.h"
 #include "files/SessionLog.h"
 #include "files/SessionLogChain.h"
 
@@ -11,6 +13,10 @@ namespace {
 // two programs of one station never interleave their batches.
 constexpr char SCHEMA_LOCK[] = "SELECT pg_advisory_xact_lock(hashtext('vornel-schema'))";
 constexpr char STATION_LOCK[] = "SELECT pg_advisory_xact_lock(hashtext('vornel-station:' || $1))";
+// Summaries are made again by one program at a time, each after its own
+// events are committed: the last one made sees every event.
+constexpr char SUMMARIES_LOCK[] = "SELECT pg_advisory_xact_lock(hashtext('vornel-summaries'))";
+constexpr std::size_t SUMMARY_ROWS_PER_INSERT = 1000;
 
 const char* const SCHEMA[] = {
     "CREATE TABLE vornel_events ("
@@ -20,6 +26,13 @@ const char* const SCHEMA[] = {
     " pushed_at timestamptz NOT NULL DEFAULT now(), PRIMARY KEY (station, seq))",
     "CREATE INDEX vornel_events_unit ON vornel_events (unit_serial, station, seq)",
     "CREATE INDEX vornel_events_kind ON vornel_events (kind, station, seq)",
+    // Each unit's job summary for the due list (as the station's store keeps
+    // it), made again from the unit's events once a new one marks it stale.
+    "CREATE TABLE vornel_unit_jobs ("
+    " unit_serial text NOT NULL, unit_type text NOT NULL, last_job text NOT NULL, last_date text NOT NULL,"
+    " last_verdict text NOT NULL, left_passing_date text NOT NULL, as_found_failed boolean NOT NULL,"
+    " PRIMARY KEY (unit_serial, unit_type))",
+    "CREATE TABLE vornel_unit_stale (unit_serial text PRIMARY KEY)",
     // An event must follow the station's event before it and be followed by
     // the one after it; one pushed again must be the same bytes.
     "CREATE FUNCTION vornel_event_follows() RETURNS trigger LANGUAGE plpgsql AS $$\n"
@@ -46,6 +59,9 @@ const char* const SCHEMA[] = {
     "  IF FOUND AND after.prev_sha256 IS DISTINCT FROM NEW.sha256 AND after.prev_sha256 IS NOT NULL THEN\n"
     "    RAISE EXCEPTION 'event % of station % is not the one its event % on the server follows', NEW.seq,\n"
     "      NEW.station, after.seq USING ERRCODE = 'VN001';\n"
+    "  END IF;\n"
+    "  IF NEW.unit_serial <> '' THEN\n"
+    "    INSERT INTO vornel_unit_stale (unit_serial) VALUES (NEW.unit_serial) ON CONFLICT DO NOTHING;\n"
     "  END IF;\n"
     "  RETURN NEW;\n"
     "END $$",
@@ -260,13 +276,15 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
         push.waiting -= static_cast<int>(end - start);
         push.through = entries[end - 1].seq;
     }
+    // The due list's summaries of the units pushed; a reader makes them when this cannot.
+    push.summariesMade = MakeSummaries();
     return true;
 }
 
 bool PlantStore::Query(const std::string& where, const std::vector<PlantParam>& params,
-                       std::vector<StoredEvent>& events) {
+                       std::vector<StoredEvent>& events, bool open) {
     events.clear();
-    if (!Open()) return false;
+    if (open && !Open()) return false;
     std::vector<PlantRow> rows;
     if (!Run(EVENT_COLUMNS + where + " ORDER BY station, seq", params, &rows)) return Failed("read the plant's events");
     events.reserve(rows.size());
@@ -300,3 +318,54 @@ bool PlantStore::EventsOfKind(const std::string& kind, std::vector<StoredEvent>&
 }
 
 bool PlantStore::AllEvents(std::vector<StoredEvent>& events) { return Query("", {}, events); }
+
+bool PlantStore::MakeSummaries() {
+    if (!Open()) return false;
+    std::vector<PlantRow> rows;
+    if (!Run("BEGIN") || !Run(SUMMARIES_LOCK) ||
+        !Run("CREATE TEMP TABLE vornel_refresh ON COMMIT DROP AS WITH d AS (DELETE FROM vornel_unit_stale "
+             "RETURNING unit_serial) SELECT unit_serial FROM d") ||
+        !Run("SELECT count(*) FROM vornel_refresh", {}, &rows))
+        return Failed("make the units' summaries");
+    if (rows.empty() || Value(rows[0], 0) == "0") return Run("COMMIT") || Failed("make the units' summaries");
+    std::vector<StoredEvent> events;
+    if (!Query("WHERE unit_serial IN (SELECT unit_serial FROM vornel_refresh)", {}, events, false)) return false;
+    const std::vector<UnitJobSummary> made = SummariesOfJobs(FormJobs(events));
+    if (!Run("DELETE FROM vornel_unit_jobs WHERE unit_serial IN (SELECT unit_serial FROM vornel_refresh)"))
+        return Failed("make the units' summaries");
+    for (std::size_t start = 0; start < made.size(); start += SUMMARY_ROWS_PER_INSERT) {
+        const std::size_t end = std::min(made.size(), start + SUMMARY_ROWS_PER_INSERT);
+        std::string sql =
+            "INSERT INTO vornel_unit_jobs (unit_serial, unit_type, last_job, last_date, last_verdict, "
+            "left_passing_date, as_found_failed) VALUES ";
+        std::vector<PlantParam> params;
+        for (std::size_t i = start; i < end; ++i) {
+            const UnitJobSummary& u = made[i];
+            const std::size_t n = params.size();
+            sql += std::string(i == start ? "" : ", ") + "(";
+            for (std::size_t k = 1; k <= 7; ++k) sql += (k == 1 ? "$" : ", $") + std::to_string(n + k);
+            sql += ")";
+            for (const std::string* field :
+                 {&u.serial, &u.type, &u.lastJob, &u.lastDate, &u.lastVerdict, &u.leftPassingDate})
+                params.push_back(Text(*field));
+            params.push_back(Text(u.asFoundFailed ? "true" : "false"));
+        }
+        if (!Run(sql, params)) return Failed("make the units' summaries");
+    }
+    return Run("COMMIT") || Failed("make the units' summaries");
+}
+
+bool PlantStore::UnitSummaries(std::vector<UnitJobSummary>& summaries) {
+    summaries.clear();
+    if (!MakeSummaries()) return false;
+    std::vector<PlantRow> rows;
+    if (!Run("SELECT unit_serial, unit_type, last_job, last_date, last_verdict, left_passing_date, as_found_failed "
+             "FROM vornel_unit_jobs ORDER BY unit_serial COLLATE \"C\", unit_type COLLATE \"C\"",
+             {}, &rows))
+        return Failed("read the units' summaries");
+    summaries.reserve(rows.size());
+    for (const PlantRow& row : rows)
+        summaries.push_back({Value(row, 0), Value(row, 1), Value(row, 2), Value(row, 3), Value(row, 4), Value(row, 5),
+                             Value(row, 6) == "t"});
+    return true;
+}

@@ -16,8 +16,10 @@
 //
 // Schema (version 1): vornel_schema (version), vornel_events (station, seq,
 // time, kind, port, unit_type, unit_serial, unit_firmware, usr, line bytea,
-// prev_sha256, sha256, pushed_at), made by the first push or read; a server
-// whose schema is newer is refused and left as it is.
+// prev_sha256, sha256, pushed_at), vornel_unit_jobs (each unit's job summary
+// for the due list) and vornel_unit_stale (the units a new event has made
+// stale), made by the first push or read; a server whose schema is newer is
+// refused and left as it is.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,7 @@ struct PlantPush {
     int pushed = 0;              // events sent and committed
     int waiting = 0;             // events of the log the server still lacks
     int skipped = 0;             // log lines that are no whole event (cut short), not pushed
+    bool summariesMade = false;  // the pushed units' summaries were made again
 };
 
 class PlantStore {
@@ -59,6 +62,9 @@ public:
     bool EventsOfKind(const std::string& kind, std::vector<StoredEvent>& events);
     // Every event, by station and number.
     bool AllEvents(std::vector<StoredEvent>& events);
+    // Every unit's job summary, by serial number and type (in byte order, as
+    // the station's store gives them), those made stale by new events made again first.
+    bool UnitSummaries(std::vector<UnitJobSummary>& summaries);
     // The station's highest number on the server (0: none) and that event's SHA-256.
     bool Mark(const std::string& station, std::int64_t* seq, std::string* digest);
 
@@ -72,7 +78,9 @@ private:
     bool Failed(const std::string& doing);
     bool Run(const std::string& sql, const std::vector<PlantParam>& params = {}, std::vector<PlantRow>* rows = nullptr);
     bool MakeSchema();
-    bool Query(const std::string& where, const std::vector<PlantParam>& params, std::vector<StoredEvent>& events);
+    bool Query(const std::string& where, const std::vector<PlantParam>& params, std::vector<StoredEvent>& events,
+               bool open = true);
+    bool MakeSummaries();
     bool Waiting(const std::string& logFolder, PlantPush& push);
 
     PlantDatabase& m_db;

@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "files/HistoryQueries.h"
 #include "files/PlantStore.h"
 #include "files/SessionLog.h"
 #include "support/PostgresServer.h"
@@ -126,6 +127,36 @@ TEST_F(PlantStoreTest, TwoStationsOneOfflineForAWhileAgreeWithTheServerOnTheUnio
     ASSERT_TRUE(Push(a, push, &message)) << message;
     EXPECT_EQ(push.pushed, 0);
     EXPECT_EQ(OnServer(), UnionOf({a, b}));
+}
+
+TEST_F(PlantStoreTest, TheUnitsSummariesFollowEveryPushAndAreThoseOfThePlantsJobs) {
+    const std::string a = dir.File("a"), b = dir.File("b");
+    JobLog benchA(a, "BENCH-A"), benchB(b, "BENCH-B");
+    Jobs(benchA, "SN1", 2);
+    Jobs(benchA, "SN2", 1, JOB_DAY + HOUR);
+    PlantPush push;
+    std::string message;
+    ASSERT_TRUE(Push(a, push, &message)) << message;
+    EXPECT_TRUE(push.summariesMade);
+    auto db = Database();
+    PlantStore store(*db);
+    std::vector<UnitJobSummary> rows;
+    ASSERT_TRUE(store.UnitSummaries(rows)) << store.Message();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].lastJob, "BENCH-A:3");
+    // SN1's next job is on the other bench: its summary follows.
+    Jobs(benchB, "SN1", 1, JOB_DAY + 10 * DAY);
+    ASSERT_TRUE(Push(b, push, &message)) << message;
+    ASSERT_TRUE(store.UnitSummaries(rows)) << store.Message();
+    std::vector<StoredEvent> events;
+    ASSERT_TRUE(store.JobEvents(events)) << store.Message();
+    EXPECT_EQ(rows, SummariesOfJobs(FormJobs(events)));
+    EXPECT_EQ(rows[0].lastJob, "BENCH-B:1");
+    // A pusher that could not make them leaves them stale: the next reader makes them.
+    ASSERT_TRUE(server->Psql(database, "INSERT INTO vornel_unit_stale VALUES ('SN2')"));
+    ASSERT_TRUE(server->Psql(database, "DELETE FROM vornel_unit_jobs WHERE unit_serial = 'SN2'"));
+    ASSERT_TRUE(store.UnitSummaries(rows)) << store.Message();
+    EXPECT_EQ(rows, SummariesOfJobs(FormJobs(events)));
 }
 
 TEST_F(PlantStoreTest, APushCutShortResumesAtTheNextWithNothingDoubled) {
