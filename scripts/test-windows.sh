@@ -99,6 +99,9 @@ qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
 # SQLite for the calibration history, from Debian's source the same way.
 sqlite_prefix=$(scripts/build-sqlite-windows.sh | tail -n 1)
 [ -f "$sqlite_prefix/lib/libsqlite3.a" ] || { echo "no SQLite for Windows in '$sqlite_prefix'" >&2; exit 1; }
+# libpq for the plant's history server, from Debian's postgresql-15 source.
+libpq_prefix=$(scripts/build-libpq-windows.sh | tail -n 1)
+[ -f "$libpq_prefix/bin/libpq.dll" ] || { echo "no libpq for Windows in '$libpq_prefix'" >&2; exit 1; }
 
 # As scripts/setup.sh: CI (CI=true) treats every warning as an error.
 werror=OFF
@@ -109,13 +112,14 @@ configure=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWi
   -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6"
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DVORNEL_HOST_ICON_RENDER="$icon_render"
-  -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.a")
+  -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.a"
+  -DPostgreSQL_INCLUDE_DIR="$libpq_prefix/include" -DPostgreSQL_LIBRARY="$libpq_prefix/lib/libpq.dll.a")
 cmake -S . -B "$build_dir" "${configure[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 # The window's test programs load Qt's DLLs from its prefix, which load the
 # compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread), and its plugins
 # (offscreen) from there; the build lists their tests by running them.
 runtime_dir() { dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$1")")"; }
-export WINEPATH="Z:$qt_prefix/bin;Z:$(runtime_dir libstdc++-6.dll);Z:$(runtime_dir libwinpthread-1.dll)"
+export WINEPATH="Z:$qt_prefix/bin;Z:$(runtime_dir libstdc++-6.dll);Z:$(runtime_dir libwinpthread-1.dll);Z:$libpq_prefix/bin"
 export QT_PLUGIN_PATH="$qt_prefix/plugins" QT_QPA_PLATFORM=offscreen
 cmake --build "$build_dir" -j "$(nproc)"
 # The folder a PC gets: the programs with what they load (build-win/deploy/).

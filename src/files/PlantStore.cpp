@@ -221,6 +221,20 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
     std::string digest;
     if (!Mark(push.station, &push.serverHad, &digest)) return false;
     push.through = push.serverHad;
+    // The server has as much of the station as the log, or more: it must be this log's.
+    if (push.serverHad >= last) {
+        std::vector<PlantRow> rows;
+        if (!Run("SELECT sha256 FROM vornel_events WHERE station = $1 AND seq = $2",
+                 {Text(push.station), Text(std::to_string(last))}, &rows))
+            return Failed("read what it has of station " + push.station);
+        if (!rows.empty() && Value(rows[0], 0) != SessionLogDigest(lastText))
+            return Fail(PlantFault::Rejected,
+                        "nothing pushed: event " + std::to_string(last) + " of the session log in " + logFolder +
+                            " is not the server's event " + std::to_string(last) + " of station " + push.station +
+                            " (its log was changed, or another station has its name)");
+        push.waiting = 0;
+        if (!rows.empty()) return true;
+    }
     std::vector<SessionLogEntry> entries;
     int skipped = 0;
     if (ReadSessionLogAfter(logFolder, push.serverHad, entries, &skipped, &error) == SessionLogRead::Failed)

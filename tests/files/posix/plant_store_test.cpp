@@ -211,6 +211,14 @@ TEST_F(PlantStoreTest, AChangedLogIsRefusedNamingItsLineAndTheServerRefusesAForg
     EXPECT_NE(message.find("event 5 of the session log in " + b + " does not follow event 4 of station BENCH-A"),
               std::string::npos)
         << message;
+    // One no longer than what the server has, under the same name, is not taken for it.
+    const std::string c = dir.File("c");
+    JobLog twin(c, "BENCH-A");
+    Jobs(twin, "SN8", 1);
+    EXPECT_FALSE(Push(c, push, &message));
+    EXPECT_NE(message.find("event 2 of the session log in " + c + " is not the server's event 2 of station BENCH-A"),
+              std::string::npos)
+        << message;
     // Past our program: the server's own trigger refuses, and keeps what it has.
     std::string out;
     EXPECT_FALSE(server->Psql(database,
