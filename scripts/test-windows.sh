@@ -5,7 +5,8 @@
 # ctest under wine (the window's with Qt's offscreen platform), the deploy
 # folder build-win/deploy/ is made and checked (tests/win32/deploy_test.sh),
 # then vornel-cli.exe runs against the Linux vornel-sim beside the Linux
-# vornel-cli (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal
+# vornel-cli (tests/win32/cli_end_to_end.sh), and pushes to a PostgreSQL server
+# on the loopback beside it (tests/win32/plant_push_wine.sh). The simulator's pseudo-terminal
 # is mapped as COM9 in a private wine prefix; the COM links wine makes itself
 # (com1 -> /dev/ttyS0, which may be the kernel console) are removed or made
 # harmless before any program runs, and the script fails if one to a ttyS line
@@ -163,6 +164,9 @@ tests/win32/deploy_test.sh "$build_dir/deploy" "$(sed -n 's/^project(vornel_cal 
 scripts/wine-com-links.sh tty
 scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
+# vornel-cli.exe and the Linux vornel-cli pushing at once to a PostgreSQL server on the loopback.
+scripts/install-missing.sh postgresql
+tests/win32/plant_push_wine.sh "$root/build" "$build_dir" "$libpq_prefix/bin"
 ctest --test-dir "$build_dir" --output-on-failure -L installer --no-tests=error  # tests/scripts/windows_installer_test.sh
 
 # Reproducible: a second build of the programs alone (no tests), in another

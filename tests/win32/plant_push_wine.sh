@@ -47,12 +47,16 @@ conninfo="host=127.0.0.1 port=$port user=vornel dbname=plant"
 
 export WINEPATH="${WINEPATH:+$WINEPATH;}Z:$libpq_bin"
 linux_env=(env XDG_STATE_HOME="$work/linux" PGPASSFILE="$work/pgpass" VORNEL_HISTORY_SERVER="$conninfo")
+# The two stations are one computer here: the Linux one writes its log under
+# a host name of its own (a UTS namespace; the tests run as root), as a
+# second bench would.
+linux_station() { unshare --uts sh -c 'hostname LINUX-BENCH && exec "$@"' sh "$@"; }
 wine_env=(env PGPASSFILE="Z:$work/pgpass" VORNEL_HISTORY_SERVER="$conninfo")
 # The .exe's state folder is the prefix's own: emptied for this run.
-wine_state="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/vornel"
+wine_state="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Vornel"
 rm -rf "$wine_state"
 
-"${linux_env[@]}" "$linux_cli" units set LX-1 --interval 100 >/dev/null
+linux_station "${linux_env[@]}" "$linux_cli" units set LX-1 --interval 100 >/dev/null
 "${wine_env[@]}" wine "$exe" units set WN-1 --interval 200 >/dev/null
 # The .exe's station offline: its events wait.
 status=0
@@ -61,7 +65,7 @@ env PGPASSFILE="Z:$work/pgpass" VORNEL_HISTORY_SERVER="host=127.0.0.1 port=$free
 [ "$status" = 16 ] || fail "offline push: exit $status, not 16: $(cat "$work/offline.err")"
 grep -q "queued: 1 event(s) wait" "$work/offline.err" || fail "offline push did not say what waits: $(cat "$work/offline.err")"
 "${wine_env[@]}" wine "$exe" units set WN-2 --interval 300 >/dev/null
-"${linux_env[@]}" "$linux_cli" units set LX-2 --interval 400 >/dev/null
+linux_station "${linux_env[@]}" "$linux_cli" units set LX-2 --interval 400 >/dev/null
 # Both at once.
 "${linux_env[@]}" "$linux_cli" history push >"$work/linux.out" 2>"$work/linux.err" &
 linux_pid=$!
