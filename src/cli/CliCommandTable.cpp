@@ -300,14 +300,15 @@ std::vector<CliCommandRow> CliCommandRows() {
          "                            lacks (batches, each in one transaction; again changes\n"
          "                            nothing); says what was pushed and what waits; exit 16\n"
          "                            when the server cannot be used (they wait in the log), 17\n"
-         "                            when it refuses them (the line named)\n"
+         "                            when it refuses them (the line named), 10 when stopped\n"
+         "                            between batches (those sent are kept)\n"
          "  history --rebuild         make the calibration history again from the session log\n"
          "                            (a damaged store is set aside as history.db.damaged)\n"
          "  history --reference ID [--since DATE]\n"
          "                            every check taken with the reference standard ID (from\n"
          "                            DATE on, YYYY-MM-DD, UTC): unit, time, stage, verdict,\n"
          "                            station and user, oldest first\n",
-         {0, 1, 6, 16, 17},
+         {0, 1, 6, 10, 16, 17},
          false,
          true},
         {CliCommand::Due,

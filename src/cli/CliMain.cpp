@@ -127,7 +127,7 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
     if (options.command == CliCommand::History && options.driftGiven)
         return RunDriftCommand(DefaultSessionLogFolder(), options.driftSerial, console);
     if (options.command == CliCommand::History && options.push)
-        return RunHistoryPush(DefaultSessionLogFolder(), console);
+        return RunHistoryPush(DefaultSessionLogFolder(), console, stop);
     if (options.command == CliCommand::History && options.plant)
         return RunPlantHistory(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
     if (options.command == CliCommand::Due && options.plant) {

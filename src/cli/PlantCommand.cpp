@@ -37,7 +37,7 @@ int Fallback(int status, int local) { return local != EXIT_OK ? local : status; 
 
 }  // namespace
 
-int RunHistoryPush(const std::string& logFolder, CliConsole console) {
+int RunHistoryPush(const std::string& logFolder, CliConsole console, const volatile std::sig_atomic_t* stop) {
     if (logFolder.empty()) {
         console.err << "vornel-cli: history push: no session log (" << NoStateFolderWords() << ")\n";
         return EXIT_FILE;
@@ -56,7 +56,8 @@ int RunHistoryPush(const std::string& logFolder, CliConsole console) {
     auto database = MakePlantDatabase(setting.conninfo);
     PlantStore store(*database);
     PlantPush push;
-    const bool ok = store.Push(logFolder, HistoryOptionsHere().localStation, push);
+    const bool ok = store.Push(logFolder, HistoryOptionsHere().localStation, push, PLANT_PUSH_BATCH,
+                               [stop] { return stop != nullptr && *stop != 0; });
     const std::string station = push.station.empty() ? std::string() : " of " + EscapedText(push.station);
     if (ok || push.pushed > 0)
         console.out << "history push: " << push.pushed << " event(s)" << station << " pushed to " << store.Name()
@@ -68,6 +69,10 @@ int RunHistoryPush(const std::string& logFolder, CliConsole console) {
     if (ok) return EXIT_OK;
     console.err << "vornel-cli: history push: " << store.Message() << "\n";
     if (store.Fault() == PlantFault::Rejected) return EXIT_PUSH_REFUSED;
+    if (store.Fault() == PlantFault::Interrupted) {
+        console.err << "vornel-cli: history push: " << push.waiting << " event(s) wait for the next push\n";
+        return EXIT_INTERRUPTED;
+    }
     if (store.Fault() == PlantFault::Failed && push.station.empty()) return EXIT_FILE;
     console.err << "vornel-cli: history push: queued: " << push.waiting
                 << " event(s) wait in the session log for the next push\n";

@@ -3,6 +3,7 @@
 // calibration history on the history server (files/PlantStore.h), named by
 // the history-server setting (files/PlantSettings.h).
 
+#include <csignal>
 #include <string>
 
 #include "cli/CliSession.h"
@@ -11,8 +12,9 @@
 // Sends the events of the session log in `logFolder` the server lacks, and
 // says how many went and how many wait. Exit 0; 16 when no server is set or it
 // cannot be used (the events wait in the log); 17 when it refuses them; 6 when
-// the log cannot be read.
-int RunHistoryPush(const std::string& logFolder, CliConsole console);
+// the log cannot be read; 10 when `stop` was set before the last batch (the
+// batches sent are kept, the rest waits).
+int RunHistoryPush(const std::string& logFolder, CliConsole console, const volatile std::sig_atomic_t* stop = nullptr);
 
 // The plant's jobs (all, or those of the unit `serial`), each named with its
 // station. When the server is not set or cannot be used, the station's own,

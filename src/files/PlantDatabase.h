@@ -18,6 +18,7 @@ enum class PlantFault {
     Lost,         // the connection broke (the server went away mid-push)
     Rejected,     // the server refused a statement of ours (an event that does not follow)
     Newer,        // the server's schema is a later program's
+    Interrupted,  // a push stopped between its batches (a signal)
     Failed,       // anything else
 };
 

@@ -190,7 +190,8 @@ bool PlantStore::Waiting(const std::string& logFolder, PlantPush& push) {
     return true;
 }
 
-bool PlantStore::Push(const std::string& logFolder, const std::string& localStation, PlantPush& push, int batch) {
+bool PlantStore::Push(const std::string& logFolder, const std::string& localStation, PlantPush& push, int batch,
+                      const std::function<bool()>& stopped) {
     push = {};
     std::int64_t last = 0;
     std::string lastText;
@@ -255,6 +256,9 @@ bool PlantStore::Push(const std::string& logFolder, const std::string& localStat
                                               " on the server (its log was changed, or another station has its name)");
     for (std::size_t start = 0; start < entries.size(); start += static_cast<std::size_t>(batch)) {
         const std::size_t end = std::min(entries.size(), start + static_cast<std::size_t>(batch));
+        if (stopped && stopped())
+            return Fail(PlantFault::Interrupted,
+                        "the push was interrupted after " + std::to_string(push.pushed) + " event(s)");
         if (!Run("BEGIN") || !Run(STATION_LOCK, {Text(push.station)})) return Failed("push");
         for (std::size_t i = start; i < end; ++i) {
             const StoredEvent e = StoredEventOf(entries[i], localStation);

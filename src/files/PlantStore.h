@@ -22,6 +22,7 @@
 // refused and left as it is.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     // not verify, or whose first new event does not follow the server's last of
     // that station, is refused (Rejected), naming the line, and nothing of it is
     // sent. `push` tells what went and what waits, also when it fails half way.
+    // `stopped`, asked before each batch, ends the push there (Interrupted):
+    // the batches sent are kept, the rest waits.
     bool Push(const std::string& logFolder, const std::string& localStation, PlantPush& push,
-              int batch = PLANT_PUSH_BATCH);
+              int batch = PLANT_PUSH_BATCH, const std::function<bool()>& stopped = {});
 
     // The events the plant's jobs and units are made of, by station and number.
     bool JobEvents(std::vector<StoredEvent>& events);

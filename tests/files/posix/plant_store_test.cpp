@@ -166,6 +166,16 @@ TEST_F(PlantStoreTest, APushCutShortResumesAtTheNextWithNothingDoubled) {
     PlantPush push;
     std::string message;
     {
+        // A signal after the first batch: that batch is kept, the rest waits.
+        auto db = Database();
+        PlantStore store(*db);
+        int batches = 0;
+        EXPECT_FALSE(store.Push(a, "HERE", push, 10, [&] { return ++batches > 1; }));
+        EXPECT_EQ(store.Fault(), PlantFault::Interrupted);
+        EXPECT_EQ(push.pushed, 10);
+        EXPECT_EQ(push.waiting, 90);
+    }
+    {
         CuttingRelay relay(server->Port(), 40000);
         EXPECT_FALSE(Push(a, push, &message, relay.Port(), 10));
         EXPECT_TRUE(relay.Cut());
@@ -173,8 +183,8 @@ TEST_F(PlantStoreTest, APushCutShortResumesAtTheNextWithNothingDoubled) {
     EXPECT_NE(message.find("connection was lost"), std::string::npos) << message;
     EXPECT_GT(push.pushed, 0);
     EXPECT_EQ(push.pushed % 10, 0);  // whole batches only
-    EXPECT_EQ(push.waiting, 100 - push.pushed);
-    const int before = push.pushed;
+    EXPECT_EQ(push.waiting, 90 - push.pushed);
+    const int before = 10 + push.pushed;
     ASSERT_TRUE(Push(a, push, &message)) << message;
     EXPECT_EQ(push.serverHad, before);
     EXPECT_EQ(push.pushed, 100 - before);
