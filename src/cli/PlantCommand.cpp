@@ -9,7 +9,7 @@
 #include "files/HistoryQueries.h"
 #include "files/PlantSettings.h"
 #include "files/PlantStore.h"
-#include "model/EscapedText.h"
+#include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
 
 namespace {
