@@ -7,6 +7,8 @@
 # calibration history's due list, one unit's jobs and drift and an import of
 # 100 000 log events on a generated history of 100 000 units and 1 000 000 jobs
 # (made once in BUILD/bench-history, a few GB; the first run takes minutes),
+# a push of 10 000 events and the plant's due list over 100 000 units on a
+# throw-away PostgreSQL server on the loopback,
 # and the window's start with that history. Prints a table: figure, value, goal, met.
 # Usage: scripts/bench.sh [--build-dir DIR]   (default build/, RelWithDebInfo)
 set -euo pipefail
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 build=build
 [ "${1:-}" = "--build-dir" ] && build="$2"
 [ -f "$build/build.ninja" ] || scripts/setup.sh --build-dir "$build"
-targets=(vornel-sim vornel-bench-transfer vornel-bench-trace vornel-bench-log vornel-bench-history)
+targets=(vornel-sim vornel-bench-transfer vornel-bench-trace vornel-bench-log vornel-bench-history vornel-bench-plant)
 have_app=0
 if cmake --build "$build" --target help 2>/dev/null | grep "vornel-bench-app" >/dev/null; then
   targets+=(vornel-cal vornel-bench-app)
@@ -29,6 +31,7 @@ status=0
 "$build/bench/vornel-bench-trace" >>"$rows" || status=1
 "$build/bench/vornel-bench-log" --events 100000 >>"$rows" || status=1
 "$build/bench/vornel-bench-history" --dir "$build/bench-history" >>"$rows" || status=1
+"$build/bench/vornel-bench-plant" --events 10000 --units 100000 >>"$rows" || status=1
 if [ $have_app -eq 1 ]; then
   "$build/bench/vornel-bench-app" --seconds 10 --windows 3 --starts 5 >>"$rows" || status=1
   "$build/bench/vornel-bench-app" --starts 5 --state "$build/bench-history/state" >>"$rows" || status=1

@@ -20,11 +20,12 @@ done
 # clang-format checks the sources' layout (scripts/check-format.sh), clang-tidy
 # their naming and private data (scripts/tidy.sh);
 # libssl-dev gives the SHA-256 a check file names its parameter set by;
+# libpq-dev reaches the plant's history server, postgresql runs a throw-away one in the tests;
 # fonts-noto-mono, a fixed font fontconfig marks dual-width, is tried by the
 # window's tests beside the system without it.
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev qt6-base-dev qt6-svg-dev xvfb xauth fonts-dejavu-core locales
           desktop-file-utils appstream man-db poppler-utils clang-format clang-tidy fonts-noto-mono
-          libsqlite3-dev sqlite3)
+          libsqlite3-dev sqlite3 postgresql libpq-dev)
 if [ -n "${VORNEL_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$VORNEL_EXTRA_PACKAGES"
   packages+=("${extra[@]}")

@@ -5,7 +5,8 @@
 # ctest under wine (the window's with Qt's offscreen platform), the deploy
 # folder build-win/deploy/ is made and checked (tests/win32/deploy_test.sh),
 # then vornel-cli.exe runs against the Linux vornel-sim beside the Linux
-# vornel-cli (tests/win32/cli_end_to_end.sh). The simulator's pseudo-terminal
+# vornel-cli (tests/win32/cli_end_to_end.sh), and pushes to a PostgreSQL server
+# on the loopback beside it (tests/win32/plant_push_wine.sh). The simulator's pseudo-terminal
 # is mapped as COM9 in a private wine prefix; the COM links wine makes itself
 # (com1 -> /dev/ttyS0, which may be the kernel console) are removed or made
 # harmless before any program runs, and the script fails if one to a ttyS line
@@ -99,6 +100,9 @@ qt_prefix=$(scripts/build-qt-windows.sh | tail -n 1)
 # SQLite for the calibration history, from Debian's source the same way.
 sqlite_prefix=$(scripts/build-sqlite-windows.sh | tail -n 1)
 [ -f "$sqlite_prefix/lib/libsqlite3.a" ] || { echo "no SQLite for Windows in '$sqlite_prefix'" >&2; exit 1; }
+# libpq for the plant's history server, from Debian's postgresql-15 source.
+libpq_prefix=$(scripts/build-libpq-windows.sh | tail -n 1)
+[ -f "$libpq_prefix/bin/libpq.dll" ] || { echo "no libpq for Windows in '$libpq_prefix'" >&2; exit 1; }
 
 # As scripts/setup.sh: CI (CI=true) treats every warning as an error.
 werror=OFF
@@ -109,13 +113,14 @@ configure=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWi
   -DVORNEL_QT_WINDOWS_PREFIX="$qt_prefix" -DCMAKE_PREFIX_PATH="$qt_prefix" -DQt6_DIR="$qt_prefix/lib/cmake/Qt6"
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DVORNEL_HOST_ICON_RENDER="$icon_render"
-  -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.a")
+  -DSQLite3_INCLUDE_DIR="$sqlite_prefix/include" -DSQLite3_LIBRARY="$sqlite_prefix/lib/libsqlite3.a"
+  -DPostgreSQL_INCLUDE_DIR="$libpq_prefix/include" -DPostgreSQL_LIBRARY="$libpq_prefix/lib/libpq.dll.a")
 cmake -S . -B "$build_dir" "${configure[@]}" -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 # The window's test programs load Qt's DLLs from its prefix, which load the
 # compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread), and its plugins
 # (offscreen) from there; the build lists their tests by running them.
 runtime_dir() { dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name="$1")")"; }
-export WINEPATH="Z:$qt_prefix/bin;Z:$(runtime_dir libstdc++-6.dll);Z:$(runtime_dir libwinpthread-1.dll)"
+export WINEPATH="Z:$qt_prefix/bin;Z:$(runtime_dir libstdc++-6.dll);Z:$(runtime_dir libwinpthread-1.dll);Z:$libpq_prefix/bin"
 export QT_PLUGIN_PATH="$qt_prefix/plugins" QT_QPA_PLATFORM=offscreen
 cmake --build "$build_dir" -j "$(nproc)"
 # The folder a PC gets: the programs with what they load (build-win/deploy/).
@@ -159,6 +164,9 @@ tests/win32/deploy_test.sh "$build_dir/deploy" "$(sed -n 's/^project(vornel_cal 
 scripts/wine-com-links.sh tty
 scripts/wine-com-links.sh check
 tests/win32/cli_end_to_end.sh "$root/build" "$build_dir" "$test_com"
+# vornel-cli.exe and the Linux vornel-cli pushing at once to a PostgreSQL server on the loopback.
+scripts/install-missing.sh postgresql
+tests/win32/plant_push_wine.sh "$root/build" "$build_dir" "$libpq_prefix/bin"
 ctest --test-dir "$build_dir" --output-on-failure -L installer --no-tests=error  # tests/scripts/windows_installer_test.sh
 
 # Reproducible: a second build of the programs alone (no tests), in another

@@ -7,7 +7,9 @@
 
 #include "files/ComMapFile.h"
 #include "files/SessionLog.h"
+#include "files/PlantSettings.h"
 #include "session/HistoryFeed.h"
+#include "session/PlantPusher.h"
 #include "session/LinkRequests.h"
 #include "link/ports/ComPortTable.h"
 #include "link/ports/SystemPorts.h"
@@ -17,6 +19,24 @@
 #include "ui/QtPrompter.h"
 #include "ui/UnattendedPrompter.h"
 
+namespace {
+
+// The background push when a history server is set; a setting that is refused is said on stderr.
+std::unique_ptr<PlantPusher> PusherFor(const std::string& logFolder) {
+    HistoryServerSetting setting;
+    std::string error;
+    if (ReadHistoryServerSetting(logFolder, setting, &error) == SettingOutcome::Refused)
+        std::cerr << "vornel-cal: " << error << "; nothing is pushed\n";
+    if (!setting.set) return nullptr;
+    PlantPusherOptions options;
+    options.logFolder = logFolder;
+    options.conninfo = setting.conninfo;
+    options.localStation = HistoryOptionsHere().localStation;
+    return std::make_unique<PlantPusher>(options);
+}
+
+}  // namespace
+
 struct CalApp::OwnServices {
     ComPortTable portTable;  // filled by the window from the file that keeps the numbers
     std::unique_ptr<PortOpener> ports = MakeSystemPortOpener(&portTable);
@@ -25,6 +45,7 @@ struct CalApp::OwnServices {
     DesktopOpener documents;
     SessionLog sessionLog{DefaultSessionLogFolder()};  // what the window does to units, kept across runs
     HistoryFeed history{sessionLog.Folder()};          // the calibration history beside it
+    std::unique_ptr<PlantPusher> pusher = PusherFor(sessionLog.Folder());  // to the plant's history server
 };
 
 CalApp::CalApp(Attendance attendance)
@@ -37,6 +58,7 @@ CalApp::CalApp(Attendance attendance)
     m_options.portMapPath = DefaultComMapPath();
     m_options.sessionLog = &m_own->sessionLog;
     m_options.history = &m_own->history;
+    m_options.plantPusher = m_own->pusher.get();
 }
 
 CalApp::CalApp(PortOpener& ports, Prompter& prompter, DocumentOpener& documents, MainDialogOptions options)
@@ -57,6 +79,7 @@ int CalApp::Screenshot(const QString& file, int timeoutMs, ScreenshotWindow whic
     // A picture for the documentation is no work on a unit: nothing is logged.
     options.sessionLog = nullptr;
     options.history = nullptr;
+    options.plantPusher = nullptr;
     MainDialog window(m_ports, m_prompter, m_documents, options);
     bool online = false;
     bool pictureSaved = false;

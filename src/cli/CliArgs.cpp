@@ -146,6 +146,9 @@ bool TakeUnitsVerb(std::vector<std::string>& positional, CliOptions* o, std::str
 // What the rows cannot say of history's, due's and units' options.
 std::string MisplacedHistoryOption(const CliOptions& o) {
     if (o.driftGiven && (o.rebuild || o.serialGiven)) return "give history --drift alone";
+    if (o.push && (o.plant || o.rebuild || o.serialGiven || o.driftGiven || !o.references.empty()))
+        return "give history push alone";
+    if (o.plant && (o.rebuild || o.driftGiven || !o.references.empty())) return "history --plant takes --serial only";
     if (o.formatGiven && o.command == CliCommand::Units && o.unitsVerb != "list")
         return "--format belongs to due and units list";
     const bool unitsSet = o.command == CliCommand::Units && o.unitsVerb == "set";
@@ -329,6 +332,10 @@ ParseOutcome ParseCliArgs(const std::vector<std::string>& args, CliOptions* o, s
     if (!CommandOf(commands, positional[0], &o->command)) return fail("unknown command '" + positional[0] + "'");
     if (o->command == CliCommand::References && !TakeReferencesAction(positional, o, error)) return ParseOutcome::Error;
     if (o->command == CliCommand::Units && !TakeUnitsVerb(positional, o, error)) return ParseOutcome::Error;
+    if (o->command == CliCommand::History && positional.size() == 2 && positional[1] == "push") {
+        o->push = true;
+        positional.resize(1);
+    }
     const CliCommandRow& command = *RowOf(commands, o->command);
     const std::string& word = command.word;
     const size_t files = static_cast<size_t>(command.files);
@@ -422,6 +429,12 @@ std::string ExitLine(int status) {
         case 15:
             return "  15  check: a reference standard is not in the register, retired or past its due\n"
                    "      date (without --allow-overdue-reference)\n";
+        case 16:
+            return "  16  history push, --plant: the history server cannot be used (down, refusing, not\n"
+                   "      answering in time); the events wait in the session log for the next push\n";
+        case 17:
+            return "  17  history push: refused, the session log does not verify or does not follow\n"
+                   "      what the server has of the station (the line named)\n";
         default:
             return "";
     }
@@ -442,7 +455,7 @@ std::string CliUsage() {
     std::string commands;
     for (const CliCommandRow& row : CliCommandRows()) commands += row.lines;
     std::string exits;
-    for (int status = 0; status <= 15; ++status) exits += ExitLine(status);
+    for (int status = 0; status <= 17; ++status) exits += ExitLine(status);
     return "usage: vornel-cli COMMAND [ARGUMENTS] --port PORT [OPTIONS]\n"
            "Operates a Vornel unit from scripts, on the same link as the calibration window.\n"
            "\n"

@@ -63,6 +63,8 @@ struct CliOptions {
     std::string serial;    // log --serial: one unit's history
     bool serialGiven = false;
     bool rebuild = false;     // history --rebuild: the store made again from the session log
+    bool push = false;        // history push: the events the history server lacks sent to it
+    bool plant = false;       // history --plant, due --plant: the plant's, from the history server
     bool verifyLog = false;   // log --verify: the session log's chain checked
     std::string driftSerial;  // history --drift SN: the unit's drift per test point
     bool driftGiven = false;

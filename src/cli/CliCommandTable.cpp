@@ -284,7 +284,7 @@ std::vector<CliCommandRow> CliCommandRows() {
         {CliCommand::History,
          "history",
          0,
-         "history [--serial SN | --drift SN | --rebuild]",
+         "history [--serial SN | --drift SN | --rebuild] [--plant] | history push",
          "  history [--serial SN]     print the calibration jobs (the store beside the session\n"
          "                            log, brought up to date from it first), oldest first: every\n"
          "                            job, or those of one unit; exit 6 when the store cannot be\n"
@@ -292,25 +292,36 @@ std::vector<CliCommandRow> CliCommandRows() {
          "  history --drift SN        print the unit's drift per test point: each job's as-found\n"
          "                            error less the as-left error of the job before, with the\n"
          "                            tolerance\n"
+         "  history --plant [--serial SN]\n"
+         "                            the plant's jobs, from the history server (history-server\n"
+         "                            setting), each with its station; the station's own when\n"
+         "                            the server cannot be reached (said on stderr, exit 16)\n"
+         "  history push              send the events of the session log the history server\n"
+         "                            lacks (batches, each in one transaction; again changes\n"
+         "                            nothing); says what was pushed and what waits; exit 16\n"
+         "                            when the server cannot be used (they wait in the log), 17\n"
+         "                            when it refuses them (the line named), 10 when stopped\n"
+         "                            between batches (those sent are kept)\n"
          "  history --rebuild         make the calibration history again from the session log\n"
          "                            (a damaged store is set aside as history.db.damaged)\n"
          "  history --reference ID [--since DATE]\n"
          "                            every check taken with the reference standard ID (from\n"
          "                            DATE on, YYYY-MM-DD, UTC): unit, time, stage, verdict,\n"
          "                            station and user, oldest first\n",
-         {0, 1, 6},
+         {0, 1, 6, 10, 16, 17},
          false,
          true},
         {CliCommand::Due,
          "due",
          0,
-         "due [--within DAYS] [--format text|csv|json]",
+         "due [--within DAYS] [--format text|csv|json] [--plant]",
          "  due [--within DAYS] [--format text|csv|json]\n"
          "                            print the units due for calibration within DAYS (default\n"
          "                            30): those never left with a passing check and the overdue\n"
          "                            first, then by due date (the last passing job's date plus\n"
-         "                            the unit's interval)\n",
-         {0, 1, 6},
+         "                            the unit's interval); --plant: the plant's units, from\n"
+         "                            the history server, each job named with its station\n",
+         {0, 1, 6, 16},
          false,
          true},
         // Its verb and the unit's serial number are words after it (CliArgs.cpp takes them).
@@ -553,6 +564,9 @@ std::vector<CliOptionRow> CliOptionRows() {
              c.options.typeGiven = true;
              return true;
          }},
+        {"--plant", "", OptionArgument::None, history | due, "--plant belongs to history and due",
+         "  --plant           history, due: the plant's, from the history server\n", false, false, "", "",
+         [](OptionContext& c, const std::string*) { return Set(c.options.plant); }},
         {"--rebuild", "", OptionArgument::Ignored, history, "--rebuild belongs to history",
          "  --rebuild         history: the store made again from the session log\n", false, false, "--serial",
          "give history --rebuild or --serial, not both",

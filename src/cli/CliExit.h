@@ -18,3 +18,5 @@ constexpr int EXIT_CHECK_FAILED = 12;  // check: a test point outside its tolera
 constexpr int EXIT_NOT_REACHED = 13;   // check, unattended: a point's reading not within its window in time
 constexpr int EXIT_LOG_BROKEN = 14;    // log --verify: a line of the session log does not follow the one before
 constexpr int EXIT_REFERENCE = 15;     // check: a reference standard unknown, retired or past its due date
+constexpr int EXIT_SERVER = 16;        // history push, --plant: the history server cannot be used (events wait)
+constexpr int EXIT_PUSH_REFUSED = 17;  // history push: the server (or the log's own chain) refuses the events

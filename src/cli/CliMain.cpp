@@ -4,6 +4,7 @@
 #include "cli/CliExit.h"
 #include "cli/CliOutput.h"
 #include "cli/HistoryCommand.h"
+#include "cli/PlantCommand.h"
 #include "cli/LogCommand.h"
 #include "cli/PathPortOpener.h"
 #include "cli/PortsCommand.h"
@@ -125,6 +126,15 @@ int CliMain(const std::vector<std::string>& args, CliConsole console, const vola
         return RunReferenceHistory(options, DefaultSessionLogFolder(), console);
     if (options.command == CliCommand::History && options.driftGiven)
         return RunDriftCommand(DefaultSessionLogFolder(), options.driftSerial, console);
+    if (options.command == CliCommand::History && options.push)
+        return RunHistoryPush(DefaultSessionLogFolder(), console, stop);
+    if (options.command == CliCommand::History && options.plant)
+        return RunPlantHistory(DefaultSessionLogFolder(), options.serialGiven, options.serial, console);
+    if (options.command == CliCommand::Due && options.plant) {
+        ListFormat format = ListFormat::Text;
+        ParseListFormat(options.listFormat, &format);
+        return RunPlantDue(DefaultSessionLogFolder(), DateText(LocalToday()), options.withinDays, format, console);
+    }
     if (options.command == CliCommand::History)
         return options.rebuild
                    ? RunHistoryRebuild(DefaultSessionLogFolder(), console)

@@ -25,6 +25,7 @@
 #include "files/Report.h"
 #include "files/SessionLog.h"
 #include "session/HistoryFeed.h"
+#include "session/PlantPusher.h"
 #include "session/HistoryView.h"
 #include "session/LinkRequests.h"
 #include "session/LiveMarker.h"
@@ -64,6 +65,8 @@ MainDialogOptions WithDefaults(MainDialogOptions options) {
     return options;
 }
 
+constexpr int PUSH_TIMER_MS = 1000;
+
 // Everything the Status field is given: the link's words and the numbered
 // steps of a read or write.
 QStringList StatusTexts() {
@@ -83,9 +86,9 @@ ViewerOutcome OpenDocument(DocumentOpener& documents, const QString& path) {
     return documents.Open(path) ? ViewerOutcome::Opened : ViewerOutcome::NotFound;
 }
 
-// The result, then the connected unit's due date.
-void ShowStatusArea(QProgressBar& bar, const QString& result, const std::string& due) {
-    const QString shown = QString::fromStdString(StatusWithDue(result.toStdString(), due));
+// The result, then the connected unit's due date, then what waits for the history server.
+void ShowStatusArea(QProgressBar& bar, const QString& result, const std::string& due, const std::string& push) {
+    const QString shown = QString::fromStdString(StatusWithDue(StatusWithDue(result.toStdString(), due), push));
     bar.setFormat(shown);
     bar.setTextVisible(!shown.isEmpty());
 }
@@ -127,6 +130,9 @@ MainDialog::MainDialog(PortOpener& ports, Prompter& prompter, DocumentOpener& do
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(MAIN_TIMER_MS);
     connect(&m_timer, &QTimer::timeout, this, &MainDialog::OnTimer);
+    // The push runs on its own thread: this timer only looks at it, and never waits.
+    connect(&m_pushTimer, &QTimer::timeout, this, &MainDialog::OnPushTimer);
+    if (m_options.plantPusher != nullptr) m_pushTimer.start(PUSH_TIMER_MS);
 
     CreateControls();
     InitDialog();
@@ -423,7 +429,7 @@ void MainDialog::ShowDueDate() {
         !DueOfUnit(store, unit.serial, unit.type, IsoDate(m_options.today()), due, &problem))
         due.reset();
     m_dueText = due ? DueStatusText(*due) : std::string();
-    ShowStatusArea(*m_progress, m_resultText, m_dueText);
+    ShowStatusArea(*m_progress, m_resultText, m_dueText, m_pushText);
 }
 
 void MainDialog::OnAbout() {
@@ -522,6 +528,14 @@ void MainDialog::OnDebugStep(const DebugStepResult&) {
     ShowLogFailure();
 }
 
+void MainDialog::OnPushTimer() {
+    if (m_options.plantPusher == nullptr || m_shutDown) return;
+    const std::int64_t lastSeq = m_options.sessionLog != nullptr ? m_options.sessionLog->LastSeq() : 0;
+    if (!m_options.plantPusher->Tick(lastSeq)) return;
+    m_pushText = m_options.plantPusher->StatusLine();
+    ShowStatusArea(*m_progress, m_resultText, m_dueText, m_pushText);
+}
+
 void MainDialog::ShowLogFailure() {
     if (!m_historyFailure.empty()) {
         const std::string message = std::exchange(m_historyFailure, std::string());
@@ -569,7 +583,7 @@ void MainDialog::RefreshMarks() {
 void MainDialog::ShowResult(const QString& text) {
     if (text == m_resultText) return;
     m_resultText = text;
-    ShowStatusArea(*m_progress, m_resultText, m_dueText);
+    ShowStatusArea(*m_progress, m_resultText, m_dueText, m_pushText);
 }
 
 void MainDialog::Connect() {

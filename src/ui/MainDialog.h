@@ -53,6 +53,7 @@ class QMenu;
 class QPushButton;
 class SessionLog;
 class HistoryFeed;
+class PlantPusher;
 
 inline constexpr char MAIN_CAPTION[] = "Vornel Calibration";
 inline constexpr char ABOUT_MENU_TEXT[] = "&About Vornel...";
@@ -99,6 +100,8 @@ struct MainDialogOptions {
     HistoryFeed* history = nullptr;
     // The system's timer resolution, raised while the window lives (not owned). None: the system's own.
     TimerPeriod* timerPeriod = nullptr;
+    // The background push to the plant's history server (not owned). None: no server set.
+    PlantPusher* plantPusher = nullptr;
 };
 
 class MainDialog : public QDialog {
@@ -146,6 +149,10 @@ public:
     HistoryWindow* HistoryWindowIfOpen() const { return m_historyWnd; }
     // The connected unit's due date as the status area shows it, "" until a Read.
     const std::string& DueText() const { return m_dueText; }
+    // What waits for the history server, after the due date in the status area ("" when nothing).
+    const std::string& PushText() const { return m_pushText; }
+    // One tick of the background push (its timer's, once a second).
+    void OnPushTimer();
     // What the curve window shows: the record Write would send from the form as
     // it stands, and the live position as the window shows it.
     CurveInput CurveNow();
@@ -279,6 +286,8 @@ private:
     std::string m_logFailure;      // the session log's failure, until it is said
     std::string m_historyFailure;  // the calibration history's, until it is said
     std::string m_dueText;         // the unit's due date, after the result in the status area
+    std::string m_pushText;        // events waiting for the history server, after the due date
+    QTimer m_pushTimer;
     std::vector<int> m_markedIds;  // controls painted as changed
     QString m_resultText;
     QTimer m_timer;
