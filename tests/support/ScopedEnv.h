@@ -1,7 +1,7 @@
 #pragma once
 // An environment variable set (or, with nullptr, removed) for one scope, and
 // put back as it was when the scope ends, also when a check in it failed.
-// POSIX only (setenv).
+// On Windows an empty value removes the variable (_putenv_s).
 
 #include <stdlib.h>
 
@@ -23,11 +23,15 @@ public:
 
     // Another value within the same scope; nullptr removes the variable.
     void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s(m_name, value != nullptr ? value : "");
+#else
         if (value != nullptr) {
             setenv(m_name, value, 1);
         } else {
             unsetenv(m_name);
         }
+#endif
     }
 
 private:
