@@ -54,6 +54,6 @@ ZeroAdjustment AdjustZero(const CalParams& table, const std::vector<PointResult>
 }
 
 uint16_t ShiftedZeroOffset(uint16_t offset, uint16_t shift) {
-    return AngleSum(offset == NOT_SET_16 ? 0 : static_cast<uint16_t>(offset % 3600),
+    return AngleSum(offset == NOT_SET_16 ? uint16_t{0} : static_cast<uint16_t>(offset % 3600),
                     static_cast<uint16_t>(shift % 3600));
 }
