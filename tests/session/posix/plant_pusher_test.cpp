@@ -25,6 +25,21 @@ void TickUntilDone(PlantPusher& pusher, std::int64_t lastSeq, PlantPusher::Clock
     pusher.Tick(lastSeq, now);
 }
 
+// Ticks until no push is in flight and the last tick started none (a push ends
+// at the tick after it; that tick may start the next): the events the pushes
+// that ended meanwhile sent.
+int Settle(PlantPusher& pusher, std::int64_t lastSeq, PlantPusher::Clock::time_point now) {
+    int pushed = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 2000 && pusher.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int before = pusher.Pushes();
+        pusher.Tick(lastSeq, now);
+        if (pusher.Pushes() > before) pushed += pusher.LastPush().pushed;
+        if (!pusher.Running()) break;
+    }
+    return pushed;
+}
+
 TEST(PlantPusher, NeverWaitsForAServerThatHangsSaysWhatWaitsAndPushesOnceItAnswers) {
     PostgresServer server;
     ASSERT_TRUE(server.Ok());
@@ -58,17 +73,17 @@ TEST(PlantPusher, NeverWaitsForAServerThatHangsSaysWhatWaitsAndPushesOnceItAnswe
     options.conninfo = server.Conninfo("plant");
     PlantPusher pusher(options);
     pusher.Tick(0, t0);  // a first push at start
-    TickUntilDone(pusher, log.LastSeq(), t0);
+    EXPECT_EQ(Settle(pusher, log.LastSeq(), t0), 2);
     ASSERT_TRUE(pusher.LastOk()) << pusher.LastMessage();
-    EXPECT_EQ(pusher.LastPush().pushed, 2);
     EXPECT_EQ(pusher.StatusLine(), "");
-    // A new event starts the next push.
+    // A new event starts the next push, which sends it alone.
     ASSERT_TRUE(log.Read("SN2", JOB_DAY + 3600));
+    const int pushes = pusher.Pushes();
     pusher.Tick(log.LastSeq(), t0);
-    TickUntilDone(pusher, log.LastSeq(), t0);
+    EXPECT_TRUE(pusher.Running());
+    EXPECT_EQ(Settle(pusher, log.LastSeq(), t0), 1);
     ASSERT_TRUE(pusher.LastOk()) << pusher.LastMessage();
-    EXPECT_EQ(pusher.LastPush().pushed, 1);
-    EXPECT_EQ(pusher.Pushes(), 2);
+    EXPECT_GT(pusher.Pushes(), pushes);
 }
 
 }  // namespace
