@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -245,13 +246,15 @@ void DriftPlot::paintEvent(QPaintEvent*) {
 }
 
 HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
-                             QWidget* parent)
+                             QWidget* parent, PlantTimeouts timeouts)
     : QDialog(parent), m_browser(logFolder, today), m_prompter(prompter) {
     setWindowTitle(QString::fromLatin1(HISTORY_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    m_source = new QLabel(this);
+    m_source->setWordWrap(true);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -296,6 +299,7 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
     m_tabs->addTab(splitter, QStringLiteral("Units"));
     m_tabs->addTab(ReferencesPage(), QString::fromLatin1(HISTORY_REFERENCES_TAB));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_source);
     layout->addWidget(m_message);
     layout->addWidget(m_tabs);
     resize(820, 760);
@@ -310,6 +314,20 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
     connect(m_kind, &QComboBox::currentIndexChanged, this, &HistoryWindow::ShowDrift);
     connect(m_record, &QPushButton::clicked, this, &HistoryWindow::OnRecord);
     Reload();
+    // The plant's history is read on a thread; the timer only looks whether it has come.
+    m_browser.StartPlant(timeouts);
+    m_source->setText(Text(m_browser.Source()));
+    m_plantTimer = new QTimer(this);
+    m_plantTimer->setInterval(100);
+    connect(m_plantTimer, &QTimer::timeout, this, &HistoryWindow::PollPlant);
+    if (m_browser.PlantLoading()) m_plantTimer->start();
+}
+
+void HistoryWindow::PollPlant() {
+    if (!m_browser.PollPlant()) return;
+    m_plantTimer->stop();
+    m_source->setText(Text(m_browser.Source()));
+    ShowUnits();
 }
 
 void HistoryWindow::Reload() {

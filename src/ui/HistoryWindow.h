@@ -82,12 +82,15 @@ private:
     const HistoryBrowser& m_browser;
 };
 
+class QTimer;
+
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
     // `logFolder`: the session log's (the history is beside it); `today`: "YYYY-MM-DD".
-    HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
-                  QWidget* parent = nullptr);
+    // `timeouts` bound the plant's history server's answers (read on a thread).
+    HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter, QWidget* parent = nullptr,
+                  PlantTimeouts timeouts = {});
 
     const HistoryBrowser& Browser() const { return m_browser; }
     QLineEdit* FilterEdit() const { return m_filter; }
@@ -97,6 +100,10 @@ public:
     QPushButton* RecordButton() const { return m_record; }
     DriftPlot* Plot() const { return m_plot; }
     QLabel* MessageLabel() const { return m_message; }
+    // Which history is shown (the plant's or this station's) and why.
+    QLabel* SourceLabel() const { return m_source; }
+    // Whether the plant's history is still being read.
+    bool PlantLoading() const { return m_browser.PlantLoading(); }
     // What the last record written says: where it went.
     QLabel* ResultLabel() const { return m_result; }
     // The units' page and the reference standards' page.
@@ -115,6 +122,7 @@ public slots:
 
 private:
     void ShowUnits();
+    void PollPlant();
     void OnUnitChosen();
     void ShowDrift();
     QWidget* ReferencesPage();
@@ -130,7 +138,9 @@ private:
     QComboBox* m_kind = nullptr;
     QPushButton* m_record = nullptr;
     DriftPlot* m_plot = nullptr;
+    QLabel* m_source = nullptr;
     QLabel* m_message = nullptr;
+    QTimer* m_plantTimer = nullptr;
     QLabel* m_result = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_standard = nullptr;
