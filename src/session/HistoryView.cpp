@@ -248,6 +248,8 @@ bool HistoryBrowser::Reload() {
 
 void HistoryBrowser::StartPlant(PlantTimeouts timeouts) {
     m_reader.reset();
+    // Until the server answers again, this station's own is what can be vouched for.
+    m_plant.reset();
     HistoryServerSetting setting;
     std::string error;
     long long day = 0;

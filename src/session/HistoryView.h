@@ -106,7 +106,8 @@ public:
     // The store could not take what the log has: it shows what it holds, and Note() says so.
     const std::string& Note() const { return m_note; }
     // Reads the plant's history from the history server when one is set, on a
-    // thread: the station's own stays shown until PollPlant() has the plant's.
+    // thread: the station's own is shown (after the next Reload) until
+    // PollPlant() has the plant's.
     // `timeouts` bound the server's answers.
     void StartPlant(PlantTimeouts timeouts = {});
     // True when the plant's answer came and what is shown changed.

@@ -247,7 +247,7 @@ void DriftPlot::paintEvent(QPaintEvent*) {
 
 HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
                              QWidget* parent, PlantTimeouts timeouts)
-    : QDialog(parent), m_browser(logFolder, today), m_prompter(prompter) {
+    : QDialog(parent), m_browser(logFolder, today), m_prompter(prompter), m_timeouts(timeouts) {
     setWindowTitle(QString::fromLatin1(HISTORY_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
@@ -313,14 +313,11 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
             [this] { m_record->setEnabled(!m_jobs->selectedItems().isEmpty()); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, &HistoryWindow::ShowDrift);
     connect(m_record, &QPushButton::clicked, this, &HistoryWindow::OnRecord);
-    Reload();
     // The plant's history is read on a thread; the timer only looks whether it has come.
-    m_browser.StartPlant(timeouts);
-    m_source->setText(Text(m_browser.Source()));
     m_plantTimer = new QTimer(this);
     m_plantTimer->setInterval(100);
     connect(m_plantTimer, &QTimer::timeout, this, &HistoryWindow::PollPlant);
-    if (m_browser.PlantLoading()) m_plantTimer->start();
+    Reload();
 }
 
 void HistoryWindow::PollPlant() {
@@ -331,6 +328,10 @@ void HistoryWindow::PollPlant() {
 }
 
 void HistoryWindow::Reload() {
+    // The plant's history is asked again too; this station's shows meanwhile.
+    if (!m_browser.PlantLoading()) m_browser.StartPlant(m_timeouts);
+    m_source->setText(Text(m_browser.Source()));
+    if (m_browser.PlantLoading()) m_plantTimer->start();
     m_browser.Reload();
     const std::string said = m_browser.Failed() ? m_browser.Message() : m_browser.Note();
     m_message->setText(Text(said));

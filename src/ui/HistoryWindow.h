@@ -115,7 +115,7 @@ public:
     QLabel* ReferenceLabel() const { return m_referenceNote; }
 
 public slots:
-    // Asks the store again and shows what it holds.
+    // Asks the store (and the plant's history server when one is set) again and shows what it holds.
     void Reload();
     // Writes the chosen job's record as a PDF.
     void OnRecord();
@@ -131,6 +131,7 @@ private:
 
     HistoryBrowser m_browser;
     Prompter& m_prompter;
+    PlantTimeouts m_timeouts;
     QLineEdit* m_filter = nullptr;
     HistoryUnitsModel* m_unitsModel = nullptr;
     QTableView* m_units = nullptr;

@@ -62,6 +62,14 @@ TEST_F(HistoryWindowPlant, ShowsThePlantsUnitsWithEachJobsStationOnceRead) {
     units->selectRow(0);
     ASSERT_EQ(history->Jobs()->rowCount(), 1);
     EXPECT_EQ(history->Jobs()->item(0, 3)->text(), "BENCH-A");
+
+    // Asked again (a second "History..."), it reads the plant's anew.
+    Calibrate(other, "BENCH-A", "SN2");
+    ASSERT_TRUE(store.Push(other, "HERE", push)) << store.Message();
+    history->Reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history->PlantLoading(); }, 30000));
+    EXPECT_TRUE(Said(*history).startsWith("The plant's history on the history server")) << Said(*history).toStdString();
+    EXPECT_EQ(units->model()->rowCount(), 2);
 }
 
 TEST_F(HistoryWindowPlant, AServerThatHangsLeavesTheWindowAnsweringThenItSaysWhy) {
