@@ -10,10 +10,13 @@
 //     the start with an empty one, alternately; only that figure then.
 // Usage: vornel-bench-app [--cal PATH] [--sim PATH] [--seconds S] [--windows N] [--starts N] [--state DIR]
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -40,11 +43,12 @@ void Row(const std::string& name, const std::string& value, const std::string& g
 
 // vornel-cal in its own scratch folder (it keeps vornel.ini there), COM1 mapped to `device`.
 pid_t StartCal(const std::string& program, const std::string& device, const std::string& folder,
-               const std::string& state = "") {
+               const std::string& state = "", const std::string& server = "") {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(folder.c_str()) != 0) _exit(126);
     if (!state.empty()) setenv("XDG_STATE_HOME", state.c_str(), 1);
+    if (!server.empty()) setenv("VORNEL_HISTORY_SERVER", server.c_str(), 1);
     setenv("VORNEL_COM1", device.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int null = open("/dev/null", O_RDWR);
@@ -168,6 +172,84 @@ int CompareStarts(const std::string& cal, const std::string& folder, const std::
     return 0;
 }
 
+struct PollingFigures {
+    bool ok = false;
+    std::vector<double> percents;
+    long frames = -1;
+    long hwmKb = -1;
+};
+
+// vornel-cal polling the simulated unit for `windows` x `seconds`: its CPU and the frames answered.
+bool MeasurePolling(const std::string& cal, const std::string& sim, const std::string& folder, double seconds,
+                    int windows, const std::string& server, PollingFigures& figures) {
+    SimProcess unit(sim);
+    if (!unit.Start({"--factory"})) {
+        std::fprintf(stderr, "vornel-sim did not start\n");
+        return false;
+    }
+    const pid_t pid = StartCal(cal, unit.DevicePath(), folder, "", server);
+    usleep(2'000'000);  // past start-up: the window is up and polling
+    SimDump before, after;
+    const bool dumped = unit.Dump(&before);
+    bool measured = true;
+    for (int w = 0; w < windows && measured; ++w) {
+        const long ticks0 = CpuTicks(pid);
+        const double t0 = NowMs();
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+        const long ticks1 = CpuTicks(pid);
+        const double t1 = NowMs();
+        measured = ticks0 >= 0 && ticks1 >= 0;
+        figures.percents.push_back((ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+                                   ((t1 - t0) / 1000.0) * 100.0);
+    }
+    const bool dumped2 = unit.Dump(&after);
+    figures.hwmKb = StatusKb(pid, "VmHWM:");
+    const bool alive = !Exited(pid);
+    StopChild(pid);
+    unit.Stop();
+    figures.ok = alive && measured;
+    figures.frames = dumped && dumped2 ? after.frames - before.frames : -1;
+    return true;
+}
+
+bool ReportPolling(const PollingFigures& figures, const std::string& where, double seconds, int windows) {
+    std::vector<double> sorted = figures.percents;
+    std::sort(sorted.begin(), sorted.end());
+    const double cpuPercent = sorted[sorted.size() / 2];
+    std::string all;
+    for (double p : figures.percents) {
+        char one[16];
+        std::snprintf(one, sizeof one, "%s%.2f", all.empty() ? "" : " ", p);
+        all += one;
+    }
+    char value[240];
+    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent, windows,
+                  seconds, all.c_str(), figures.frames);
+    const bool polling = figures.frames >= static_cast<long>(seconds * windows * 4);
+    if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", figures.frames);
+    Row("CPU while polling an idle unit" + where, value, "<= 1 % of one core", polling && cpuPercent <= 1.0);
+    std::snprintf(value, sizeof value, "%.1f MB", figures.hwmKb / 1024.0);
+    Row("peak resident memory (VmHWM)" + where, value, "<= 60 MB", figures.hwmKb > 0 && figures.hwmKb <= 60 * 1024);
+    return polling;
+}
+
+// A loopback listener whose connections the kernel completes and nobody ever reads.
+int ListenSilently(int* port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,60 +306,29 @@ int main(int argc, char** argv) {
     }
 
     // Polling an idle unit.
-    SimProcess unit(sim);
-    if (!unit.Start({"--factory"})) {
-        std::fprintf(stderr, "vornel-sim did not start\n");
-        return 2;
-    }
-    const pid_t pid = StartCal(cal, unit.DevicePath(), folder);
-    usleep(2'000'000);  // past start-up: the window is up and polling
-    // Several windows of `seconds` each; the median is the figure, all are shown.
-    SimDump before, after;
-    const bool dumped = unit.Dump(&before);
-    std::vector<double> percents;
-    bool measured = true;
-    for (int w = 0; w < windows && measured; ++w) {
-        const long ticks0 = CpuTicks(pid);
-        const double t0 = NowMs();
-        usleep(static_cast<useconds_t>(seconds * 1e6));
-        const long ticks1 = CpuTicks(pid);
-        const double t1 = NowMs();
-        measured = ticks0 >= 0 && ticks1 >= 0;
-        percents.push_back((ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / ((t1 - t0) / 1000.0) *
-                           100.0);
-    }
-    const bool dumped2 = unit.Dump(&after);
-    const long hwmKb = StatusKb(pid, "VmHWM:");
-    const bool alive = !Exited(pid);
-    StopChild(pid);
-    unit.Stop();
+    // The same figures with the history server set to a peer that accepts and
+    // never answers: the window's push waits on it, the window must not.
+    int silentPort = 0;
+    const int silent = ListenSilently(&silentPort);
+    const std::string hanging = silent < 0 ? std::string()
+                                           : "host=127.0.0.1 port=" + std::to_string(silentPort) + " dbname=plant";
+    PollingFigures normal, withServer;
+    if (!MeasurePolling(cal, sim, folder, seconds, windows, "", normal)) return 2;
+    if (!hanging.empty() && !MeasurePolling(cal, sim, folder, seconds, windows, hanging, withServer)) return 2;
+    if (silent >= 0) close(silent);
     const std::string settings = std::string(folder) + "/vornel.ini";
     unlink(settings.c_str());
     unlink((settings + ".tmp").c_str());
     rmdir(folder);
-
-    if (!alive || !measured) {
+    if (!normal.ok || (!hanging.empty() && !withServer.ok)) {
         std::fprintf(stderr, "vornel-cal ended while being measured\n");
         return 1;
     }
-    const long frames = dumped && dumped2 ? after.frames - before.frames : -1;
-    std::vector<double> sorted = percents;
-    std::sort(sorted.begin(), sorted.end());
-    const double cpuPercent = sorted[sorted.size() / 2];
-    std::string all;
-    for (double p : percents) {
-        char one[16];
-        std::snprintf(one, sizeof one, "%s%.2f", all.empty() ? "" : " ", p);
-        all += one;
-    }
-    char value[240];
-    std::snprintf(value, sizeof value, "%.2f %% (median of %d x %.0f s: %s; %ld frames answered)", cpuPercent, windows,
-                  seconds, all.c_str(), frames);
-    // The figure only means something while the program really polls.
-    const bool polling = frames >= static_cast<long>(seconds * windows * 4);
-    if (!polling) std::fprintf(stderr, "vornel-cal was not polling the unit (%ld frames)\n", frames);
-    Row("CPU while polling an idle unit", value, "<= 1 % of one core", polling && cpuPercent <= 1.0);
-    std::snprintf(value, sizeof value, "%.1f MB", hwmKb / 1024.0);
-    Row("peak resident memory (VmHWM)", value, "<= 60 MB", hwmKb > 0 && hwmKb <= 60 * 1024);
-    return rc != 0 ? rc : (polling ? 0 : 1);
+    const bool polling = ReportPolling(normal, "", seconds, windows);
+    bool pollingThere = true;
+    if (hanging.empty())
+        std::fprintf(stderr, "no loopback peer for the hanging history server\n");
+    else
+        pollingThere = ReportPolling(withServer, ", history server hangs", seconds, windows);
+    return rc != 0 ? rc : (polling && pollingThere ? 0 : 1);
 }

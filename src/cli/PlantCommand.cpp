@@ -11,6 +11,7 @@
 #include "files/PlantStore.h"
 #include "model/text/EscapedText.h"
 #include "session/HistoryFeed.h"
+#include "session/PlantHistory.h"
 
 namespace {
 
@@ -124,16 +125,11 @@ int RunPlantDue(const std::string& logFolder, const std::string& today, int with
     }
     auto database = MakePlantDatabase(setting.conninfo);
     PlantStore store(*database);
-    std::vector<StoredEvent> settings;
-    std::vector<StoredEvent> types;
-    std::vector<UnitJobSummary> rows;
-    if (!store.EventsOfKind("unit-set", settings) || !store.EventsOfKind("type-set", types) ||
-        !store.UnitSummaries(rows)) {
+    std::vector<UnitDue> units;
+    if (!ReadPlantUnits(store, day, units)) {
         console.err << "vornel-cli: due --plant: " << store.Message() << ": this station's own units follow\n";
         return Fallback(EXIT_SERVER, RunDueCommand(logFolder, today, withinDays, format, console));
     }
-    settings.insert(settings.end(), types.begin(), types.end());
-    std::vector<UnitDue> units = UnitsOfSummaries(rows, settings, day);
     std::erase_if(units, [&](const UnitDue& u) { return u.state != DueState::DueNow && u.daysLeft > withinDays; });
     console.out << UnitDueList(units, format) << std::flush;
     if (units.empty() && format == ListFormat::Text)

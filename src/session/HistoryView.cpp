@@ -9,6 +9,7 @@
 #include "files/CalRecord.h"
 #include "files/CalendarDays.h"
 #include "files/HistoryImport.h"
+#include "files/PlantSettings.h"
 #include "files/ReferenceStore.h"
 #include "session/ClosedJobRecord.h"
 #include "session/HistoryFeed.h"
@@ -239,8 +240,44 @@ bool HistoryBrowser::Reload() {
         m_note = "The newest events are in the session log only: " + behind;
     HistoryQueries queries(m_store);
     if (!queries.Units(m_today, m_units)) return Fail(queries.Message());
+    if (m_plant) m_units = m_plant->units;
     SetFilter(m_filter);
     ReadRegister();
+    return true;
+}
+
+void HistoryBrowser::StartPlant(PlantTimeouts timeouts) {
+    m_reader.reset();
+    // Until the server answers again, this station's own is what can be vouched for.
+    m_plant.reset();
+    HistoryServerSetting setting;
+    std::string error;
+    long long day = 0;
+    if (ReadHistoryServerSetting(m_folder, setting, &error) == SettingOutcome::Refused) {
+        m_source = std::string(HISTORY_OF_STATION) + ": " + error;
+    } else if (!setting.set) {
+        m_source = std::string(HISTORY_OF_STATION) + ": no history server is set";
+    } else if (!DayOfDate(m_today, &day)) {
+        m_source = std::string(HISTORY_OF_STATION) + ": \"" + m_today + "\" is no date";
+    } else {
+        m_serverName = setting.name;
+        m_source = std::string(HISTORY_OF_STATION) + " while the plant's is read from the history server " +
+                   setting.name + " ...";
+        m_reader = std::make_unique<PlantHistoryReader>(setting.conninfo, day, timeouts);
+    }
+}
+
+bool HistoryBrowser::PollPlant() {
+    if (m_reader == nullptr || !m_reader->Done()) return false;
+    if (m_reader->Ok()) {
+        m_plant = m_reader->History();
+        m_source = "The plant's history on the history server " + m_serverName + ", with each job's station";
+        m_units = m_plant->units;
+        SetFilter(m_filter);
+    } else {
+        m_source = std::string(HISTORY_OF_STATION) + ": " + m_reader->Message();
+    }
+    m_reader.reset();
     return true;
 }
 
@@ -305,8 +342,16 @@ bool HistoryBrowser::SelectRow(int row) {
     m_drift.clear();
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return true;
     m_selected = m_rows[static_cast<std::size_t>(row)];
-    HistoryQueries queries(m_store);
-    if (!queries.UnitJobs(m_selected->serial, m_jobs)) return Fail(queries.Message());
+    if (m_plant) {
+        for (const CalibrationJob& j : m_plant->jobs)
+            if (j.serial == m_selected->serial) m_jobs.push_back(j);
+        // Several stations' jobs: oldest first, as the station's store gives its own.
+        std::stable_sort(m_jobs.begin(), m_jobs.end(),
+                         [](const CalibrationJob& a, const CalibrationJob& b) { return a.opened < b.opened; });
+    } else {
+        HistoryQueries queries(m_store);
+        if (!queries.UnitJobs(m_selected->serial, m_jobs)) return Fail(queries.Message());
+    }
     // Another type with the same serial number is another unit.
     std::erase_if(m_jobs, [&](const CalibrationJob& j) { return j.type != m_selected->type; });
     m_jobRows = JobRows(m_jobs);

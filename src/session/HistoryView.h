@@ -4,6 +4,7 @@
 // a filter; the chosen unit's jobs; its drift per test point as a chart's
 // data; a job's record as a document. The window only draws these.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "files/HistoryStore.h"
 #include "model/record/CalRecordInfo.h"
 #include "model/form/TransferCurve.h"
+#include "session/PlantHistory.h"
 #include "session/ReferenceChecks.h"
 #include "session/WriteDate.h"
 
 inline constexpr char HISTORY_STORE_UNAVAILABLE[] = "The calibration history cannot be shown:";
 inline constexpr char REGISTER_UNAVAILABLE[] = "The reference register cannot be read:";
+inline constexpr char HISTORY_OF_STATION[] = "This station's own history";
 
 // "OVERDUE", "due soon", "due now" (never left with a passing check), "" when in date.
 std::string DueMark(const UnitDue& unit);
@@ -102,6 +105,18 @@ public:
     bool Reload();
     // The store could not take what the log has: it shows what it holds, and Note() says so.
     const std::string& Note() const { return m_note; }
+    // Reads the plant's history from the history server when one is set, on a
+    // thread: the station's own is shown (after the next Reload) until
+    // PollPlant() has the plant's.
+    // `timeouts` bound the server's answers.
+    void StartPlant(PlantTimeouts timeouts = {});
+    // True when the plant's answer came and what is shown changed.
+    bool PollPlant();
+    bool PlantLoading() const { return m_reader != nullptr; }
+    bool ShowsPlant() const { return m_plant.has_value(); }
+    // Which history is shown and why, for the top of the window.
+    const std::string& Source() const { return m_source; }
+
     // The store could not be opened or asked: Message() says why.
     bool Failed() const { return !m_message.empty(); }
     const std::string& Message() const { return m_message; }
@@ -151,6 +166,10 @@ private:
 
     std::string m_folder;
     std::string m_today;
+    std::string m_source;
+    std::unique_ptr<PlantHistoryReader> m_reader;
+    std::string m_serverName;
+    std::optional<PlantHistory> m_plant;
     std::string m_note;
     HistoryStore m_store;
     std::string m_message;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -245,13 +246,15 @@ void DriftPlot::paintEvent(QPaintEvent*) {
 }
 
 HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
-                             QWidget* parent)
-    : QDialog(parent), m_browser(logFolder, today), m_prompter(prompter) {
+                             QWidget* parent, PlantTimeouts timeouts)
+    : QDialog(parent), m_browser(logFolder, today), m_prompter(prompter), m_timeouts(timeouts) {
     setWindowTitle(QString::fromLatin1(HISTORY_CAPTION));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 
+    m_source = new QLabel(this);
+    m_source->setWordWrap(true);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -296,6 +299,7 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
     m_tabs->addTab(splitter, QStringLiteral("Units"));
     m_tabs->addTab(ReferencesPage(), QString::fromLatin1(HISTORY_REFERENCES_TAB));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_source);
     layout->addWidget(m_message);
     layout->addWidget(m_tabs);
     resize(820, 760);
@@ -309,10 +313,25 @@ HistoryWindow::HistoryWindow(const std::string& logFolder, const std::string& to
             [this] { m_record->setEnabled(!m_jobs->selectedItems().isEmpty()); });
     connect(m_kind, &QComboBox::currentIndexChanged, this, &HistoryWindow::ShowDrift);
     connect(m_record, &QPushButton::clicked, this, &HistoryWindow::OnRecord);
+    // The plant's history is read on a thread; the timer only looks whether it has come.
+    m_plantTimer = new QTimer(this);
+    m_plantTimer->setInterval(100);
+    connect(m_plantTimer, &QTimer::timeout, this, &HistoryWindow::PollPlant);
     Reload();
 }
 
+void HistoryWindow::PollPlant() {
+    if (!m_browser.PollPlant()) return;
+    m_plantTimer->stop();
+    m_source->setText(Text(m_browser.Source()));
+    ShowUnits();
+}
+
 void HistoryWindow::Reload() {
+    // The plant's history is asked again too; this station's shows meanwhile.
+    if (!m_browser.PlantLoading()) m_browser.StartPlant(m_timeouts);
+    m_source->setText(Text(m_browser.Source()));
+    if (m_browser.PlantLoading()) m_plantTimer->start();
     m_browser.Reload();
     const std::string said = m_browser.Failed() ? m_browser.Message() : m_browser.Note();
     m_message->setText(Text(said));

@@ -82,12 +82,15 @@ private:
     const HistoryBrowser& m_browser;
 };
 
+class QTimer;
+
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
     // `logFolder`: the session log's (the history is beside it); `today`: "YYYY-MM-DD".
-    HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter,
-                  QWidget* parent = nullptr);
+    // `timeouts` bound the plant's history server's answers (read on a thread).
+    HistoryWindow(const std::string& logFolder, const std::string& today, Prompter& prompter, QWidget* parent = nullptr,
+                  PlantTimeouts timeouts = {});
 
     const HistoryBrowser& Browser() const { return m_browser; }
     QLineEdit* FilterEdit() const { return m_filter; }
@@ -97,6 +100,10 @@ public:
     QPushButton* RecordButton() const { return m_record; }
     DriftPlot* Plot() const { return m_plot; }
     QLabel* MessageLabel() const { return m_message; }
+    // Which history is shown (the plant's or this station's) and why.
+    QLabel* SourceLabel() const { return m_source; }
+    // Whether the plant's history is still being read.
+    bool PlantLoading() const { return m_browser.PlantLoading(); }
     // What the last record written says: where it went.
     QLabel* ResultLabel() const { return m_result; }
     // The units' page and the reference standards' page.
@@ -108,13 +115,14 @@ public:
     QLabel* ReferenceLabel() const { return m_referenceNote; }
 
 public slots:
-    // Asks the store again and shows what it holds.
+    // Asks the store (and the plant's history server when one is set) again and shows what it holds.
     void Reload();
     // Writes the chosen job's record as a PDF.
     void OnRecord();
 
 private:
     void ShowUnits();
+    void PollPlant();
     void OnUnitChosen();
     void ShowDrift();
     QWidget* ReferencesPage();
@@ -123,6 +131,7 @@ private:
 
     HistoryBrowser m_browser;
     Prompter& m_prompter;
+    PlantTimeouts m_timeouts;
     QLineEdit* m_filter = nullptr;
     HistoryUnitsModel* m_unitsModel = nullptr;
     QTableView* m_units = nullptr;
@@ -130,7 +139,9 @@ private:
     QComboBox* m_kind = nullptr;
     QPushButton* m_record = nullptr;
     DriftPlot* m_plot = nullptr;
+    QLabel* m_source = nullptr;
     QLabel* m_message = nullptr;
+    QTimer* m_plantTimer = nullptr;
     QLabel* m_result = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_standard = nullptr;
