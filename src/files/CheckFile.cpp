@@ -65,27 +65,9 @@ const char* PointErrorName(PointError error) {
     return "none";
 }
 
-// A number as JSON: null when it has no value.
-std::string Number(double value) {
-    const std::string text = ShortestText(value);
-    return text.empty() ? "null" : text;
-}
-
-std::string Flag(bool value) { return value ? "true" : "false"; }
-
-std::string Member(const char* key, const std::string& json) { return JsonQuote(key) + ": " + json; }
-
-std::string PlanJson(const CheckPlan& plan) {
-    std::string points = "[";
-    for (std::size_t i = 0; i < plan.points.size(); ++i) points += (i ? ", " : "") + Number(plan.points[i]);
-    points += "]";
-    return "{" + Member("points", points) + ", " + Member("scale", JsonQuote(ScaleName(plan.scale))) + ", " +
-           Member("falling", Flag(plan.falling)) + ", " + Member("reading_tolerance", Number(plan.readingTolerance)) +
-           ", " + Member("current_tolerance", Number(plan.currentTolerance)) + ", " +
-           Member("meter", Flag(plan.meter)) + ", " + Member("settle_band", Number(plan.settleBand)) + ", " +
-           Member("settle_ms", std::to_string(plan.settleMs)) + ", " + Member("window", Number(plan.window)) + ", " +
-           Member("point_timeout_ms", std::to_string(plan.pointTimeoutMs)) + "}";
-}
+std::string Number(double value) { return JsonNumber(value); }
+std::string Flag(bool value) { return JsonFlag(value); }
+std::string Member(const char* key, const std::string& json) { return JsonMemberText(key, json); }
 
 std::string PointJson(const PointResult& p) {
     return "{" + Member("target", Number(p.target)) + ", " + Member("position", Number(p.position)) + ", " +
@@ -504,7 +486,7 @@ std::string CheckFileText(const CheckRecord& check) {
             text += "    " + ReferenceJson(check.references[i]) + (i + 1 < check.references.size() ? "," : "") + end;
         text += "  ]," + end;
     }
-    text += "  " + Member("plan", PlanJson(check.plan)) + "," + end;
+    text += "  " + Member("plan", CheckPlanJson(check.plan)) + "," + end;
     text += "  " + Member("points", "[") + end;
     for (std::size_t i = 0; i < check.points.size(); ++i)
         text += "    " + PointJson(check.points[i]) + (i + 1 < check.points.size() ? "," : "") + end;
@@ -517,6 +499,21 @@ CheckFileResult SaveCheckRecord(const std::string& path, const CheckRecord& chec
     return WriteOutputFile(path, CheckFileText(check), OutputUse::FileOrStream, error, wait)
                ? CheckFileResult::Ok
                : CheckFileResult::CannotWrite;
+}
+
+std::string CheckPlanJson(const CheckPlan& plan) {
+    std::string points = "[";
+    for (std::size_t i = 0; i < plan.points.size(); ++i) points += (i ? ", " : "") + JsonNumber(plan.points[i]);
+    points += "]";
+    return "{" + JsonMemberText("points", points) + ", " + JsonMemberText("scale", JsonQuote(ScaleName(plan.scale))) +
+           ", " + JsonMemberText("falling", JsonFlag(plan.falling)) + ", " +
+           JsonMemberText("reading_tolerance", JsonNumber(plan.readingTolerance)) + ", " +
+           JsonMemberText("current_tolerance", JsonNumber(plan.currentTolerance)) + ", " +
+           JsonMemberText("meter", JsonFlag(plan.meter)) + ", " +
+           JsonMemberText("settle_band", JsonNumber(plan.settleBand)) + ", " +
+           JsonMemberText("settle_ms", std::to_string(plan.settleMs)) + ", " +
+           JsonMemberText("window", JsonNumber(plan.window)) + ", " +
+           JsonMemberText("point_timeout_ms", std::to_string(plan.pointTimeoutMs)) + "}";
 }
 
 CheckFileResult CheckRecordFromText(std::string_view text, CheckRecord& out, std::string* why) {

@@ -69,6 +69,9 @@ CheckFileResult SaveCheckRecord(const std::string& path, const CheckRecord& chec
 // and `why` says what is wrong, without a file name.
 CheckFileResult CheckRecordFromText(std::string_view text, CheckRecord& out, std::string* why);
 
+// A check plan as the check file's "plan" object writes it (a procedure keeps its plan the same way).
+std::string CheckPlanJson(const CheckPlan& plan);
+
 // Reads the check file at `path` into `out` (a regular file of at most
 // MAX_INPUT_BYTES). On anything but Ok `out` is untouched and `error` names
 // the file and what is wrong with it.

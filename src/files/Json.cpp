@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "model/text/NumberText.h"
+
 namespace {
 
 // Length of the valid UTF-8 sequence at `i`, 0 when the bytes there are not one.
@@ -345,3 +347,12 @@ std::string JsonPlaceText(std::string_view text, std::size_t offset) {
         }
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
+
+std::string JsonNumber(double value) {
+    const std::string text = ShortestText(value);
+    return text.empty() ? "null" : text;
+}
+
+std::string JsonFlag(bool value) { return value ? "true" : "false"; }
+
+std::string JsonMemberText(const char* key, const std::string& json) { return JsonQuote(key) + ": " + json; }

@@ -15,6 +15,12 @@
 #include <string_view>
 #include <vector>
 
+// A number as JSON, written so that it reads back exactly; null when it is not finite.
+std::string JsonNumber(double value);
+std::string JsonFlag(bool value);
+// `"key": json`.
+std::string JsonMemberText(const char* key, const std::string& json);
+
 // `text` as a JSON string, quotes included.
 std::string JsonQuote(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "files/ProcedureFile.h"
 
+#include "files/CheckFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -51,27 +53,6 @@ const char* WhenText(AdjustWhen when) {
     for (const WhenName& w : WHEN_NAMES)
         if (w.when == when) return w.name;
     return "never";
-}
-
-std::string Number(double value) {
-    const std::string text = ShortestText(value);
-    return text.empty() ? "null" : text;
-}
-
-std::string Flag(bool value) { return value ? "true" : "false"; }
-
-std::string Member(const char* key, const std::string& json) { return JsonQuote(key) + ": " + json; }
-
-std::string PlanJson(const CheckPlan& plan) {
-    std::string points = "[";
-    for (std::size_t i = 0; i < plan.points.size(); ++i) points += (i ? ", " : "") + Number(plan.points[i]);
-    points += "]";
-    return "{" + Member("points", points) + ", " + Member("scale", JsonQuote(ScaleName(plan.scale))) + ", " +
-           Member("falling", Flag(plan.falling)) + ", " + Member("reading_tolerance", Number(plan.readingTolerance)) +
-           ", " + Member("current_tolerance", Number(plan.currentTolerance)) + ", " +
-           Member("meter", Flag(plan.meter)) + ", " + Member("settle_band", Number(plan.settleBand)) + ", " +
-           Member("settle_ms", std::to_string(plan.settleMs)) + ", " + Member("window", Number(plan.window)) + ", " +
-           Member("point_timeout_ms", std::to_string(plan.pointTimeoutMs)) + "}";
 }
 
 // Takes a parsed procedure apart, stopping at the first thing wrong with it.
@@ -283,18 +264,18 @@ std::string ProcedureFileText(const Procedure& p) {
     references += "]";
     std::string text = "{" + end;
     const auto line = [&](const char* key, const std::string& json, bool last = false) {
-        text += "  " + Member(key, json) + (last ? "" : ",") + end;
+        text += "  " + JsonMemberText(key, json) + (last ? "" : ",") + end;
     };
     line("format", JsonQuote(PROCEDURE_FILE_FORMAT));
     line("version", std::to_string(PROCEDURE_FILE_VERSION));
     line("name", JsonQuote(p.name));
     line("unit_type", JsonQuote(p.unitType));
     line("tag_pattern", JsonQuote(p.tagPattern));
-    line("plan", PlanJson(p.plan));
-    line("adjust", "{" + Member("table", JsonQuote(WhenText(p.table))) + ", " +
-                       Member("loop_trim", JsonQuote(WhenText(p.loopTrim))) + ", " +
-                       Member("zero", JsonQuote(WhenText(p.zero))) + "}");
-    line("trim_band_ma", Number(p.trimBandMa));
+    line("plan", CheckPlanJson(p.plan));
+    line("adjust", "{" + JsonMemberText("table", JsonQuote(WhenText(p.table))) + ", " +
+                       JsonMemberText("loop_trim", JsonQuote(WhenText(p.loopTrim))) + ", " +
+                       JsonMemberText("zero", JsonQuote(WhenText(p.zero))) + "}");
+    line("trim_band_ma", JsonNumber(p.trimBandMa));
     line("interval_days", std::to_string(p.intervalDays));
     line("references", references, true);
     return text + "}" + end;
